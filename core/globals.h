@@ -1,0 +1,69 @@
+// Process-wide state of the declaration program, shared between windows:
+// the start-up values, the current declaration and the rates of the period.
+// A window's opener sets what the window reads before it shows it.
+// Add a variable here only when more than one subsystem reads it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Database;
+class Recordset;
+}  // namespace platform
+
+// ---- Start-up values (set once by LeeConfiguracion / ConectaBaseDatos) ----
+inline QString gsSysPath;      // install folder, ending with the separator
+inline QString gsArchivoBase;  // database file: DBPath & DBName
+inline QString gsDirRpt;       // gsSysPath & "RPT"
+inline QString gsSysUser;      // the host suite's current user
+inline platform::Database* goBaseDatos = nullptr;  // the one connection of the run
+
+// ---- Current declaration ----
+inline QString gsFormulario;   // form code, "0985"
+inline QString gsVersion;      // version mark of the program ("5.7")
+inline QString gsFechaVersion; // date part of the version mark
+inline QString gsRuc;          // declarant's RUC
+inline QString gsRazonSocial;  // declarant's name
+inline QString gsPeriodo;      // YYYYMM
+inline QString gsCorrel;       // correlative of a sent copy
+inline QString gsNroOrden;     // order number of a sent declaration
+inline QString gsControl;      // control number of a sent declaration
+inline int giModo = 0;         // 1 new, 2 existing, 3 delete a sent one
+inline bool gbHistorico = false;
+inline bool gbEnviadas = false;
+inline bool gbRecuperar = false;
+inline bool gbOrdenCambiado = false;
+inline QString gsSql;          // the shared SQL text of the taxpayer list
+
+// ---- Rates of the period (value texts; empty when none is in force) ----
+inline QString gsTasaIgv;
+inline QString gsTasaMenor;
+inline QString gsTasaMayor;
+inline QString gsTasaIev;       // holds the rice producers' IGV rate (tax code 010103)
+inline QString gsTasaIgvArroz;  // holds the IEV rate (tax code 010105)
+inline QString gsTasaIvap;
+inline QString gsTasaCuarta;
+inline QString gsTasaIes;
+inline QString gsTasaRer;
+inline QString gsTasaMype;
+inline QString gsTopeRecibo;
+inline QString gsDietaTasa;
+inline QString gsDietaFactor;
+inline QString gsUit;
+
+// ---- Location chosen in the location window ----
+inline QString gsUbigeo;
+inline QString gsDesUbigeo;
+inline int gyZona = 0;
+inline bool gbFrontera = false;
+
+// ---- Error flag of the guarded saves ----
+inline bool gbErrorBase = false;
+
+// ---- Boxes that a rectifying declaration keeps (filled once at start-up) ----
+// gaCasRecti[concept][group]: concept is the index of the rectification
+// check box (0 IGV, 1 Renta, 2 Retenciones de 4ta e IES, 3 IEV, 4 IVAP);
+// group is the income-regime group 1 to 5 (index 0 unused). Each list
+// holds three-digit box texts ("002", "601").
+inline QStringList gaCasRecti[5][6];

@@ -1,0 +1,480 @@
+#include "platform/db.h"
+#include "platform/sqlite_internal.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/workgroup.h"
+
+namespace platform {
+
+void registerJetFunctions(sqlite3* db);  // jetfunctions.cpp
+
+QString genericErrorText(int number) {
+    switch (number) {
+        case 0: return QString();
+        case 6: return QStringLiteral("Desbordamiento");
+        case 13: return QStringLiteral("No coinciden los tipos");
+        case 53: return QStringLiteral("No se ha encontrado el archivo");
+        case 3000: return QStringLiteral("Error reservado; no hay mensaje para este error.");
+        case 3010: return QStringLiteral("La tabla ya existe.");
+        case 3011: return QStringLiteral("No se encontró el objeto.");
+        case 3020: return QStringLiteral("Update o CancelUpdate sin AddNew o Edit.");
+        case 3021: return QStringLiteral("No hay registro activo.");
+        case 3022: return QStringLiteral(
+            "Los cambios solicitados en la tabla no se realizaron correctamente porque crearían "
+            "valores duplicados en el índice, clave principal o relación.");
+        case 3024: return QStringLiteral("No se encontró el archivo de base de datos.");
+        case 3027: return QStringLiteral("No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+        case 3028: return QStringLiteral(
+            "No se puede iniciar la aplicación. Falta el archivo de información del grupo de trabajo "
+            "o está abierto en modo exclusivo por otro usuario.");
+        case 3029: return QStringLiteral("No es una cuenta o contraseña válida.");
+        case 3051: return QStringLiteral(
+            "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o necesita "
+            "permiso para ver sus datos.");
+        case 3061: return QStringLiteral("Pocos parámetros. Se esperaba un campo que no existe.");
+        case 3075: return QStringLiteral("Error de sintaxis en la instrucción SQL.");
+        case 3078: return QStringLiteral("No se puede encontrar la tabla o consulta de entrada.");
+        case 3163: return QStringLiteral("El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar.");
+        case 3167: return QStringLiteral("El registro ha sido eliminado.");
+        case 3186: return QStringLiteral("No se pudo guardar; bloqueado actualmente por otro usuario.");
+        case 3197: return QStringLiteral("Otro usuario cambió los datos al mismo tiempo.");
+        case 3260: return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario.");
+        case 3265: return QStringLiteral("No se encontró el elemento en esta colección.");
+        case 3283: return QStringLiteral("La clave principal ya existe.");
+        case 3314: return QStringLiteral("El campo requerido no puede contener un valor nulo.");
+        case 3343: return QStringLiteral("Formato de base de datos no reconocido.");
+        case 3375: return QStringLiteral("La tabla ya tiene un índice con ese nombre.");
+        default: return QStringLiteral("Error definido por la aplicación o por el objeto");
+    }
+}
+
+DbError::DbError(int number, QString description)
+    : number_(number), description_(std::move(description)) {
+    what_ = (QString::number(number) + QStringLiteral(": ") + description_).toStdString();
+}
+
+namespace {
+
+int numberForSqlite(int ext, const QString& msg) {
+    const int primary = ext & 0xff;
+    switch (primary) {
+        case SQLITE_CONSTRAINT:
+            if (ext == SQLITE_CONSTRAINT_CHECK) return dberr::FieldTooSmall;
+            if (ext == SQLITE_CONSTRAINT_NOTNULL) return dberr::RequiredField;
+            return dberr::DuplicateKey;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return dberr::CouldNotUpdateLocked;
+        case SQLITE_READONLY: return dberr::ReadOnly;
+        case SQLITE_NOTADB: return dberr::UnrecognizedFormat;
+        case SQLITE_CANTOPEN: return dberr::FileNotFoundDb;
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return dberr::Locked;
+        default: break;
+    }
+    const QString m = msg.toLower();
+    if (m.contains(QLatin1String("no such table"))) return dberr::InputTableNotFound;
+    if (m.contains(QLatin1String("already exists"))) {
+        return m.startsWith(QLatin1String("index")) ? dberr::IndexExists : dberr::TableExists;
+    }
+    if (m.contains(QLatin1String("no such column")) || m.contains(QLatin1String("has no column"))) {
+        return dberr::TooFewParameters;
+    }
+    if (m.contains(QLatin1String("syntax error")) || m.contains(QLatin1String("incomplete input")) ||
+        m.contains(QLatin1String("no such function")) || m.contains(QLatin1String("wrong number of arguments"))) {
+        return dberr::SyntaxError;
+    }
+    return dberr::Reserved;
+}
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+        case QMetaType::Bool: sqlite3_bind_int(st, index, v.toBool() ? -1 : 0); return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+        case QMetaType::Long:
+        case QMetaType::ULong: sqlite3_bind_int64(st, index, v.toLongLong()); return;
+        case QMetaType::Double:
+        case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); return;
+        case QMetaType::QDate: {
+            QByteArray t = QDateTime(v.toDate(), QTime(0, 0)).toString(QLatin1String(kStoredDateFormat)).toUtf8();
+            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QDateTime: {
+            QByteArray t = v.toDateTime().toString(QLatin1String(kStoredDateFormat)).toUtf8();
+            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::QByteArray: {
+            QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void bindParams(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params.at(i));
+}
+
+namespace {
+
+// Rows that break a key or a rule are skipped, as the original engine did
+// for a statement run without its fail-on-error option.
+QString skippingForm(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^(\\s*)(INSERT|UPDATE)\\b(?!\\s+OR\\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(re, QStringLiteral("\\1\\2 OR IGNORE"));
+    return out;
+}
+
+int gConnectionCounter = 0;
+
+}  // namespace
+
+// A prepared statement that finalizes itself.
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    ~Stmt() {
+        if (st) sqlite3_finalize(st);
+    }
+};
+
+Database::~Database() {
+    if (!connection_.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+QSqlDatabase Database::qt() const { return QSqlDatabase::database(connection_, false); }
+
+DbError Database::lastError(int sqliteCode, const QString& context) const {
+    const QString msg = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
+    const int ext = handle_ ? sqlite3_extended_errcode(handle_) : sqliteCode;
+    const int number = numberForSqlite(ext ? ext : sqliteCode, msg);
+    QString desc = genericErrorText(number);
+    if (!msg.isEmpty()) desc += QStringLiteral(" (") + msg + QLatin1Char(')');
+    if (!context.isEmpty()) desc += QStringLiteral(" ") + context;
+    return DbError(number, desc);
+}
+
+std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
+    std::unique_ptr<Database> d(new Database());
+    d->path_ = path;
+    d->connection_ = QStringLiteral("korva_%1_%2").arg(++gConnectionCounter).arg(QUuid::createUuid().toString(QUuid::Id128));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connection_);
+    QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw");
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!db.open()) {
+        const QString msg = db.lastError().text();
+        QFileInfo fi(path);
+        int number = !fi.exists() ? dberr::FileNotFoundDb : dberr::Locked;
+        throw DbError(number, genericErrorText(number) + QStringLiteral(" (") + msg + QLatin1Char(')'));
+    }
+    QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) d->handle_ = *static_cast<sqlite3**>(h.data());
+    if (!d->handle_) throw DbError(dberr::Reserved, genericErrorText(dberr::Reserved));
+    sqlite3_extended_result_codes(d->handle_, 1);
+    registerJetFunctions(d->handle_);
+
+    // Probe: a file held by another program, or one that is not a
+    // database, fails here rather than at the first statement.
+    sqlite3_busy_timeout(d->handle_, 200);
+    {
+        Stmt s;
+        int rc = sqlite3_prepare_v2(d->handle_, "SELECT count(*) FROM sqlite_master", -1, &s.st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(s.st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+                throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+            }
+            throw d->lastError(rc);
+        }
+    }
+    if (!create && sqlite3_db_readonly(d->handle_, "main") == 1) {
+        throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+    }
+    sqlite3_busy_timeout(d->handle_, 3000);
+    return d;
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, const QString& workgroupPath,
+                                         const QString& user, const QString& password) {
+    switch (checkWorkgroup(workgroupPath, user, password)) {
+        case WorkgroupCheck::Missing:
+            throw DbError(dberr::WorkgroupMissing, genericErrorText(dberr::WorkgroupMissing));
+        case WorkgroupCheck::Refused:
+            throw DbError(dberr::BadAccount, genericErrorText(dberr::BadAccount));
+        case WorkgroupCheck::Ok: break;
+    }
+    const QString file = nativePath(path);
+    if (!QFileInfo(file).isFile()) {
+        throw DbError(dberr::FileNotFoundDb, genericErrorText(dberr::FileNotFoundDb) + QStringLiteral(" ") + path);
+    }
+    return openFile(file, false);
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+    const QString file = nativePath(path);
+    if (QFileInfo::exists(file)) throw DbError(dberr::TableExists, QStringLiteral("El archivo ya existe: ") + path);
+    return openFile(file, true);
+}
+
+ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
+    ExecResult r;
+    const QString text = mode == ExecMode::FailOnError ? sql : skippingForm(sql);
+    const QByteArray utf8 = text.toUtf8();
+    Stmt s;
+    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc == SQLITE_OK && s.st) {
+        bindParams(s.st, params);
+        do {
+            rc = sqlite3_step(s.st);
+        } while (rc == SQLITE_ROW);
+    }
+    if (rc == SQLITE_DONE || (rc == SQLITE_OK && !s.st)) {
+        r.rowsAffected = sqlite3_changes(handle_);
+        return r;
+    }
+    DbError e = lastError(rc);
+    r.ok = false;
+    r.errorNumber = e.number();
+    r.description = e.description();
+    if (mode == ExecMode::FailOnError) throw e;
+    if (mode == ExecMode::Report && !silent_.contains(e.number())) {
+        MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+               vbCritical | vbOKOnly, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    }
+    return r;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    const QByteArray utf8 = sql.toUtf8();
+    Stmt s;
+    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) throw lastError(rc);
+    bindParams(s.st, params);
+    rc = sqlite3_step(s.st);
+    if (rc == SQLITE_DONE) return QVariant();
+    if (rc != SQLITE_ROW) throw lastError(rc);
+    switch (sqlite3_column_type(s.st, 0)) {
+        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.st, 0));
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, 0)), sqlite3_column_bytes(s.st, 0)));
+        default:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
+                                              sqlite3_column_bytes(s.st, 0)));
+    }
+}
+
+QStringList Database::tableNames() {
+    QStringList out;
+    Stmt s;
+    int rc = sqlite3_prepare_v2(handle_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1, &s.st, nullptr);
+    if (rc != SQLITE_OK) throw lastError(rc);
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+    }
+    if (rc != SQLITE_DONE) throw lastError(rc);
+    return out;
+}
+
+bool Database::tableExists(const QString& name) {
+    const QString wanted = name.toUpper();
+    for (const QString& t : tableNames()) {
+        if (t.toUpper() == wanted) return true;
+    }
+    return false;
+}
+
+QList<ColumnDef> Database::columns(const QString& table) {
+    QList<ColumnDef> out;
+    Stmt s;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)).toUtf8();
+    int rc = sqlite3_prepare_v2(handle_, sql.constData(), sql.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) throw lastError(rc);
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        ColumnDef c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)));
+        int size = 0;
+        c.type = fieldTypeFromDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2))), &size);
+        c.size = size;
+        out << c;
+    }
+    if (rc != SQLITE_DONE) throw lastError(rc);
+    if (out.isEmpty()) {
+        throw DbError(dberr::ObjectNotFound, genericErrorText(dberr::ObjectNotFound) + QStringLiteral(" ") + table);
+    }
+    return out;
+}
+
+void Database::createTable(const TableDef& table) {
+    exec(createTableSql(table), {}, ExecMode::FailOnError);
+    for (const QString& ix : createIndexSql(table)) exec(ix, {}, ExecMode::FailOnError);
+}
+
+void Database::beginTransaction() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
+    inTransaction_ = true;
+}
+
+void Database::commit() {
+    exec(QStringLiteral("COMMIT"), {}, ExecMode::FailOnError);
+    inTransaction_ = false;
+}
+
+void Database::rollback() {
+    inTransaction_ = false;
+    exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
+}
+
+QVariant toStored(const QVariant& value, const ColumnDef& column) {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    switch (column.type) {
+        case FieldType::Text:
+        case FieldType::Memo: {
+            QString t;
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+                t = valueText(value.toDouble());
+            } else if (value.typeId() == QMetaType::QDate) {
+                t = vb::FormatDate(value.toDate(), QStringLiteral("dd/mm/yyyy"));
+            } else if (value.typeId() == QMetaType::Bool) {
+                t = value.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+            } else {
+                t = value.toString();
+            }
+            if (column.type == FieldType::Text && t.size() > (column.size > 0 ? column.size : 255)) {
+                throw DbError(dberr::FieldTooSmall, genericErrorText(dberr::FieldTooSmall) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+            }
+            return t;
+        }
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long: {
+            if (value.typeId() == QMetaType::QString) {
+                auto d = vb::CDbl(value.toString());
+                if (!d) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+                return static_cast<qlonglong>(vb::RoundHalfAway(*d, 0));
+            }
+            if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1LL : 0LL;
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+                return static_cast<qlonglong>(vb::RoundHalfAway(value.toDouble(), 0));
+            }
+            return value.toLongLong();
+        }
+        case FieldType::Single:
+        case FieldType::Double:
+        case FieldType::Currency: {
+            if (value.typeId() == QMetaType::QString) {
+                auto d = vb::CDbl(value.toString());
+                if (!d) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+                return *d;
+            }
+            if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1.0 : 0.0;
+            return value.toDouble();
+        }
+        case FieldType::Date: {
+            QDateTime dt;
+            if (value.typeId() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
+            else if (value.typeId() == QMetaType::QDateTime) dt = value.toDateTime();
+            else {
+                const QString t = value.toString().trimmed();
+                dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
+                if (!dt.isValid()) {
+                    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+                    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+                    if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+                }
+                if (!dt.isValid()) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+            }
+            return dt.toString(QLatin1String(kStoredDateFormat));
+        }
+        case FieldType::Boolean: {
+            if (value.typeId() == QMetaType::QString) {
+                const QString t = value.toString().trimmed().toLower();
+                if (t == QLatin1String("true") || t == QLatin1String("verdadero")) return -1LL;
+                if (t == QLatin1String("false") || t == QLatin1String("falso")) return 0LL;
+                return vb::Val(t) != 0 ? -1LL : 0LL;
+            }
+            return value.toDouble() != 0 ? -1LL : 0LL;
+        }
+    }
+    return value;
+}
+
+QVariant fromStored(const QVariant& stored, FieldType type) {
+    if (!stored.isValid() || stored.isNull()) return QVariant();
+    switch (type) {
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long:
+            if (stored.typeId() == QMetaType::QString) return static_cast<qlonglong>(vb::Val(stored.toString()));
+            return stored.toLongLong();
+        case FieldType::Single:
+        case FieldType::Double:
+        case FieldType::Currency:
+            if (stored.typeId() == QMetaType::QString) return vb::Val(stored.toString());
+            return stored.toDouble();
+        case FieldType::Date: {
+            if (stored.typeId() != QMetaType::QString) return stored;
+            const QString t = stored.toString();
+            QDateTime dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
+            if (!dt.isValid()) {
+                QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+                if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+            }
+            return dt.isValid() ? QVariant(dt) : stored;
+        }
+        case FieldType::Boolean: return stored.toLongLong() != 0;
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (stored.typeId() == QMetaType::QString) return stored;
+            if (stored.typeId() == QMetaType::Double) return valueText(stored.toDouble());
+            return stored.toString();
+    }
+    return stored;
+}
+
+}  // namespace platform

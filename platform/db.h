@@ -1,0 +1,174 @@
+// The database engine stand-in: one SQLite file reached through Qt SQL,
+// opened after the workgroup account is checked, with the executor
+// meanings and the error numbers of the original engine.
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/schema.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// Error numbers of the original engine that the programs show or test.
+namespace dberr {
+inline constexpr int FileNotFound = 53;             // file not found (run time)
+inline constexpr int TableExists = 3010;            // table already exists
+inline constexpr int ObjectNotFound = 3011;         // object not found
+inline constexpr int UpdateWithoutEdit = 3020;      // Update without AddNew or Edit
+inline constexpr int NoCurrentRecord = 3021;        // no current record
+inline constexpr int DuplicateKey = 3022;           // duplicate key
+inline constexpr int FileNotFoundDb = 3024;         // database file not found
+inline constexpr int ReadOnly = 3027;               // database or object is read-only
+inline constexpr int WorkgroupMissing = 3028;       // workgroup file missing
+inline constexpr int BadAccount = 3029;             // not a valid account name or password
+inline constexpr int Locked = 3051;                 // file held by another program, or refused
+inline constexpr int SyntaxError = 3075;            // syntax error in the statement
+inline constexpr int InputTableNotFound = 3078;     // no such table or query
+inline constexpr int TooFewParameters = 3061;       // unknown column
+inline constexpr int FieldTooSmall = 3163;          // text longer than its column
+inline constexpr int RecordDeleted = 3167;          // row deleted by another user
+inline constexpr int CouldNotSaveLocked = 3186;     // could not save; locked
+inline constexpr int DataChanged = 3197;            // data changed by another user
+inline constexpr int CouldNotUpdateLocked = 3260;   // could not update; locked
+inline constexpr int ItemNotFound = 3265;           // no such field in the collection
+inline constexpr int PrimaryKeyExists = 3283;       // primary key already exists
+inline constexpr int RequiredField = 3314;          // a required field holds no value
+inline constexpr int UnrecognizedFormat = 3343;     // not a database file
+inline constexpr int IndexExists = 3375;            // index already exists
+inline constexpr int Reserved = 3000;               // any other engine failure
+}  // namespace dberr
+
+// The platform's generic message text for an error number (Spanish, as
+// the run time of the original platform showed it).
+QString genericErrorText(int number);
+
+// An error of the engine: its number and its description.
+class DbError : public std::exception {
+public:
+    DbError(int number, QString description);
+    int number() const { return number_; }
+    const QString& description() const { return description_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    int number_;
+    QString description_;
+    std::string what_;
+};
+
+enum class ExecMode {
+    // The executor of the declaration program: rows that break a key or a
+    // rule are skipped and the others stay changed; a statement that cannot
+    // run is shown in the box "Error al Ejecutar Sentencia SQL" (unless its
+    // number is silent) and the caller goes on.
+    Report,
+    // Rows that fail are skipped; a statement that cannot run is returned
+    // in the result, with no box.
+    Skip,
+    // Any failure rolls the statement back and throws DbError.
+    FailOnError,
+};
+
+struct ExecResult {
+    bool ok = true;
+    int rowsAffected = 0;
+    int errorNumber = 0;
+    QString description;
+};
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file, shared, after the workgroup file has
+    // accepted the account. Never creates a missing file. Throws DbError:
+    // 3028 workgroup file missing, 3029 account refused, 3024 database
+    // missing, 3051 held by another program or not writable, 3343 not a
+    // database.
+    static std::unique_ptr<Database> open(const QString& path, const QString& workgroupPath,
+                                          const QString& user, const QString& password);
+    // Creates a new, empty database file (the host installation and tests
+    // make theirs with it). Throws DbError.
+    static std::unique_ptr<Database> create(const QString& path);
+
+    const QString& path() const { return path_; }
+    // The Qt connection, for data-bound grids (QSqlQueryModel).
+    QSqlDatabase qt() const;
+    sqlite3* handle() const { return handle_; }
+
+    // Runs one statement with bound values (positional "?" placeholders).
+    ExecResult exec(const QString& sql, const QVariantList& params = {},
+                    ExecMode mode = ExecMode::Report);
+    // Error numbers the Report mode passes over without a box (the updater
+    // is silent on 3010 and 3283).
+    void setSilentErrors(const QSet<int>& numbers) { silent_ = numbers; }
+
+    // A single value of a query (the first column of the first row), or a
+    // null QVariant when there is no row. Throws DbError.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // True when a table of that name exists, letter case ignored.
+    bool tableExists(const QString& name);
+    QStringList tableNames();
+    // The columns of a table in its own order, with their types. Throws
+    // DbError 3011 for a missing table.
+    QList<ColumnDef> columns(const QString& table);
+    // Creates a table (and its indexes) from a definition. Throws DbError
+    // (3010 when it exists).
+    void createTable(const TableDef& table);
+
+    // One transaction at a time: all of it lands or none of it.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Translates the current SQLite error into a DbError.
+    DbError lastError(int sqliteCode, const QString& context = QString()) const;
+
+private:
+    Database() = default;
+    static std::unique_ptr<Database> openFile(const QString& path, bool create);
+
+    QString path_;
+    QString connection_;
+    sqlite3* handle_ = nullptr;
+    QSet<int> silent_;
+    bool inTransaction_ = false;
+};
+
+// Commits on commit(); rolls back when it leaves scope otherwise.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.beginTransaction(); }
+    ~Transaction() {
+        if (!done_) try { db_.rollback(); } catch (...) {}
+    }
+    void commit() { db_.commit(); done_ = true; }
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Turns a value into the form it is stored in for a column type (dates as
+// kStoredDateFormat text, Booleans as -1/0, numbers from texts). Throws
+// DbError 3163 for a text longer than the column.
+QVariant toStored(const QVariant& value, const ColumnDef& column);
+// A stored value read back as the column type gives it (dates as
+// QDateTime, whole types as qlonglong, the others as double, texts).
+QVariant fromStored(const QVariant& stored, FieldType type);
+
+}  // namespace platform

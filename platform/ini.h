@@ -1,0 +1,25 @@
+// Private-profile settings files as the host suite keeps them: sections in
+// brackets, key=value lines, Windows-1252 text.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Where Halvex.INI is: $HALVEX_INI when set, else Halvex.INI in the user's
+// configuration folder (~/.config/Halvex.INI).
+QString halvexIniPath();
+
+// Reads a key of a section as GetPrivateProfileString does into a buffer
+// of 255 characters: the value after "=" up to the end of its line, at
+// most 254 characters, not trimmed; section and key names match without
+// regard to case; an absent file, section or key gives the empty text.
+QString readProfileString(const QString& section, const QString& key, const QString& file);
+
+// Writes a key: replaces the key's line, or adds it at the end of its
+// section, or adds the section at the end of the file; every other line
+// stays as it was. Returns false when the file cannot be written.
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& file);
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// One facade for every message box and question of the system. The style
+// and result values are those of the Basic MsgBox, so that a rule reads as
+// it is written: MsgBox(text, vbYesNo | vbQuestion | vbDefaultButton2, title).
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+enum MsgStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+enum MsgResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+inline int msgButtons(int style) { return style & 0x0F; }
+inline int msgIcon(int style) { return style & 0x70; }
+// 0-based index of the default button.
+inline int msgDefaultIndex(int style) { return (style >> 8) & 0x03; }
+// The result of the default button of a style.
+int msgDefaultResult(int style);
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box and returns the button pressed (MsgResult).
+    virtual int show(const QString& prompt, int style, const QString& title) = 0;
+};
+
+// Writes "title: text" to standard error and answers the default button:
+// no program waits for a click when nobody is there.
+class StderrMessageBoxes : public MessageBoxes {
+public:
+    int show(const QString& prompt, int style, const QString& title) override;
+};
+
+// The facade in use; a StderrMessageBoxes until a program installs another.
+MessageBoxes& messages();
+// Installs a facade (not owned; nullptr restores the default).
+void setMessages(MessageBoxes* boxes);
+
+// Shorthand for messages().show(...).
+inline int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString()) {
+    return messages().show(prompt, style, title);
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/ui/qt_messagebox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+bool haveDisplay() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QString platformName = QGuiApplication::platformName();
+    return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
+}
+
+int QtMessageBoxes::show(const QString& prompt, int style, const QString& title) {
+    if (!haveDisplay()) return StderrMessageBoxes().show(prompt, style, title);
+    QMessageBox box;
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(prompt);
+    switch (msgIcon(style)) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B {
+        const char* text;
+        int result;
+    };
+    static const QList<QList<B>> sets = {
+        {{"Aceptar", vbOK}},
+        {{"Aceptar", vbOK}, {"Cancelar", vbCancel}},
+        {{"Anular", vbAbort}, {"Reintentar", vbRetry}, {"Omitir", vbIgnore}},
+        {{"Sí", vbYes}, {"No", vbNo}, {"Cancelar", vbCancel}},
+        {{"Sí", vbYes}, {"No", vbNo}},
+        {{"Reintentar", vbRetry}, {"Cancelar", vbCancel}},
+    };
+    int set = msgButtons(style);
+    if (set > 5) set = 0;
+    QList<QPair<QAbstractButton*, int>> buttons;
+    for (const B& b : sets.at(set)) {
+        QPushButton* p = box.addButton(QString::fromUtf8(b.text), QMessageBox::ActionRole);
+        buttons.append({p, b.result});
+    }
+    const int def = msgDefaultIndex(style);
+    if (def < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons.at(def).first));
+    const bool cancellable = set == 1 || set == 3 || set == 5 || set == 0;
+    if (cancellable) box.setEscapeButton(buttons.last().first);
+    box.exec();
+    for (const auto& b : buttons) {
+        if (box.clickedButton() == b.first) return b.second;
+    }
+    return msgDefaultResult(style);
+}
+
+void installQtMessageBoxes() {
+    static QtMessageBoxes boxes;
+    setMessages(&boxes);
+}
+
+}  // namespace platform

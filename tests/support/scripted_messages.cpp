@@ -1,0 +1,16 @@
+#include "tests/support/scripted_messages.h"
+
+namespace testsupport {
+
+ScriptedMessages::ScriptedMessages() { platform::setMessages(this); }
+ScriptedMessages::~ScriptedMessages() { platform::setMessages(nullptr); }
+
+int ScriptedMessages::show(const QString& prompt, int style, const QString& title) {
+    shown_.append({prompt, style, title});
+    if (script_.empty()) return platform::msgDefaultResult(style);
+    int r = script_.front();
+    script_.pop_front();
+    return r;
+}
+
+}  // namespace testsupport
