@@ -1,0 +1,31 @@
+// Settings and the one database connection of the declaration program,
+// the SQL executor, and the shared error reporters.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include "platform/db.h"
+
+// Reads Halvex.INI (section Options) into the start-up values.
+void LeeConfiguracion();
+// Writes SystemDB, opens the database into goBaseDatos; on failure shows
+// the box "Error de Conección" and ends the program, so it only returns
+// true.
+bool ConectaBaseDatos();
+// Runs a statement (outside values bound): rows that break a key or a
+// rule are skipped; a statement that cannot run is shown in a box and the
+// caller goes on.
+void EjecutaSQL(const QString& sql, const QVariantList& params = {});
+// True when the database holds the table, letter case ignored.
+bool ExisteTabla(const QString& name);
+
+// Shows a database error of a guarded save in words, under "Mensaje";
+// clears the flag when it is true. Nothing happens for a number of 0 or
+// below.
+void MensajeErrorDAO(bool& flag, int number, const QString& description = QString());
+inline void MensajeErrorDAO(bool& flag, const platform::DbError& error) {
+    MensajeErrorDAO(flag, error.number(), error.description());
+}
+void MensajeInfo(const QString& prompt, const QString& title);
+void MensajeError(const QString& prompt, const QString& title);

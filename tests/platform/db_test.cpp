@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QFile>
+
+#include "platform/db.h"
+#include "platform/recordset.h"
+#include "platform/workgroup.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_install.h"
+
+using namespace platform;
+using testsupport::ScriptedMessages;
+using testsupport::TempInstall;
+
+namespace {
+
+TableDef sampleTable() {
+    TableDef t;
+    t.name = QStringLiteral("F985SUMINI");
+    t.columns = {colByte("tip_doc_d"), colText("doc_id_d", 15), colText("periodo", 6), colText("formulario", 4),
+                 colText("num_sum", 15), colDate("fec"), colDouble("monto"), colText("cnumero", 6)};
+    t.keyName = QStringLiteral("PK_F985SUMINI");
+    t.keyColumns = {"tip_doc_d", "doc_id_d", "periodo", "formulario", "num_sum"};
+    return t;
+}
+
+int expectDbError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Opening, RefusesWhatTheEngineRefused) {
+    TempInstall inst;
+    EXPECT_NE(inst.open(), nullptr);
+    // Wrong password, unknown user, missing workgroup file.
+    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.workgroupFile(), inst.user(), "wrongpwd"); }), 3029);
+    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.workgroupFile(), "intruder", inst.password()); }), 3029);
+    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.sysPath() + "none.MDW", inst.user(), inst.password()); }), 3028);
+    // A missing database is reported and not created.
+    const QString missing = inst.sysPath() + "missing.db";
+    EXPECT_EQ(expectDbError([&] { Database::open(missing, inst.workgroupFile(), inst.user(), inst.password()); }), 3024);
+    EXPECT_FALSE(QFile::exists(missing));
+    // A file that is not a database.
+    QFile junk(inst.sysPath() + "junk.db");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(expectDbError([&] { Database::open(junk.fileName(), inst.workgroupFile(), inst.user(), inst.password()); }), 3343);
+}
+
+TEST(Opening, HeldByAnotherProgramGives3051) {
+    TempInstall inst;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(expectDbError([&] { inst.open(); }), 3051);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_NE(inst.open(), nullptr);
+}
+
+TEST(Executor, ReportsAStatementThatCannotRunAndGoesOn) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    ScriptedMessages boxes;
+    ExecResult r = db->exec("DELETE FROM NoSuchTable WHERE x = ?", {1});
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3078\n")) << boxes.last().prompt.toStdString();
+    EXPECT_EQ(boxes.last().icon(), vbCritical);
+    EXPECT_EQ(boxes.last().buttons(), vbOKOnly);
+    // The next statement still runs.
+    EXPECT_TRUE(db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')").ok);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
+
+TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    TableDef src = sampleTable();
+    src.name = "TMPF985SUMINI";
+    src.keyColumns.clear();
+    db->createTable(src);
+    ScriptedMessages boxes;
+    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+    for (const char* n : {"A", "B", "C"}) {
+        db->exec("INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985',?)", {n});
+    }
+    // An update that would break a rule (a text too long) leaves its row.
+    db->exec("INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','D')");
+    db->exec("UPDATE TMPF985SUMINI SET periodo = '2008011' WHERE num_sum = 'D'");
+    EXPECT_EQ(db->scalar("SELECT periodo FROM TMPF985SUMINI WHERE num_sum = 'D'").toString(), "200801");
+    ExecResult r = db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 4);  // A kept, B C D added
+    // Keys compare without regard to case, as the original engine's did.
+    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','a')");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 4);
+    // Fail-on-error raises and changes nothing.
+    EXPECT_EQ(expectDbError([&] { db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI", {}, ExecMode::FailOnError); }), 3022);
+    EXPECT_EQ(expectDbError([&] { db->exec("DELETE FROM Nope", {}, ExecMode::FailOnError); }), 3078);
+    db->setSilentErrors({3010});
+    db->exec(createTableSql(sampleTable()));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST(Executor, QuotesInValuesAreOrdinaryData) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const QString nasty = "O'Brien'); DROP TABLE x;--";
+    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,?,'200801','0985','1')", {nasty.left(15)});
+    EXPECT_EQ(db->scalar("SELECT doc_id_d FROM F985SUMINI WHERE doc_id_d = ?", {nasty.left(15)}).toString(), nasty.left(15));
+}
+
+TEST(Recordset, RowsKeepTheirColumnsTypesAndForms) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    EXPECT_TRUE(db->tableExists("f985sumini"));
+    {
+        Recordset rs = Recordset::openTable(*db, "F985SUMINI");
+        rs.addNew();
+        rs.setValue("tip_doc_d", 6);
+        rs.setValue("doc_id_d", "20000000001");
+        rs.setValue("periodo", "200801");
+        rs.setValue("formulario", "0985");
+        rs.setValue("num_sum", "0001");
+        rs.setValue("fec", "15/01/2008");
+        rs.setValue("monto", "1,250");
+        ASSERT_EQ(rs.fields().size(), 8);
+        EXPECT_EQ(rs.fields().at(5).type, FieldType::Date);
+        rs.update();
+    }
+    Recordset rs = Recordset::openDynaset(*db, "F985SUMINI", "doc_id_d = ? AND periodo = ?", {"20000000001", "200801"});
+    ASSERT_EQ(rs.recordCount(), 1);
+    const QList<Field>& f = rs.fields();
+    QStringList names;
+    for (const Field& x : f) names << x.name;
+    EXPECT_EQ(names.join(","), "tip_doc_d,doc_id_d,periodo,formulario,num_sum,fec,monto,cnumero");
+    EXPECT_EQ(f.at(0).type, FieldType::Byte);
+    EXPECT_EQ(f.at(1).type, FieldType::Text);
+    EXPECT_EQ(f.at(1).size, 15);
+    EXPECT_EQ(f.at(3).value.typeId(), QMetaType::QString);  // a digit text stays text
+    EXPECT_EQ(f.at(3).value.toString(), "0985");
+    EXPECT_EQ(f.at(4).value.toString(), "0001");
+    EXPECT_EQ(f.at(5).value.toDateTime().date(), QDate(2008, 1, 15));
+    EXPECT_EQ(f.at(6).value.toDouble(), 1250.0);
+    EXPECT_TRUE(f.at(7).value.isNull());
+    EXPECT_EQ(rs.text("fec"), "15/01/2008");
+    // Edit, and the texts and keys the engine refuses.
+    rs.edit();
+    EXPECT_EQ(expectDbError([&] { rs.setValue("periodo", "2008011"); }), 3163);
+    EXPECT_EQ(expectDbError([&] { rs.setValue("nope", 1); }), 3265);
+    rs.setValue("cnumero", "138000");
+    rs.update();
+    EXPECT_EQ(db->scalar("SELECT cnumero FROM F985SUMINI").toString(), "138000");
+    EXPECT_EQ(expectDbError([&] { rs.setValue("cnumero", "1"); }), 3020);
+    Recordset dup = Recordset::openTable(*db, "F985SUMINI");
+    dup.addNew();
+    dup.setValue("tip_doc_d", 6);
+    dup.setValue("doc_id_d", "20000000001");
+    dup.setValue("periodo", "200801");
+    dup.setValue("formulario", "0985");
+    dup.setValue("num_sum", "0001");
+    EXPECT_EQ(expectDbError([&] { dup.update(); }), 3022);
+    // Snapshot of a query; a row found by a text without regard to case.
+    Recordset snap = Recordset::openSnapshot(*db, "SELECT num_sum, monto * 2 AS doble FROM F985SUMINI");
+    EXPECT_EQ(snap.value("doble").toDouble(), 2500.0);
+    EXPECT_FALSE(snap.fields().at(1).typeKnown);
+    EXPECT_EQ(expectDbError([&] { snap.addNew(); }), 3027);
+    Recordset all = Recordset::openTable(*db, "f985sumini");
+    EXPECT_TRUE(all.findFirst("periodo", "200801"));
+    EXPECT_FALSE(all.findFirst("num_sum", "9999"));
+    EXPECT_TRUE(all.noMatch());
+    all.moveNext();
+    EXPECT_TRUE(all.eof());
+    EXPECT_EQ(expectDbError([&] { all.value(0); }), 3021);
+    EXPECT_EQ(expectDbError([&] { Recordset::openTable(*db, "Nope"); }), 3011);
+}
+
+TEST(SqlFunctions, OriginalEngineFunctionsGiveTheSameRows) {
+    TempInstall inst;
+    auto db = inst.open();
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    } cases[] = {
+        {"SELECT mid('0304020199901', 8, 6)", "199901"},
+        {"SELECT mid('abcdef', 3)", "cdef"},
+        {"SELECT len(trim('  12345678  '))", 8},
+        {"SELECT val(' 0.18 ')", 0.18},
+        {"SELECT val('12AB')", 12.0},
+        {"SELECT ucase('abc')", "ABC"},
+        {"SELECT format(5, '00')", "05"},
+        {"SELECT format(41, '00000000')", "00000041"},
+        {"SELECT format('2008-01-15 00:00:00', 'dd/mm/yyyy')", "15/01/2008"},
+        {"SELECT year('2008-01-15 00:00:00') * 100 + month('2008-01-15 00:00:00')", 200801},
+        {"SELECT iif(1 > 0, 'si', 'no')", "si"},
+        {"SELECT 'ABC' = 'abc'", 0},  // bare literals keep SQLite's binary compare
+    };
+    for (const Case& c : cases) {
+        const QVariant v = db->scalar(c.sql);
+        if (c.expected.typeId() == QMetaType::Double) EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble()) << c.sql;
+        else EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
+    }
+}
+
+TEST(Transaction, AllOrNothing) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    {
+        Transaction t(*db);
+        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+    }  // not committed
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+    {
+        Transaction t(*db);
+        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+        t.commit();
+    }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
