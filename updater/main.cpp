@@ -1,0 +1,43 @@
+// tamrik: the database updater. The command line is ignored; the settings
+// file is the host's Halvex.INI. Exit status 0 when the run went well, so
+// that the host installation can tell a failed update.
+#include <QApplication>
+#include <QCoreApplication>
+#include <memory>
+
+#include "platform/ini.h"
+#include "platform/ui/qt_messagebox.h"
+#include "updater/updater.h"
+
+namespace {
+
+// Boxes need a display; with none the facade writes to standard error.
+bool displayAvailable() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// A display that cannot be reached must not abort the update: fall back to
+// the offscreen platform, whose boxes go to standard error.
+void allowDisplayFallback() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? QByteArray("xcb;offscreen")
+                                   : QByteArray("wayland;xcb;offscreen"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> app;
+    if (displayAvailable()) {
+        allowDisplayFallback();
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Tamrik"));
+    platform::installQtMessageBoxes();
+    return updater::exitCode(updater::runTamrik(platform::halvexIniPath()));
+}

@@ -1,0 +1,248 @@
+// The updater's run: settings, opening, tables, parameter rows, lists and
+// the purge of the fee-receipt rows. Every value that comes from outside
+// (the list file) or from the rows of the update goes into its statement as
+// a bound value; the SQL text is made of constants and our own table names.
+#include "updater/updater.h"
+
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/workgroup.h"
+
+namespace updater {
+
+using platform::MsgBox;
+
+namespace {
+
+const QString kSection = QStringLiteral("Options");
+const QString kConnectionTitle = QStringLiteral("Error de Conección");
+const QString kStatementTitle = QStringLiteral("Error al Ejecutar Sentencia SQL");
+const QSet<int> kSilentErrors{platform::dberr::TableExists, platform::dberr::PrimaryKeyExists};
+
+// The working table of perceptions does not keep its rows across a run.
+const QString kRecreatedTable = QStringLiteral("TMPF985PERCAB");
+
+}  // namespace
+
+int exitCode(RunStatus status) {
+    switch (status) {
+        case RunStatus::Ok:
+            return 0;
+        case RunStatus::NotInstalled:
+            return 2;
+        case RunStatus::OpenFailed:
+            return 3;
+        case RunStatus::Incomplete:
+            return 1;
+    }
+    return 1;
+}
+
+Module1::Module1() = default;
+Module1::~Module1() = default;
+
+RunStatus Module1::Main(const QString& iniFile) {
+    iniFile_ = iniFile;
+    QString installFolder =
+        trimBlanks(platform::readProfileString(kSection, QStringLiteral("SysPath"), iniFile_));
+    if (installFolder.isEmpty()) {
+        MsgBox(QStringLiteral("Debe instalar primero el MXR "),
+               platform::vbInformation | platform::vbOKOnly, QStringLiteral("Mensaje"));
+        return RunStatus::NotInstalled;
+    }
+    if (installFolder.endsWith(QStringLiteral("\\\\"))) installFolder.chop(1);
+
+    if (!ActualizaBase(installFolder)) return RunStatus::OpenFailed;
+
+    purgeFeeReceipts();
+    db_.reset();
+    return failed_ ? RunStatus::Incomplete : RunStatus::Ok;
+}
+
+bool Module1::ActualizaBase(const QString& installFolder) {
+    if (!AbreBaseDatos(installFolder)) return false;
+    CreaTablas();
+    ActualizaParametros(installFolder);
+    return true;
+}
+
+bool Module1::AbreBaseDatos(const QString& installFolder) {
+    try {
+        // Not trimmed: the name is taken as the settings file holds it.
+        const QString dbName =
+            platform::readProfileString(kSection, QStringLiteral("DBName"), iniFile_);
+        const QString workgroup = installFolder + QStringLiteral("\\Halvex.MDW");
+        const platform::Account account = platform::accountFromSettings(iniFile_);
+        db_ = platform::Database::open(platform::nativePath(installFolder + dbName),
+                                       platform::nativePath(workgroup), account.user,
+                                       account.password);
+        db_->setSilentErrors(kSilentErrors);
+        return true;
+    } catch (const platform::DbError& e) {
+        const QString number = QLatin1Char(' ') + QString::number(e.number());
+        const QString text = e.number() == platform::dberr::Locked
+                                 ? number + QStringLiteral("- Base de datos esta bloqueda")
+                                 : e.description() + QLatin1Char('\n') + number;
+        MsgBox(text, platform::vbOKOnly, kConnectionTitle);
+        db_.reset();
+        return false;
+    }
+}
+
+void Module1::EjecutaSQL(const QString& sql, const QVariantList& params) {
+    // Report mode: rows the database refuses are skipped without a word;
+    // a statement that cannot run is shown, except 3010 and 3283.
+    const platform::ExecResult r = db_->exec(sql, params, platform::ExecMode::Report);
+    if (!r.ok && !kSilentErrors.contains(r.errorNumber)) failed_ = true;
+}
+
+bool Module1::ExisteTabla(const QString& upperName) {
+    try {
+        for (const QString& name : db_->tableNames()) {
+            if (name.toUpper() == upperName) return true;
+        }
+    } catch (const platform::DbError& e) {
+        reportQueryError(e.number(), e.description());
+    }
+    return false;
+}
+
+void Module1::CreaTablas() {
+    for (const platform::TableDef& table : detailTables()) {
+        const bool exists = ExisteTabla(table.name.toUpper());
+        if (table.name == kRecreatedTable) {
+            if (exists) EjecutaSQL(QStringLiteral("drop table TMPF985PERCAB"));
+        } else if (exists) {
+            continue;  // an existing table keeps its columns and key
+        }
+        // The key is declared inside the table's definition under its name.
+        EjecutaSQL(platform::createTableSql(table));
+    }
+}
+
+void Module1::ActualizaParametros(const QString& installFolder) {
+    for (const ParamStep& step : paramSteps()) {
+        const QString numero = QString::fromUtf8(step.numero);
+        const QString argumento = QString::fromUtf8(step.argumento);
+        if (step.isDelete()) {
+            EjecutaSQL(QStringLiteral("delete from PARAM where Numero=? and Argumento=?"),
+                       {numero, argumento});
+        } else {
+            GrabaParam(numero, argumento, QString::fromUtf8(step.funcion),
+                       QString::fromUtf8(step.correlParam));
+        }
+    }
+    writeReportList();
+    writeEnvioList(installFolder);
+}
+
+std::optional<bool> Module1::ExisteParam(const QString& numero, const QString& argumento) {
+    try {
+        return !db_->scalar(QStringLiteral("select 1 from PARAM where Numero=? and Argumento=?"),
+                            {numero, argumento})
+                    .isNull();
+    } catch (const platform::DbError& e) {
+        reportQueryError(e.number(), e.description());
+        return std::nullopt;
+    }
+}
+
+void Module1::GrabaParam(const QString& numero, const QString& argumento, const QString& funcion,
+                         const QString& correlParam) {
+    const std::optional<bool> exists = ExisteParam(numero, argumento);
+    if (!exists) return;
+    if (*exists) {
+        EjecutaSQL(QStringLiteral(
+                       "update PARAM set Funcion=?, Correl_param=? where Numero=? and Argumento=?"),
+                   {funcion, correlParam, numero, argumento});
+    } else {
+        EjecutaSQL(QStringLiteral("insert into PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                  "values (?, ?, ?, ?)"),
+                   {numero, argumento, funcion, correlParam});
+    }
+}
+
+void Module1::writeReportList() {
+    // No lookup first: a code the table already holds is refused and
+    // skipped in silence.
+    for (const ReportRow& row : reportRows()) {
+        EjecutaSQL(QStringLiteral("insert into reportes values (?, ?, 1)"),
+                   {QString::fromUtf8(row.code), QString::fromUtf8(row.title)});
+    }
+}
+
+std::optional<bool> Module1::ExisteEnvio(const QString& formulario, const QString& tablaO) {
+    try {
+        return !db_->scalar(
+                       QStringLiteral("select 1 from envio_t where formulario=? and tabla_o=?"),
+                       {formulario, tablaO})
+                    .isNull();
+    } catch (const platform::DbError& e) {
+        reportQueryError(e.number(), e.description());
+        return std::nullopt;
+    }
+}
+
+void Module1::writeEnvioList(const QString& installFolder) {
+    const QString path = installFolder + QStringLiteral("tmp\\envigv.txt");
+    const EnvioList list = readEnvioList(path);
+    if (!list.opened) {
+        MsgBox(QStringLiteral("No se puede leer el archivo ") + path +
+                   QStringLiteral(". La lista de tablas a enviar no se ha actualizado."),
+               platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
+        failed_ = true;
+        return;
+    }
+    for (const auto& [line, why] : list.badLines) {
+        MsgBox(QStringLiteral("La línea ") + QString::number(line) +
+                   QStringLiteral(" del archivo ") + path + QStringLiteral(" no se ha cargado: ") +
+                   why + QLatin1Char('.'),
+               platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
+        failed_ = true;
+    }
+    for (const EnvioRow& row : list.rows) {
+        const std::optional<bool> exists = ExisteEnvio(row.formulario, row.tablaO);
+        if (!exists) continue;
+        const QVariantList v = row.values();
+        if (*exists) {
+            QVariantList params = v.mid(2);
+            params << row.formulario << row.tablaO;
+            EjecutaSQL(QStringLiteral("update envio_t set tabla_d=?, tabla_ext=?, indice=?, "
+                                      "obliga=?, c_tip_doc_d=?, c_doc_id_d=?, c_Formulario=?, "
+                                      "c_periodo=?, c_estado=?, c_envio=?, c_semana=? "
+                                      "where formulario=? and tabla_o=?"),
+                       params);
+        } else {
+            EjecutaSQL(QStringLiteral(
+                           "insert into envio_t values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       v);
+        }
+    }
+}
+
+void Module1::purgeFeeReceipts() {
+    // Periods are YYYYMM texts, so the comparison is one of texts.
+    EjecutaSQL(QStringLiteral("delete from f985rdcab where periodo >= ?"),
+               {QStringLiteral("200801")});
+    EjecutaSQL(QStringLiteral("delete from f985rddet where periodo >= ?"),
+               {QStringLiteral("200801")});
+    EjecutaSQL(QStringLiteral("delete from det where periodo >= ? and casilla in "
+                              "('320','547','321','322','899') and formulario='0985'"),
+               {QStringLiteral("200801")});
+}
+
+void Module1::reportQueryError(int number, const QString& description) {
+    MsgBox(QStringLiteral("Error Número : ") + QString::number(number) + QLatin1Char('\n') +
+               description,
+           platform::vbCritical | platform::vbOKOnly, kStatementTitle);
+    failed_ = true;
+}
+
+RunStatus runTamrik(const QString& iniFile) {
+    Module1 run;
+    return run.Main(iniFile);
+}
+
+}  // namespace updater
