@@ -55,6 +55,11 @@ bool ConectaBaseDatos() {
     }
 }
 
+void CierraBaseDatos() {
+    goBaseDatos = nullptr;
+    gConnection.reset();
+}
+
 void EjecutaSQL(const QString& sql, const QVariantList& params) {
     goBaseDatos->exec(sql, params, platform::ExecMode::Report);
 }

@@ -13,6 +13,8 @@ void LeeConfiguracion();
 // the box "Error de Conección" and ends the program, so it only returns
 // true.
 bool ConectaBaseDatos();
+// Closes the connection of the run (the program is ending).
+void CierraBaseDatos();
 // Runs a statement (outside values bound): rows that break a key or a
 // rule are skipped; a statement that cannot run is shown in a box and the
 // caller goes on.

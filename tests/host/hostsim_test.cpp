@@ -1,0 +1,355 @@
+// hostsim run as a program: a new installation opens as the programs open
+// it and holds the host tables and rows; a second init changes nothing;
+// the window announces itself.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "host/host_rows.h"
+#include "host/schema.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "platform/utilitario.h"
+#include "platform/window_presence.h"
+#include "platform/workgroup.h"
+
+namespace {
+
+QString hostsimPath() {
+    return qEnvironmentVariable("KORVA_BIN") + "/hostsim";
+}
+
+struct RunResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs hostsim with HALVEX_INI set to `ini` (unset when empty).
+RunResult runHostsim(const QStringList& args, const QString& ini) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("HALVEX_INI");
+    if (!ini.isEmpty()) env.insert("HALVEX_INI", ini);
+    p.setProcessEnvironment(env);
+    p.start(hostsimPath(), args);
+    EXPECT_TRUE(p.waitForFinished(600000)) << "hostsim did not finish";
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// Every file and folder under a folder with its size, time and content
+// hash, to see that nothing changed.
+QMap<QString, QString> snapshot(const QString& root) {
+    QMap<QString, QString> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString sig = QString::number(info.size()) + " " +
+                      info.lastModified().toString(Qt::ISODateWithMs) + " " +
+                      QString::number(int(info.permissions()));
+        if (info.isFile()) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            sig += " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        }
+        out.insert(path, sig);
+    }
+    return out;
+}
+
+QStringList columnNames(platform::Database& db, const QString& table) {
+    QStringList names;
+    for (const auto& c : db.columns(table)) names << c.name.toLower();
+    return names;
+}
+
+class Installation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        ASSERT_TRUE(dir_->isValid());
+        ASSERT_TRUE(QFileInfo(hostsimPath()).isExecutable()) << "no hostsim in KORVA_BIN";
+        install_ = dir_->filePath("host");
+        ini_ = install_ + "/Halvex.INI";
+        first_ = runHostsim({"init", install_}, ini_);
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    std::unique_ptr<platform::Database> openAsTheProgramsDo() {
+        const platform::Account account = platform::accountFromSettings(ini_);
+        const QString sysPath = platform::readProfileString("Options", "SysPath", ini_).trimmed();
+        const QString dbPath = platform::readProfileString("Options", "DBPath", ini_).trimmed() +
+                               platform::readProfileString("Options", "DBName", ini_).trimmed();
+        return platform::Database::open(dbPath, sysPath + "Halvex.MDW", account.user,
+                                        account.password);
+    }
+
+    static QTemporaryDir* dir_;
+    static QString install_;
+    static QString ini_;
+    static RunResult first_;
+};
+
+QTemporaryDir* Installation::dir_ = nullptr;
+QString Installation::install_;
+QString Installation::ini_;
+RunResult Installation::first_;
+
+TEST_F(Installation, SettingsNameTheFoldersAndAnAccountOfTheWorkgroup) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    const QString sysPath = platform::readProfileString("Options", "SysPath", ini_);
+    EXPECT_EQ(sysPath, install_ + "/");
+    EXPECT_EQ(platform::readProfileString("Options", "DBPath", ini_), install_ + "/");
+    EXPECT_FALSE(platform::readProfileString("Options", "DBName", ini_).isEmpty());
+    // Readable by its owner only: it holds the account.
+    const QFileDevice::Permissions perms = QFileInfo(ini_).permissions();
+    EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther));
+
+    const platform::Account account = platform::accountFromSettings(ini_);
+    EXPECT_EQ(account.user.size(), 8);
+    EXPECT_EQ(account.password.size(), 8);
+    EXPECT_EQ(platform::checkWorkgroup(sysPath + "Halvex.MDW", account.user, account.password),
+              platform::WorkgroupCheck::Ok);
+    EXPECT_EQ(platform::checkWorkgroup(sysPath + "Halvex.MDW", account.user, "wrongpwd"),
+              platform::WorkgroupCheck::Refused);
+
+    for (const char* folder : {"RPT", "TMP", "0985/Orvand"})
+        EXPECT_TRUE(QFileInfo(install_ + "/" + folder).isDir()) << folder;
+    for (const char* topic : {"index", "1003", "1013", "1014"})
+        EXPECT_TRUE(QFileInfo::exists(install_ + "/0985/Orvand/" + topic + ".html")) << topic;
+}
+
+TEST_F(Installation, DatabaseHoldsEveryHostTableInItsColumnOrder) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    for (const platform::TableDef& def : host::hostTables()) {
+        ASSERT_TRUE(db->tableExists(def.name)) << def.name.toStdString();
+        QStringList defined;
+        for (const auto& c : def.columns) defined << c.name.toLower();
+        EXPECT_EQ(columnNames(*db, def.name), defined) << def.name.toStdString();
+    }
+    // The check-code tables: the summed columns first, the code last.
+    const QStringList key = {"tip_doc_d", "doc_id_d", "periodo", "formulario"};
+    const QList<QPair<QString, QStringList>> layouts = {
+        {"CAB", key + QStringList{"semana"}},
+        {"DET", key + QStringList{"semana", "casilla"}},
+        {"HCAB", key + QStringList{"semana", "correl"}},
+        {"COEF", key + QStringList{"per_dec_mto"}},
+        {"COEF_RTA", key},
+        {"F985RDCAB", key + QStringList{"tip_retencion", "tip_doc_ret", "num_doc_ret"}},
+        {"F985RDDET", key + QStringList{"tip_retencion", "tip_doc_ret", "num_doc_ret", "num_ser",
+                                        "num_rec", "fec_emi"}},
+    };
+    for (const auto& [table, leading] : layouts) {
+        const QStringList cols = columnNames(*db, table);
+        EXPECT_EQ(cols.mid(0, leading.size()), leading) << table.toStdString();
+        EXPECT_EQ(cols.last(), "cnumero") << table.toStdString();
+    }
+    EXPECT_EQ(columnNames(*db, "PARAM"),
+              (QStringList{"numero", "argumento", "funcion", "correl_param"}));
+}
+
+TEST_F(Installation, HostRowsAreThereAndConsistent) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+
+    // The RUC document type: length 11 at 46-47, exact length, the worker
+    // flags at 74 and 75.
+    const QString ruc =
+        db->scalar("SELECT Funcion FROM PARAM WHERE Numero='044' AND Argumento='6'").toString();
+    EXPECT_EQ(ruc.mid(45, 2), "11");
+    EXPECT_EQ(ruc.mid(129, 1), "1");
+    EXPECT_EQ(ruc.mid(73, 2), "11");
+    EXPECT_EQ(ruc.mid(31, 10).trimmed(), "RUC");
+
+    // Every district has its department and its province.
+    const QVariant orphans = db->scalar(
+        "SELECT count(*) FROM PARAM d WHERE d.Numero='001' AND ("
+        " NOT EXISTS (SELECT 1 FROM PARAM p WHERE p.Numero='030' AND "
+        "p.Argumento=substr(d.Argumento,1,2))"
+        " OR NOT EXISTS (SELECT 1 FROM PARAM p WHERE p.Numero='031' AND "
+        "p.Argumento=substr(d.Argumento,1,4)))");
+    EXPECT_EQ(orphans.toInt(), 0);
+    EXPECT_GT(db->scalar("SELECT count(*) FROM PARAM WHERE Numero='001'").toInt(), 10);
+    // ...and the picker finds a district under every department and province.
+    const QVariant empty = db->scalar(
+        "SELECT count(*) FROM PARAM p WHERE p.Numero IN ('030','031') AND NOT EXISTS "
+        "(SELECT 1 FROM PARAM d WHERE d.Numero='001' AND "
+        "substr(d.Argumento,1,length(p.Argumento))=p.Argumento)");
+    EXPECT_EQ(empty.toInt(), 0);
+
+    // Tax units by year and the IGV rows as laid out for the in-force rule.
+    const QList<QPair<QString, QString>> units = {{"2017", "00004050.00"},
+                                                  {"2020", "00004300.00"},
+                                                  {"2024", "00005150.00"},
+                                                  {"2026", "00005500.00"}};
+    for (const auto& [year, amount] : units)
+        EXPECT_EQ(db->scalar("SELECT Funcion FROM PARAM WHERE Numero='404' AND Argumento=?",
+                             {year + "0101"})
+                      .toString(),
+                  amount)
+            << year.toStdString();
+    EXPECT_EQ(db->scalar("SELECT mid(Funcion,2,6) FROM PARAM WHERE Numero='998' AND "
+                         "mid(Argumento,1,6)='010101' AND mid(Argumento,8,6)<='200307' "
+                         "ORDER BY mid(Argumento,8,6) DESC")
+                  .toString()
+                  .trimmed(),
+              "0.18");
+    EXPECT_EQ(db->scalar("SELECT mid(Funcion,1,5) FROM PARAM WHERE Numero='974' AND "
+                         "Argumento='985001'")
+                  .toString(),
+              "1.000");
+
+    // Users: one sees everything, one only his own; SysUser is one of them.
+    const QString sysUser = platform::readProfileString("Options", "SysUser", ini_);
+    EXPECT_EQ(db->scalar("SELECT Tipo FROM CLAVES WHERE Usuario=?", {sysUser}).toString(), "0");
+    EXPECT_GE(db->scalar("SELECT count(*) FROM CLAVES WHERE Tipo<>'0'").toInt(), 1);
+
+    // Messages the declaration save and the worker window show.
+    for (const char* code : {"0010", "0151", "0152", "0228"})
+        EXPECT_FALSE(
+            db->scalar("SELECT DescError FROM ERROR WHERE CodError=?", {code}).toString().isEmpty())
+            << code;
+}
+
+TEST_F(Installation, DemoTaxpayersHaveValidRucs) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    platform::Utilitario check;
+    int rows = 0;
+    QSqlQuery q(db->qt());
+    ASSERT_TRUE(q.exec("SELECT Doc_id_d, Usuario FROM CONT WHERE Tip_doc_d=6"));
+    QSet<QString> owners;
+    while (q.next()) {
+        ++rows;
+        EXPECT_TRUE(check.ValidaRuc(q.value(0).toString())) << q.value(0).toString().toStdString();
+        owners << q.value(1).toString();
+    }
+    EXPECT_EQ(rows, host::demoTaxpayers().size());
+    EXPECT_GE(owners.size(), 2);  // both users own taxpayers
+    // A wrong check digit is refused, so the test above means something.
+    EXPECT_FALSE(check.ValidaRuc("20501234567"));
+}
+
+TEST_F(Installation, SendListIsCp1252CrlfWith13ClosedFields) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    QFile f(install_ + "/TMP/envigv.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QStringList tables;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty()) continue;
+        EXPECT_TRUE(line.endsWith("|\r"));
+        const QList<QByteArray> fields = line.chopped(1).split('|');
+        ASSERT_EQ(fields.size(), 14);  // 13 closed fields and the empty rest
+        EXPECT_EQ(fields[0], "0985");
+        tables << QString::fromLatin1(fields[1]);
+    }
+    for (const char* t : {"CAB", "DET", "COEF", "COEF_RTA", "CONTROL", "F985RDCAB", "F985RDDET",
+                          "F985RETCAB", "F985PAGCTAEX"})
+        EXPECT_TRUE(tables.contains(t)) << t;
+}
+
+TEST_F(Installation, SecondInitRefusesAndChangesNothing) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    const auto before = snapshot(install_);
+    QThread::msleep(20);  // a rewrite would show in the times
+    const RunResult again = runHostsim({"init", install_}, ini_);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("already exists")) << again.err.toStdString();
+    EXPECT_EQ(snapshot(install_), before);
+}
+
+TEST(HostsimInit, WithoutHalvexIniWritesItIntoTheFolderAndSaysSo) {
+    QTemporaryDir dir;
+    const QString install = dir.filePath("h2");
+    const RunResult run = runHostsim({"init", install}, QString());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(install + "/Halvex.INI"));
+    EXPECT_TRUE(run.out.contains("export HALVEX_INI=" + install + "/Halvex.INI"))
+        << run.out.toStdString();
+    // Whether the updater was there or not, the run says what it did.
+    EXPECT_TRUE(run.out.contains("tamrik") || run.err.contains("tamrik"));
+}
+
+TEST(HostsimInit, ExistingSettingsFileElsewhereIsRefusedBeforeAnythingIsMade) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Halvex.INI");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Options]\r\n");
+    }
+    const RunResult run = runHostsim({"init", dir.filePath("h3")}, ini);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("h3")));
+}
+
+TEST(HostsimInit, AFailedInitLeavesNothingBehind) {
+    QTemporaryDir dir;
+    // The folder cannot be made: a file stands where its parent should be.
+    {
+        QFile f(dir.filePath("blocker"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString ini = dir.filePath("Halvex.INI");
+    const RunResult run = runHostsim({"init", dir.filePath("blocker/host")}, ini);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Nothing was installed")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"blocker"});
+}
+
+TEST(HostsimInit, WrongArgumentsShowTheUsage) {
+    EXPECT_EQ(runHostsim({"init"}, QString()).exitCode, 2);
+    EXPECT_EQ(runHostsim({"frobnicate"}, QString()).exitCode, 2);
+}
+
+TEST(HostsimWindow, AnnouncesTheFamilyTitleUntilClosed) {
+    QTemporaryDir runtime;
+    qputenv("KORVA_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KORVA_RUNTIME_DIR", runtime.path());
+    p.setProcessEnvironment(env);
+    p.start(hostsimPath(), {"window"});
+    ASSERT_TRUE(p.waitForStarted());
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        for (const platform::WindowPresence& w : platform::listWindowPresences())
+            if (w.title == "Mixarel" && w.visible && w.pid == p.processId()) found = true;
+        if (!found) QThread::msleep(50);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(p.state(), QProcess::Running);  // stays open until closed
+    p.kill();
+    p.waitForFinished();
+    for (const platform::WindowPresence& w : platform::listWindowPresences())
+        EXPECT_NE(w.pid, p.processId());
+    qunsetenv("KORVA_RUNTIME_DIR");
+}
+
+}  // namespace
