@@ -4,6 +4,8 @@
 // Add a variable here only when more than one subsystem reads it.
 #pragma once
 
+#include <array>
+
 #include <QString>
 #include <QStringList>
 
@@ -67,3 +69,43 @@ inline bool gbErrorBase = false;
 // group is the income-regime group 1 to 5 (index 0 unused). Each list
 // holds three-digit box texts ("002", "601").
 inline QStringList gaCasRecti[5][6];
+
+// ---- Rates applied by the box formulas and the rate inputs (core) ----
+inline QString gsTasaVenta;   // IGV rate of sales: gsTasaIgv, or the agreement's
+inline QString gsTasaCompra;  // IGV rate of purchases: gsTasaIgv, or the agreement's
+inline QString gsActividad;   // stored activity answer of the special regime ("0", "1", "")
+// Distinct IGV rates for the annexes, slots 1 to 10 (odd slots written).
+inline std::array<QString, 11> gaTasasIgv;
+inline std::array<QString, 11>& gaTasaImp = gaTasasIgv;  // the printout's name for it
+// Document-type abbreviations by code, entries 1 to 50.
+inline std::array<QString, 51> gaTipoDoc;
+// The fee-receipt window's period is 199901 or later: older rates are left out.
+inline bool gbDesde1999 = false;
+inline bool& gbTasasDesde1999 = gbDesde1999;  // the fee-receipt dialogs' name for it
+
+// ---- Report line being composed (report writers, listings) ----
+inline QString gsLinea;
+
+// ---- Message table held open for the run (opened by the main window's load) ----
+inline platform::Recordset* goRsError = nullptr;
+
+// ---- What the declaration chooser does with the chosen row ----
+inline QString gsOpcion;  // "Abrir" or "Eliminar", set by the main window's commands
+
+// ---- Hand-offs between the declaration form and its assistants ----
+inline QString gsCoefIgv;  // IGV proportion coefficient (box 173) as text
+// Sub-boxes of the IGV box assistant, entries 200 to 499 by box number.
+inline std::array<QString, 500> gaCasAsisIgv;
+// The IGV proportion grid: months 1 to 12 by figure 1 taxed domestic sales,
+// 2 exports, 3 non-taxed sales (index 0 unused).
+inline std::array<std::array<QString, 4>, 13> gaCoeficientes;
+inline bool gbCoefCargado = false;  // the grid was closed since the form's load
+inline double gdImpuestoDet = 0;    // income-tax coefficient: determined tax
+inline double gdIngresoNeto = 0;    // income-tax coefficient: net income
+inline double gdCoefRenta = 0;      // income-tax coefficient (four decimals)
+// Which income-statement question the Renta tab asks (set by its tab handler).
+inline bool gbEstGanMarzo = false;
+inline bool gbEstGanJunio = false;
+inline bool gbEstGanAbril = false;
+inline bool gbEstGanJulio = false;
+inline QString gsMensaje;  // last message of the declaration checks

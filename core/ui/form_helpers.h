@@ -1,0 +1,59 @@
+// Form helpers of the windows: moving on with Enter, placing windows,
+// filling and positioning combo boxes, and the entry guards (digits only,
+// no pasting).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// Moves the focus to the next control of the active window when the text
+// is "TAB"; any other text does nothing.
+void EnviaTab(const QString& texto);
+
+// Centres a window inside the main window: the whole part of half the
+// difference of the widths, half the difference of the heights.
+void CentraFormulario(QWidget* principal, QWidget* ventana);
+// Sets a window to its normal state, then its left, top, height and
+// width, given in twips as the windows' layouts are written.
+void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width);
+// Twips to pixels at the screen's 96 dots per inch.
+int twipsToPixels(int twips);
+
+// Refills a combo from parameter rows (argument padded to 12, five
+// blanks, the piece of Funcion), with a first item of 75 blanks when asked.
+void LlenaComboParam(QComboBox* combo, const QString& numero, const QString& patron, int length,
+                     int start, bool blanco);
+// Refills a combo with the document types of a flag column.
+void LlenaComboTipoDoc(QComboBox* combo, int columna, bool blanco);
+// Appends the taxpayers the user may see (the combo is not emptied).
+void LlenaComboContrib(QComboBox* combo);
+// Appends the fourth-category rates of a parameter number.
+void LlenaComboTasas(const QString& numero, QComboBox* combo);
+// Makes the items current one after another from the first and stops at
+// the first whose first n characters, trimmed, equal the value trimmed;
+// the last item stays current when none does. Each change of the current
+// item emits currentIndexChanged, where the windows put their click
+// handling.
+void UbicaCombo(QComboBox* combo, const QString& valor, int n);
+
+// Key filter of the entry fields that take digits only: keys that
+// SoloDigitos refuses are dropped; Enter and the leave handling pass.
+class DigitKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit DigitKeyFilter(QObject* parent = nullptr) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Guard of the entry fields against pasting: a right click, Shift+Insert
+// or the context-menu key empties the clipboard (the field keeps its
+// text and its key handling).
+class ClipboardGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit ClipboardGuard(QObject* parent = nullptr) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
