@@ -1,5 +1,6 @@
 #include "core/conexion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTime>
 
@@ -41,6 +42,12 @@ bool ConectaBaseDatos() {
         const platform::Account account = platform::accountFromSettings(ini);
         gConnection = platform::Database::open(gsArchivoBase, workgroup, account.user, account.password);
         goBaseDatos = gConnection.get();
+        // The connection must close while Qt's connection list still exists.
+        static bool closeRegistered = false;
+        if (!closeRegistered) {
+            qAddPostRoutine(CierraBaseDatos);
+            closeRegistered = true;
+        }
         return true;
     } catch (const platform::DbError& e) {
         QString text;
