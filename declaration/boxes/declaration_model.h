@@ -1,0 +1,209 @@
+// The declaration form's box engine without a window: the box array, the
+// change cascade of box formulas, the entry and leave rules of a box, the
+// stability-agreement rates, the recomputation after a rate change, the
+// locations excluded from the special credit and the amount-paid warnings.
+//
+// Binding a form to it:
+// - a box's QLineEdit shows box(n).text and its look (enabled, locked,
+//   background); text the user types is passed in with setText(n, text),
+//   which runs the box's change handler and the cascade below it;
+// - the widget events are forwarded to txtvalor_GotFocus / _KeyDown /
+//   _KeyPress / _MouseDown / _LostFocus; a key handler may set the key to 0
+//   (swallowed), otherwise the widget types it;
+// - what the model asks of the window goes through the FormPort; messages
+//   go through platform::MsgBox with `caption` as title.
+//
+// Rates are the process-wide value texts of core/globals.h. The rice
+// producers' IGV (tax code 010103) is held in gsTasaIev and the IEV (tax
+// code 010105) in gsTasaIgvArroz; the formulas read riceIgvRate() and
+// ievRate(), so each takes the rate of its own tax code.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "declaration/answers.h"
+#include "declaration/boxes/box_array.h"
+#include "declaration/coeficiente_igv.h"
+#include "declaration/form_port.h"
+#include "declaration/form_state.h"
+#include "declaration/lookups.h"
+
+namespace declaration {
+
+class DeclarationModel {
+public:
+    // Neither is owned; nullptr gives a port or lookups that do nothing.
+    explicit DeclarationModel(FormPort* port = nullptr, DeclarationLookups* lookups = nullptr);
+    ~DeclarationModel();
+    DeclarationModel(const DeclarationModel&) = delete;
+    DeclarationModel& operator=(const DeclarationModel&) = delete;
+
+    void setPort(FormPort* port);
+    void setLookups(DeclarationLookups* lookups);
+
+    // ---- State the form shares --------------------------------------------------
+    // The questions fill the answers' click hooks; the load and the save read
+    // and set the form state.
+    QString caption;  // the form's caption: the title of its messages
+    FormState state;
+    Answers answers;
+    PaymentForm FormaDePagoMXR;  // the payment control (amount to pay)
+    IgvJustoFrame frmIgvJusto;   // the IGV JUSTO frame and label
+    Coef1Fields frmcoef1;        // what the box engine writes of frmcoef1
+    CoeficienteIgv FrmCoeficiente;
+    LocationLabels location;  // lblUbigeo, DesUbigeo
+    RateField TxtTasaVen;     // sales agreement rate (percent)
+    RateField txtTasaCom;     // purchase agreement rate (percent)
+    // Report-mode sink of ValConvenio (a line of the validation's message
+    // file); lines go to reportLines when it is empty.
+    std::function<void(const QString&)> writeMessageLine;
+    QStringList reportLines;
+
+    // Resets the form-level state as a fresh load begins: empty boxes in
+    // their open look, aCasillas rebuilt, notices and flags cleared. The
+    // answers, the other windows' state and FrmCoeficiente are left alone
+    // (the form's closing unloads the coefficient window).
+    void reset();
+
+    // ---- Box array --------------------------------------------------------------
+    bool hasBox(int n) const { return boxes_.has(n); }
+    const Box& box(int n) const { return boxes_[n]; }
+    QString text(int n) const { return boxes_[n].text; }
+    // Writes a box's text; when it differs, the box's change handler runs
+    // (and the cascade below it) before this returns.
+    void setText(int n, const QString& text);
+    // The change handler of txtvalor run directly, even when no text
+    // changed (as the load, the recomputation and the questions do).
+    void txtvalor_Change(int n);
+
+    double Vale(int n) const;
+    bool Vacio(int n) const;
+    void Forma(int n);
+    static QString Sincoma(QString& texto);
+    void Habcasilla(int n);      // open: enabled, white, not locked; text kept
+    void Descasilla(int n);      // closed: cleared, disabled, button face, locked
+    void DescasCalcula(int n);   // computed, cleared: button face, locked
+    void xHabcasCalcula(int n);  // computed, kept: enabled, button face, locked
+    // Other look changes (the layout and the questions): no cascade.
+    void setEnabled(int n, bool enabled);
+    void setLocked(int n, bool locked);
+    void setBackground(int n, Background background);
+    void setVisible(int n, bool visible);
+    void setMaxLength(int n, int length);
+
+    // ---- Box formulas -----------------------------------------------------------
+    void Calcular130();
+    void Calcular131();
+    void Calcular178();
+    void Calcular140();
+    void Calcular184();
+    void Calcular164();
+    void Calcular165();
+    void Calcular188();
+    void Calcular111();
+    void Calcular117();
+    void Calcular175();
+    void Calcular196();
+    void Calcular194();
+    void Calcular384();
+    void Calcular353();
+    void Calcular352();
+    void Calcular344();
+    double SumaTri(int n) const;
+    void Calcular304();
+    void Calcular324();
+    void Calcular331();
+    void Calcular331MYPE();
+    void Calcular371();
+    void Calcular375();
+    void Calcular542();
+    void Calcular546();
+    void Calcular312();
+    void Casilla315();
+    int MontoLimite() const;
+    void CalcularVenNaGra();
+    void CalcularExporta();
+    void CalcularVenNoGra();
+    void CalcularImporteTotal();
+    void activaigvjusto();
+    void CalculoMayMen() {}  // kept as the entry point the coefficient calls
+
+    // ---- Entering, typing in and leaving a box ----------------------------------
+    void txtvalor_GotFocus(int n);
+    void txtvalor_KeyDown(int n, int& keyCode, int shift);
+    void txtvalor_KeyPress(int n, int& keyAscii);
+    void txtvalor_MouseDown(int n, int button);
+    void txtVerifica_KeyPress(int& keyAscii);
+    void txtvalor_LostFocus(int n);
+    bool Valida301330(int n);
+    bool Ver173();
+    // Focus handler of the Grabar button: shows the waiting notice.
+    void CmdGrabar_GotFocus();
+
+    // ---- Stability agreement ----------------------------------------------------
+    QString CargarConvenio();
+    bool TieneConvenio();
+    void VerificarConvenio();
+    // Field texts: a change runs the field's change handler.
+    void setTasaVenText(const QString& text);
+    void setTasaComText(const QString& text);
+    void TxtTasaVen_Change();
+    void txtTasaCom_Change();
+    void TxtTasaVen_KeyPress(int& keyAscii);
+    void txtTasaCom_KeyPress(int& keyAscii);
+    void TxtTasaVen_LostFocus();
+    bool ValConvenio(const QString& modo);
+
+    // ---- Recomputation after a rate change --------------------------------------
+    void RecalculaVentas();
+    void RecalculaCompras();
+    void Actualizo();
+
+    // ---- Locations and warnings -------------------------------------------------
+    bool UbigeosExcluidos_CF(const QString& codigo) const;
+    // Concept flags in the order IGV, Renta, fourth category (with IES),
+    // IEV, IVAP.
+    void SaldoaPagar(bool igv, bool renta, bool cuarta, bool iev, bool ivap);
+
+    // ---- Rates by tax code ------------------------------------------------------
+    static const QString& riceIgvRate();  // 010103, parameter 801
+    static const QString& ievRate();      // 010105, parameter 802
+
+    // ---- Trace of the boxes a change visits (tests) -----------------------------
+    // Each run of a change handler adds the box number ("101"), each
+    // formula its name ("Calcular131"), and Calcular312 its branch.
+    void setTracing(bool on) { tracing_ = on; }
+    QStringList& trace() { return trace_; }
+
+private:
+    void rule(int n);
+    void taxOfBase(int n, const QString& rate, bool withForma);
+    void taxOfBaseByCoef(int n, const QString& rate);
+    void coefficientRefresh();
+    void writeValue(int target, double value, bool floor);
+    void note(const QString& event) {
+        if (tracing_) trace_.append(event);
+    }
+    void note(const char* event) {
+        if (tracing_) trace_.append(QString::fromLatin1(event));
+    }
+    void rateFieldKeyPress(RateField& field, bool sales, int& keyAscii);
+    void recalcula(const char* list);
+    double limit() const;
+    void msg(const QString& text, int style);
+    void changed(int n);
+
+    FormPort* port_;
+    DeclarationLookups* lookups_;
+    std::unique_ptr<NullFormPort> nullPort_;
+    std::unique_ptr<NoLookups> noLookups_;
+    BoxArray boxes_;
+    bool tracing_ = false;
+    QStringList trace_;
+};
+
+}  // namespace declaration

@@ -1,0 +1,90 @@
+// The form-level state of the declaration form that the load, the save,
+// the box engine and the questions share (members of Frm619 in the
+// original), and the few controls of other windows the box formulas read
+// or write. Created with the form and reset by its load.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "declaration/answers.h"
+
+namespace declaration {
+
+enum class Background {
+    White,       // open for entry (&H00FFFFFF)
+    ButtonFace,  // closed or computed (&H8000000F)
+    Cyan,        // filled by an assistant or a list, or an input coefficient (&H00FFFF00)
+};
+
+struct FormState {
+    bool bModificado = false;    // changed since loaded or saved
+    bool bCargando = false;      // the load is filling a saved declaration's boxes
+    bool bFormCargado = false;   // False from the start of the load until its end
+    std::vector<int> aCasillas;  // the form's 129 box numbers (filled by the load)
+    QString sCasillasVentas;     // "100-124-125-160-162-102-126", set by the change handler
+    bool bVentasRectificadas = false;
+    bool bAvisoPendiente = false;  // a notice waits for the next box taking the focus
+    QString sAviso;
+    bool bAvisoGrabar = false;  // a notice waits for the Grabar button
+    QString sAvisoGrabar;
+    double dFactorMin125 = 0;  // factors of box 125 against box 124 (PARAM 816 kinds 1, 2)
+    double dFactorMax125 = 0;
+    double dTopeMin125 = 0;  // box 124 times each factor, whole units
+    double dTopeMax125 = 0;
+    bool bConvenio = false;            // the taxpayer holds stability-agreement IGV rates
+    QString sCasilla130;               // net sales base of the IGV own account, plain text
+    bool bRectificaCargada = false;    // the opened declaration was saved as rectifying
+    bool agreementTabEnabled = false;  // tab 0 ("&Convenios") of SSTab2 is enabled
+    int iArcMens = 0;                  // message file open during a report-mode validation
+
+    // Kept for the load, the save and the questions (set by them).
+    bool bListo = false;  // the load has finished: question handlers may ask
+    bool bCambioRegimen = false;
+    bool bRectificoVentas = false;
+    bool bSalirAlGrabar = false;
+    int iTrabajadores = 0;
+    bool bAviso301 = false;
+    bool bAvisoCasilla = false;
+    QString sVersionDecla;  // version the opened declaration was saved with
+};
+
+// The agreement-rate fields TxtTasaVen (sales, "040") and txtTasaCom
+// (purchases, "041"): rates in percent as text.
+struct RateField {
+    QString text;
+    bool enabled = true;
+    Background background = Background::White;
+};
+
+// The maker's payment-form control FormaDePagoMXR1 (its text properties).
+struct PaymentForm {
+    QString Monto;     // amount to pay
+    QString TipoPago;  // "C" cheque, "E" cash
+    QString CodBanco;  // "XX" for none
+    QString NroCheque;
+};
+
+// The frame of the IGV JUSTO question (the answer is Answers::optIgvJusto).
+struct IgvJustoFrame {
+    bool frameEnabled = true;  // frmIgvJusto
+    bool labelEnabled = true;  // lblIgvJusto
+};
+
+// The text boxes of the income-tax coefficient window frmcoef1 that the
+// box engine writes; `loaded` tells whether the window exists.
+struct Coef1Fields {
+    bool loaded = false;
+    QString Txtnetos;
+    QString TxtDet;
+    QString TxtCoef;
+};
+
+// The location labels of the identification tab.
+struct LocationLabels {
+    QString lblUbigeo;  // six-digit location code
+    QString DesUbigeo;  // its description
+};
+
+}  // namespace declaration
