@@ -1,0 +1,94 @@
+#include "platform/window_presence.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace platform {
+
+namespace {
+
+// The folder of the announcements: $KORVA_RUNTIME_DIR when set (tests),
+// else a folder in the user's runtime folder, else one in the temporary
+// folder named after the user id.
+QString presenceFolder() {
+    QString base = qEnvironmentVariable("KORVA_RUNTIME_DIR");
+    if (base.isEmpty()) base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QDir(base).exists())
+        base =
+            QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(getuid()));
+    QString folder = base + QStringLiteral("/korva-windows");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0) return false;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+    return errno == EPERM;  // alive, but someone else's
+}
+
+std::atomic<int> gCounter{0};
+
+bool writeAnnouncement(const QString& file, const QString& title, bool visible) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray body = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                      (visible ? "1" : "0") + '\n' + title.toUtf8();
+    out.write(body);
+    return out.commit();
+}
+
+}  // namespace
+
+PresencePublisher::PresencePublisher(const QString& title, bool visible) : title_(title) {
+    file_ = presenceFolder() + QStringLiteral("/%1-%2.window")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(gCounter.fetch_add(1));
+    writeAnnouncement(file_, title_, visible);
+}
+
+PresencePublisher::~PresencePublisher() {
+    QFile::remove(file_);
+}
+
+void PresencePublisher::setVisible(bool visible) {
+    writeAnnouncement(file_, title_, visible);
+}
+
+QList<WindowPresence> listWindowPresences() {
+    QList<WindowPresence> result;
+    QDir dir(presenceFolder());
+    const QStringList names = dir.entryList({QStringLiteral("*.window")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;  // vanished meanwhile
+        const QByteArray body = file.readAll();
+        file.close();
+        const int first = body.indexOf('\n');
+        const int second = first < 0 ? -1 : body.indexOf('\n', first + 1);
+        if (second < 0) continue;
+        WindowPresence presence;
+        presence.pid = body.left(first).toLongLong();
+        presence.visible = body.mid(first + 1, second - first - 1) == "1";
+        presence.title = QString::fromUtf8(body.mid(second + 1));
+        if (!processAlive(presence.pid)) {
+            QFile::remove(dir.filePath(name));  // left behind by a program that ended
+            continue;
+        }
+        result.append(presence);
+    }
+    return result;
+}
+
+}  // namespace platform

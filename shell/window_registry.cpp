@@ -1,0 +1,34 @@
+#include "shell/window_registry.h"
+
+#include <QHash>
+
+namespace shell {
+
+namespace {
+QHash<QString, WindowOpener>& registry() {
+    static QHash<QString, WindowOpener> windows;
+    return windows;
+}
+}  // namespace
+
+void registerWindow(const QString& name, WindowOpener opener) {
+    registry().insert(name, std::move(opener));
+}
+
+void unregisterWindow(const QString& name) {
+    registry().remove(name);
+}
+
+bool isWindowRegistered(const QString& name) {
+    return registry().contains(name);
+}
+
+bool openWindow(const QString& name, QWidget* parent) {
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd() || !*it) return false;
+    const WindowOpener opener = *it;  // the window may re-register meanwhile
+    opener(parent);
+    return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <optional>
+
+#include "core/globals.h"
+#include "core/ui/barradeestadomxr.h"
+#include "platform/program_end.h"
+#include "shell/about_box.h"
+#include "shell/help.h"
+#include "shell/main_window.h"
+#include "shell/window_registry.h"
+#include "tests/shell/installation_fixture.h"
+#include "tests/support/scripted_messages.h"
+
+namespace {
+
+using platform::ProgramEnded;
+using shell::Panel;
+
+class MainWindowLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+    }
+    void TearDown() override { platform::setEndProgramHandler({}); }
+    void feeReceipt(const QString& table, const QString& periodo) {
+        install.exec(QStringLiteral("INSERT INTO %1 (tip_doc_d, doc_id_d, periodo, formulario, "
+                                    "tip_retencion, tip_doc_ret, num_doc_ret) "
+                                    "VALUES (6, '20100066603', ?, '0985', 'R', 1, '10203040')")
+                         .arg(table),
+                     {periodo});
+    }
+    int rows(const QString& table, const QString& periodo) {
+        return install
+            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE periodo = ?").arg(table),
+                    {periodo})
+            .toInt();
+    }
+    void versionMark(const QString& funcion) {
+        install.exec(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                    "VALUES ('856', '0985', ?, '000')"),
+                     {funcion});
+    }
+
+    shelltest::Installation install;
+    testsupport::ScriptedMessages boxes;
+};
+
+TEST_F(MainWindowLoad, FinishesTheStartUp) {
+    versionMark(QStringLiteral("5.7 05/03/2021"));
+    for (const QString& table : {QStringLiteral("F985RDCAB"), QStringLiteral("F985RDDET")})
+        for (const QString& periodo :
+             {QStringLiteral("200712"), QStringLiteral("200801"), QStringLiteral("202101")})
+            feeReceipt(table, periodo);
+    gbRecuperar = true;
+
+    MDIFrm frame;
+    frame.Form_Load();
+
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().prompt.toStdString() : "");
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("0985 MXR Zelmora - v 5.7"));
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(gsFormulario, QStringLiteral("0985"));
+    EXPECT_EQ(gsFechaVersion, QStringLiteral("05/03/2021"));
+    EXPECT_EQ(frame.panelText(Panel::Formulario), QStringLiteral("0985"));
+    EXPECT_EQ(frame.panelText(Panel::Periodo), QString());
+    EXPECT_EQ(frame.panelText(Panel::Nombre), QString());
+    EXPECT_EQ(frame.panelText(Panel::Documento), QString());
+    EXPECT_EQ(frame.BarradeEstadoMXR1()->Modo(), 1);
+    EXPECT_NE(goRsError, nullptr);
+    EXPECT_FALSE(gbRecuperar);
+    EXPECT_EQ(shell::helpFile(), install.root + QStringLiteral("0985\\Orvand"));
+    for (const QString& table : {QStringLiteral("F985RDCAB"), QStringLiteral("F985RDDET")}) {
+        EXPECT_EQ(rows(table, QStringLiteral("200712")), 1) << table.toStdString();
+        EXPECT_EQ(rows(table, QStringLiteral("200801")), 0) << table.toStdString();
+        EXPECT_EQ(rows(table, QStringLiteral("202101")), 0) << table.toStdString();
+    }
+    EXPECT_TRUE(install.db->tableExists(QStringLiteral("tmp0985CasillasRecti")));
+    EXPECT_EQ(gaCasRecti[0][3].size(), 160);
+
+    // The next start finds the work table and runs no statement for it.
+    install.exec(QStringLiteral("INSERT INTO tmp0985CasillasRecti (casilla) VALUES ('100')"));
+    MDIFrm again;
+    again.Form_Load();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(install.scalar(QStringLiteral("SELECT count(*) FROM tmp0985CasillasRecti")).toInt(),
+              1);
+}
+
+TEST_F(MainWindowLoad, WithoutVersionMarkTheDefaultsStay) {
+    MDIFrm frame;
+    frame.Form_Load();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("0985 MXR Zelmora - v 5.0"));
+    EXPECT_EQ(gsFechaVersion, QStringLiteral("01/09/2012"));
+    frmAcercade about;
+    EXPECT_EQ(about.lblVersion()->text(), QStringLiteral("Versión 5.0"));
+    EXPECT_EQ(about.lblActualizacion()->text(), QStringLiteral("Actualización al 01/09/2012"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Acerca de Mixarel "));
+    EXPECT_TRUE(about.cmdAceptar()->isDefault());
+}
+
+TEST_F(MainWindowLoad, MissingMessageTableEndsTheStartInOrder) {
+    install.exec(QStringLiteral("DROP TABLE ERROR"));
+    MDIFrm frame;
+    EXPECT_THROW(frame.Form_Load(), ProgramEnded);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith(
+        QStringLiteral("No se pudo abrir la tabla de mensajes de la base de datos.")));
+    EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
+}
+
+TEST_F(MainWindowLoad, BehavioursOfTheWindow) {
+    MDIFrm frame;
+    frame.Form_Load();
+
+    // A maximized window goes back to normal.
+    frame.showMaximized();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.isMaximized());
+
+    // The mouse over the background writes the form code back and empties
+    // the rest.
+    for (Panel p : {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+        frame.setPanel(p, QStringLiteral("x"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.Picture1(), &move);
+    EXPECT_EQ(frame.panelText(Panel::Formulario), QStringLiteral("0985"));
+    EXPECT_EQ(frame.panelText(Panel::Periodo), QString());
+    EXPECT_EQ(frame.panelText(Panel::Nombre), QString());
+    EXPECT_EQ(frame.panelText(Panel::Documento), QString());
+
+    // F1 over the background opens topic 1003 of the installation's help.
+    frame.activateWindow();
+    frame.Picture1()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.Picture1()->property(shell::kHelpContextProperty).toInt(), 1003);
+    shell::installHelpKey();
+    QString shownPage;
+    QTimer::singleShot(0, [&] {
+        if (auto* help = qobject_cast<shell::HelpWindow*>(QApplication::activeModalWidget())) {
+            shownPage = help->browser()->source().toLocalFile();
+            help->accept();
+        }
+    });
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame.Picture1(), &f1);
+    EXPECT_TRUE(shownPage.endsWith(QStringLiteral("0985/Orvand/1003.html")))
+        << shownPage.toStdString();
+
+    // The contents, and a topic the help set lacks.
+    shell::HelpWindow help;
+    EXPECT_TRUE(help.showTopic(0));
+    EXPECT_TRUE(help.browser()->source().toLocalFile().endsWith(QStringLiteral("index.html")));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(help.showTopic(1014));
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
+    versionMark(QStringLiteral("5.7 05/03/2021"));
+    install.addSetting(QStringLiteral("UrlDescarga=https://descargas.example/zelmora"));
+    MDIFrm frame;
+    frame.Form_Load();
+    QList<QUrl> opened;
+    shell::setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    frame.mnuVerificarVersion_Click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(),
+              QStringLiteral("https://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
+
+    // An address that is not https is not opened, and nothing is said.
+    shelltest::Installation plain;
+    plain.addSetting(QStringLiteral("UrlDescarga=http://descargas.example/zelmora"));
+    gsVersion = QStringLiteral("5.7");
+    gsFechaVersion = QStringLiteral("05/03/2021");
+    frame.mnuVerificarVersion_Click();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+    shell::setUrlOpener({});
+}
+
+// ---- Commands -----------------------------------------------------------------
+
+enum class Bar { Cleared, ClearedAfter, NameOnly, Untouched };
+
+struct Command {
+    const char* name;
+    std::function<void(MDIFrm&)> run;
+    const char* window;
+    std::optional<int> modo;
+    std::optional<bool> historico, enviadas, recuperar, ordenCambiado;
+    const char* opcion;  // nullptr: not written
+    Bar bar;
+};
+
+struct Seen {
+    QString window;
+    int modo = 0;
+    bool historico = false, enviadas = false, recuperar = false, orden = false;
+    QString opcion;
+    QString panels[4];
+};
+
+class Commands : public MainWindowLoad {
+protected:
+    static QStringList windowNames() {
+        return {"Frm619",       "FrmAbrirForm",  "FrmTipPrnR", "FrmContAbrirEnv", "FrmConsTasas",
+                "FrmConsultas", "frmConsulta01", "frmrepret",  "frmrepper",       "frmAcercade"};
+    }
+    void registerRecorders(MDIFrm& frame) {
+        for (const QString& name : windowNames())
+            shell::registerWindow(name, [this, name, &frame](QWidget*) {
+                Seen s;
+                s.window = name;
+                s.modo = giModo;
+                s.historico = gbHistorico;
+                s.enviadas = gbEnviadas;
+                s.recuperar = gbRecuperar;
+                s.orden = gbOrdenCambiado;
+                s.opcion = gsOpcion;
+                for (Panel p : {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+                    s.panels[static_cast<int>(p)] = frame.panelText(p);
+                seen.append(s);
+            });
+        frame.refreshCommands();
+    }
+    void TearDown() override {
+        for (const QString& name : windowNames()) shell::unregisterWindow(name);
+        MainWindowLoad::TearDown();
+    }
+    QList<Seen> seen;
+};
+
+TEST_F(Commands, EachCommandWritesItsStateAndOpensItsWindow) {
+    using F = MDIFrm;
+    auto menu = [](void (F::*handler)()) { return [handler](F& f) { (f.*handler)(); }; };
+    auto button = [](int index) { return [index](F& f) { f.Toolbar1_ButtonClick(index); }; };
+    const std::nullopt_t no = std::nullopt;
+    const Command commands[] = {
+        {"Nueva", menu(&F::mnuNueva_Click), "Frm619", 1, false, no, no, false, nullptr,
+         Bar::Cleared},
+        {"toolbar 1", button(1), "Frm619", 1, no, no, no, no, nullptr, Bar::Cleared},
+        {"Modificar", menu(&F::mnuModificar_Click), "FrmAbrirForm", no, false, false, no, false,
+         "Abrir", Bar::Cleared},
+        {"toolbar 2", button(2), "FrmAbrirForm", no, no, false, no, no, "Abrir", Bar::Cleared},
+        {"Eliminar", menu(&F::mnuEliminar_Click), "FrmAbrirForm", no, false, false, no, false,
+         "Eliminar", Bar::Cleared},
+        {"toolbar 3", button(3), "FrmAbrirForm", no, no, false, no, no, "Eliminar",
+         Bar::ClearedAfter},
+        {"Imprimir", menu(&F::mnuImprimir_Click), "FrmTipPrnR", no, false, false, no, no, nullptr,
+         Bar::Cleared},
+        {"toolbar 4", button(4), "FrmTipPrnR", no, no, false, no, no, nullptr, Bar::Cleared},
+        {"Registrar número de orden", menu(&F::mnuEnvRegistrar_Click), "FrmContAbrirEnv", 2, true,
+         no, no, false, nullptr, Bar::Cleared},
+        {"toolbar 7", button(7), "FrmContAbrirEnv", 2, true, no, no, false, nullptr, Bar::Cleared},
+        {"Enviadas Eliminar", menu(&F::mnuEnvEliminar_Click), "FrmAbrirForm", 3, false, true, no,
+         no, "Eliminar", Bar::Cleared},
+        {"Recuperar Declaración", menu(&F::mnuEnvRecuperar_Click), "FrmContAbrirEnv", 2, true, no,
+         true, no, nullptr, Bar::Untouched},
+        {"Enviadas Imprimir", menu(&F::mnuEnvImprimir_Click), "FrmTipPrnR", no, false, true, no, no,
+         nullptr, Bar::Cleared},
+        {"Tasas Vigentes", menu(&F::mnuTasas_Click), "FrmConsTasas", no, no, no, no, no, nullptr,
+         Bar::NameOnly},
+        {"Bancos", menu(&F::mnuBancos_Click), "FrmConsultas", no, no, no, no, no, nullptr,
+         Bar::Untouched},
+        {"Trabajadores", menu(&F::mnuTrabajadores_Click), "frmConsulta01", no, no, no, no, no,
+         nullptr, Bar::Untouched},
+        {"Retenciones", menu(&F::mnuRetenciones_Click), "frmrepret", no, no, no, no, no, nullptr,
+         Bar::Untouched},
+        {"Percepciones", menu(&F::mnuPercepciones_Click), "frmrepper", no, no, no, no, no, nullptr,
+         Bar::Untouched},
+        {"Acerca de", menu(&F::mnuAcerca_Click), "frmAcercade", no, no, no, no, no, nullptr,
+         Bar::Untouched},
+    };
+
+    MDIFrm frame;
+    frame.Form_Load();
+    registerRecorders(frame);
+    for (const Command& c : commands) {
+        // Twice: every flag first true, then false, so that a flag the
+        // command does not write is seen to keep its value.
+        for (const bool before : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (before ? " (flags set)" : " (flags clear)"));
+            giModo = 9;
+            gbHistorico = gbEnviadas = gbRecuperar = gbOrdenCambiado = before;
+            gsOpcion = QStringLiteral("?");
+            for (Panel p : {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+                frame.setPanel(p, QStringLiteral("x"));
+            seen.clear();
+
+            c.run(frame);
+
+            ASSERT_EQ(seen.size(), 1);
+            const Seen& s = seen[0];
+            EXPECT_EQ(s.window, QString::fromLatin1(c.window));
+            EXPECT_EQ(s.modo, c.modo.value_or(9));
+            EXPECT_EQ(s.historico, c.historico.value_or(before));
+            EXPECT_EQ(s.enviadas, c.enviadas.value_or(before));
+            EXPECT_EQ(s.recuperar, c.recuperar.value_or(before));
+            EXPECT_EQ(s.orden, c.ordenCambiado.value_or(before));
+            EXPECT_EQ(s.opcion, c.opcion ? QString::fromUtf8(c.opcion) : QStringLiteral("?"));
+            const QString x = QStringLiteral("x");
+            const QStringList cleared = {QStringLiteral("0985"), "", "", ""};
+            QStringList atOpen(s.panels, s.panels + 4);
+            QStringList after;
+            for (Panel p : {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+                after << frame.panelText(p);
+            switch (c.bar) {
+                case Bar::Cleared:
+                    EXPECT_EQ(atOpen, cleared);
+                    break;
+                case Bar::ClearedAfter:
+                    EXPECT_EQ(atOpen, QStringList({x, x, x, x}));
+                    EXPECT_EQ(after, cleared);
+                    break;
+                case Bar::NameOnly:
+                    EXPECT_EQ(atOpen, QStringList({x, x, "", x}));
+                    break;
+                case Bar::Untouched:
+                    EXPECT_EQ(atOpen, QStringList({x, x, x, x}));
+                    break;
+            }
+            // The state stays as written once the window has closed; the
+            // recovery flag alone is put back.
+            EXPECT_EQ(gbRecuperar, c.recuperar ? false : before);
+            EXPECT_EQ(gbHistorico, c.historico.value_or(before));
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "default pointer afterwards";
+        }
+    }
+}
+
+TEST_F(Commands, ButtonsWithoutCommandDoNothing) {
+    MDIFrm frame;
+    frame.Form_Load();
+    registerRecorders(frame);
+    giModo = 9;
+    gbHistorico = gbEnviadas = gbRecuperar = gbOrdenCambiado = true;
+    for (int index : {6, 8, 9}) frame.Toolbar1_ButtonClick(index);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(giModo, 9);
+    EXPECT_TRUE(gbHistorico && gbEnviadas && gbRecuperar && gbOrdenCambiado);
+    EXPECT_FALSE(goBaseDatos == nullptr);
+}
+
+TEST_F(Commands, TheTwoWaysOut) {
+    {
+        MDIFrm frame;
+        frame.Form_Load();
+        EXPECT_THROW(frame.mnuSalir_Click(), ProgramEnded);
+        EXPECT_NE(goBaseDatos, nullptr) << "Salir of the menu unloads the window only";
+    }
+    {
+        MDIFrm frame;
+        frame.Form_Load();
+        EXPECT_THROW(frame.Toolbar1_ButtonClick(5), ProgramEnded);
+        EXPECT_EQ(goBaseDatos, nullptr) << "toolbar Salir closes the connection first";
+    }
+}
+
+TEST_F(Commands, MenusToolbarAndTheirAvailability) {
+    for (const QString& name : windowNames()) shell::unregisterWindow(name);
+    MDIFrm frame;
+    frame.Form_Load();
+
+    QStringList layout;
+    for (QAction* top : frame.menuBar()->actions()) {
+        QString line = top->text() + QStringLiteral(":");
+        if (QMenu* menu = top->menu())
+            for (QAction* item : menu->actions())
+                line += QStringLiteral(" [") +
+                        (item->isSeparator() ? QStringLiteral("-") : item->text()) +
+                        QStringLiteral("]");
+        layout << line;
+    }
+    EXPECT_EQ(
+        layout,
+        QStringList({QStringLiteral("&Declaraciones: [&Nueva] [&Modificar] [&Eliminar] [-] "
+                                    "[&Imprimir] [-] [&Salir]"),
+                     QStringLiteral("Declaraciones &Enviadas: [&Registrar número de orden] "
+                                    "[&Eliminar] [-] [Recuperar Declaración] [-] [&Imprimir]"),
+                     QStringLiteral("&Consultas: [&Tasas Vigentes] [&Bancos] [&Trabajadores "
+                                    "Independientes] [&Retenciones de IGV] [&Percepciones de IGV]"),
+                     QStringLiteral("&Ayuda: [&Contenido de la Ayuda] [-] [&Acerca de ...]"),
+                     QStringLiteral("&Verificar Versión:")}));
+
+    const char* tips[10] = {"Nueva", "Modifcar",        "Eliminar", "Imprimir", "Salir",
+                            nullptr, "Numero de orden", nullptr,    nullptr,    ""};
+    for (int i = 1; i <= 10; ++i) {
+        QAction* b = frame.toolbarButton(i);
+        ASSERT_NE(b, nullptr);
+        if (tips[i - 1])
+            EXPECT_EQ(b->toolTip(), QString::fromLatin1(tips[i - 1])) << i;
+        else
+            EXPECT_TRUE(b->isSeparator()) << i;
+    }
+
+    // Windows that other parts build are not there: their commands wait.
+    EXPECT_FALSE(frame.menuItem(QStringLiteral("mnuNueva"))->isEnabled());
+    EXPECT_FALSE(frame.toolbarButton(1)->isEnabled());
+    EXPECT_FALSE(frame.menuItem(QStringLiteral("mnuEnvRecuperar"))->isEnabled());
+    EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuTasas"))->isEnabled());
+    EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuBancos"))->isEnabled());
+    EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuAcerca"))->isEnabled());
+    EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuSalir"))->isEnabled());
+    EXPECT_TRUE(frame.toolbarButton(10)->isEnabled());
+    // A command still writes its state when its window is missing.
+    giModo = 0;
+    frame.mnuNueva_Click();
+    EXPECT_EQ(giModo, 1);
+
+    shell::registerWindow(QStringLiteral("Frm619"), [](QWidget*) {});
+    frame.refreshCommands();
+    EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuNueva"))->isEnabled());
+    EXPECT_TRUE(frame.toolbarButton(1)->isEnabled());
+}
+
+}  // namespace
