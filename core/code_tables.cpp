@@ -8,18 +8,12 @@
 #include "platform/text.h"
 #include "platform/utilitario.h"
 
+using core::asText;
+using core::snapshot;
 using platform::Recordset;
 using platform::vb::Val;
 
 namespace {
-
-Recordset snapshot(const QString& sql, const QVariantList& params = {}) {
-    return Recordset::openSnapshot(core::baseDatos(), sql, params);
-}
-
-QString asText(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 QString completaEspacios(const QString& text, int n) {
     return platform::goUtilitario()->CompletaEspacios(text, n);

@@ -10,19 +10,13 @@
 #include "platform/text.h"
 #include "platform/utilitario.h"
 
+using core::asText;
+using core::snapshot;
 using platform::Recordset;
 using platform::valueText;
 using platform::vb::Val;
 
 namespace {
-
-Recordset snapshot(const QString& sql, const QVariantList& params = {}) {
-    return Recordset::openSnapshot(core::baseDatos(), sql, params);
-}
-
-QString asText(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 // A number read from a parameter field, written back as a value text.
 QString valueOf(const QVariant& v) {

@@ -4,6 +4,7 @@
 // its number, see them as the original handlers did.
 #pragma once
 
+#include "core/base_datos.h"
 #include "platform/db.h"
 
 namespace core {
@@ -18,9 +19,5 @@ public:
     explicit RunTimeError(int number)
         : platform::DbError(number, platform::genericErrorText(number)) {}
 };
-
-// The database every service works on: the run's one connection. Raises
-// run-time error 91 when the program has not opened it yet.
-platform::Database& baseDatos();
 
 }  // namespace core
