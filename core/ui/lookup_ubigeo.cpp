@@ -15,6 +15,7 @@ FrmUBIGEO::FrmUBIGEO(const UbigeoFormSide& form, QWidget* parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
     picker_ = new UbigeoMXR(this);
     picker_->setObjectName(QStringLiteral("UbigeoMXR1"));
     layout->addWidget(picker_);
