@@ -200,35 +200,36 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
         }
     }
 
+    // Prerequisites and assistants: a row that acts does not end the
+    // handler, the last two steps still run (the declaration is marked).
     const bool digit = key >= '0' && key <= '9';
     const bool enter = key == kEnter;
     bool matched = false;
     switch (n) {
         case 174:
             if (Vacio(173)) {
+                matched = true;
                 key = 0;
                 msg(kFirstCoef, platform::vbCritical);
                 port_->focusBox(173);
-                return;
-            }
-            if (enter) {
+            } else if (enter) {
                 matched = true;
                 port_->focusControl(Control::NextField);
             }
             break;
         case 125:
             if (Vacio(124)) {
+                matched = true;
                 key = 0;
                 msg(QStringLiteral("Debe ingresar primero la casilla 124 "), platform::vbCritical);
-                return;
             }
             break;
         case 173:
             if (digit || enter) {
+                matched = true;
                 key = 0;
                 FrmCoeficiente.ensureLoaded();
                 port_->showModal(ModalWindow::FrmCoeficiente);
-                return;
             }
             break;
         case 301:
@@ -237,34 +238,33 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 if (answers.optCopAgra.is(Si) && answers.optRenta.is(renta::Especial)) {
                     key = 0;
                     port_->showModal(ModalWindow::frmAsi301);
-                    return;
                 }
             }
             break;
         case 380:
             if (digit || enter) {
+                matched = true;
                 key = 0;
                 if (gsPeriodo >= QLatin1String("201208") || answers.Opt_A.is(1)) {
                     port_->showModal(ModalWindow::frmcoef1);
                     if (!gbHistorico) setText(380, plain(gdCoefRenta));
                 }
-                return;
             }
             break;
         case 102:
         case 126:
         case 162:
             if (digit || enter) {
+                matched = true;
                 key = 0;
                 port_->showModal(ModalWindow::frmAsisIgv, n);
-                return;
             }
             break;
         case 127:
             if ((digit || enter) && gsPeriodo >= QLatin1String("201711")) {
+                matched = true;
                 key = 0;
                 port_->showModal(ModalWindow::frmAsi127);
-                return;
             }
             break;
         case 107:
@@ -274,28 +274,26 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 if (from200308) {
                     key = 0;
                     port_->showModal(ModalWindow::frmAsisIgv, n);
-                    return;
                 }
             }
             break;
         case 110:
         case 116:
+            matched = true;
             if (Vacio(173)) {
                 key = 0;
                 msg(kFirstCoef, platform::vbCritical);
                 port_->focusBox(173);
-                return;
-            }
-            matched = true;
-            if (from200308) {
+            } else if (from200308) {
                 key = 0;
                 port_->showModal(ModalWindow::frmAsisIgv, n);
-                return;
+            } else if (enter) {
+                port_->focusControl(Control::NextField);
             }
-            if (enter) port_->focusControl(Control::NextField);
             break;
         case 336:
             if (digit || enter) {
+                matched = true;
                 key = 0;
                 const QString total = port_->showModal(ModalWindow::frmLstDetFuenteExt);
                 setText(336, total);
@@ -303,7 +301,6 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                     msg(QStringLiteral("Sr. Contribuyente la KORVA verificará el monto consignado "
                                        "como crédito"),
                         platform::vbInformation);
-                return;
             }
             break;
         default:
