@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core/blanks.h"
 #include "core/funciones_generales.h"
 #include "core/runtime_error.h"
 #include "platform/text.h"
@@ -68,17 +69,17 @@ QString checkCodeText(const Field& field) {
             if (!d.isValid()) {
                 // A date column holding text the engine could not read as a
                 // date: the text itself, as a text value would give.
-                return v.toString().trimmed();
+                return core::trimBlanks(v.toString());
             }
             return d.toString(QStringLiteral("yyyyMMdd"));
         }
         case FieldType::Text:
         case FieldType::Memo:
-            return v.toString().trimmed();
+            return core::trimBlanks(v.toString());
         default:
             break;
     }
-    if (!isNumberType(kind)) return v.toString().trimmed();
+    if (!isNumberType(kind)) return core::trimBlanks(v.toString());
     double x;
     if (v.typeId() == QMetaType::QString) {
         x = platform::vb::Val(v.toString());

@@ -1,5 +1,6 @@
 // Code tables among the parameter rows: document types (044), banks (004)
 // and geographic codes (030 departments, 031 provinces, 001 districts).
+#include "core/blanks.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -24,13 +25,14 @@ QString completaEspacios(const QString& text, int n) {
 QString requiredName(const QString& sql, const QString& argumento, int length) {
     Recordset rs = snapshot(sql, {argumento});
     if (rs.isEmpty()) throw core::RunTimeError(platform::dberr::NoCurrentRecord);
-    return asText(rs.value(QStringLiteral("Funcion"))).left(length).trimmed();
+    return core::trimBlanks(asText(rs.value(QStringLiteral("Funcion"))).left(length));
 }
 
 QList<CodeName> codeNames(const QString& sql, const QVariantList& params) {
     QList<CodeName> out;
     for (Recordset rs = snapshot(sql, params); !rs.eof(); rs.moveNext()) {
-        out << CodeName{asText(rs.value(0)).trimmed(), asText(rs.value(1)).trimmed()};
+        out << CodeName{core::trimBlanks(asText(rs.value(0))),
+                        core::trimBlanks(asText(rs.value(1)))};
     }
     return out;
 }
@@ -42,7 +44,7 @@ QList<CodeName> codeNames(const QString& sql, const QVariantList& params) {
 int LongitudDocumento(const QString& tipo) {
     Recordset rs = snapshot(QStringLiteral(" Select mid(Param.Funcion,46,2) as LenDoc From Param "
                                            " Where Numero='044' AND Argumento = ?"),
-                            {tipo.trimmed()});
+                            {core::trimBlanks(tipo)});
     if (rs.isEmpty()) return 8;
     return static_cast<int>(Val(asText(rs.value(0))));
 }
@@ -60,15 +62,17 @@ QStringList documentTypeItems(int columna) {
     for (; !rs.eof(); rs.moveNext()) {
         items << asText(rs.value(QStringLiteral("Codigo"))) + QStringLiteral("  -  ") +
                      completaEspacios(asText(rs.value(QStringLiteral("TipoDoc"))), 60) +
-                     asText(rs.value(QStringLiteral("LenDoc"))).trimmed() + QLatin1Char(' ') +
-                     asText(rs.value(QStringLiteral("TipoDato"))).trimmed() + QLatin1Char(' ') +
-                     asText(rs.value(QStringLiteral("TipoLongitud"))).trimmed();
+                     core::trimBlanks(asText(rs.value(QStringLiteral("LenDoc")))) +
+                     QLatin1Char(' ') +
+                     core::trimBlanks(asText(rs.value(QStringLiteral("TipoDato")))) +
+                     QLatin1Char(' ') +
+                     core::trimBlanks(asText(rs.value(QStringLiteral("TipoLongitud"))));
     }
     return items;
 }
 
 bool ValidaNumeroDocumento(const QString& tipo, const QString& numero) {
-    if (tipo.trimmed().isEmpty() || numero.trimmed().isEmpty()) return false;
+    if (core::trimBlanks(tipo).isEmpty() || core::trimBlanks(numero).isEmpty()) return false;
     // "06" and "6" name the same type.
     Recordset rs =
         snapshot(QStringLiteral(" Select Funcion From Param Where Numero='044' AND Argumento = ?"),
@@ -76,7 +80,7 @@ bool ValidaNumeroDocumento(const QString& tipo, const QString& numero) {
     if (rs.isEmpty()) return false;
     const QString f = asText(rs.value(0));
     const int length = static_cast<int>(Val(f.mid(45, 2)));
-    const int n = static_cast<int>(numero.trimmed().size());
+    const int n = static_cast<int>(core::trimBlanks(numero).size());
     bool ok = Val(f.mid(129, 1)) == 0 ? n <= length : n == length;
     // The characters are asked even when the length has failed.
     const platform::Utilitario* u = platform::goUtilitario();
@@ -107,7 +111,7 @@ QString NombreBanco(const QString& codigo) {
                                 "FROM PARAM WHERE NUMERO='004' AND TRIM(ARGUMENTO) = ?"),
                  {codigo});
     if (rs.isEmpty()) return QString();
-    return asText(rs.value(QStringLiteral("descrip"))).trimmed();
+    return core::trimBlanks(asText(rs.value(QStringLiteral("descrip"))));
 }
 
 QList<CodeName> bankList() {
@@ -170,9 +174,9 @@ QList<CodeName> districtList(const QString& provincia) {
 
 int comboMatchIndex(const QStringList& items, const QString& valor, int n) {
     if (items.isEmpty()) return -1;
-    const QString wanted = valor.trimmed();
+    const QString wanted = core::trimBlanks(valor);
     for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).left(n).trimmed() == wanted) return i;
+        if (core::trimBlanks(items.at(i).left(n)) == wanted) return i;
     }
     return static_cast<int>(items.size()) - 1;
 }

@@ -1,6 +1,7 @@
 // Checks of typed texts and the composition of report columns.
 #include <cmath>
 
+#include "core/blanks.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/renta.h"
@@ -32,7 +33,7 @@ QString dropCommas(const QString& text, int count) {
 
 QString QuitaComas(QString& texto) {
     texto = dropCommas(texto, -1);
-    const QString t = texto.trimmed();
+    const QString t = core::trimBlanks(texto);
     if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("."))
         return QStringLiteral("0.00");
     return texto;
@@ -62,28 +63,25 @@ bool ValidaImporte(QString& texto, int n) {
         texto = QStringLiteral("0.00");
         return true;
     }
-    // Scanned from the left: the digits before the point and those after
-    // it are each held to n; a second point is refused.
-    bool point = false;
-    int run = 0;
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('.')) {
-            if (point) {
-                MsgBox(QStringLiteral("No registre mas de un punto decimal"), vbOKOnly,
-                       QStringLiteral("Validación"));
-                return false;
-            }
-            point = true;
-            run = 0;
-            continue;
-        }
-        if (++run > n) {
-            MsgBox(QStringLiteral("Registre como máximo ") + QString::number(n) +
-                       QStringLiteral(" enteros y 2 decimales"),
-                   vbOKOnly | vbCritical, QStringLiteral("Validación"));
-            return false;
-        }
+    const auto tooManyDigits = [n] {
+        MsgBox(QStringLiteral("Registre como máximo ") + QString::number(n) +
+                   QStringLiteral(" enteros y 2 decimales"),
+               vbOKOnly | vbCritical, QStringLiteral("Validación"));
+        return false;
+    };
+    // The whole part first (all of the text when it has no point), then a
+    // second point; only with a single point is the part after it held to
+    // the same bound.
+    const qsizetype point = texto.indexOf(QLatin1Char('.'));
+    const qsizetype whole = point < 0 ? texto.size() : point;
+    if (whole > n) return tooManyDigits();
+    if (point < 0) return true;
+    if (texto.indexOf(QLatin1Char('.'), point + 1) >= 0) {
+        MsgBox(QStringLiteral("No registre mas de un punto decimal"), vbOKOnly,
+               QStringLiteral("Validación"));
+        return false;
     }
+    if (texto.size() - point - 1 > n) return tooManyDigits();
     return true;
 }
 
@@ -111,7 +109,7 @@ QString QuitaComas(QString& texto, int k) {
 QString AlineaDerecha(const QString& texto, int n) {
     const int blanks = n - static_cast<int>(texto.size());
     if (blanks < 0) throw core::RunTimeError(core::kErrInvalidCall);
-    return texto.trimmed() + QString(blanks, QLatin1Char(' '));
+    return core::trimBlanks(texto) + QString(blanks, QLatin1Char(' '));
 }
 
 void AgregaColumnaMonto(QString& linea, double monto, const QString& formato, int n) {

@@ -8,8 +8,9 @@
 // when none.
 QString ObtenerUIT();
 // Writes the distinct rates of a tax code in parameter 998 in force up to
-// gsPeriodo into the odd slots of gaTasasIgv (1, 3, 5, 7, 9). A sixth
-// distinct rate raises core::RunTimeError(9).
+// gsPeriodo into the odd slots of gaTasasIgv (1, 3, 5, 7, 9), earliest
+// first, a single rate in force too; the other slots keep their texts. A
+// sixth distinct rate raises core::RunTimeError(9).
 void ListaTasasIgv(const QString& codigo);
 
 // Leaves in `texto` its first 17 characters, trimmed, and returns them

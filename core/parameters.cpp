@@ -1,5 +1,6 @@
 // Parameter rows, the values in force for the period, the rates of the
 // period and the parameter control sum.
+#include "core/blanks.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A number read from a parameter field, written back as a value text.
 QString valueOf(const QVariant& v) {
-    return valueText(Val(asText(v).trimmed()));
+    return valueText(Val(core::trimBlanks(asText(v))));
 }
 
 // The in-force walk: the value of the last row read; "" for none.
@@ -80,17 +81,19 @@ QStringList paramComboItems(const QString& numero, const QString& patron, int le
     // "?" one character.
     QString like = patron;
     like.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-    Recordset rs =
-        snapshot(QStringLiteral(" Select Argumento, mid(Funcion, ?, ?) as Func From Param "
-                                " Where Numero = ? and Argumento LIKE ? Order By 2"),
-                 {start, length, numero, like});
+    // Ordered by the piece shown, without regard to case as the original
+    // engine sorted texts.
+    Recordset rs = snapshot(
+        QStringLiteral(" Select Argumento, mid(Funcion, ?, ?) as Func From Param "
+                       " Where Numero = ? and Argumento LIKE ? Order By Func COLLATE NOCASE"),
+        {start, length, numero, like});
     QStringList items;
     for (; !rs.eof(); rs.moveNext()) {
         const QString arg = asText(rs.value(QStringLiteral("Argumento")));
         const QString piece = asText(rs.value(QStringLiteral("Func")));
         QString item =
             platform::goUtilitario()->CompletaEspacios(arg, 12) + QString(5, QLatin1Char(' '));
-        if (!piece.left(15).trimmed().isEmpty()) item += piece;
+        if (!core::trimBlanks(piece.left(15)).isEmpty()) item += piece;
         items << item;
     }
     return items;
@@ -165,7 +168,11 @@ QString ObtenerUIT() {
 
 void ListaTasasIgv(const QString& codigo) {
     const FirstWalk w = firstWalk(codigo);
-    Recordset rs = rateRows(QStringLiteral("998"), codigo, w.bound);
+    if (!w.any) return;
+    // With a single rate in force the first walk keeps no bound; that rate
+    // is still the list (the annexes print it), so the second walk then
+    // runs up to the period itself.
+    Recordset rs = rateRows(QStringLiteral("998"), codigo, w.bound.isEmpty() ? gsPeriodo : w.bound);
     QStringList listed;
     int next = 1;
     for (; !rs.eof(); rs.moveNext()) {
@@ -234,8 +241,9 @@ QString rateByTaxCode(const QString& codigo) {
 double SumaControlParam() {
     gsSql = QStringLiteral("SELECT * FROM PARAM WHERE numero='981' AND substr(argumento,1,4) = ?");
     Recordset list = snapshot(gsSql, {gsFormulario});
-    const QString f =
-        list.isEmpty() ? QString() : asText(list.value(QStringLiteral("Funcion"))).trimmed();
+    const QString f = list.isEmpty()
+                          ? QString()
+                          : core::trimBlanks(asText(list.value(QStringLiteral("Funcion"))));
     const int groups = static_cast<int>((f.size() + 1) / 4);
     double total = 0;
     for (int i = 0; i < groups; ++i) {
@@ -243,7 +251,7 @@ double SumaControlParam() {
         gsSql = QStringLiteral("SELECT * FROM PARAM WHERE numero = ?");
         double sum = 0;
         for (Recordset rs = snapshot(gsSql, {t}); !rs.eof(); rs.moveNext()) {
-            sum += Val(asText(rs.value(QStringLiteral("Correl_param"))).trimmed());
+            sum += Val(core::trimBlanks(asText(rs.value(QStringLiteral("Correl_param")))));
         }
         total += Val(t) * sum;
     }
@@ -272,7 +280,7 @@ QStringList fourthCategoryRateItems(const QString& numero) {
     for (; !rs.eof(); rs.moveNext()) {
         const QString f = asText(rs.value(QStringLiteral("Funcion")));
         const QString arg = asText(rs.value(QStringLiteral("Argumento")));
-        if (f.left(10).trimmed().isEmpty()) continue;
+        if (core::trimBlanks(f.left(10)).isEmpty()) continue;
         if (gbDesde1999 && Val(arg.mid(7, 6)) < 199901) continue;
         items << valueText(Val(f.mid(2, 4)) * 100) + QString(100, QLatin1Char(' ')) + arg;
     }

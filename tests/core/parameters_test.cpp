@@ -123,15 +123,16 @@ TEST_F(ParametersTest, LargestAndSmallestIgvRatesAndTheirList) {
     EXPECT_EQ(TasaIgvVigente("010101"), "0.19");
     EXPECT_EQ(gsTasaMenor, "0.18");  // lowered by a row before the last
 
-    // A single row in force: its rate; the smallest rate and the list are
-    // left as they were.
+    // A single row in force: its rate; the smallest rate is left as it
+    // was, and the list holds that one rate.
     gsPeriodo = "199912";
     gsTasaMenor = "0.5";
     EXPECT_EQ(TasaIgvVigente("010101"), "0.18");
     EXPECT_EQ(gsTasaMenor, "0.5");
     gaTasasIgv.fill("");
     ListaTasasIgv("010101");
-    EXPECT_EQ(gaTasasIgv[1], "");
+    EXPECT_EQ(gaTasasIgv[1], "0.18");
+    EXPECT_EQ(gaTasasIgv[3], "");
 }
 
 TEST_F(ParametersTest, ASixthDistinctIgvRateHasNoSlot) {
