@@ -5,11 +5,13 @@
 #include <QVariant>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace checker {
 
 // Blanks (not other white space) trimmed from both ends, as the original's
 // Trim did.
-QString trimBlanks(const QString& text);
+using platform::trimBlanks;
 
 // The document type of the command line as a condition value: its number,
 // or DbError 3075 when the text is not a number.

@@ -17,14 +17,6 @@ using platform::Database;
 using platform::DbError;
 using platform::Recordset;
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
-    return text.mid(first, last - first);
-}
-
 QVariant keyDocumentType(const QString& tip_doc_d) {
     // The original wrote the document type into the condition unquoted, so
     // the engine read it as a number; anything else made the statement

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <cmath>
 
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/runtime_error.h"
 #include "platform/text.h"
@@ -69,17 +69,17 @@ QString checkCodeText(const Field& field) {
             if (!d.isValid()) {
                 // A date column holding text the engine could not read as a
                 // date: the text itself, as a text value would give.
-                return core::trimBlanks(v.toString());
+                return platform::trimBlanks(v.toString());
             }
             return d.toString(QStringLiteral("yyyyMMdd"));
         }
         case FieldType::Text:
         case FieldType::Memo:
-            return core::trimBlanks(v.toString());
+            return platform::trimBlanks(v.toString());
         default:
             break;
     }
-    if (!isNumberType(kind)) return core::trimBlanks(v.toString());
+    if (!isNumberType(kind)) return platform::trimBlanks(v.toString());
     double x;
     if (v.typeId() == QMetaType::QString) {
         x = platform::vb::Val(v.toString());

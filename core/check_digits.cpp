@@ -1,5 +1,5 @@
 // Check digits of the order number of a sent declaration.
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/modgen01.h"
 
 namespace {
@@ -10,7 +10,7 @@ constexpr int kWeights[17] = {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6}
 }  // namespace
 
 QString DigitoVerificador(QString& texto) {
-    texto = core::trimBlanks(texto.left(17));
+    texto = platform::trimBlanks(texto.left(17));
     if (texto.isEmpty()) return QString();
     int sum = 0;
     const int n = static_cast<int>(texto.size());

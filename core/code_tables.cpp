@@ -1,6 +1,6 @@
 // Code tables among the parameter rows: document types (044), banks (004)
 // and geographic codes (030 departments, 031 provinces, 001 districts).
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -25,14 +25,14 @@ QString completaEspacios(const QString& text, int n) {
 QString requiredName(const QString& sql, const QString& argumento, int length) {
     Recordset rs = snapshot(sql, {argumento});
     if (rs.isEmpty()) throw core::RunTimeError(platform::dberr::NoCurrentRecord);
-    return core::trimBlanks(asText(rs.value(QStringLiteral("Funcion"))).left(length));
+    return platform::trimBlanks(asText(rs.value(QStringLiteral("Funcion"))).left(length));
 }
 
 QList<CodeName> codeNames(const QString& sql, const QVariantList& params) {
     QList<CodeName> out;
     for (Recordset rs = snapshot(sql, params); !rs.eof(); rs.moveNext()) {
-        out << CodeName{core::trimBlanks(asText(rs.value(0))),
-                        core::trimBlanks(asText(rs.value(1)))};
+        out << CodeName{platform::trimBlanks(asText(rs.value(0))),
+                        platform::trimBlanks(asText(rs.value(1)))};
     }
     return out;
 }
@@ -44,7 +44,7 @@ QList<CodeName> codeNames(const QString& sql, const QVariantList& params) {
 int LongitudDocumento(const QString& tipo) {
     Recordset rs = snapshot(QStringLiteral(" Select mid(Param.Funcion,46,2) as LenDoc From Param "
                                            " Where Numero='044' AND Argumento = ?"),
-                            {core::trimBlanks(tipo)});
+                            {platform::trimBlanks(tipo)});
     if (rs.isEmpty()) return 8;
     return static_cast<int>(Val(asText(rs.value(0))));
 }
@@ -62,17 +62,17 @@ QStringList documentTypeItems(int columna) {
     for (; !rs.eof(); rs.moveNext()) {
         items << asText(rs.value(QStringLiteral("Codigo"))) + QStringLiteral("  -  ") +
                      completaEspacios(asText(rs.value(QStringLiteral("TipoDoc"))), 60) +
-                     core::trimBlanks(asText(rs.value(QStringLiteral("LenDoc")))) +
+                     platform::trimBlanks(asText(rs.value(QStringLiteral("LenDoc")))) +
                      QLatin1Char(' ') +
-                     core::trimBlanks(asText(rs.value(QStringLiteral("TipoDato")))) +
+                     platform::trimBlanks(asText(rs.value(QStringLiteral("TipoDato")))) +
                      QLatin1Char(' ') +
-                     core::trimBlanks(asText(rs.value(QStringLiteral("TipoLongitud"))));
+                     platform::trimBlanks(asText(rs.value(QStringLiteral("TipoLongitud"))));
     }
     return items;
 }
 
 bool ValidaNumeroDocumento(const QString& tipo, const QString& numero) {
-    if (core::trimBlanks(tipo).isEmpty() || core::trimBlanks(numero).isEmpty()) return false;
+    if (platform::trimBlanks(tipo).isEmpty() || platform::trimBlanks(numero).isEmpty()) return false;
     // "06" and "6" name the same type.
     Recordset rs =
         snapshot(QStringLiteral(" Select Funcion From Param Where Numero='044' AND Argumento = ?"),
@@ -80,7 +80,7 @@ bool ValidaNumeroDocumento(const QString& tipo, const QString& numero) {
     if (rs.isEmpty()) return false;
     const QString f = asText(rs.value(0));
     const int length = static_cast<int>(Val(f.mid(45, 2)));
-    const int n = static_cast<int>(core::trimBlanks(numero).size());
+    const int n = static_cast<int>(platform::trimBlanks(numero).size());
     bool ok = Val(f.mid(129, 1)) == 0 ? n <= length : n == length;
     // The characters are asked even when the length has failed.
     const platform::Utilitario* u = platform::goUtilitario();
@@ -111,7 +111,7 @@ QString NombreBanco(const QString& codigo) {
                                 "FROM PARAM WHERE NUMERO='004' AND TRIM(ARGUMENTO) = ?"),
                  {codigo});
     if (rs.isEmpty()) return QString();
-    return core::trimBlanks(asText(rs.value(QStringLiteral("descrip"))));
+    return platform::trimBlanks(asText(rs.value(QStringLiteral("descrip"))));
 }
 
 QList<CodeName> bankList() {
@@ -174,9 +174,9 @@ QList<CodeName> districtList(const QString& provincia) {
 
 int comboMatchIndex(const QStringList& items, const QString& valor, int n) {
     if (items.isEmpty()) return -1;
-    const QString wanted = core::trimBlanks(valor);
+    const QString wanted = platform::trimBlanks(valor);
     for (int i = 0; i < items.size(); ++i) {
-        if (core::trimBlanks(items.at(i).left(n)) == wanted) return i;
+        if (platform::trimBlanks(items.at(i).left(n)) == wanted) return i;
     }
     return static_cast<int>(items.size()) - 1;
 }

@@ -1,7 +1,7 @@
 // Checks of typed texts and the composition of report columns.
 #include <cmath>
 
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/renta.h"
@@ -33,7 +33,7 @@ QString dropCommas(const QString& text, int count) {
 
 QString QuitaComas(QString& texto) {
     texto = dropCommas(texto, -1);
-    const QString t = core::trimBlanks(texto);
+    const QString t = platform::trimBlanks(texto);
     if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("."))
         return QStringLiteral("0.00");
     return texto;
@@ -109,7 +109,7 @@ QString QuitaComas(QString& texto, int k) {
 QString AlineaDerecha(const QString& texto, int n) {
     const int blanks = n - static_cast<int>(texto.size());
     if (blanks < 0) throw core::RunTimeError(core::kErrInvalidCall);
-    return core::trimBlanks(texto) + QString(blanks, QLatin1Char(' '));
+    return platform::trimBlanks(texto) + QString(blanks, QLatin1Char(' '));
 }
 
 void AgregaColumnaMonto(QString& linea, double monto, const QString& formato, int n) {

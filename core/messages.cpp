@@ -1,7 +1,7 @@
 // Message boxes whose texts come from the host's message table.
 #include <memory>
 
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/runtime_error.h"
@@ -45,7 +45,7 @@ QString messageText(const QString& codigo) {
     }
     if (message.contains(QLatin1Char('|'))) {
         QStringList pieces = message.split(QLatin1Char('|'));
-        for (QString& p : pieces) p = core::trimBlanks(p);
+        for (QString& p : pieces) p = platform::trimBlanks(p);
         message = pieces.join(QStringLiteral(" \r\n"));
     }
     return message;

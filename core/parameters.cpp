@@ -1,6 +1,6 @@
 // Parameter rows, the values in force for the period, the rates of the
 // period and the parameter control sum.
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -21,7 +21,7 @@ namespace {
 
 // A number read from a parameter field, written back as a value text.
 QString valueOf(const QVariant& v) {
-    return valueText(Val(core::trimBlanks(asText(v))));
+    return valueText(Val(platform::trimBlanks(asText(v))));
 }
 
 // The in-force walk: the value of the last row read; "" for none.
@@ -93,7 +93,7 @@ QStringList paramComboItems(const QString& numero, const QString& patron, int le
         const QString piece = asText(rs.value(QStringLiteral("Func")));
         QString item =
             platform::goUtilitario()->CompletaEspacios(arg, 12) + QString(5, QLatin1Char(' '));
-        if (!core::trimBlanks(piece.left(15)).isEmpty()) item += piece;
+        if (!platform::trimBlanks(piece.left(15)).isEmpty()) item += piece;
         items << item;
     }
     return items;
@@ -243,7 +243,7 @@ double SumaControlParam() {
     Recordset list = snapshot(gsSql, {gsFormulario});
     const QString f = list.isEmpty()
                           ? QString()
-                          : core::trimBlanks(asText(list.value(QStringLiteral("Funcion"))));
+                          : platform::trimBlanks(asText(list.value(QStringLiteral("Funcion"))));
     const int groups = static_cast<int>((f.size() + 1) / 4);
     double total = 0;
     for (int i = 0; i < groups; ++i) {
@@ -251,7 +251,7 @@ double SumaControlParam() {
         gsSql = QStringLiteral("SELECT * FROM PARAM WHERE numero = ?");
         double sum = 0;
         for (Recordset rs = snapshot(gsSql, {t}); !rs.eof(); rs.moveNext()) {
-            sum += Val(core::trimBlanks(asText(rs.value(QStringLiteral("Correl_param")))));
+            sum += Val(platform::trimBlanks(asText(rs.value(QStringLiteral("Correl_param")))));
         }
         total += Val(t) * sum;
     }
@@ -280,7 +280,7 @@ QStringList fourthCategoryRateItems(const QString& numero) {
     for (; !rs.eof(); rs.moveNext()) {
         const QString f = asText(rs.value(QStringLiteral("Funcion")));
         const QString arg = asText(rs.value(QStringLiteral("Argumento")));
-        if (core::trimBlanks(f.left(10)).isEmpty()) continue;
+        if (platform::trimBlanks(f.left(10)).isEmpty()) continue;
         if (gbDesde1999 && Val(arg.mid(7, 6)) < 199901) continue;
         items << valueText(Val(f.mid(2, 4)) * 100) + QString(100, QLatin1Char(' ')) + arg;
     }

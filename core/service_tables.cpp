@@ -1,7 +1,7 @@
 // The host's service tables: users, taxpayers, message texts and the spool.
 #include <cmath>
 
-#include "core/blanks.h"
+#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/runtime_error.h"
@@ -55,7 +55,7 @@ QStringList taxpayerItems() {
     for (; !rs.eof(); rs.moveNext()) {
         const QString number = rs.value(1).toString();  // the second column
         const QString name = rs.value(3).toString();    // the fourth column
-        if (core::trimBlanks(number).size() == 8) {
+        if (platform::trimBlanks(number).size() == 8) {
             items << number.left(8) + QString(5, QLatin1Char(' ')) + name;
         } else {
             items << number.left(11) + QString(2, QLatin1Char(' ')) + name;

@@ -132,6 +132,10 @@ inline double Int(double v) {
 
 }  // namespace vb
 
+// Trim of the Basic run time: blanks only are dropped at both ends; tabs
+// and line ends are characters like any other.
+QString trimBlanks(const QString& text);
+
 // The value is taken to 15 significant digits (the precision the Basic
 // run time shows a double with).
 double round15(double value);

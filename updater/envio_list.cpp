@@ -25,13 +25,6 @@ std::optional<int> toByte(const QString& field) {
 
 }  // namespace
 
-QString trimBlanks(const QString& text) {
-    int b = 0, e = static_cast<int>(text.size());
-    while (b < e && text.at(b) == u' ') ++b;
-    while (e > b && text.at(e - 1) == u' ') --e;
-    return text.mid(b, e - b);
-}
-
 QVariantList EnvioRow::values() const {
     return {formulario, tablaO,      tablaD,   tablaExt, indice, obliga, cTipDocD,
             cDocIdD,    cFormulario, cPeriodo, cEstado,  cEnvio, cSemana};

@@ -21,6 +21,7 @@
 #include <span>
 
 #include "platform/schema.h"
+#include "platform/text.h"
 
 namespace platform {
 class Database;
@@ -136,6 +137,6 @@ private:
 RunStatus runTamrik(const QString& iniFile);
 
 // Blanks (spaces only) dropped at both ends, as the Basic Trim does.
-QString trimBlanks(const QString& text);
+using platform::trimBlanks;
 
 }  // namespace updater
