@@ -3,7 +3,6 @@
 #include <QHash>
 #include <cmath>
 
-#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/runtime_error.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 // Check digits of the order number of a sent declaration.
-#include "platform/text.h"
 #include "core/modgen01.h"
+#include "platform/text.h"
 
 namespace {
 

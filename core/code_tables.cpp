@@ -1,6 +1,5 @@
 // Code tables among the parameter rows: document types (044), banks (004)
 // and geographic codes (030 departments, 031 provinces, 001 districts).
-#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -72,7 +71,8 @@ QStringList documentTypeItems(int columna) {
 }
 
 bool ValidaNumeroDocumento(const QString& tipo, const QString& numero) {
-    if (platform::trimBlanks(tipo).isEmpty() || platform::trimBlanks(numero).isEmpty()) return false;
+    if (platform::trimBlanks(tipo).isEmpty() || platform::trimBlanks(numero).isEmpty())
+        return false;
     // "06" and "6" name the same type.
     Recordset rs =
         snapshot(QStringLiteral(" Select Funcion From Param Where Numero='044' AND Argumento = ?"),

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTime>
-
 #include <cstdlib>
 #include <memory>
 
@@ -37,10 +36,12 @@ void LeeConfiguracion() {
 bool ConectaBaseDatos() {
     const QString ini = platform::halvexIniPath();
     const QString workgroup = gsSysPath + QStringLiteral("Halvex.MDW");
-    platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), workgroup, ini);
+    platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), workgroup,
+                                 ini);
     try {
         const platform::Account account = platform::accountFromSettings(ini);
-        gConnection = platform::Database::open(gsArchivoBase, workgroup, account.user, account.password);
+        gConnection =
+            platform::Database::open(gsArchivoBase, workgroup, account.user, account.password);
         goBaseDatos = gConnection.get();
         // The connection must close while Qt's connection list still exists.
         static bool closeRegistered = false;
@@ -71,22 +72,37 @@ void EjecutaSQL(const QString& sql, const QVariantList& params) {
     goBaseDatos->exec(sql, params, platform::ExecMode::Report);
 }
 
-bool ExisteTabla(const QString& name) { return goBaseDatos->tableExists(name); }
+bool ExisteTabla(const QString& name) {
+    return goBaseDatos->tableExists(name);
+}
 
 void MensajeErrorDAO(bool& flag, int number, const QString&) {
     if (number <= 0) return;
     if (flag) flag = false;
     QString text;
     switch (number) {
-        case 3020: text = QStringLiteral("Registro ha sido eliminado por otro usuario"); break;
-        case 3022: text = QStringLiteral("Registro ya existe lo ingresaron en ese momento"); break;
-        case 3167: text = QStringLiteral("Registro ha sido modificado o eliminado por otro usuario"); break;
-        case 3186: text = QStringLiteral("No puede grabarlo. Actualmente bloqueado"); break;
-        case 3197: text = QStringLiteral("La data ha cambiado"); break;
-        case 3260: text = QStringLiteral("Registro bloqueado. Intente luego"); break;
+        case 3020:
+            text = QStringLiteral("Registro ha sido eliminado por otro usuario");
+            break;
+        case 3022:
+            text = QStringLiteral("Registro ya existe lo ingresaron en ese momento");
+            break;
+        case 3167:
+            text = QStringLiteral("Registro ha sido modificado o eliminado por otro usuario");
+            break;
+        case 3186:
+            text = QStringLiteral("No puede grabarlo. Actualmente bloqueado");
+            break;
+        case 3197:
+            text = QStringLiteral("La data ha cambiado");
+            break;
+        case 3260:
+            text = QStringLiteral("Registro bloqueado. Intente luego");
+            break;
         default:
-            text = QStringLiteral("Error tecnico: ") + QLatin1Char(' ') + QString::number(number) + QLatin1Char('\n') +
-                   platform::genericErrorText(number) + QLatin1Char('\n') + QStringLiteral("Intente nuevamente por favor.");
+            text = QStringLiteral("Error tecnico: ") + QLatin1Char(' ') + QString::number(number) +
+                   QLatin1Char('\n') + platform::genericErrorText(number) + QLatin1Char('\n') +
+                   QStringLiteral("Intente nuevamente por favor.");
     }
     platform::MsgBox(text, platform::vbInformation | platform::vbOKOnly, QStringLiteral("Mensaje"));
 }

@@ -1,7 +1,6 @@
 // Checks of typed texts and the composition of report columns.
 #include <cmath>
 
-#include "platform/text.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/renta.h"

@@ -4,10 +4,9 @@
 // Add a variable here only when more than one subsystem reads it.
 #pragma once
 
-#include <array>
-
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace platform {
 class Database;
@@ -15,28 +14,28 @@ class Recordset;
 }  // namespace platform
 
 // ---- Start-up values (set once by LeeConfiguracion / ConectaBaseDatos) ----
-inline QString gsSysPath;      // install folder, ending with the separator
-inline QString gsArchivoBase;  // database file: DBPath & DBName
-inline QString gsDirRpt;       // gsSysPath & "RPT"
-inline QString gsSysUser;      // the host suite's current user
+inline QString gsSysPath;                          // install folder, ending with the separator
+inline QString gsArchivoBase;                      // database file: DBPath & DBName
+inline QString gsDirRpt;                           // gsSysPath & "RPT"
+inline QString gsSysUser;                          // the host suite's current user
 inline platform::Database* goBaseDatos = nullptr;  // the one connection of the run
 
 // ---- Current declaration ----
-inline QString gsFormulario;   // form code, "0985"
-inline QString gsVersion;      // version mark of the program ("5.7")
-inline QString gsFechaVersion; // date part of the version mark
-inline QString gsRuc;          // declarant's RUC
-inline QString gsRazonSocial;  // declarant's name
-inline QString gsPeriodo;      // YYYYMM
-inline QString gsCorrel;       // correlative of a sent copy
-inline QString gsNroOrden;     // order number of a sent declaration
-inline QString gsControl;      // control number of a sent declaration
-inline int giModo = 0;         // 1 new, 2 existing, 3 delete a sent one
+inline QString gsFormulario;    // form code, "0985"
+inline QString gsVersion;       // version mark of the program ("5.7")
+inline QString gsFechaVersion;  // date part of the version mark
+inline QString gsRuc;           // declarant's RUC
+inline QString gsRazonSocial;   // declarant's name
+inline QString gsPeriodo;       // YYYYMM
+inline QString gsCorrel;        // correlative of a sent copy
+inline QString gsNroOrden;      // order number of a sent declaration
+inline QString gsControl;       // control number of a sent declaration
+inline int giModo = 0;          // 1 new, 2 existing, 3 delete a sent one
 inline bool gbHistorico = false;
 inline bool gbEnviadas = false;
 inline bool gbRecuperar = false;
 inline bool gbOrdenCambiado = false;
-inline QString gsSql;          // the shared SQL text of the taxpayer list
+inline QString gsSql;  // the shared SQL text of the taxpayer list
 
 // ---- Rates of the period (value texts; empty when none is in force) ----
 inline QString gsTasaIgv;

@@ -1,12 +1,12 @@
 // Message boxes whose texts come from the host's message table.
 #include <memory>
 
-#include "platform/text.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/runtime_error.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Parameter rows, the values in force for the period, the rates of the
 // period and the parameter control sum.
-#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"

@@ -1,7 +1,6 @@
 // The host's service tables: users, taxpayers, message texts and the spool.
 #include <cmath>
 
-#include "platform/text.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/runtime_error.h"

@@ -6,7 +6,11 @@ namespace {
 QDateTime gFixed;
 }
 
-QDateTime now() { return gFixed.isValid() ? gFixed : QDateTime::currentDateTime(); }
-void setNow(const QDateTime& fixed) { gFixed = fixed; }
+QDateTime now() {
+    return gFixed.isValid() ? gFixed : QDateTime::currentDateTime();
+}
+void setNow(const QDateTime& fixed) {
+    gFixed = fixed;
+}
 
 }  // namespace platform

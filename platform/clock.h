@@ -8,7 +8,9 @@
 namespace platform {
 
 QDateTime now();
-inline QDate today() { return now().date(); }
+inline QDate today() {
+    return now().date();
+}
 // Fixes the clock at a moment (an invalid QDateTime releases it).
 void setNow(const QDateTime& fixed);
 

@@ -1,5 +1,4 @@
 #include "platform/db.h"
-#include "platform/sqlite_internal.h"
 
 #include <sqlite3.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
+#include "platform/sqlite_internal.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
 
@@ -22,41 +22,76 @@ void registerJetFunctions(sqlite3* db);  // jetfunctions.cpp
 
 QString genericErrorText(int number) {
     switch (number) {
-        case 0: return QString();
-        case 6: return QStringLiteral("Desbordamiento");
-        case 13: return QStringLiteral("No coinciden los tipos");
-        case 53: return QStringLiteral("No se ha encontrado el archivo");
-        case 3000: return QStringLiteral("Error reservado; no hay mensaje para este error.");
-        case 3010: return QStringLiteral("La tabla ya existe.");
-        case 3011: return QStringLiteral("No se encontró el objeto.");
-        case 3020: return QStringLiteral("Update o CancelUpdate sin AddNew o Edit.");
-        case 3021: return QStringLiteral("No hay registro activo.");
-        case 3022: return QStringLiteral(
-            "Los cambios solicitados en la tabla no se realizaron correctamente porque crearían "
-            "valores duplicados en el índice, clave principal o relación.");
-        case 3024: return QStringLiteral("No se encontró el archivo de base de datos.");
-        case 3027: return QStringLiteral("No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
-        case 3028: return QStringLiteral(
-            "No se puede iniciar la aplicación. Falta el archivo de información del grupo de trabajo "
-            "o está abierto en modo exclusivo por otro usuario.");
-        case 3029: return QStringLiteral("No es una cuenta o contraseña válida.");
-        case 3051: return QStringLiteral(
-            "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o necesita "
-            "permiso para ver sus datos.");
-        case 3061: return QStringLiteral("Pocos parámetros. Se esperaba un campo que no existe.");
-        case 3075: return QStringLiteral("Error de sintaxis en la instrucción SQL.");
-        case 3078: return QStringLiteral("No se puede encontrar la tabla o consulta de entrada.");
-        case 3163: return QStringLiteral("El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar.");
-        case 3167: return QStringLiteral("El registro ha sido eliminado.");
-        case 3186: return QStringLiteral("No se pudo guardar; bloqueado actualmente por otro usuario.");
-        case 3197: return QStringLiteral("Otro usuario cambió los datos al mismo tiempo.");
-        case 3260: return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario.");
-        case 3265: return QStringLiteral("No se encontró el elemento en esta colección.");
-        case 3283: return QStringLiteral("La clave principal ya existe.");
-        case 3314: return QStringLiteral("El campo requerido no puede contener un valor nulo.");
-        case 3343: return QStringLiteral("Formato de base de datos no reconocido.");
-        case 3375: return QStringLiteral("La tabla ya tiene un índice con ese nombre.");
-        default: return QStringLiteral("Error definido por la aplicación o por el objeto");
+        case 0:
+            return QString();
+        case 6:
+            return QStringLiteral("Desbordamiento");
+        case 13:
+            return QStringLiteral("No coinciden los tipos");
+        case 53:
+            return QStringLiteral("No se ha encontrado el archivo");
+        case 3000:
+            return QStringLiteral("Error reservado; no hay mensaje para este error.");
+        case 3010:
+            return QStringLiteral("La tabla ya existe.");
+        case 3011:
+            return QStringLiteral("No se encontró el objeto.");
+        case 3020:
+            return QStringLiteral("Update o CancelUpdate sin AddNew o Edit.");
+        case 3021:
+            return QStringLiteral("No hay registro activo.");
+        case 3022:
+            return QStringLiteral(
+                "Los cambios solicitados en la tabla no se realizaron correctamente porque "
+                "crearían "
+                "valores duplicados en el índice, clave principal o relación.");
+        case 3024:
+            return QStringLiteral("No se encontró el archivo de base de datos.");
+        case 3027:
+            return QStringLiteral(
+                "No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+        case 3028:
+            return QStringLiteral(
+                "No se puede iniciar la aplicación. Falta el archivo de información del grupo de "
+                "trabajo "
+                "o está abierto en modo exclusivo por otro usuario.");
+        case 3029:
+            return QStringLiteral("No es una cuenta o contraseña válida.");
+        case 3051:
+            return QStringLiteral(
+                "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o "
+                "necesita "
+                "permiso para ver sus datos.");
+        case 3061:
+            return QStringLiteral("Pocos parámetros. Se esperaba un campo que no existe.");
+        case 3075:
+            return QStringLiteral("Error de sintaxis en la instrucción SQL.");
+        case 3078:
+            return QStringLiteral("No se puede encontrar la tabla o consulta de entrada.");
+        case 3163:
+            return QStringLiteral(
+                "El campo es demasiado pequeño para aceptar la cantidad de datos que intentó "
+                "agregar.");
+        case 3167:
+            return QStringLiteral("El registro ha sido eliminado.");
+        case 3186:
+            return QStringLiteral("No se pudo guardar; bloqueado actualmente por otro usuario.");
+        case 3197:
+            return QStringLiteral("Otro usuario cambió los datos al mismo tiempo.");
+        case 3260:
+            return QStringLiteral("No se pudo actualizar; bloqueado actualmente por otro usuario.");
+        case 3265:
+            return QStringLiteral("No se encontró el elemento en esta colección.");
+        case 3283:
+            return QStringLiteral("La clave principal ya existe.");
+        case 3314:
+            return QStringLiteral("El campo requerido no puede contener un valor nulo.");
+        case 3343:
+            return QStringLiteral("Formato de base de datos no reconocido.");
+        case 3375:
+            return QStringLiteral("La tabla ya tiene un índice con ese nombre.");
+        default:
+            return QStringLiteral("Error definido por la aplicación o por el objeto");
     }
 }
 
@@ -75,13 +110,19 @@ int numberForSqlite(int ext, const QString& msg) {
             if (ext == SQLITE_CONSTRAINT_NOTNULL) return dberr::RequiredField;
             return dberr::DuplicateKey;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return dberr::CouldNotUpdateLocked;
-        case SQLITE_READONLY: return dberr::ReadOnly;
-        case SQLITE_NOTADB: return dberr::UnrecognizedFormat;
-        case SQLITE_CANTOPEN: return dberr::FileNotFoundDb;
+        case SQLITE_LOCKED:
+            return dberr::CouldNotUpdateLocked;
+        case SQLITE_READONLY:
+            return dberr::ReadOnly;
+        case SQLITE_NOTADB:
+            return dberr::UnrecognizedFormat;
+        case SQLITE_CANTOPEN:
+            return dberr::FileNotFoundDb;
         case SQLITE_PERM:
-        case SQLITE_AUTH: return dberr::Locked;
-        default: break;
+        case SQLITE_AUTH:
+            return dberr::Locked;
+        default:
+            break;
     }
     const QString m = msg.toLower();
     if (m.contains(QLatin1String("no such table"))) return dberr::InputTableNotFound;
@@ -91,8 +132,10 @@ int numberForSqlite(int ext, const QString& msg) {
     if (m.contains(QLatin1String("no such column")) || m.contains(QLatin1String("has no column"))) {
         return dberr::TooFewParameters;
     }
-    if (m.contains(QLatin1String("syntax error")) || m.contains(QLatin1String("incomplete input")) ||
-        m.contains(QLatin1String("no such function")) || m.contains(QLatin1String("wrong number of arguments"))) {
+    if (m.contains(QLatin1String("syntax error")) ||
+        m.contains(QLatin1String("incomplete input")) ||
+        m.contains(QLatin1String("no such function")) ||
+        m.contains(QLatin1String("wrong number of arguments"))) {
         return dberr::SyntaxError;
     }
     return dberr::Reserved;
@@ -104,7 +147,9 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         return;
     }
     switch (v.typeId()) {
-        case QMetaType::Bool: sqlite3_bind_int(st, index, v.toBool() ? -1 : 0); return;
+        case QMetaType::Bool:
+            sqlite3_bind_int(st, index, v.toBool() ? -1 : 0);
+            return;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -115,11 +160,17 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         case QMetaType::UChar:
         case QMetaType::SChar:
         case QMetaType::Long:
-        case QMetaType::ULong: sqlite3_bind_int64(st, index, v.toLongLong()); return;
+        case QMetaType::ULong:
+            sqlite3_bind_int64(st, index, v.toLongLong());
+            return;
         case QMetaType::Double:
-        case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); return;
+        case QMetaType::Float:
+            sqlite3_bind_double(st, index, v.toDouble());
+            return;
         case QMetaType::QDate: {
-            QByteArray t = QDateTime(v.toDate(), QTime(0, 0)).toString(QLatin1String(kStoredDateFormat)).toUtf8();
+            QByteArray t = QDateTime(v.toDate(), QTime(0, 0))
+                               .toString(QLatin1String(kStoredDateFormat))
+                               .toUtf8();
             sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
             return;
         }
@@ -181,7 +232,9 @@ Database::~Database() {
     }
 }
 
-QSqlDatabase Database::qt() const { return QSqlDatabase::database(connection_, false); }
+QSqlDatabase Database::qt() const {
+    return QSqlDatabase::database(connection_, false);
+}
 
 DbError Database::lastError(int sqliteCode, const QString& context) const {
     const QString msg = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
@@ -196,9 +249,12 @@ DbError Database::lastError(int sqliteCode, const QString& context) const {
 std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     std::unique_ptr<Database> d(new Database());
     d->path_ = path;
-    d->connection_ = QStringLiteral("korva_%1_%2").arg(++gConnectionCounter).arg(QUuid::createUuid().toString(QUuid::Id128));
+    d->connection_ = QStringLiteral("korva_%1_%2")
+                         .arg(++gConnectionCounter)
+                         .arg(QUuid::createUuid().toString(QUuid::Id128));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connection_);
-    QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QString uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     uri += create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
@@ -206,10 +262,12 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         const QString msg = db.lastError().text();
         QFileInfo fi(path);
         int number = !fi.exists() ? dberr::FileNotFoundDb : dberr::Locked;
-        throw DbError(number, genericErrorText(number) + QStringLiteral(" (") + msg + QLatin1Char(')'));
+        throw DbError(number,
+                      genericErrorText(number) + QStringLiteral(" (") + msg + QLatin1Char(')'));
     }
     QVariant h = db.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) d->handle_ = *static_cast<sqlite3**>(h.data());
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        d->handle_ = *static_cast<sqlite3**>(h.data());
     if (!d->handle_) throw DbError(dberr::Reserved, genericErrorText(dberr::Reserved));
     sqlite3_extended_result_codes(d->handle_, 1);
     registerJetFunctions(d->handle_);
@@ -219,7 +277,8 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     sqlite3_busy_timeout(d->handle_, 200);
     {
         Stmt s;
-        int rc = sqlite3_prepare_v2(d->handle_, "SELECT count(*) FROM sqlite_master", -1, &s.st, nullptr);
+        int rc = sqlite3_prepare_v2(d->handle_, "SELECT count(*) FROM sqlite_master", -1, &s.st,
+                                    nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s.st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
@@ -243,18 +302,21 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& wor
             throw DbError(dberr::WorkgroupMissing, genericErrorText(dberr::WorkgroupMissing));
         case WorkgroupCheck::Refused:
             throw DbError(dberr::BadAccount, genericErrorText(dberr::BadAccount));
-        case WorkgroupCheck::Ok: break;
+        case WorkgroupCheck::Ok:
+            break;
     }
     const QString file = nativePath(path);
     if (!QFileInfo(file).isFile()) {
-        throw DbError(dberr::FileNotFoundDb, genericErrorText(dberr::FileNotFoundDb) + QStringLiteral(" ") + path);
+        throw DbError(dberr::FileNotFoundDb,
+                      genericErrorText(dberr::FileNotFoundDb) + QStringLiteral(" ") + path);
     }
     return openFile(file, false);
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {
     const QString file = nativePath(path);
-    if (QFileInfo::exists(file)) throw DbError(dberr::TableExists, QStringLiteral("El archivo ya existe: ") + path);
+    if (QFileInfo::exists(file))
+        throw DbError(dberr::TableExists, QStringLiteral("El archivo ya existe: ") + path);
     return openFile(file, true);
 }
 
@@ -280,7 +342,8 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
     r.description = e.description();
     if (mode == ExecMode::FailOnError) throw e;
     if (mode == ExecMode::Report && !silent_.contains(e.number())) {
-        MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+        MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') +
+                   e.description(),
                vbCritical | vbOKOnly, QStringLiteral("Error al Ejecutar Sentencia SQL"));
     }
     return r;
@@ -296,21 +359,28 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
     switch (sqlite3_column_type(s.st, 0)) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.st, 0));
-        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(s.st, 0));
+        case SQLITE_NULL:
+            return QVariant();
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, 0)), sqlite3_column_bytes(s.st, 0)));
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, 0)),
+                                       sqlite3_column_bytes(s.st, 0)));
         default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                              sqlite3_column_bytes(s.st, 0)));
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
+                                  sqlite3_column_bytes(s.st, 0)));
     }
 }
 
 QStringList Database::tableNames() {
     QStringList out;
     Stmt s;
-    int rc = sqlite3_prepare_v2(handle_, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1, &s.st, nullptr);
+    int rc = sqlite3_prepare_v2(handle_,
+                                "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid",
+                                -1, &s.st, nullptr);
     if (rc != SQLITE_OK) throw lastError(rc);
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
@@ -330,20 +400,23 @@ bool Database::tableExists(const QString& name) {
 QList<ColumnDef> Database::columns(const QString& table) {
     QList<ColumnDef> out;
     Stmt s;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)).toUtf8();
     int rc = sqlite3_prepare_v2(handle_, sql.constData(), sql.size(), &s.st, nullptr);
     if (rc != SQLITE_OK) throw lastError(rc);
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         ColumnDef c;
         c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)));
         int size = 0;
-        c.type = fieldTypeFromDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2))), &size);
+        c.type = fieldTypeFromDeclared(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 2))), &size);
         c.size = size;
         out << c;
     }
     if (rc != SQLITE_DONE) throw lastError(rc);
     if (out.isEmpty()) {
-        throw DbError(dberr::ObjectNotFound, genericErrorText(dberr::ObjectNotFound) + QStringLiteral(" ") + table);
+        throw DbError(dberr::ObjectNotFound,
+                      genericErrorText(dberr::ObjectNotFound) + QStringLiteral(" ") + table);
     }
     return out;
 }
@@ -383,8 +456,11 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
             } else {
                 t = value.toString();
             }
-            if (column.type == FieldType::Text && t.size() > (column.size > 0 ? column.size : 255)) {
-                throw DbError(dberr::FieldTooSmall, genericErrorText(dberr::FieldTooSmall) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+            if (column.type == FieldType::Text &&
+                t.size() > (column.size > 0 ? column.size : 255)) {
+                throw DbError(dberr::FieldTooSmall, genericErrorText(dberr::FieldTooSmall) +
+                                                        QStringLiteral(" (") + column.name +
+                                                        QLatin1Char(')'));
             }
             return t;
         }
@@ -393,7 +469,9 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
         case FieldType::Long: {
             if (value.typeId() == QMetaType::QString) {
                 auto d = vb::CDbl(value.toString());
-                if (!d) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+                if (!d)
+                    throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
+                                          QLatin1Char(')'));
                 return static_cast<qlonglong>(vb::RoundHalfAway(*d, 0));
             }
             if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1LL : 0LL;
@@ -407,7 +485,9 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
         case FieldType::Currency: {
             if (value.typeId() == QMetaType::QString) {
                 auto d = vb::CDbl(value.toString());
-                if (!d) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+                if (!d)
+                    throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
+                                          QLatin1Char(')'));
                 return *d;
             }
             if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1.0 : 0.0;
@@ -415,8 +495,10 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
         }
         case FieldType::Date: {
             QDateTime dt;
-            if (value.typeId() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
-            else if (value.typeId() == QMetaType::QDateTime) dt = value.toDateTime();
+            if (value.typeId() == QMetaType::QDate)
+                dt = QDateTime(value.toDate(), QTime(0, 0));
+            else if (value.typeId() == QMetaType::QDateTime)
+                dt = value.toDateTime();
             else {
                 const QString t = value.toString().trimmed();
                 dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
@@ -426,7 +508,9 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
                     if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
                     if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
                 }
-                if (!dt.isValid()) throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name + QLatin1Char(')'));
+                if (!dt.isValid())
+                    throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
+                                          QLatin1Char(')'));
             }
             return dt.toString(QLatin1String(kStoredDateFormat));
         }
@@ -449,7 +533,8 @@ QVariant fromStored(const QVariant& stored, FieldType type) {
         case FieldType::Byte:
         case FieldType::Integer:
         case FieldType::Long:
-            if (stored.typeId() == QMetaType::QString) return static_cast<qlonglong>(vb::Val(stored.toString()));
+            if (stored.typeId() == QMetaType::QString)
+                return static_cast<qlonglong>(vb::Val(stored.toString()));
             return stored.toLongLong();
         case FieldType::Single:
         case FieldType::Double:
@@ -467,7 +552,8 @@ QVariant fromStored(const QVariant& stored, FieldType type) {
             }
             return dt.isValid() ? QVariant(dt) : stored;
         }
-        case FieldType::Boolean: return stored.toLongLong() != 0;
+        case FieldType::Boolean:
+            return stored.toLongLong() != 0;
         case FieldType::Text:
         case FieldType::Memo:
             if (stored.typeId() == QMetaType::QString) return stored;

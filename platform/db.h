@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-
 #include <exception>
 #include <memory>
 #include <string>
@@ -21,31 +20,31 @@ namespace platform {
 
 // Error numbers of the original engine that the programs show or test.
 namespace dberr {
-inline constexpr int FileNotFound = 53;             // file not found (run time)
-inline constexpr int TableExists = 3010;            // table already exists
-inline constexpr int ObjectNotFound = 3011;         // object not found
-inline constexpr int UpdateWithoutEdit = 3020;      // Update without AddNew or Edit
-inline constexpr int NoCurrentRecord = 3021;        // no current record
-inline constexpr int DuplicateKey = 3022;           // duplicate key
-inline constexpr int FileNotFoundDb = 3024;         // database file not found
-inline constexpr int ReadOnly = 3027;               // database or object is read-only
-inline constexpr int WorkgroupMissing = 3028;       // workgroup file missing
-inline constexpr int BadAccount = 3029;             // not a valid account name or password
-inline constexpr int Locked = 3051;                 // file held by another program, or refused
-inline constexpr int SyntaxError = 3075;            // syntax error in the statement
-inline constexpr int InputTableNotFound = 3078;     // no such table or query
-inline constexpr int TooFewParameters = 3061;       // unknown column
-inline constexpr int FieldTooSmall = 3163;          // text longer than its column
-inline constexpr int RecordDeleted = 3167;          // row deleted by another user
-inline constexpr int CouldNotSaveLocked = 3186;     // could not save; locked
-inline constexpr int DataChanged = 3197;            // data changed by another user
-inline constexpr int CouldNotUpdateLocked = 3260;   // could not update; locked
-inline constexpr int ItemNotFound = 3265;           // no such field in the collection
-inline constexpr int PrimaryKeyExists = 3283;       // primary key already exists
-inline constexpr int RequiredField = 3314;          // a required field holds no value
-inline constexpr int UnrecognizedFormat = 3343;     // not a database file
-inline constexpr int IndexExists = 3375;            // index already exists
-inline constexpr int Reserved = 3000;               // any other engine failure
+inline constexpr int FileNotFound = 53;            // file not found (run time)
+inline constexpr int TableExists = 3010;           // table already exists
+inline constexpr int ObjectNotFound = 3011;        // object not found
+inline constexpr int UpdateWithoutEdit = 3020;     // Update without AddNew or Edit
+inline constexpr int NoCurrentRecord = 3021;       // no current record
+inline constexpr int DuplicateKey = 3022;          // duplicate key
+inline constexpr int FileNotFoundDb = 3024;        // database file not found
+inline constexpr int ReadOnly = 3027;              // database or object is read-only
+inline constexpr int WorkgroupMissing = 3028;      // workgroup file missing
+inline constexpr int BadAccount = 3029;            // not a valid account name or password
+inline constexpr int Locked = 3051;                // file held by another program, or refused
+inline constexpr int SyntaxError = 3075;           // syntax error in the statement
+inline constexpr int InputTableNotFound = 3078;    // no such table or query
+inline constexpr int TooFewParameters = 3061;      // unknown column
+inline constexpr int FieldTooSmall = 3163;         // text longer than its column
+inline constexpr int RecordDeleted = 3167;         // row deleted by another user
+inline constexpr int CouldNotSaveLocked = 3186;    // could not save; locked
+inline constexpr int DataChanged = 3197;           // data changed by another user
+inline constexpr int CouldNotUpdateLocked = 3260;  // could not update; locked
+inline constexpr int ItemNotFound = 3265;          // no such field in the collection
+inline constexpr int PrimaryKeyExists = 3283;      // primary key already exists
+inline constexpr int RequiredField = 3314;         // a required field holds no value
+inline constexpr int UnrecognizedFormat = 3343;    // not a database file
+inline constexpr int IndexExists = 3375;           // index already exists
+inline constexpr int Reserved = 3000;              // any other engine failure
 }  // namespace dberr
 
 // The platform's generic message text for an error number (Spanish, as
@@ -154,9 +153,15 @@ class Transaction {
 public:
     explicit Transaction(Database& db) : db_(db) { db_.beginTransaction(); }
     ~Transaction() {
-        if (!done_) try { db_.rollback(); } catch (...) {}
+        if (!done_) try {
+                db_.rollback();
+            } catch (...) {
+            }
     }
-    void commit() { db_.commit(); done_ = true; }
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
 
 private:
     Database& db_;

@@ -17,7 +17,8 @@ namespace {
 
 QString argText(sqlite3_value* v) {
     const unsigned char* t = sqlite3_value_text(v);
-    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)) : QString();
+    return t ? QString::fromUtf8(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v))
+             : QString();
 }
 
 void resultText(sqlite3_context* ctx, const QString& s) {
@@ -25,7 +26,9 @@ void resultText(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
 }
 
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 QDateTime argDate(sqlite3_value* v) {
     const QString t = argText(v).trimmed();
@@ -58,15 +61,18 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     sqlite3_result_double(ctx, vb::Val(argText(argv[0])));
 }
 
 void fnCdbl(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     auto d = vb::CDbl(argText(argv[0]));
     if (!d) return sqlite3_result_error(ctx, "type mismatch", -1);
     sqlite3_result_double(ctx, *d);
@@ -90,8 +96,9 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (type == SQLITE_TEXT) {
         QDateTime dt = argDate(argv[0]);
         if (dt.isValid() && (pattern.isEmpty() || datePattern.match(pattern).hasMatch())) {
-            return resultText(ctx, pattern.isEmpty() ? vb::FormatDate(dt, QStringLiteral("dd/mm/yyyy"))
-                                                     : vb::FormatDate(dt, pattern));
+            return resultText(ctx, pattern.isEmpty()
+                                       ? vb::FormatDate(dt, QStringLiteral("dd/mm/yyyy"))
+                                       : vb::FormatDate(dt, pattern));
         }
         const QString t = argText(argv[0]);
         if (!vb::IsNumeric(t)) return resultText(ctx, t);
@@ -107,12 +114,20 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv, int part) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     const QDateTime dt = argDate(argv[0]);
     if (!dt.isValid()) return sqlite3_result_error(ctx, "type mismatch", -1);
-    sqlite3_result_int(ctx, part == 0 ? dt.date().year() : part == 1 ? dt.date().month() : dt.date().day());
+    sqlite3_result_int(ctx, part == 0   ? dt.date().year()
+                            : part == 1 ? dt.date().month()
+                                        : dt.date().day());
 }
 
-void fnYear(sqlite3_context* c, int n, sqlite3_value** v) { fnDatePart(c, n, v, 0); }
-void fnMonth(sqlite3_context* c, int n, sqlite3_value** v) { fnDatePart(c, n, v, 1); }
-void fnDay(sqlite3_context* c, int n, sqlite3_value** v) { fnDatePart(c, n, v, 2); }
+void fnYear(sqlite3_context* c, int n, sqlite3_value** v) {
+    fnDatePart(c, n, v, 0);
+}
+void fnMonth(sqlite3_context* c, int n, sqlite3_value** v) {
+    fnDatePart(c, n, v, 1);
+}
+void fnDay(sqlite3_context* c, int n, sqlite3_value** v) {
+    fnDatePart(c, n, v, 2);
+}
 
 void fnIif(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const bool cond = !isNull(argv[0]) && sqlite3_value_double(argv[0]) != 0;
@@ -130,8 +145,10 @@ void registerJetFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "cdbl", 1, flags, nullptr, fnCdbl, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ucase", 1, flags, nullptr, fnUcase, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lcase", 1, flags, nullptr, fnLcase, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "format", 1, flags, nullptr, fnFormat, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "format", 2, flags, nullptr, fnFormat, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "format", 1, flags, nullptr, fnFormat, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "format", 2, flags, nullptr, fnFormat, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(db, "year", 1, flags, nullptr, fnYear, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "month", 1, flags, nullptr, fnMonth, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "day", 1, flags, nullptr, fnDay, nullptr, nullptr, nullptr);

@@ -6,8 +6,8 @@ namespace platform {
 
 int msgDefaultResult(int style) {
     static const int kButtons[6][3] = {
-        {vbOK, vbOK, vbOK},           {vbOK, vbCancel, vbCancel},    {vbAbort, vbRetry, vbIgnore},
-        {vbYes, vbNo, vbCancel},      {vbYes, vbNo, vbNo},           {vbRetry, vbCancel, vbCancel},
+        {vbOK, vbOK, vbOK},      {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
+        {vbYes, vbNo, vbCancel}, {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
     };
     int buttons = msgButtons(style);
     if (buttons > 5) buttons = 0;
@@ -15,9 +15,9 @@ int msgDefaultResult(int style) {
 }
 
 int StderrMessageBoxes::show(const QString& prompt, int style, const QString& title) {
-    QByteArray line = (title.trimmed().isEmpty() ? QString() : title.trimmed() + QStringLiteral(": "))
-                          .toUtf8() +
-                      prompt.toUtf8() + '\n';
+    QByteArray line =
+        (title.trimmed().isEmpty() ? QString() : title.trimmed() + QStringLiteral(": ")).toUtf8() +
+        prompt.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
     return msgDefaultResult(style);
@@ -28,7 +28,11 @@ StderrMessageBoxes gStderrBoxes;
 MessageBoxes* gBoxes = nullptr;
 }  // namespace
 
-MessageBoxes& messages() { return gBoxes ? *gBoxes : gStderrBoxes; }
-void setMessages(MessageBoxes* boxes) { gBoxes = boxes; }
+MessageBoxes& messages() {
+    return gBoxes ? *gBoxes : gStderrBoxes;
+}
+void setMessages(MessageBoxes* boxes) {
+    gBoxes = boxes;
+}
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 namespace platform {
@@ -35,10 +34,16 @@ enum MsgResult : int {
     vbNo = 7,
 };
 
-inline int msgButtons(int style) { return style & 0x0F; }
-inline int msgIcon(int style) { return style & 0x70; }
+inline int msgButtons(int style) {
+    return style & 0x0F;
+}
+inline int msgIcon(int style) {
+    return style & 0x70;
+}
 // 0-based index of the default button.
-inline int msgDefaultIndex(int style) { return (style >> 8) & 0x03; }
+inline int msgDefaultIndex(int style) {
+    return (style >> 8) & 0x03;
+}
 // The result of the default button of a style.
 int msgDefaultResult(int style);
 

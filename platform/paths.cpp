@@ -18,7 +18,8 @@ QString nativePath(const QString& path) {
         if (searching && part != QLatin1String(".") && part != QLatin1String("..")) {
             const QString dir = current.isEmpty() ? QStringLiteral(".") : current;
             if (!QFileInfo::exists(dir + QLatin1Char('/') + part)) {
-                const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                const QStringList entries = QDir(dir).entryList(
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
                 QString found;
                 for (const QString& e : entries) {
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
@@ -26,19 +27,27 @@ QString nativePath(const QString& path) {
                         break;
                     }
                 }
-                if (found.isEmpty()) searching = false;
-                else part = found;
+                if (found.isEmpty())
+                    searching = false;
+                else
+                    part = found;
             }
         }
-        if (current.isEmpty()) current = part;
-        else if (current.endsWith(QLatin1Char('/'))) current += part;
-        else current += QLatin1Char('/') + part;
+        if (current.isEmpty())
+            current = part;
+        else if (current.endsWith(QLatin1Char('/')))
+            current += part;
+        else
+            current += QLatin1Char('/') + part;
     }
     // A folder written with its trailing separator keeps it.
-    if (p.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
+    if (p.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
     return current;
 }
 
-bool fileExists(const QString& path) { return QFileInfo::exists(nativePath(path)); }
+bool fileExists(const QString& path) {
+    return QFileInfo::exists(nativePath(path));
+}
 
 }  // namespace platform

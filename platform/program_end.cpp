@@ -15,6 +15,8 @@ void endProgram(int code) {
     std::_Exit(code);
 }
 
-void setEndProgramHandler(std::function<void(int)> handler) { gHandler = std::move(handler); }
+void setEndProgramHandler(std::function<void(int)> handler) {
+    gHandler = std::move(handler);
+}
 
 }  // namespace platform

@@ -11,23 +11,31 @@ namespace {
 
 QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return QVariant();
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                       sqlite3_column_bytes(st, i)));
         default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                              sqlite3_column_bytes(st, i)));
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                  sqlite3_column_bytes(st, i)));
     }
 }
 
 // A value read from a column without a declared type keeps SQLite's kind.
 FieldType kindOf(const QVariant& v) {
     switch (v.typeId()) {
-        case QMetaType::LongLong: return FieldType::Long;
-        case QMetaType::Double: return FieldType::Double;
-        default: return FieldType::Text;
+        case QMetaType::LongLong:
+            return FieldType::Long;
+        case QMetaType::Double:
+            return FieldType::Double;
+        default:
+            return FieldType::Text;
     }
 }
 
@@ -57,7 +65,8 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
             const char* decl = sqlite3_column_decltype(st, i);
             bool known = false;
             int size = 0;
-            c.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl), &size, &known) : FieldType::Text;
+            c.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl), &size, &known)
+                          : FieldType::Text;
             c.size = known ? size : -1;  // -1 marks a column without a declared type
             columns_ << c;
         }
@@ -97,7 +106,10 @@ Recordset Recordset::openTable(Database& db, const QString& table) {
     Recordset rs;
     rs.columns_ = db.columns(table);  // 3011 for a missing table
     rs.table_ = table;
-    rs.load(db, QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(table) + QStringLiteral(" ORDER BY rowid"), {}, true);
+    rs.load(db,
+            QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(table) +
+                QStringLiteral(" ORDER BY rowid"),
+            {}, true);
     return rs;
 }
 
@@ -105,13 +117,15 @@ Recordset Recordset::openDynaset(Database& db, const QString& table, const QStri
                                  const QVariantList& params, const QString& orderBy) {
     Recordset rs;
     if (!db.tableExists(table)) {
-        throw DbError(dberr::InputTableNotFound, genericErrorText(dberr::InputTableNotFound) + QStringLiteral(" ") + table);
+        throw DbError(dberr::InputTableNotFound,
+                      genericErrorText(dberr::InputTableNotFound) + QStringLiteral(" ") + table);
     }
     rs.columns_ = db.columns(table);
     rs.table_ = table;
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(table);
     if (!where.trimmed().isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY ") + (orderBy.trimmed().isEmpty() ? QStringLiteral("rowid") : orderBy);
+    sql += QStringLiteral(" ORDER BY ") +
+           (orderBy.trimmed().isEmpty() ? QStringLiteral("rowid") : orderBy);
     rs.load(db, sql, params, true);
     return rs;
 }
@@ -122,11 +136,21 @@ Recordset Recordset::openSnapshot(Database& db, const QString& sql, const QVaria
     return rs;
 }
 
-bool Recordset::eof() const { return rows_.empty() || pos_ >= static_cast<int>(rows_.size()); }
-bool Recordset::bof() const { return rows_.empty() || pos_ < 0; }
-int Recordset::recordCount() const { return static_cast<int>(rows_.size()); }
-void Recordset::moveFirst() { pos_ = 0; }
-void Recordset::moveLast() { pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1; }
+bool Recordset::eof() const {
+    return rows_.empty() || pos_ >= static_cast<int>(rows_.size());
+}
+bool Recordset::bof() const {
+    return rows_.empty() || pos_ < 0;
+}
+int Recordset::recordCount() const {
+    return static_cast<int>(rows_.size());
+}
+void Recordset::moveFirst() {
+    pos_ = 0;
+}
+void Recordset::moveLast() {
+    pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+}
 void Recordset::moveNext() {
     if (eof()) throw DbError(dberr::NoCurrentRecord, genericErrorText(dberr::NoCurrentRecord));
     ++pos_;
@@ -137,7 +161,8 @@ void Recordset::movePrevious() {
 }
 
 void Recordset::requireCurrent() const {
-    if (eof() || bof()) throw DbError(dberr::NoCurrentRecord, genericErrorText(dberr::NoCurrentRecord));
+    if (eof() || bof())
+        throw DbError(dberr::NoCurrentRecord, genericErrorText(dberr::NoCurrentRecord));
 }
 
 const QList<Field>& Recordset::fields() const {
@@ -145,7 +170,8 @@ const QList<Field>& Recordset::fields() const {
     if (eof() || bof()) {
         if (empty_.size() != columns_.size()) {
             empty_.clear();
-            for (const ColumnDef& c : columns_) empty_ << Field{c.name, c.type, c.size, c.size >= 0, QVariant()};
+            for (const ColumnDef& c : columns_)
+                empty_ << Field{c.name, c.type, c.size, c.size >= 0, QVariant()};
         }
         return empty_;
     }
@@ -160,14 +186,17 @@ int Recordset::indexOf(const QString& name) const {
 }
 
 QVariant Recordset::value(int index) const {
-    if (index < 0 || index >= columns_.size()) throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound));
+    if (index < 0 || index >= columns_.size())
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound));
     if (mode_ == Mode::None) requireCurrent();
     return fields().at(index).value;
 }
 
 QVariant Recordset::value(const QString& name) const {
     const int i = indexOf(name);
-    if (i < 0) throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) + QStringLiteral(" (") + name + QLatin1Char(')'));
+    if (i < 0)
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) +
+                                               QStringLiteral(" (") + name + QLatin1Char(')'));
     return value(i);
 }
 
@@ -175,19 +204,26 @@ QString Recordset::text(const QString& name) const {
     const QVariant v = value(name);
     if (v.isNull() || !v.isValid()) return QString();
     switch (v.typeId()) {
-        case QMetaType::Double: return valueText(v.toDouble());
-        case QMetaType::QDateTime: return vb::FormatDate(v.toDateTime(), QStringLiteral("dd/mm/yyyy"));
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
-        default: return v.toString();
+        case QMetaType::Double:
+            return valueText(v.toDouble());
+        case QMetaType::QDateTime:
+            return vb::FormatDate(v.toDateTime(), QStringLiteral("dd/mm/yyyy"));
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+        default:
+            return v.toString();
     }
 }
 
 bool Recordset::findFirst(const QString& column, const QVariant& wanted) {
     const int i = indexOf(column);
-    if (i < 0) throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) + QStringLiteral(" (") + column + QLatin1Char(')'));
+    if (i < 0)
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) +
+                                               QStringLiteral(" (") + column + QLatin1Char(')'));
     return findFirst([&](const Recordset& rs) {
         const QVariant v = rs.rows_.at(rs.pos_).at(i).value;
-        if (v.isNull() || !wanted.isValid() || wanted.isNull()) return v.isNull() && (wanted.isNull() || !wanted.isValid());
+        if (v.isNull() || !wanted.isValid() || wanted.isNull())
+            return v.isNull() && (wanted.isNull() || !wanted.isValid());
         if (v.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString) {
             return v.toString().compare(wanted.toString(), Qt::CaseInsensitive) == 0;
         }
@@ -223,20 +259,25 @@ void Recordset::edit() {
 }
 
 void Recordset::setValue(int index, const QVariant& v) {
-    if (mode_ == Mode::None) throw DbError(dberr::UpdateWithoutEdit, genericErrorText(dberr::UpdateWithoutEdit));
-    if (index < 0 || index >= columns_.size()) throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound));
+    if (mode_ == Mode::None)
+        throw DbError(dberr::UpdateWithoutEdit, genericErrorText(dberr::UpdateWithoutEdit));
+    if (index < 0 || index >= columns_.size())
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound));
     const ColumnDef& c = columns_.at(index);
     buffer_[index].value = fromStored(toStored(v, c), c.type);
 }
 
 void Recordset::setValue(const QString& name, const QVariant& v) {
     const int i = indexOf(name);
-    if (i < 0) throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) + QStringLiteral(" (") + name + QLatin1Char(')'));
+    if (i < 0)
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound) +
+                                               QStringLiteral(" (") + name + QLatin1Char(')'));
     setValue(i, v);
 }
 
 void Recordset::update() {
-    if (mode_ == Mode::None) throw DbError(dberr::UpdateWithoutEdit, genericErrorText(dberr::UpdateWithoutEdit));
+    if (mode_ == Mode::None)
+        throw DbError(dberr::UpdateWithoutEdit, genericErrorText(dberr::UpdateWithoutEdit));
     QVariantList params;
     QStringList names;
     for (int i = 0; i < columns_.size(); ++i) {
@@ -248,9 +289,10 @@ void Recordset::update() {
         if (mode_ == Mode::Adding) {
             QStringList marks;
             for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-            r = db_->exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(table_) + QStringLiteral(" (") +
-                              names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                              marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            r = db_->exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(table_) +
+                              QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                              QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                              QLatin1Char(')'),
                           params, ExecMode::FailOnError);
             rows_.push_back(buffer_);
             rowids_.push_back(sqlite3_last_insert_rowid(db_->handle()));
@@ -258,14 +300,17 @@ void Recordset::update() {
             QStringList sets;
             for (const QString& n : names) sets << n + QStringLiteral(" = ?");
             params << rowids_.at(pos_);
-            r = db_->exec(QStringLiteral("UPDATE ") + quoteIdentifier(table_) + QStringLiteral(" SET ") +
-                              sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
+            r = db_->exec(QStringLiteral("UPDATE ") + quoteIdentifier(table_) +
+                              QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(" WHERE rowid = ?"),
                           params, ExecMode::FailOnError);
-            if (r.rowsAffected == 0) throw DbError(dberr::RecordDeleted, genericErrorText(dberr::RecordDeleted));
+            if (r.rowsAffected == 0)
+                throw DbError(dberr::RecordDeleted, genericErrorText(dberr::RecordDeleted));
             rows_[pos_] = buffer_;
         }
     } catch (const DbError& e) {
-        if (e.number() == dberr::CouldNotUpdateLocked) throw DbError(dberr::CouldNotSaveLocked, genericErrorText(dberr::CouldNotSaveLocked));
+        if (e.number() == dberr::CouldNotUpdateLocked)
+            throw DbError(dberr::CouldNotSaveLocked, genericErrorText(dberr::CouldNotSaveLocked));
         throw;
     }
     mode_ = Mode::None;
@@ -280,9 +325,11 @@ void Recordset::cancelUpdate() {
 void Recordset::deleteCurrent() {
     if (!updatable()) throw DbError(dberr::ReadOnly, genericErrorText(dberr::ReadOnly));
     requireCurrent();
-    ExecResult r = db_->exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table_) + QStringLiteral(" WHERE rowid = ?"),
+    ExecResult r = db_->exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table_) +
+                                 QStringLiteral(" WHERE rowid = ?"),
                              {rowids_.at(pos_)}, ExecMode::FailOnError);
-    if (r.rowsAffected == 0) throw DbError(dberr::RecordDeleted, genericErrorText(dberr::RecordDeleted));
+    if (r.rowsAffected == 0)
+        throw DbError(dberr::RecordDeleted, genericErrorText(dberr::RecordDeleted));
     rows_.erase(rows_.begin() + pos_);
     rowids_.erase(rowids_.begin() + pos_);
 }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <functional>
 #include <vector>
 
@@ -31,10 +30,12 @@ public:
     static Recordset openTable(Database& db, const QString& table);
     // The rows of one table that match a condition (SQL text of our own
     // with "?" for the bound values), in the given order; updatable.
-    static Recordset openDynaset(Database& db, const QString& table, const QString& where = QString(),
-                                 const QVariantList& params = {}, const QString& orderBy = QString());
+    static Recordset openDynaset(Database& db, const QString& table,
+                                 const QString& where = QString(), const QVariantList& params = {},
+                                 const QString& orderBy = QString());
     // A read-only copy of what a query gives.
-    static Recordset openSnapshot(Database& db, const QString& sql, const QVariantList& params = {});
+    static Recordset openSnapshot(Database& db, const QString& sql,
+                                  const QVariantList& params = {});
 
     Recordset(Recordset&&) noexcept;
     Recordset& operator=(Recordset&&) noexcept;

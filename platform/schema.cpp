@@ -6,16 +6,26 @@ namespace platform {
 
 QString declaredType(const ColumnDef& column) {
     switch (column.type) {
-        case FieldType::Byte: return QStringLiteral("BYTE");
-        case FieldType::Integer: return QStringLiteral("SHORT");
-        case FieldType::Long: return QStringLiteral("LONG");
-        case FieldType::Single: return QStringLiteral("SINGLE");
-        case FieldType::Double: return QStringLiteral("DOUBLE");
-        case FieldType::Currency: return QStringLiteral("CURRENCY");
-        case FieldType::Date: return QStringLiteral("DATETIME");
-        case FieldType::Text: return QStringLiteral("TEXT(%1)").arg(column.size > 0 ? column.size : 255);
-        case FieldType::Memo: return QStringLiteral("LONGTEXT");
-        case FieldType::Boolean: return QStringLiteral("BIT");
+        case FieldType::Byte:
+            return QStringLiteral("BYTE");
+        case FieldType::Integer:
+            return QStringLiteral("SHORT");
+        case FieldType::Long:
+            return QStringLiteral("LONG");
+        case FieldType::Single:
+            return QStringLiteral("SINGLE");
+        case FieldType::Double:
+            return QStringLiteral("DOUBLE");
+        case FieldType::Currency:
+            return QStringLiteral("CURRENCY");
+        case FieldType::Date:
+            return QStringLiteral("DATETIME");
+        case FieldType::Text:
+            return QStringLiteral("TEXT(%1)").arg(column.size > 0 ? column.size : 255);
+        case FieldType::Memo:
+            return QStringLiteral("LONGTEXT");
+        case FieldType::Boolean:
+            return QStringLiteral("BIT");
     }
     return QStringLiteral("TEXT(255)");
 }
@@ -57,7 +67,9 @@ QString createTableSql(const TableDef& table) {
             col += QStringLiteral(" COLLATE NOCASE");
         }
         if (c.type == FieldType::Text) {
-            col += QStringLiteral(" CHECK (length(%1) <= %2)").arg(quoteIdentifier(c.name)).arg(c.size > 0 ? c.size : 255);
+            col += QStringLiteral(" CHECK (length(%1) <= %2)")
+                       .arg(quoteIdentifier(c.name))
+                       .arg(c.size > 0 ? c.size : 255);
         }
         parts << col;
     }
@@ -65,7 +77,8 @@ QString createTableSql(const TableDef& table) {
         QStringList keys;
         for (const QString& k : table.keyColumns) keys << quoteIdentifier(k);
         QString key;
-        if (!table.keyName.isEmpty()) key = QStringLiteral("CONSTRAINT ") + quoteIdentifier(table.keyName) + QLatin1Char(' ');
+        if (!table.keyName.isEmpty())
+            key = QStringLiteral("CONSTRAINT ") + quoteIdentifier(table.keyName) + QLatin1Char(' ');
         key += QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
         parts << key;
     }

@@ -35,23 +35,44 @@ struct TableDef {
 };
 
 // Column makers, so that a definition reads as a schema does.
-inline ColumnDef colByte(const QString& n) { return {n, FieldType::Byte, 0}; }
-inline ColumnDef colInteger(const QString& n) { return {n, FieldType::Integer, 0}; }
-inline ColumnDef colLong(const QString& n) { return {n, FieldType::Long, 0}; }
-inline ColumnDef colSingle(const QString& n) { return {n, FieldType::Single, 0}; }
-inline ColumnDef colDouble(const QString& n) { return {n, FieldType::Double, 0}; }
-inline ColumnDef colCurrency(const QString& n) { return {n, FieldType::Currency, 0}; }
-inline ColumnDef colDate(const QString& n) { return {n, FieldType::Date, 0}; }
-inline ColumnDef colText(const QString& n, int size) { return {n, FieldType::Text, size}; }
-inline ColumnDef colMemo(const QString& n) { return {n, FieldType::Memo, 0}; }
-inline ColumnDef colBoolean(const QString& n) { return {n, FieldType::Boolean, 0}; }
+inline ColumnDef colByte(const QString& n) {
+    return {n, FieldType::Byte, 0};
+}
+inline ColumnDef colInteger(const QString& n) {
+    return {n, FieldType::Integer, 0};
+}
+inline ColumnDef colLong(const QString& n) {
+    return {n, FieldType::Long, 0};
+}
+inline ColumnDef colSingle(const QString& n) {
+    return {n, FieldType::Single, 0};
+}
+inline ColumnDef colDouble(const QString& n) {
+    return {n, FieldType::Double, 0};
+}
+inline ColumnDef colCurrency(const QString& n) {
+    return {n, FieldType::Currency, 0};
+}
+inline ColumnDef colDate(const QString& n) {
+    return {n, FieldType::Date, 0};
+}
+inline ColumnDef colText(const QString& n, int size) {
+    return {n, FieldType::Text, size};
+}
+inline ColumnDef colMemo(const QString& n) {
+    return {n, FieldType::Memo, 0};
+}
+inline ColumnDef colBoolean(const QString& n) {
+    return {n, FieldType::Boolean, 0};
+}
 
 // The declared type written into SQLite for a column: BYTE, SHORT, LONG,
 // SINGLE, DOUBLE, CURRENCY, DATETIME, TEXT(n), LONGTEXT, BIT.
 QString declaredType(const ColumnDef& column);
 // The column type back from a declared type; unknown or empty types give
 // std::nullopt-like Memo=false: `known` is set false.
-FieldType fieldTypeFromDeclared(const QString& declared, int* size = nullptr, bool* known = nullptr);
+FieldType fieldTypeFromDeclared(const QString& declared, int* size = nullptr,
+                                bool* known = nullptr);
 
 // CREATE TABLE text: text columns compare without regard to case (as the
 // original engine did) and refuse texts longer than their size; the key

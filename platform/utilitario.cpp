@@ -37,7 +37,9 @@ QString Utilitario::RellenaIzquierda(const QString& text, int n, QChar fill) con
     return text.rightJustified(n, fill);
 }
 
-bool Utilitario::ValidaDocumento(const QString& number, int, int) const { return allDigits(number.trimmed()); }
+bool Utilitario::ValidaDocumento(const QString& number, int, int) const {
+    return allDigits(number.trimmed());
+}
 
 bool Utilitario::ValidaDocumentoTipoDato(const QString& number, int, int, int) const {
     const QString t = number.trimmed();
@@ -60,7 +62,9 @@ int Utilitario::EstadoRuc(const QString& ruc) const {
     return digit == ruc.at(10).unicode() - '0' ? 0 : 2;
 }
 
-bool Utilitario::ValidaRuc(const QString& ruc) const { return EstadoRuc(ruc) == 0; }
+bool Utilitario::ValidaRuc(const QString& ruc) const {
+    return EstadoRuc(ruc) == 0;
+}
 
 bool Utilitario::RangoPeriodo(const QString& period, const QDate& today) const {
     static const QRegularExpression re(QStringLiteral("^(\\d{2})/(\\d{4})$"));
@@ -94,7 +98,9 @@ int Utilitario::FiltraTeclaDocumento(int key, bool, bool) const {
     if (key == kBackspace) return key;
     if (key == kEnter) return 0;
     const QChar c(key);
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') || key == '-') return key;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z') ||
+        key == '-')
+        return key;
     if (c == QChar(0xD1) || c == QChar(0xF1)) return key;  // Ñ ñ
     return 0;
 }
@@ -103,7 +109,8 @@ int Utilitario::FiltraTeclaNombre(int key, bool) const {
     if (key == kBackspace) return key;
     if (key == kEnter) return 0;
     const QChar c(key);
-    if (c.isLetter() || key == ' ' || key == '&' || key == '.' || key == '\'' || key == '-') return key;
+    if (c.isLetter() || key == ' ' || key == '&' || key == '.' || key == '\'' || key == '-')
+        return key;
     return 0;
 }
 
@@ -117,14 +124,20 @@ void Utilitario::Mensaje(const QString& text, const QString& title, int a, int, 
     MsgBox(text, vbOKOnly | (a == 4 ? vbInformation : vbExclamation), title);
 }
 
-bool Utilitario::ExisteArchivo(const QString& path) const { return fileExists(path); }
+bool Utilitario::ExisteArchivo(const QString& path) const {
+    return fileExists(path);
+}
 
 namespace {
 Utilitario gDefault;
 Utilitario* gInstalled = nullptr;
 }  // namespace
 
-Utilitario* goUtilitario() { return gInstalled ? gInstalled : &gDefault; }
-void setUtilitario(Utilitario* utilitario) { gInstalled = utilitario; }
+Utilitario* goUtilitario() {
+    return gInstalled ? gInstalled : &gDefault;
+}
+void setUtilitario(Utilitario* utilitario) {
+    gInstalled = utilitario;
+}
 
 }  // namespace platform

@@ -22,7 +22,8 @@ public:
     virtual bool ValidaDocumento(const QString& number, int a = 0, int b = 0) const;
     // Characters of a document number of another data kind (letters,
     // digits and "-").
-    virtual bool ValidaDocumentoTipoDato(const QString& number, int a = 0, int b = 0, int c = 0) const;
+    virtual bool ValidaDocumentoTipoDato(const QString& number, int a = 0, int b = 0,
+                                         int c = 0) const;
 
     // 11 digits and the modulus-11 check digit over the first ten digits
     // with weights 5,4,3,2,7,6,5,4,3,2 (11 - sum mod 11; 10 gives 0, 11

@@ -17,7 +17,8 @@ constexpr int kRounds = 20000;
 
 QByteArray hashOf(const QByteArray& salt, const QString& password) {
     QByteArray h = salt + password.toUtf8();
-    for (int i = 0; i < kRounds; ++i) h = QCryptographicHash::hash(salt + h, QCryptographicHash::Sha256);
+    for (int i = 0; i < kRounds; ++i)
+        h = QCryptographicHash::hash(salt + h, QCryptographicHash::Sha256);
     return h;
 }
 
@@ -58,7 +59,8 @@ QByteArray accountLine(const QString& user, const QString& password) {
 }  // namespace
 
 Account accountFromSettings(const QString& iniFile) {
-    const QString v = readProfileString(QStringLiteral("Options"), QStringLiteral("SysAccount"), iniFile);
+    const QString v =
+        readProfileString(QStringLiteral("Options"), QStringLiteral("SysAccount"), iniFile);
     return {v.left(8), v.mid(8, 8)};
 }
 
@@ -71,9 +73,10 @@ bool addWorkgroupAccount(const QString& path, const QString& user, const QString
     QList<QByteArray> accounts = readAccounts(path, &ok);
     if (!ok) return false;
     const QByteArray name = user.toUtf8().toHex();
-    accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
-                                  [&](const QByteArray& a) { return a.split(':').value(0) == name; }),
-                   accounts.end());
+    accounts.erase(
+        std::remove_if(accounts.begin(), accounts.end(),
+                       [&](const QByteArray& a) { return a.split(':').value(0) == name; }),
+        accounts.end());
     accounts << accountLine(user, password);
     return writeAccounts(path, accounts);
 }
@@ -87,7 +90,8 @@ WorkgroupCheck checkWorkgroup(const QString& path, const QString& user, const QS
         const QList<QByteArray> parts = a.split(':');
         if (parts.size() != 3 || parts.at(0) != name) continue;
         const QByteArray salt = QByteArray::fromHex(parts.at(1));
-        return hashOf(salt, password).toHex() == parts.at(2) ? WorkgroupCheck::Ok : WorkgroupCheck::Refused;
+        return hashOf(salt, password).toHex() == parts.at(2) ? WorkgroupCheck::Ok
+                                                             : WorkgroupCheck::Refused;
     }
     return WorkgroupCheck::Refused;
 }

@@ -20,11 +20,21 @@ int QtMessageBoxes::show(const QString& prompt, int style, const QString& title)
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     box.setText(prompt);
     switch (msgIcon(style)) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: box.setIcon(QMessageBox::NoIcon); break;
+        case vbCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case vbQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case vbExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case vbInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     struct B {
         const char* text;
@@ -46,7 +56,8 @@ int QtMessageBoxes::show(const QString& prompt, int style, const QString& title)
         buttons.append({p, b.result});
     }
     const int def = msgDefaultIndex(style);
-    if (def < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons.at(def).first));
+    if (def < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.at(def).first));
     const bool cancellable = set == 1 || set == 3 || set == 5 || set == 0;
     if (cancellable) box.setEscapeButton(buttons.last().first);
     box.exec();

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "core/conexion.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QFile>
 
-#include "core/conexion.h"
 #include "core/globals.h"
 #include "platform/ini.h"
 #include "platform/program_end.h"
@@ -17,7 +17,9 @@ using testsupport::TempInstall;
 
 namespace {
 struct EndCatcher {
-    EndCatcher() { setEndProgramHandler([](int code) { throw ProgramEnded{code}; }); }
+    EndCatcher() {
+        setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+    }
     ~EndCatcher() { setEndProgramHandler(nullptr); }
 };
 }  // namespace
@@ -31,7 +33,8 @@ TEST(Conexion, ReadsTheSettingsAndOpens) {
     EXPECT_EQ(gsDirRpt, inst.sysPath() + "RPT");
     EXPECT_EQ(gsSysUser, "ADMIN");
     EXPECT_TRUE(ConectaBaseDatos());
-    EXPECT_EQ(readProfileString("Options", "SystemDB", inst.iniPath()), inst.sysPath() + "Halvex.MDW");
+    EXPECT_EQ(readProfileString("Options", "SystemDB", inst.iniPath()),
+              inst.sysPath() + "Halvex.MDW");
     EXPECT_FALSE(ExisteTabla("TMP0985CASILLASRECTI"));
     EjecutaSQL("CREATE TABLE tmp0985CasillasRecti (casilla TEXT(3))");
     EXPECT_TRUE(ExisteTabla("TMP0985CASILLASRECTI"));
@@ -53,7 +56,8 @@ TEST(Conexion, FailedOpeningShowsItsBoxAndEnds) {
     EXPECT_EQ(boxes.last().title, QString::fromUtf8("Error de Conección"));
     EXPECT_EQ(boxes.last().icon(), 0);
     // SystemDB was written before the opening failed.
-    EXPECT_EQ(readProfileString("Options", "SystemDB", inst.iniPath()), inst.sysPath() + "Halvex.MDW");
+    EXPECT_EQ(readProfileString("Options", "SystemDB", inst.iniPath()),
+              inst.sysPath() + "Halvex.MDW");
 
     // A refused account: the generic text, a line feed and the number.
     writeProfileString("Options", "SysAccount", "korvausrWrongPwd", inst.iniPath());
@@ -90,7 +94,8 @@ TEST(ErrorReporting, DatabaseErrorsInWords) {
         EXPECT_FALSE(gbErrorBase);
     }
     MensajeErrorDAO(gbErrorBase, 3021, "engine text");
-    EXPECT_EQ(boxes.last().prompt, "Error tecnico:  3021\n" + genericErrorText(3021) + "\nIntente nuevamente por favor.");
+    EXPECT_EQ(boxes.last().prompt, "Error tecnico:  3021\n" + genericErrorText(3021) +
+                                       "\nIntente nuevamente por favor.");
     // No error pending: no box, the flag keeps its value.
     const int shown = boxes.count();
     gbErrorBase = true;

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/db.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QFile>
 
-#include "platform/db.h"
 #include "platform/recordset.h"
 #include "platform/workgroup.h"
 #include "tests/support/scripted_messages.h"
@@ -20,8 +20,9 @@ namespace {
 TableDef sampleTable() {
     TableDef t;
     t.name = QStringLiteral("F985SUMINI");
-    t.columns = {colByte("tip_doc_d"), colText("doc_id_d", 15), colText("periodo", 6), colText("formulario", 4),
-                 colText("num_sum", 15), colDate("fec"), colDouble("monto"), colText("cnumero", 6)};
+    t.columns = {colByte("tip_doc_d"),     colText("doc_id_d", 15), colText("periodo", 6),
+                 colText("formulario", 4), colText("num_sum", 15),  colDate("fec"),
+                 colDouble("monto"),       colText("cnumero", 6)};
     t.keyName = QStringLiteral("PK_F985SUMINI");
     t.keyColumns = {"tip_doc_d", "doc_id_d", "periodo", "formulario", "num_sum"};
     return t;
@@ -42,19 +43,36 @@ TEST(Opening, RefusesWhatTheEngineRefused) {
     TempInstall inst;
     EXPECT_NE(inst.open(), nullptr);
     // Wrong password, unknown user, missing workgroup file.
-    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.workgroupFile(), inst.user(), "wrongpwd"); }), 3029);
-    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.workgroupFile(), "intruder", inst.password()); }), 3029);
-    EXPECT_EQ(expectDbError([&] { Database::open(inst.dbFile(), inst.sysPath() + "none.MDW", inst.user(), inst.password()); }), 3028);
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(inst.dbFile(), inst.workgroupFile(), inst.user(), "wrongpwd");
+              }),
+              3029);
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(inst.dbFile(), inst.workgroupFile(), "intruder", inst.password());
+              }),
+              3029);
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(inst.dbFile(), inst.sysPath() + "none.MDW", inst.user(),
+                                 inst.password());
+              }),
+              3028);
     // A missing database is reported and not created.
     const QString missing = inst.sysPath() + "missing.db";
-    EXPECT_EQ(expectDbError([&] { Database::open(missing, inst.workgroupFile(), inst.user(), inst.password()); }), 3024);
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(missing, inst.workgroupFile(), inst.user(), inst.password());
+              }),
+              3024);
     EXPECT_FALSE(QFile::exists(missing));
     // A file that is not a database.
     QFile junk(inst.sysPath() + "junk.db");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    EXPECT_EQ(expectDbError([&] { Database::open(junk.fileName(), inst.workgroupFile(), inst.user(), inst.password()); }), 3343);
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(junk.fileName(), inst.workgroupFile(), inst.user(),
+                                 inst.password());
+              }),
+              3343);
 }
 
 TEST(Opening, HeldByAnotherProgramGives3051) {
@@ -77,11 +95,14 @@ TEST(Executor, ReportsAStatementThatCannotRunAndGoesOn) {
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
-    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3078\n")) << boxes.last().prompt.toStdString();
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3078\n"))
+        << boxes.last().prompt.toStdString();
     EXPECT_EQ(boxes.last().icon(), vbCritical);
     EXPECT_EQ(boxes.last().buttons(), vbOKOnly);
     // The next statement still runs.
-    EXPECT_TRUE(db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')").ok);
+    EXPECT_TRUE(db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+                         "num_sum) VALUES (6,'1','200801','0985','A')")
+                    .ok);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
 }
 
@@ -94,24 +115,39 @@ TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
     src.keyColumns.clear();
     db->createTable(src);
     ScriptedMessages boxes;
-    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+    db->exec(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,'1','200801','0985','A')");
     for (const char* n : {"A", "B", "C"}) {
-        db->exec("INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985',?)", {n});
+        db->exec(
+            "INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+            "(6,'1','200801','0985',?)",
+            {n});
     }
     // An update that would break a rule (a text too long) leaves its row.
-    db->exec("INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','D')");
+    db->exec(
+        "INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,'1','200801','0985','D')");
     db->exec("UPDATE TMPF985SUMINI SET periodo = '2008011' WHERE num_sum = 'D'");
-    EXPECT_EQ(db->scalar("SELECT periodo FROM TMPF985SUMINI WHERE num_sum = 'D'").toString(), "200801");
+    EXPECT_EQ(db->scalar("SELECT periodo FROM TMPF985SUMINI WHERE num_sum = 'D'").toString(),
+              "200801");
     ExecResult r = db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 4);  // A kept, B C D added
     // Keys compare without regard to case, as the original engine's did.
-    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','a')");
+    db->exec(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,'1','200801','0985','a')");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 4);
     // Fail-on-error raises and changes nothing.
-    EXPECT_EQ(expectDbError([&] { db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI", {}, ExecMode::FailOnError); }), 3022);
-    EXPECT_EQ(expectDbError([&] { db->exec("DELETE FROM Nope", {}, ExecMode::FailOnError); }), 3078);
+    EXPECT_EQ(expectDbError([&] {
+                  db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI", {},
+                           ExecMode::FailOnError);
+              }),
+              3022);
+    EXPECT_EQ(expectDbError([&] { db->exec("DELETE FROM Nope", {}, ExecMode::FailOnError); }),
+              3078);
     db->setSilentErrors({3010});
     db->exec(createTableSql(sampleTable()));
     EXPECT_EQ(boxes.count(), 0);
@@ -122,8 +158,13 @@ TEST(Executor, QuotesInValuesAreOrdinaryData) {
     auto db = inst.open();
     db->createTable(sampleTable());
     const QString nasty = "O'Brien'); DROP TABLE x;--";
-    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,?,'200801','0985','1')", {nasty.left(15)});
-    EXPECT_EQ(db->scalar("SELECT doc_id_d FROM F985SUMINI WHERE doc_id_d = ?", {nasty.left(15)}).toString(), nasty.left(15));
+    db->exec(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,?,'200801','0985','1')",
+        {nasty.left(15)});
+    EXPECT_EQ(db->scalar("SELECT doc_id_d FROM F985SUMINI WHERE doc_id_d = ?", {nasty.left(15)})
+                  .toString(),
+              nasty.left(15));
 }
 
 TEST(Recordset, RowsKeepTheirColumnsTypesAndForms) {
@@ -145,7 +186,8 @@ TEST(Recordset, RowsKeepTheirColumnsTypesAndForms) {
         EXPECT_EQ(rs.fields().at(5).type, FieldType::Date);
         rs.update();
     }
-    Recordset rs = Recordset::openDynaset(*db, "F985SUMINI", "doc_id_d = ? AND periodo = ?", {"20000000001", "200801"});
+    Recordset rs = Recordset::openDynaset(*db, "F985SUMINI", "doc_id_d = ? AND periodo = ?",
+                                          {"20000000001", "200801"});
     ASSERT_EQ(rs.recordCount(), 1);
     const QList<Field>& f = rs.fields();
     QStringList names;
@@ -178,7 +220,8 @@ TEST(Recordset, RowsKeepTheirColumnsTypesAndForms) {
     dup.setValue("num_sum", "0001");
     EXPECT_EQ(expectDbError([&] { dup.update(); }), 3022);
     // Snapshot of a query; a row found by a text without regard to case.
-    Recordset snap = Recordset::openSnapshot(*db, "SELECT num_sum, monto * 2 AS doble FROM F985SUMINI");
+    Recordset snap =
+        Recordset::openSnapshot(*db, "SELECT num_sum, monto * 2 AS doble FROM F985SUMINI");
     EXPECT_EQ(snap.value("doble").toDouble(), 2500.0);
     EXPECT_FALSE(snap.fields().at(1).typeKnown);
     EXPECT_EQ(expectDbError([&] { snap.addNew(); }), 3027);
@@ -214,8 +257,10 @@ TEST(SqlFunctions, OriginalEngineFunctionsGiveTheSameRows) {
     };
     for (const Case& c : cases) {
         const QVariant v = db->scalar(c.sql);
-        if (c.expected.typeId() == QMetaType::Double) EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble()) << c.sql;
-        else EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble()) << c.sql;
+        else
+            EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
     }
 }
 
@@ -225,12 +270,16 @@ TEST(Transaction, AllOrNothing) {
     db->createTable(sampleTable());
     {
         Transaction t(*db);
-        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+            "(6,'1','200801','0985','A')");
     }  // not committed
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
     {
         Transaction t(*db);
-        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES (6,'1','200801','0985','A')");
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+            "(6,'1','200801','0985','A')");
         t.commit();
     }
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);

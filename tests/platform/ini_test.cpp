@@ -1,10 +1,11 @@
+#include "platform/ini.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/ini.h"
 #include "platform/paths.h"
 
 using namespace platform;
@@ -27,7 +28,10 @@ TEST(Settings, ReadsAsThePrivateProfileFunctionsDo) {
     const QString ini = dir.path() + "/Halvex.INI";
     EXPECT_EQ(readProfileString("Options", "SysPath", ini), "");  // no file
     const QByteArray longValue(300, 'x');
-    writeAll(ini, "[Other]\r\nSysPath=wrong\r\n[options]\r\nsyspath=  C:\\HOST\\  \r\nDBName=\xd1" "andu.db\r\nLong=" + longValue + "\r\n");
+    writeAll(ini,
+             "[Other]\r\nSysPath=wrong\r\n[options]\r\nsyspath=  C:\\HOST\\  \r\nDBName=\xd1"
+             "andu.db\r\nLong=" +
+                 longValue + "\r\n");
     EXPECT_EQ(readProfileString("Options", "SysPath", ini), "  C:\\HOST\\  ");  // callers trim
     EXPECT_EQ(readProfileString("OPTIONS", "dbname", ini), QString::fromUtf8("Ñandu.db"));
     EXPECT_EQ(readProfileString("Options", "Long", ini).size(), 254);
@@ -38,12 +42,17 @@ TEST(Settings, ReadsAsThePrivateProfileFunctionsDo) {
 TEST(Settings, WritingAKeyLeavesEveryOtherLine) {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/Halvex.INI";
-    const QByteArray before = "; host settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=old\r\n\r\n[Other]\nK = v \n";
+    const QByteArray before =
+        "; host settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=old\r\n\r\n[Other]\nK = v \n";
     writeAll(ini, before);
     ASSERT_TRUE(writeProfileString("Options", "SystemDB", "/h/Halvex.MDW", ini));
-    EXPECT_EQ(readAll(ini), QByteArray("; host settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=/h/Halvex.MDW\r\n\r\n[Other]\nK = v \n"));
+    EXPECT_EQ(readAll(ini), QByteArray("; host "
+                                       "settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=/h/"
+                                       "Halvex.MDW\r\n\r\n[Other]\nK = v \n"));
     ASSERT_TRUE(writeProfileString("Options", "DBName", "a.db", ini));
-    EXPECT_EQ(readAll(ini), QByteArray("; host settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=/h/Halvex.MDW\r\nDBName=a.db\r\n\r\n[Other]\nK = v \n"));
+    EXPECT_EQ(readAll(ini), QByteArray("; host "
+                                       "settings\r\n[Options]\r\nSysPath=/h/\r\nSystemDB=/h/"
+                                       "Halvex.MDW\r\nDBName=a.db\r\n\r\n[Other]\nK = v \n"));
     ASSERT_TRUE(writeProfileString("New", "A", "1", ini));
     EXPECT_TRUE(readAll(ini).endsWith("K = v \n[New]\r\nA=1\r\n"));
     EXPECT_EQ(readProfileString("Other", "K", ini), " v ");

@@ -1,6 +1,7 @@
+#include "platform/utilitario.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/utilitario.h"
 #include "tests/support/scripted_messages.h"
 
 using namespace platform;
@@ -11,8 +12,8 @@ TEST(Utilitario, RucCheckDigit) {
         const char* ruc;
         int estado;
     } cases[] = {
-        {"20100070970", 0}, {"20100070971", 2}, {"10000000014", 0}, {"10000100001", 0}, {"2010007097", 5},
-        {"201000709700", 5}, {"2010007097A", 1}, {"", 5},
+        {"20100070970", 0}, {"20100070971", 2},  {"10000000014", 0}, {"10000100001", 0},
+        {"2010007097", 5},  {"201000709700", 5}, {"2010007097A", 1}, {"", 5},
     };
     for (auto& c : cases) {
         EXPECT_EQ(u.EstadoRuc(c.ruc), c.estado) << c.ruc;

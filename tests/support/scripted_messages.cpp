@@ -2,8 +2,12 @@
 
 namespace testsupport {
 
-ScriptedMessages::ScriptedMessages() { platform::setMessages(this); }
-ScriptedMessages::~ScriptedMessages() { platform::setMessages(nullptr); }
+ScriptedMessages::ScriptedMessages() {
+    platform::setMessages(this);
+}
+ScriptedMessages::~ScriptedMessages() {
+    platform::setMessages(nullptr);
+}
 
 int ScriptedMessages::show(const QString& prompt, int style, const QString& title) {
     shown_.append({prompt, style, title});

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <deque>
 
 #include "platform/messagebox.h"
@@ -31,7 +30,10 @@ public:
     // Answers for the next boxes, in order.
     void answer(int result) { script_.push_back(result); }
     const QList<ShownBox>& shown() const { return shown_; }
-    void clear() { shown_.clear(); script_.clear(); }
+    void clear() {
+        shown_.clear();
+        script_.clear();
+    }
     int count() const { return static_cast<int>(shown_.size()); }
     const ShownBox& last() const { return shown_.last(); }
 

@@ -14,9 +14,12 @@ TempInstall::TempInstall(bool makeDatabase) {
     const QString section = QStringLiteral("Options");
     platform::writeProfileString(section, QStringLiteral("SysPath"), sysPath(), iniPath());
     platform::writeProfileString(section, QStringLiteral("DBPath"), sysPath(), iniPath());
-    platform::writeProfileString(section, QStringLiteral("DBName"), QStringLiteral("halvex.db"), iniPath());
-    platform::writeProfileString(section, QStringLiteral("SysUser"), QStringLiteral("ADMIN"), iniPath());
-    platform::writeProfileString(section, QStringLiteral("SysAccount"), user() + password(), iniPath());
+    platform::writeProfileString(section, QStringLiteral("DBName"), QStringLiteral("halvex.db"),
+                                 iniPath());
+    platform::writeProfileString(section, QStringLiteral("SysUser"), QStringLiteral("ADMIN"),
+                                 iniPath());
+    platform::writeProfileString(section, QStringLiteral("SysAccount"), user() + password(),
+                                 iniPath());
     platform::writeWorkgroup(workgroupFile(), user(), password());
     QDir(dir_.path()).mkpath(QStringLiteral("RPT"));
     QDir(dir_.path()).mkpath(QStringLiteral("TMP"));
@@ -24,14 +27,24 @@ TempInstall::TempInstall(bool makeDatabase) {
 }
 
 TempInstall::~TempInstall() {
-    if (hadIni_) qputenv("HALVEX_INI", savedIni_);
-    else qunsetenv("HALVEX_INI");
+    if (hadIni_)
+        qputenv("HALVEX_INI", savedIni_);
+    else
+        qunsetenv("HALVEX_INI");
 }
 
-QString TempInstall::sysPath() const { return dir_.path() + QLatin1Char('/'); }
-QString TempInstall::iniPath() const { return dir_.path() + QStringLiteral("/Halvex.INI"); }
-QString TempInstall::dbFile() const { return dir_.path() + QStringLiteral("/halvex.db"); }
-QString TempInstall::workgroupFile() const { return dir_.path() + QStringLiteral("/Halvex.MDW"); }
+QString TempInstall::sysPath() const {
+    return dir_.path() + QLatin1Char('/');
+}
+QString TempInstall::iniPath() const {
+    return dir_.path() + QStringLiteral("/Halvex.INI");
+}
+QString TempInstall::dbFile() const {
+    return dir_.path() + QStringLiteral("/halvex.db");
+}
+QString TempInstall::workgroupFile() const {
+    return dir_.path() + QStringLiteral("/Halvex.MDW");
+}
 
 std::unique_ptr<platform::Database> TempInstall::open() const {
     return platform::Database::open(dbFile(), workgroupFile(), user(), password());
