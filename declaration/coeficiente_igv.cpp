@@ -64,9 +64,11 @@ void CoeficienteIgv::load() {
             setCellRaw(row, VenNac, cellText(r.venNac));
             setCellRaw(row, Exporta, cellText(r.exporta));
             setCellRaw(row, VenNoGra, cellText(r.venNoGra));
-            gaCoeficientes[m][VenNac] = entryText(r.venNac);
-            gaCoeficientes[m][Exporta] = entryText(r.exporta);
-            gaCoeficientes[m][VenNoGra] = entryText(r.venNoGra);
+            // Kept by grid row, as the accepted grid is: the next opening
+            // shows each entry in the row it came from.
+            gaCoeficientes[row][VenNac] = entryText(r.venNac);
+            gaCoeficientes[row][Exporta] = entryText(r.exporta);
+            gaCoeficientes[row][VenNoGra] = entryText(r.venNoGra);
         }
     }
     if (pushDeclaredMonth) pushDeclaredMonth();
@@ -103,6 +105,45 @@ QString CoeficienteIgv::rowLabel(int month) {
 QString CoeficienteIgv::TxtCoe() {
     ensureLoaded();
     return txtCoe_;
+}
+
+int CoeficienteIgv::cellMaxLength(int month, Column column) const {
+    return month >= 1 && month <= 12 ? maxLength_[month][column] : 0;
+}
+
+void CoeficienteIgv::cell_GotFocus(int month, Column column) {
+    if (month < 1 || month > 12) return;
+    maxLength_[month][column] = 13;
+    // Plain digits for editing; a text that is no number stays as it is.
+    setCell(month, column,
+            platform::vb::Format(cells_[month][column], QStringLiteral("###########0")));
+}
+
+void CoeficienteIgv::cell_KeyPress(int& keyAscii) {
+    if (keyAscii == 13) {
+        if (sendTab) sendTab();
+        keyAscii = 0;
+        return;
+    }
+    if (keyAscii == 8 || (keyAscii >= '0' && keyAscii <= '9')) return;
+    keyAscii = 0;
+}
+
+void CoeficienteIgv::cell_LostFocus(int month, Column column) {
+    if (month < 1 || month > 12) return;
+    maxLength_[month][column] = 17;
+    const auto v = platform::vb::IsNumeric(cells_[month][column])
+                       ? platform::vb::CDbl(cells_[month][column])
+                       : std::nullopt;
+    QString shown;
+    if (v)
+        shown = *v < 0 ? platform::vb::Format(-*v, QStringLiteral("(###,###,###,##0)"))
+                       : platform::vb::Format(*v, kAmount);
+    setCell(month, column, shown);
+}
+
+void CoeficienteIgv::cell_MouseDown(int button) {
+    if (button == 2 && clearClipboard) clearClipboard();
 }
 
 void CoeficienteIgv::CalcularCoef() {

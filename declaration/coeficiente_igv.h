@@ -25,6 +25,8 @@ public:
     std::function<void(const QString&)> writeBox173;  // txtvalor(173) = text
     std::function<void()> calculoMayMen;              // Frm619.CalculoMayMen
     std::function<void(bool)> hourglass;
+    std::function<void()> sendTab;         // EnviaTab: the focus moves on
+    std::function<void()> clearClipboard;  // the clipboard is emptied
 
     bool isLoaded() const { return loaded_; }
     // Runs the load when the window does not exist yet.
@@ -39,6 +41,16 @@ public:
 
     bool cellsEnabled() const { return cellsEnabled_; }
     bool aceptarEnabled() const { return aceptarEnabled_; }
+    // Characters a cell takes while typed in (13 with the focus, 17 after).
+    int cellMaxLength(int month, Column column) const;
+
+    // Entry rules of a cell, alike for the three columns: the window
+    // forwards its cells' events. KeyPress sets the key to 0 when it is
+    // swallowed. MouseDown takes the button (2: right).
+    void cell_GotFocus(int month, Column column);
+    void cell_KeyPress(int& keyAscii);
+    void cell_LostFocus(int month, Column column);
+    void cell_MouseDown(int button);
 
     void CalcularCoef();
     void CargaCasCoef();  // cells -> gaCoeficientes
@@ -60,6 +72,7 @@ private:
     bool cellsEnabled_ = true;
     bool aceptarEnabled_ = true;
     QString cells_[13][4];
+    int maxLength_[13][4] = {};
     QString labels_[13];
     QString txtCoe_;
 };

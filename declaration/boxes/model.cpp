@@ -66,6 +66,8 @@ DeclarationModel::DeclarationModel(FormPort* port, DeclarationLookups* lookups)
     FrmCoeficiente.writeBox173 = [this](const QString& t) { setText(173, t); };
     FrmCoeficiente.calculoMayMen = [this] { CalculoMayMen(); };
     FrmCoeficiente.hourglass = [this](bool on) { port_->setHourglass(on); };
+    FrmCoeficiente.sendTab = [this] { port_->focusControl(Control::NextField); };
+    FrmCoeficiente.clearClipboard = [this] { port_->clearClipboard(); };
     reset();
 }
 
