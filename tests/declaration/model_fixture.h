@@ -105,6 +105,13 @@ protected:
     void period(const QString& p) { gsPeriodo = p; }
     QString t(int box) const { return model.text(box); }
     void set(int box, const QString& text) { model.setText(box, text); }
+    // The payment on account: boxes 315 and 380 first, then the net income
+    // (which computes 312).
+    void declare(const char* pct, const char* coef, const char* income) {
+        set(315, QLatin1String(pct));
+        set(380, QLatin1String(coef));
+        set(301, QLatin1String(income));
+    }
     // The trace of one change, boxes and formulas.
     QStringList traceOf(int box, const QString& text) {
         model.trace().clear();

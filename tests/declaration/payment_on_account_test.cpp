@@ -9,12 +9,6 @@ namespace {
 class PaymentTest : public ModelTest {
 protected:
     PaymentTest() { model.answers.optRenta.choose(renta::General); }
-    // Boxes 315 and 380 first, then the net income (which computes 312).
-    void declare(const char* pct, const char* coef, const char* income) {
-        set(315, QLatin1String(pct));
-        set(380, QLatin1String(coef));
-        set(301, QLatin1String(income));
-    }
 };
 
 TEST_F(PaymentTest, FromAugust2012TheLargerOfPercentageAndCoefficient) {

@@ -448,11 +448,6 @@ TEST_F(ReviewAgreementTest, ValConvenioWritesItsReportLineToTheMessageFile) {
 class ReviewPaymentTest : public ReviewTest {
 protected:
     ReviewPaymentTest() { model.answers.optRenta.choose(renta::General); }
-    void declare(const char* pct, const char* coef, const char* income) {
-        set(315, QLatin1String(pct));
-        set(380, QLatin1String(coef));
-        set(301, QLatin1String(income));
-    }
 };
 
 TEST_F(ReviewPaymentTest, TwoFlagsOfOnePeriodRangeKeepTheLaterRule) {
