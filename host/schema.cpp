@@ -230,24 +230,27 @@ QList<TableDef> makeTables() {
     }
 
     // Working workers of the open declaration (no declaration key, no code).
+    // Keyed as the saved workers are, so that the fee-receipt import sees a
+    // worker it already holds refused as a duplicate.
     t.append({"TMPF985RDCAB",
               {colText("num_doc_ret", 15), colText("Tip_Retencion", 1), colByte("tip_doc_ret"),
                colText("Des_Pat", 40), colText("Des_Mat", 40), colText("Des_No1", 40),
                colText("Des_No2", 40), colByte("ruc_estado"), colByte("ind_domicilio")},
-              {},
-              {},
+              "PK_TMPF985RDCAB",
+              {"Tip_Retencion", "tip_doc_ret", "num_doc_ret"},
               {}});
 
     // Working receipts of the open declaration; the checks read the third
-    // and fifth columns by position.
+    // and fifth columns by position. Keyed as the saved receipts are: the
+    // fee-receipt import rejects a receipt the key already holds (0228).
     t.append(
         {"TMPF985RDDET",
          {colText("tip_retencion", 1), colByte("tip_doc_ret"), colText("num_doc_ret", 15),
           colText("num_ser", 4), colText("num_rec", 8), colDate("fec_emi"), colDouble("mto_rec"),
           colText("ind_rta", 1), colDouble("por_rta"), colDouble("mto_rta"), colText("ind_ies", 1),
           colDouble("por_ies"), colDouble("mto_ies"), colText("num_for", 8)},
-         {},
-         {},
+         "PK_TMPF985RDDET",
+         {"tip_retencion", "tip_doc_ret", "num_doc_ret", "num_ser", "num_rec", "fec_emi"},
          {}});
 
     {

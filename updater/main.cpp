@@ -30,12 +30,17 @@ void allowDisplayFallback() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line is ignored, Qt's own options (-platform, -stylesheet,
+    // ...) included: Qt sees the program name only.
+    static char programName[] = "tamrik";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (displayAvailable()) {
         allowDisplayFallback();
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(qtArgc, qtArgv);
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("Tamrik"));
     platform::installQtMessageBoxes();

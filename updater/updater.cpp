@@ -4,6 +4,8 @@
 // a bound value; the SQL text is made of constants and our own table names.
 #include "updater/updater.h"
 
+#include <limits>
+
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/messagebox.h"
@@ -195,14 +197,21 @@ void Module1::writeEnvioList(const QString& installFolder) {
         failed_ = true;
         return;
     }
-    for (const auto& [line, why] : list.badLines) {
-        MsgBox(QStringLiteral("La línea ") + QString::number(line) +
-                   QStringLiteral(" del archivo ") + path + QStringLiteral(" no se ha cargado: ") +
-                   why + QLatin1Char('.'),
-               platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
-        failed_ = true;
-    }
+    // Lines are handled in the order of the file, so that the messages of
+    // bad lines and of failing statements come in that order too.
+    qsizetype nextBad = 0;
+    auto reportBadLinesBefore = [&](int lineNo) {
+        for (; nextBad < list.badLines.size() && list.badLines[nextBad].first < lineNo; ++nextBad) {
+            const auto& [line, why] = list.badLines[nextBad];
+            MsgBox(QStringLiteral("La línea ") + QString::number(line) +
+                       QStringLiteral(" del archivo ") + path +
+                       QStringLiteral(" no se ha cargado: ") + why + QLatin1Char('.'),
+                   platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
+            failed_ = true;
+        }
+    };
     for (const EnvioRow& row : list.rows) {
+        reportBadLinesBefore(row.line);
         const std::optional<bool> exists = ExisteEnvio(row.formulario, row.tablaO);
         if (!exists) continue;
         const QVariantList v = row.values();
@@ -220,6 +229,7 @@ void Module1::writeEnvioList(const QString& installFolder) {
                        v);
         }
     }
+    reportBadLinesBefore(std::numeric_limits<int>::max());
 }
 
 void Module1::purgeFeeReceipts() {

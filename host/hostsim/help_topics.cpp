@@ -49,6 +49,10 @@ const QList<Topic> kTopics = {
      "Registre los comprobantes de percepción recibidos y sus comprobantes de pago."},
     {1050, "Retenciones de Renta de 3ra. categoría",
      "Registre las retenciones sobre liquidaciones de compra."},
+    {1150, "Importación de percepciones",
+     "Elija Comprobantes de percepción o Comprobante de pago es el Comprobante de Percepción, "
+     "la carpeta que contiene el archivo y pulse Aceptar. Las líneas rechazadas se listan al "
+     "terminar."},
 };
 
 QString page(const QString& title, const QString& body) {

@@ -614,6 +614,42 @@ TEST(Tamrik, MissingListFileIsReportedAndThePurgeStillRuns) {
     EXPECT_EQ(count(*db, "PARAM"), 76);
 }
 
+TEST(Tamrik, ListMessagesFollowTheLinesOfTheFile) {
+    HostInstall host;
+    {
+        // Every lookup of the list fails, so each good line leaves a box.
+        auto db = host.open();
+        ASSERT_TRUE(db->exec("drop table envio_t").ok);
+    }
+    host.writeEnvigv({QStringLiteral("0985|CAB|HCAB|CAB|1|1|1|2|3|4|5|6|7|"),
+                      QStringLiteral("0985|DET|HDET|DET|x|1|1|2|3|4|5|6|7|"),
+                      QStringLiteral("0985|COEF|HCOEF|COEF|1|1|1|2|3|4|5|6|7|")});
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    QStringList shown;
+    for (const auto& b : boxes.shown())
+        shown << (b.prompt.startsWith("Error Número : ") ? QStringLiteral("statement")
+                                                         : b.prompt.section(' ', 0, 2));
+    EXPECT_EQ(shown, QStringList({"statement", "La línea 2", "statement"}));
+}
+
+TEST(Tamrik, ProgramIgnoresQtOptionsOnItsCommandLine) {
+    const QString bin = qEnvironmentVariable("KORVA_BIN");
+    ASSERT_FALSE(bin.isEmpty());
+    HostInstall host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HALVEX_INI", host.ini());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(bin + "/tamrik", {"-platform", "nonexistent", "-stylesheet", "missing.qss"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(count(*host.open(), "PARAM"), 76);
+}
+
 TEST(Tamrik, ProgramRunsWithoutDisplayAndReportsItsStatus) {
     const QString bin = qEnvironmentVariable("KORVA_BIN");
     ASSERT_FALSE(bin.isEmpty());
