@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTextStream>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 
@@ -30,8 +32,18 @@ int showWindow(int argc, char** argv) {
     window.setCentralWidget(label);
     window.resize(640, 400);
     window.show();
-    // Announced for window systems that cannot list other programs' windows.
-    platform::PresencePublisher presence(window.windowTitle(), true);
+    // Announced for window systems that cannot list other programs'
+    // windows, and only once the window is on the screen: whoever waits
+    // for the announcement may then look for the real window too.
+    std::unique_ptr<platform::PresencePublisher> presence;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWindow* handle = window.windowHandle();
+        if (!handle || !handle->isExposed()) return;
+        presence = std::make_unique<platform::PresencePublisher>(window.windowTitle(), true);
+        poll.stop();
+    });
+    poll.start(20);
     return app.exec();
 }
 
