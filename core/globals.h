@@ -108,3 +108,24 @@ inline bool gbEstGanJunio = false;
 inline bool gbEstGanAbril = false;
 inline bool gbEstGanJulio = false;
 inline QString gsMensaje;  // last message of the declaration checks
+
+// ---- Sub-boxes of the box 301 and box 127 assistants ----
+inline std::array<QString, 607> gaCasAsi301;  // entries 601 to 606
+inline std::array<QString, 187> gaCasAsi127;  // entries 183 and 186
+
+// ---- Report request shared with the validation's message file ----
+inline QString gsArchivoRep;  // report file to show; also the path of Mens.txt
+
+// ---- Hand-offs between the detail lists and their windows ----
+inline QString gsTipoRetencion;      // "R" withholdings, "P" perceptions
+inline int gyTipoErrores = 0;        // kind of import-error listing (0 to 3)
+inline bool gbNuevoDetalle = false;  // the voucher window opens a new voucher
+inline bool gbNuevoSum = false;      // the supply-number window opens a new number
+inline bool gbNuevoComprobante = false;
+inline QString gsModoTrabajador;  // worker dialog mode
+inline QString gsTipoRecibo;      // "R" receipts, "D" board fees
+inline QString gsTipoDocTrab;     // document type of the worker in hand
+inline QString gsModoRecibo;      // fee-receipt dialog mode
+inline bool gbDatosModificados = false;
+inline double gdTasaIes = 0;     // IES rate of the period (percent)
+inline double gdTasaCuarta = 0;  // fourth-category rate of the period (percent)

@@ -15,6 +15,7 @@ enum class Control {
     CmdGrabar,   // the Grabar button
     NextField,   // the next control in tab order (the Tab keystroke of EnviaTab)
     TxtTasaVen,  // the sales agreement rate
+    MkePeriodo,  // the period mask
 };
 
 enum class ModalWindow {
@@ -24,7 +25,15 @@ enum class ModalWindow {
     frmAsi301,           // box 301 assistant of a cooperative partner
     frmAsi127,           // box 127 assistant
     frmLstDetFuenteExt,  // excess payments of box 336
+    FrmUBIGEO,           // location window (writes gsUbigeo, gsDesUbigeo)
 };
+
+// The window's name in the form's window registry (form_windows.h).
+inline QString modalWindowName(ModalWindow window) {
+    static const char* names[] = {"FrmCoeficiente", "frmcoef1",           "frmAsisIgv", "frmAsi301",
+                                  "frmAsi127",      "frmLstDetFuenteExt", "FrmUBIGEO"};
+    return QString::fromLatin1(names[static_cast<int>(window)]);
+}
 
 class FormPort {
 public:

@@ -40,14 +40,14 @@ struct FormState {
     int iArcMens = 0;                  // message file open during a report-mode validation
 
     // Kept for the load, the save and the questions (set by them).
-    bool bListo = false;  // the load has finished: question handlers may ask
-    bool bCambioRegimen = false;
-    bool bRectificoVentas = false;
-    bool bSalirAlGrabar = false;
-    int iTrabajadores = 0;
-    bool bAviso301 = false;
-    bool bAvisoCasilla = false;
-    QString sVersionDecla;  // version the opened declaration was saved with
+    bool bCambioRegimen = false;  // the income regime was changed by the user
+    bool bSalirAlGrabar = false;  // the save was started by Salir
+    int iTrabajadores = 0;        // fee-receipt workers (rows of the workers grid)
+    QString sVersionDecla;        // version the opened declaration was saved with
+    // The loaded texts of the payable boxes 189, 195, 307, 385, 379, 551,
+    // 309, 310, 311, 194 and 345 (slots 0 to 10), written back when a
+    // concept's debt boxes are enabled again.
+    QString aValorCargado[11];
 };
 
 // The agreement-rate fields TxtTasaVen (sales, "040") and txtTasaCom

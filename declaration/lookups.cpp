@@ -1,5 +1,6 @@
 #include "declaration/lookups.h"
 
+#include "core/modgen00.h"
 #include "platform/db.h"
 #include "platform/recordset.h"
 
@@ -45,6 +46,43 @@ QList<CoefRow> DbLookups::coefficientRows(const QString& ruc, const QString& for
         rows.append(row);
     }
     return rows;
+}
+
+QList<AssistantRow> DbLookups::assistantRows() {
+    QList<AssistantRow> rows;
+    auto rs = platform::Recordset::openSnapshot(
+        db_, QStringLiteral("Select argumento, mid(funcion,1,130) as func from param "
+                            "where numero='881' order by rowid"));
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString func = rs.text(QStringLiteral("func"));
+        AssistantRow row;
+        row.mainBox = rs.text(QStringLiteral("argumento")).trimmed().toInt();
+        row.baseBox = func.mid(0, 3).toInt();
+        row.taxBox = func.mid(3, 3).toInt();
+        const QString subs = func.mid(6);
+        for (int i = 0; i + 3 <= subs.size(); i += 3) {
+            bool ok = false;
+            const int box = subs.mid(i, 3).toInt(&ok);
+            if (ok && box >= 200 && box <= 499) row.subBoxes << box;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+bool DbLookups::declarationExists(const QString& ruc, const QString& periodo,
+                                  const QString& formulario) {
+    auto rs = platform::Recordset::openSnapshot(
+        db_,
+        QStringLiteral("SELECT 1 FROM CAB WHERE DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? "
+                       "AND TIP_DOC_D=6"),
+        {ruc, periodo, formulario});
+    return !rs.eof();
+}
+
+QString DbLookups::tasaVigenteTipo(const QString& codigo, const QString& numero,
+                                   const QString& tipo) {
+    return TasaVigenteTipo(codigo, numero, tipo);
 }
 
 }  // namespace declaration

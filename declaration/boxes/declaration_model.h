@@ -28,6 +28,8 @@
 #include "declaration/answers.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/coeficiente_igv.h"
+#include "declaration/control_states.h"
+#include "declaration/form_hooks.h"
 #include "declaration/form_port.h"
 #include "declaration/form_state.h"
 #include "declaration/lookups.h"
@@ -54,6 +56,12 @@ public:
     PaymentForm FormaDePagoMXR;  // the payment control (amount to pay)
     IgvJustoFrame frmIgvJusto;   // the IGV JUSTO frame and label
     Coef1Fields frmcoef1;        // what the box engine writes of frmcoef1
+    // The form's other controls (texts of CmbRuc, TxtNumRuc, TxtRazon,
+    // MkePeriodo, lblregistros(0..2), lblretencion(0..1), lblpercepcion(1),
+    // lblNumSum, txtNumeroRI, mkefecnot, txtcoefsus, txtOrden, txtVerifica;
+    // frames, labels and tabs) and the procedures of other parts.
+    ControlStates controls;
+    FormHooks hooks;
     CoeficienteIgv FrmCoeficiente;
     LocationLabels location;  // lblUbigeo, DesUbigeo
     RateField TxtTasaVen;     // sales agreement rate (percent)

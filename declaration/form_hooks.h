@@ -1,0 +1,95 @@
+// Procedures of the declaration form that belong to other parts of the
+// program, as the model calls them. Each part fills its own entries when
+// the form's model is made (see the wiring in the form's window); an empty
+// entry does nothing, a check that is empty passes and a count that is
+// empty gives 0. Procedures that run inside the save's transaction throw
+// platform::DbError on the first failure; the save rolls back and reports
+// it once.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace declaration {
+
+struct FormHooks {
+    // ---- Validation ---------------------------------------------------------------
+    // Modes as the checks take them: "0" report into the message file, "1"
+    // interactive (first failure in a box), "2" silent.
+    std::function<bool(const QString& modo)> ValIdent;
+    std::function<bool(const QString& modo)> ValPreguntas;
+    std::function<bool(const QString& tipo)> ValidaTodo;
+
+    // ---- Detail lists: loading ------------------------------------------------------
+    // The loaders the form's load runs after BorroTemporal when the open mode
+    // is not new (CargaTemporal, CargaTemporalPER, CargaTemporal336,
+    // CargaTemporalPEVEIN, CargaTemSum), and the third-category one, run at
+    // its own later place.
+    std::function<void()> CargaTemporales;
+    std::function<void()> CargaTemporalTercera;
+    std::function<void()> SumaInicio;  // the totals and counts under the grids
+
+    // ---- Detail lists: saving (inside the save's transaction) ----------------------
+    // Steps 1-4 of the lists' save (before the answer pseudo-boxes) and
+    // step 5 (after them); they read the period and the list answers from
+    // the model. Graba_Rta writes the fee receipts (Especial and MYPE call
+    // BorroOri, of the persistence, instead).
+    std::function<void()> GrabarListas;
+    std::function<void()> GrabarListasFin;
+    std::function<void()> Graba_Rta;
+    // Counts the save writes into its pseudo-boxes.
+    std::function<QString()> NumDua;
+    std::function<QString()> NumSuministros;
+    // Rows of a permanent detail table for the declaration (tipo when not
+    // empty).
+    std::function<int(const QString& tabla, const QString& periodo, const QString& ruc,
+                      const QString& tipo)>
+        CanTuplas;
+
+    // ---- Detail lists: called by the questions ---------------------------------------
+    std::function<void()> BorroRer;
+    std::function<void()> BorraSuministros;
+    std::function<void()> Recalcula179171;
+    std::function<void()> Recalcula325;
+    std::function<int()> CanComprobantes;
+    std::function<int()> CanComprobantesPER;
+    std::function<int()> CanComprobantesTercera;
+    std::function<int()> workerCount;  // working TMPF985RDCAB headers (the workers grid)
+
+    // ---- Voucher windows' procedures the lists call after a deletion -----------------
+    std::function<void()> refrescargrid;     // withholdings grid
+    std::function<void()> RefrescarGridPER;  // perceptions grid
+    std::function<void()> refrescargridTercera;
+    std::function<void(const QString& tipoRetencion)> SumaTotal;  // boxes 179 / 171 / 326
+    std::function<void()> CanCab;
+    std::function<void()> CanCabPER;
+    std::function<void()> CanCabTercera;
+
+    // ---- Form window: layout and identification -----------------------------------
+    std::function<void(int iTipo)> DesDeuda;
+    std::function<void(int iTipo)> HabDeuda;
+    std::function<void()> OrdenaDeuda;
+    std::function<void()> DeterAntigua;
+    std::function<void()> DeterNuevaSinRet;
+    std::function<void()> DeterNueva;
+    std::function<void()> Determinacion2006;
+    std::function<void(int posicion)> Subeframe;
+    std::function<void()> CargaIdent;
+    std::function<void()> unloadForm;  // the save started by Salir closes the form
+
+    // ---- Persistence: assistants' arrays --------------------------------------------
+    std::function<void()> BorraCasAsi301;
+    std::function<void()> BorraCasCoef;
+};
+
+// Calls a hook when filled: `call(h.X)`, `call(h.Y, 3)`.
+template <typename R, typename... A, typename... B>
+R callHook(const std::function<R(A...)>& f, B&&... args) {
+    if (f) return f(std::forward<B>(args)...);
+    if constexpr (std::is_same_v<R, bool>)
+        return true;
+    else
+        return R{};
+}
+
+}  // namespace declaration
