@@ -146,14 +146,21 @@ public:
     bool SalirVistaEnviada();
 
 private:
+    enum class OrderRegistration { Refused, NotFound, Written };
+    struct CoefMonth {
+        QString perDecMto;   // YYYYMM
+        QString figures[3];  // taxed domestic sales, exports, non-taxed sales
+    };
     void hourglass(bool on);
     void loadPseudoBox(int box, const QString& value);
     void loadOrdinaryBox(int box, const QString& value);
-    bool save();
-    void writeDeclaration();
+    bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
+    void writeBoxes();
     void writeAnswers();
+    QList<CoefMonth> coefficientMonths();
     void writeCoefficients();
+    OrderRegistration registerOrder();
     void endOfSave();
 
     DeclarationModel& model_;
