@@ -74,6 +74,16 @@ protected:
         platform::setNow(QDateTime());
     }
 
+    // Works on another database from here on (prepared as the fixture's).
+    void useDatabase(std::unique_ptr<platform::Database> other) {
+        db = std::move(other);
+        goBaseDatos = db.get();
+        prepareDatabase(*db);
+        CargarCasillasRecti();
+        lookups = std::make_unique<DbLookups>(*db);
+        open(gsPeriodo);
+    }
+
     // A fresh form on a period: new declaration (giModo 1) unless `existing`.
     void open(const QString& periodo, bool existing = false) {
         resetGlobals(periodo);
@@ -124,11 +134,35 @@ protected:
     }
     bool save() { return store->CmdGrabar_Click(); }
 
+    // A stored box row of the declaration of a period (a sent copy's when
+    // `correl` is given).
+    void putBox(const QString& periodo, const QString& box, const QString& value,
+                const QString& correl = QString()) {
+        if (correl.isEmpty())
+            db->exec(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
+                                    "casilla, i_valor, idcasilla, estado) VALUES (6, ?, ?, '0985', "
+                                    "?, ?, '01', 0)"),
+                     {kRuc, periodo, box, value}, platform::ExecMode::FailOnError);
+        else
+            db->exec(QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, "
+                                    "correl, casilla, i_valor, idcasilla, estado) VALUES (6, ?, ?, "
+                                    "'0985', ?, ?, ?, '01', 0)"),
+                     {kRuc, periodo, correl, box, value}, platform::ExecMode::FailOnError);
+    }
+    // Opens the stored rows of a period as the load reads them.
+    void load(const QString& periodo, bool historico = false, const QString& correl = {}) {
+        open(periodo, true);
+        gbHistorico = historico;
+        gsCorrel = correl;
+        ASSERT_TRUE(store->CargarCasillas());
+        ASSERT_FALSE(model->state.bCargando);
+    }
+
     testsupport::ScriptedMessages messages;
     QTemporaryDir dir;
+    std::unique_ptr<DbLookups> lookups;
     std::unique_ptr<platform::Database> db;
     RecordingPort port;
-    std::unique_ptr<DbLookups> lookups;
     std::unique_ptr<DeclarationModel> model;
     std::unique_ptr<DeclarationStore> store;
 };
