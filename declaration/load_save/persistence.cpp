@@ -176,7 +176,8 @@ void installPersistenceHooks(DeclarationModel& model) {
 // ---- Rows with their check code ---------------------------------------------------
 
 // Inserts rows of one table with their check code (the table's last
-// column) over its leading N columns.
+// column) over its leading N columns. Rows are sent in batches of one
+// statement each: add() queues a row, flush() writes what is queued.
 class RowWriter {
 public:
     RowWriter(Database& db, const QString& table)
@@ -186,37 +187,75 @@ public:
             names << platform::quoteIdentifier(c.name);
             marks << QStringLiteral("?");
         }
-        insert_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(platform::quoteIdentifier(table), names.join(QLatin1Char(',')),
-                           marks.join(QLatin1Char(',')));
+        head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                    .arg(platform::quoteIdentifier(table), names.join(QLatin1Char(',')));
+        group_ = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    ~RowWriter() = default;
 
     // `values` holds every column but the code, in the table's order.
-    void insert(const QVariantList& values) {
-        QVariantList stored;
-        stored.reserve(columns_.size());
+    void add(const QVariantList& values) {
         fields_.clear();
         for (int i = 0; i < columns_.size() - 1; ++i) {
             const platform::ColumnDef& c = columns_.at(i);
-            const QVariant s = platform::toStored(i < values.size() ? values.at(i) : QVariant(), c);
-            stored << s;
-            fields_.append({c.name, c.type, c.size, true, platform::fromStored(s, c.type)});
+            const QVariant v = i < values.size() ? values.at(i) : QVariant();
+            QVariant stored, read;
+            if (c.type == platform::FieldType::Date && isStoredDate(v)) {
+                // Already in the stored form: no round trip through the
+                // date parser and the time zone.
+                const QString t = v.toString();
+                stored = t;
+                read = QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+            } else {
+                stored = platform::toStored(v, c);
+                read = platform::fromStored(stored, c.type);
+            }
+            pending_ << stored;
+            fields_.append({c.name, c.type, c.size, true, read});
         }
         fields_.append(
             {columns_.last().name, columns_.last().type, columns_.last().size, true, {}});
-        stored << CalculaNumeroControl(fields_, n_);
-        db_.exec(insert_, stored, ExecMode::FailOnError);
+        pending_ << CalculaNumeroControl(fields_, n_);
+        if (++rows_ == kBatch) flush();
     }
 
-    const QList<platform::ColumnDef>& columns() const { return columns_; }
-    int count() const { return n_; }
+    void flush() {
+        if (rows_ == 0) return;
+        QString sql = head_;
+        sql.reserve(head_.size() + rows_ * (group_.size() + 1));
+        for (int r = 0; r < rows_; ++r) {
+            if (r) sql += QLatin1Char(',');
+            sql += group_;
+        }
+        QVariantList values;
+        values.swap(pending_);
+        rows_ = 0;
+        db_.exec(sql, values, ExecMode::FailOnError);
+    }
+
+    void insert(const QVariantList& values) {
+        add(values);
+        flush();
+    }
 
 private:
+    static constexpr int kBatch = 64;
+
+    static bool isStoredDate(const QVariant& v) {
+        if (v.typeId() != QMetaType::QString) return false;
+        const QString t = v.toString();
+        return t.size() == 19 && t.at(4) == u'-' && t.at(7) == u'-' && t.at(10) == u' ' &&
+               QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()).isValid();
+    }
+
     Database& db_;
     QList<platform::ColumnDef> columns_;
     int n_;
-    QString insert_;
+    QString head_;
+    QString group_;
     QList<platform::Field> fields_;
+    QVariantList pending_;
+    int rows_ = 0;
 };
 
 // ---- The store ---------------------------------------------------------------------
@@ -1079,9 +1118,10 @@ void DeclarationStore::writeCoefficients() {
                          !platform::trimBlanks(m.figures[1]).isEmpty() ||
                          !platform::trimBlanks(m.figures[2]).isEmpty();
         if (!any) continue;
-        coef.insert({6, gsRuc, gsPeriodo, gsFormulario, m.perDecMto, figure(m.figures[0]),
-                     figure(m.figures[1]), figure(m.figures[2])});
+        coef.add({6, gsRuc, gsPeriodo, gsFormulario, m.perDecMto, figure(m.figures[0]),
+                  figure(m.figures[1]), figure(m.figures[2])});
     }
+    coef.flush();
 }
 
 void DeclarationStore::GrabarPivote() {
@@ -1147,16 +1187,18 @@ void DeclarationStore::GrabarGrilla336() {
     if (gbHistorico || gsPeriodo < QStringLiteral("202003")) return;
     OwnTransaction t(db_);
     BorroGrilla336();
+    // The date comes as its stored text and goes back as it is.
     auto rs = Recordset::openSnapshot(
-        db_, QStringLiteral("SELECT cod_for, num_ord, per_doc, fec_pres, cod_tri, mto_pago FROM "
-                            "TMPF985PAGCTAEX"));
+        db_, QStringLiteral("SELECT cod_for, num_ord, per_doc, fec_pres || '' AS fec_pres, "
+                            "cod_tri, mto_pago FROM TMPF985PAGCTAEX"));
     if (!rs.eof()) {
         RowWriter payments(db_, QStringLiteral("F985PAGCTAEX"));
         const QString ruc = gsRuc.trimmed();
         const QString periodo = gsPeriodo.trimmed();
         for (; !rs.eof(); rs.moveNext())
-            payments.insert({6, ruc, periodo, gsFormulario, rs.value(0), rs.value(1), rs.value(2),
-                             rs.value(3), rs.value(4), rs.value(5)});
+            payments.add({6, ruc, periodo, gsFormulario, rs.value(0), rs.value(1), rs.value(2),
+                          rs.value(3), rs.value(4), rs.value(5)});
+        payments.flush();
     }
     t.commit();
 }
