@@ -723,9 +723,10 @@ bool DeclarationStore::GrabarCasilla(const QString& casilla, const QString& valo
 bool DeclarationStore::CmdGrabar_Click() {
     FormState& st = model_.state;
     if (gbHistorico) {
-        if (registerOrder() == OrderRegistration::Refused) return false;
+        const OrderRegistration registered = registerOrder();
+        if (registered == OrderRegistration::Refused) return false;
         endOfSave();
-        return true;
+        return registered == OrderRegistration::Written;
     }
 
     // Sales rectified: box 301 should be rectified too.
