@@ -751,9 +751,17 @@ bool DeclarationStore::CmdGrabar_Click() {
         }
     }
 
-    if (!callHook(model_.hooks.ValIdent, QStringLiteral("1"))) return false;
-    if (!callHook(model_.hooks.ValPreguntas, QStringLiteral("1"))) return false;
-    if (!model_.ValConvenio(QStringLiteral("1"))) return false;
+    try {
+        if (!callHook(model_.hooks.ValIdent, QStringLiteral("1"))) return false;
+        if (!callHook(model_.hooks.ValPreguntas, QStringLiteral("1"))) return false;
+        if (!model_.ValConvenio(QStringLiteral("1"))) return false;
+    } catch (const DbError& e) {
+        // A check that cannot read the database stops the save like a
+        // failed check, with the error shown.
+        bool flag = true;
+        MensajeErrorDAO(flag, e);
+        return false;
+    }
     hourglass(true);
 
     bool headerFound = false;
@@ -772,9 +780,16 @@ bool DeclarationStore::CmdGrabar_Click() {
         return false;
     }
 
-    if (headerFound)
-        platform::MsgBox(DescripcionError(valid ? 151 : 152),
-                         platform::vbExclamation | platform::vbOKOnly, model_.caption);
+    if (headerFound) {
+        QString outcome;
+        try {
+            outcome = DescripcionError(valid ? 151 : 152);
+        } catch (const DbError&) {
+            // The declaration is saved; a message table that cannot be read
+            // leaves the box empty, as a missing text does.
+        }
+        platform::MsgBox(outcome, platform::vbExclamation | platform::vbOKOnly, model_.caption);
+    }
     hourglass(false);
     st.bModificado = false;
     endOfSave();
