@@ -19,8 +19,12 @@ class DetailsTest : public ModelTest {
 protected:
     explicit DetailsTest(const QString& periodo = QStringLiteral("200601")) : ModelTest(periodo) {
         db = platform::Database::create(dir.filePath(QStringLiteral("halvex.db")));
-        host::createHostTables(*db);
-        for (const platform::TableDef& t : updater::detailTables()) db->createTable(t);
+        {
+            platform::Transaction t(*db);  // one write to the disk for the whole schema
+            host::createHostTables(*db);
+            for (const platform::TableDef& d : updater::detailTables()) db->createTable(d);
+            t.commit();
+        }
         goBaseDatos = db.get();
         gsRuc = QStringLiteral("20000000001");
         gsCorrel.clear();
