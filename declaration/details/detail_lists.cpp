@@ -269,10 +269,10 @@ private:
 
 // Copies the rows of a query into a table: the declaration key from the
 // state, the named columns (target, source), then `extra`, then the check
-// code over `codeCount` columns (none when negative).
+// code over the table's leading columns (checkCodeCount) when `withCode`.
 void copyRows(Database& db, const QString& sql, const QVariantList& params, const QString& target,
               const QList<QPair<QString, QString>>& columns,
-              const std::function<void(RowWriter&, const RawQuery&)>& extra, int codeCount) {
+              const std::function<void(RowWriter&, const RawQuery&)>& extra, bool withCode) {
     RawQuery src(db, sql, params);
     std::optional<RowWriter> writer;
     std::vector<std::pair<int, int>> at;  // target and source positions
@@ -287,7 +287,7 @@ void copyRows(Database& db, const QString& sql, const QVariantList& params, cons
         row.setKey();
         for (const auto& [t, f] : at) row.setAt(t, src.value(f));
         if (extra) extra(row, src);
-        if (codeCount >= 0) row.setCode(codeCount);
+        if (withCode) row.setCode(checkCodeCount(target));
         row.insert();
     }
 }
@@ -527,9 +527,9 @@ void DetailLists::CargaTemporal() {
         QVariantList p;
         QString sql = sourceSql(QStringLiteral("F985RETCAB"), p);
         copyRows(db_, sql, p, QStringLiteral("TMPF985RETCAB"),
-                 same(QStringList(kVoucherColumns) << "ctd_cp"), {}, -1);
+                 same(QStringList(kVoucherColumns) << "ctd_cp"), {}, false);
         sql = sourceSql(QStringLiteral("F985RETDET"), p);
-        copyRows(db_, sql, p, QStringLiteral("TMPF985RETDET"), same(kPaymentColumns), {}, -1);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985RETDET"), same(kPaymentColumns), {}, false);
     });
     rebindDataControl(model_, DataControl::Retenciones, loadedStatement(DataControl::Retenciones));
 }
@@ -547,7 +547,7 @@ void DetailLists::CargaTemporalPER() {
                 row.set(QStringLiteral("tip_com"), QStringLiteral("XX"));
                 row.set(QStringLiteral("tipo"), QStringLiteral("1"));
             },
-            -1);
+            false);
         sql = sourceSql(QStringLiteral("F985PERDET"), p);
         QStringList pay = kPaymentColumns;
         pay.removeFirst();
@@ -556,7 +556,7 @@ void DetailLists::CargaTemporalPER() {
             [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Percepciones,
                       loadedStatement(DataControl::Percepciones));
@@ -568,7 +568,7 @@ void DetailLists::CargaTemporal336() {
         const QString sql = sourceSql(QStringLiteral("F985PAGCTAEX"), p);
         copyRows(db_, sql, p, QStringLiteral("TMPF985PAGCTAEX"),
                  same({"cod_for", "num_ord", "per_doc", "fec_pres", "cod_tri", "mto_pago"}), {},
-                 -1);
+                 false);
     });
 }
 
@@ -586,7 +586,7 @@ void DetailLists::CargaTemporalPEVEIN() {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
                 row.set(QStringLiteral("tipo"), QStringLiteral("2"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Percepciones,
                       loadedStatement(DataControl::Percepciones));
@@ -603,7 +603,7 @@ void DetailLists::CargaTemporalTercera() {
             [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("R"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Tercera, loadedStatement(DataControl::Tercera));
 }
@@ -612,7 +612,7 @@ void DetailLists::CargaTemSum() {
     load(LoadedList::Suministros, [this] {
         QVariantList p;
         const QString sql = sourceSql(QStringLiteral("F985SUMINI"), p);
-        copyRows(db_, sql, p, QStringLiteral("TMPF985SUMINI"), same({"num_sum"}), {}, -1);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985SUMINI"), same({"num_sum"}), {}, false);
     });
     rebindDataControl(model_, DataControl::Suministros, loadedStatement(DataControl::Suministros));
 }
@@ -706,10 +706,10 @@ void DetailLists::GrabarGrilla() {
         QStringLiteral("F985RETCAB"), same(kVoucherColumns),
         [counts = voucherCounts(db_, QStringLiteral("TMPF985RETDET"), QStringLiteral("R"))](
             RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
-        9);
+        true);
     deleteDeclarationRows(db_, QStringLiteral("F985RETDET"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETDET"), {}, QStringLiteral("F985RETDET"),
-             same(kPaymentColumns), {}, 10);
+             same(kPaymentColumns), {}, true);
 }
 
 bool perceptionsKept(const DetailLists& l) {
@@ -732,16 +732,16 @@ void DetailLists::GrabarGrillaPER() {
         QStringLiteral("F985PERCAB"), same(kVoucherColumns),
         [counts = voucherCounts(db_, QStringLiteral("TMPF985PERDET"), QStringLiteral("P"))](
             RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
-        9);
+        true);
     deleteDeclarationRows(db_, QStringLiteral("F985PERDET"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985PERDET WHERE tip_retencion='P'"), {},
-             QStringLiteral("F985PERDET"), same(kPaymentColumns), {}, 10);
+             QStringLiteral("F985PERDET"), same(kPaymentColumns), {}, true);
     deleteDeclarationRows(db_, QStringLiteral("F985PEVEIN"));
     auto map = same(kVoucherColumns);
     map.append({QStringLiteral("tip_cp"), QStringLiteral("tip_com")});
     copyRows(db_,
              QStringLiteral("SELECT * FROM TMPF985PERCAB WHERE tip_retencion='P' and tipo='2'"), {},
-             QStringLiteral("F985PEVEIN"), map, {}, 10);
+             QStringLiteral("F985PEVEIN"), map, {}, true);
 }
 
 void DetailLists::BorroGrillaTercera() {
@@ -755,14 +755,15 @@ void DetailLists::GrabarGrillaTercera() {
     deleteDeclarationRows(db_, QStringLiteral("F985RETLIQ"),
                           QStringLiteral(" and tip_retencion='R'"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETLIQ WHERE tip_retencion='R'"), {},
-             QStringLiteral("F985RETLIQ"), same(QStringList(kVoucherColumns) << "tip_cp"), {}, 10);
+             QStringLiteral("F985RETLIQ"), same(QStringList(kVoucherColumns) << "tip_cp"), {},
+             true);
 }
 
 void DetailLists::GrabarGrillaSum() {
     if (gbHistorico || loadFailed(LoadedList::Suministros)) return;
     deleteDeclarationRows(db_, QStringLiteral("F985SUMINI"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985SUMINI"), {}, QStringLiteral("F985SUMINI"),
-             same({"num_sum"}), {}, 5);
+             same({"num_sum"}), {}, true);
 }
 
 void DetailLists::BorroGrilla336() {
