@@ -712,10 +712,16 @@ void DetailLists::GrabarGrilla() {
              same(kPaymentColumns), {}, true);
 }
 
+namespace {
+
+// The three perception tables are saved together: a list loaded in part
+// keeps them all.
 bool perceptionsKept(const DetailLists& l) {
     return gbHistorico || l.loadFailed(LoadedList::Percepciones) ||
            l.loadFailed(LoadedList::VentasInternas);
 }
+
+}  // namespace
 
 void DetailLists::BorroGrillaPER() {
     if (perceptionsKept(*this)) return;
