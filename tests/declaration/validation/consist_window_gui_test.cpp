@@ -12,13 +12,12 @@
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
-#include "declaration/form_windows.h"
-#include "declaration/validation/ui/frm_consist.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "reports/ui/frm_consist.h"
 #include "tests/support/scripted_messages.h"
 
-namespace declaration {
+namespace reports {
 namespace {
 
 // A recording surface that hands its record over when the window drops it.
@@ -253,9 +252,8 @@ TEST_F(ConsistWindowTest, UnreadableFileAtLoadIsNamedAndHandedLinesAreShown) {
     EXPECT_EQ(texts(items).last().text, QStringLiteral(" Inconsistencias Detectadas :  3"));
 }
 
-TEST_F(ConsistWindowTest, OpensFromTheFormsRegistryAndAceptarClosesIt) {
+TEST_F(ConsistWindowTest, ShowsModallyAndAceptarClosesIt) {
     writeFile({QStringLiteral("uno")});
-    registerConsistWindow();
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* w = qobject_cast<FrmConsist*>(QApplication::activeModalWidget());
@@ -263,10 +261,10 @@ TEST_F(ConsistWindowTest, OpensFromTheFormsRegistryAndAceptarClosesIt) {
         seen = w->TxtPreliminar->toPlainText() == QStringLiteral("uno\n");
         w->CmdGrabar->click();
     });
-    EXPECT_EQ(openFormWindow(QStringLiteral("FrmConsist")), std::optional<QString>(QString()));
+    showConsistWindow(nullptr);
     EXPECT_TRUE(seen);
-    unregisterFormWindow(QStringLiteral("FrmConsist"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
-}  // namespace declaration
+}  // namespace reports

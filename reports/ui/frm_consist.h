@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 
-#include "declaration/validation/ui/print_surface.h"
+#include "reports/ui/print_surface.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-namespace declaration {
+namespace reports {
 
 class FrmConsist : public QDialog {
     Q_OBJECT
@@ -39,8 +39,8 @@ private:
     QStringList handed_;  // the messages when Mens.txt could not be written
 };
 
-// Registers "FrmConsist" in the form's window registry: each opening
-// shows a fresh window modally.
-void registerConsistWindow();
+// Shows a fresh window modally (the validation opens it through the
+// declaration form's window registry, under "FrmConsist").
+void showConsistWindow(QWidget* parent);
 
-}  // namespace declaration
+}  // namespace reports

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-namespace declaration {
+namespace reports {
 
 // A printing failure with the number the window's error table knows
 // (482 no printer, 20545 job cancelled, 53 file not found).
@@ -31,9 +31,9 @@ public:
     virtual void killDoc() = 0;
 };
 
-// The default printer, or a PDF file when `pdfPath` is given. Throws
-// PrintError 482 when there is no default printer.
-std::unique_ptr<PrintSurface> makePrinterSurface(const QString& pdfPath = QString());
+// The system printer (platform::systemPrinter: the default printer, or
+// the PDF file of the setting). Throws PrintError 482 when there is none.
+std::unique_ptr<PrintSurface> makePrinterSurface();
 
 // What was drawn, one entry an operation (tests).
 struct PrintedItem {
@@ -106,4 +106,4 @@ private:
     int page_ = 1;
 };
 
-}  // namespace declaration
+}  // namespace reports

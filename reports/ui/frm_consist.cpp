@@ -1,4 +1,4 @@
-#include "declaration/validation/ui/frm_consist.h"
+#include "reports/ui/frm_consist.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,13 +9,12 @@
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
-#include "declaration/form_windows.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
-namespace declaration {
+namespace reports {
 namespace {
 
 QRect twips(int left, int top, int width, int height) {
@@ -50,6 +49,10 @@ FrmConsist::FrmConsist(QWidget* parent)
         QStringLiteral("En su declaración se han detectado las siguientes inconsistencias :"),
         this);
     label->setGeometry(twips(285, 120, 5010, 285));
+    // The screen font may be wider than the one the layout was drawn for:
+    // the label grows to show its whole text.
+    if (label->sizeHint().width() > label->width())
+        label->resize(label->sizeHint().width(), label->height());
 
     TxtPreliminar = new QPlainTextEdit(this);
     TxtPreliminar->setObjectName(QStringLiteral("TxtPreliminar"));
@@ -76,11 +79,7 @@ FrmConsist::FrmConsist(QWidget* parent)
     connect(cmdImprimir, &QPushButton::clicked, this, [this] { RepInconsist(); });
     connect(CmdGrabar, &QPushButton::clicked, this, [this] { accept(); });
 
-    surfaceFactory = [] {
-        // KORVA_PRINT_PDF sends the printing to that PDF file instead of the
-        // default printer (machines without one).
-        return makePrinterSurface(qEnvironmentVariable("KORVA_PRINT_PDF"));
-    };
+    surfaceFactory = [] { return makePrinterSurface(); };
     Form_Load();
 }
 
@@ -196,12 +195,9 @@ void FrmConsist::RepInconsist() {
     }
 }
 
-void registerConsistWindow() {
-    registerFormWindow(QStringLiteral("FrmConsist"), [](const WindowFields&) {
-        FrmConsist window(QApplication::activeWindow());
-        window.exec();
-        return QString();
-    });
+void showConsistWindow(QWidget* parent) {
+    FrmConsist window(parent);
+    window.exec();
 }
 
-}  // namespace declaration
+}  // namespace reports
