@@ -169,6 +169,17 @@ TEST_F(RulesTest, IgvRules) {
          },
          {s("Credito fiscal especial 172 no puede ser mayor al 25% de la casilla 161 para "
             "contribuyentes de la zona 1")}},
+        {"special credit at its 25% limit",
+         [](RulesTest& t) {
+             t.a().optRenta.choose(renta::Amazonia);
+             t.m().location = {QStringLiteral("160101"), QStringLiteral("LORETO")};
+             gyZona = 1;
+             t.set(172, "250");
+             t.set(131, "1,000");
+             t.set(178, "600");
+             t.set(161, "1,000");
+         },
+         {}},
         {"special credit over 131 - 178",
          [](RulesTest& t) {
              t.a().optRenta.choose(renta::Amazonia);

@@ -84,9 +84,11 @@ TEST_F(ValidateAllTest, ChecksBeforeTheRulesComeFirstAndTheRunGoesOn) {
     model.answers.optArroz.clear();
     set(100, "");
     gsTopeRecibo = QStringLiteral("-1");
+    model.state.bConvenio = true;  // no agreement rate typed
     EXPECT_EQ(report(), (QStringList{
                             QStringLiteral("Actualize su parametro de retenciones"),
                             QStringLiteral("Indique si es productor agrario de arroz"),
+                            QStringLiteral("Ingrese la tasa IGV de débito"),
                             QStringLiteral("Ingrese la Casilla 100"),
                         }));
     EXPECT_EQ(messages.count(), 0);  // report mode shows no box for them
