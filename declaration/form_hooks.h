@@ -46,6 +46,16 @@ struct FormHooks {
                       const QString& tipo)>
         CanTuplas;
 
+    // ---- Detail lists: checks of the working rows the validation runs -------------
+    // MontoCero("R") / ("P"): a working withholding / perception voucher
+    // with an amount of 0 (an empty entry finds none). ValGrillaRec: no
+    // fee receipt dated after the period. ValGrillaAnt, ValTasaAnt: the
+    // first receipt to check ("<document> Recibo: <number>"), or "".
+    std::function<bool(const QString& tipo)> MontoCero;
+    std::function<bool()> ValGrillaRec;
+    std::function<QString()> ValGrillaAnt;
+    std::function<QString()> ValTasaAnt;
+
     // ---- Detail lists: called by the questions ---------------------------------------
     std::function<void()> BorroRer;
     std::function<void()> BorraSuministros;

@@ -17,6 +17,8 @@ enum class Control {
     TxtTasaVen,   // the sales agreement rate
     MkePeriodo,   // the period mask
     TxtVerifica,  // the verification characters of the order number
+    TxtNumRuc,    // the RUC box of an existing declaration
+    CmbRuc,       // the taxpayer combo of a new declaration
 };
 
 enum class ModalWindow {
@@ -27,12 +29,14 @@ enum class ModalWindow {
     frmAsi127,           // box 127 assistant
     frmLstDetFuenteExt,  // excess payments of box 336
     FrmUBIGEO,           // location window (writes gsUbigeo, gsDesUbigeo)
+    FrmConsist,          // the validation's messages (reads gsArchivoRep)
 };
 
 // The window's name in the form's window registry (form_windows.h).
 inline QString modalWindowName(ModalWindow window) {
-    static const char* names[] = {"FrmCoeficiente", "frmcoef1",           "frmAsisIgv", "frmAsi301",
-                                  "frmAsi127",      "frmLstDetFuenteExt", "FrmUBIGEO"};
+    static const char* names[] = {"FrmCoeficiente", "frmcoef1",  "frmAsisIgv",
+                                  "frmAsi301",      "frmAsi127", "frmLstDetFuenteExt",
+                                  "FrmUBIGEO",      "FrmConsist"};
     return QString::fromLatin1(names[static_cast<int>(window)]);
 }
 

@@ -9,6 +9,11 @@
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
 #include "shell/window_registry.h"
+#if __has_include("reports/ui/frm_consist.h")
+#include "declaration/form_windows.h"
+#include "reports/ui/frm_consist.h"
+#define ORVAND_HAS_FRMCONSIST 1
+#endif
 
 namespace {
 
@@ -22,7 +27,16 @@ namespace {
 // Names: Frm619, FrmAbrirForm (reads gsOpcion), FrmTipPrnR,
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
-void registerWindows() {}
+void registerWindows() {
+#ifdef ORVAND_HAS_FRMCONSIST
+    // The validation's messages, opened by the declaration form.
+    declaration::registerFormWindow(QStringLiteral("FrmConsist"),
+                                    [](const declaration::WindowFields&) {
+                                        reports::showConsistWindow(QApplication::activeWindow());
+                                        return QString();
+                                    });
+#endif
+}
 
 }  // namespace
 
