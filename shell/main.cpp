@@ -5,6 +5,7 @@
 
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
+#include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -22,7 +23,9 @@ namespace {
 // Names: Frm619, FrmAbrirForm (reads gsOpcion), FrmTipPrnR,
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
-void registerWindows() {}
+void registerWindows() {
+    shell::registerCatalogueWindows();
+}
 
 }  // namespace
 
