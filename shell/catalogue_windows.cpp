@@ -72,12 +72,51 @@ void runInto(CatalogueModel* model, const ::SqlQuery& q) {
     while (model->canFetchMore()) model->fetchMore();
 }
 
+// Sizes each shown column to its caption and a typical value; the column
+// `stretch` takes what is left of the grid's width (-1: none does). When
+// the captions do not fit, they give way (elided) before the values do.
+void fitColumns(QTableView* grid, const QStringList& samples, int stretch) {
+    const QFontMetrics fm(grid->font());
+    const QFontMetrics header(grid->horizontalHeader()->font());
+    const QAbstractItemModel* model = grid->model();
+    const int stretchMinimum = 80;
+    int available = grid->width() - grid->verticalHeader()->width() - 2 * grid->frameWidth() - 2;
+    QList<int> columns, natural, minimal;
+    for (int c = 0; c < samples.size() && c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || c == stretch) continue;
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        const int value = fm.horizontalAdvance(samples.at(c)) + 10;
+        columns << c;
+        natural << qMax(value, header.horizontalAdvance(caption) + 14);
+        minimal << qMin(natural.last(), qMax(value, 30));
+    }
+    int total = 0, slack = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        total += natural[i];
+        slack += natural[i] - minimal[i];
+    }
+    const int excess = total + (stretch >= 0 ? stretchMinimum : 0) - available;
+    for (int i = 0; i < columns.size(); ++i) {
+        int w = natural[i];
+        if (excess > 0 && slack > 0)
+            w -= qMin(natural[i] - minimal[i], (natural[i] - minimal[i]) * excess / slack + 1);
+        grid->setColumnWidth(columns[i], w);
+        available -= w;
+    }
+    if (stretch >= 0) grid->setColumnWidth(stretch, qMax(stretchMinimum, available));
+}
+
 QTableView* makeGrid(QWidget* parent, const QString& name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The small type of the lists, so that every column fits the dialog.
+    QFont font = grid->font();
+    font.setPointSize(8);
+    grid->setFont(font);
+    grid->horizontalHeader()->setFont(font);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setFixedWidth(14);
     return grid;
@@ -109,7 +148,8 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
         if (state == QLatin1String("9")) return style->standardIcon(QStyle::SP_MessageBoxWarning);
         return {};
     }
-    if (role == Qt::ToolTipRole && column == stateColumn_) return text(index.row(), column);
+    // A value cut off by its column is read in full in its tip.
+    if (role == Qt::ToolTipRole) return text(index.row(), column);
     return QSqlQueryModel::data(index, role);
 }
 
@@ -226,17 +266,15 @@ void FrmAbrirForm::requery() {
             gbEnviadas ? (c == shell::kChEstado || c == shell::kChOrden) : c > shell::kChEstado;
         grid_->setColumnHidden(c, hidden);
     }
-    if (gbEnviadas) {
-        const int widths[] = {80, 130, 52, 58, 0, 64, 66, 60, 62, 50, 0};
-        for (int c = 0; c < shell::kChColumnCount; ++c)
-            if (widths[c]) grid_->setColumnWidth(c, widths[c]);
-    } else {
-        grid_->setColumnWidth(shell::kChRuc, 84);
-        grid_->setColumnWidth(shell::kChNombre, px(3300));
-        grid_->setColumnWidth(shell::kChPeriodo, 60);
-        grid_->setColumnWidth(shell::kChFormulario, 70);
-        grid_->setColumnWidth(shell::kChEstado, 50);
-    }
+    // The name takes what the other columns leave (about 3300 twips in
+    // the saved list).
+    if (gbEnviadas)
+        shell::fitColumns(grid_,
+                          {"20000000000", "", "00/0000", "0000", "", "00000000", "00/00/0000",
+                           "0000000000", "000", "0", ""},
+                          shell::kChNombre);
+    else
+        shell::fitColumns(grid_, {"20000000000", "", "00/0000", "0000", "0"}, shell::kChNombre);
 }
 
 int FrmAbrirForm::currentRow() const {
@@ -445,8 +483,10 @@ void FrmContAbrirEnv::requery() {
         "Fecha Env.", "Control",      "Correl",  "Rectifica"};
     for (int c = 0; c < shell::kEnvColumnCount && c < model_->columnCount(); ++c)
         model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
-    const int widths[shell::kEnvColumnCount] = {80, 140, 54, 62, 64, 66, 60, 40, 50};
-    for (int c = 0; c < shell::kEnvColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
+    shell::fitColumns(
+        grid_,
+        {"20000000000", "", "00/0000", "0000", "00000000", "00/00/0000", "0000000000", "000", "0"},
+        shell::kEnvNombre);
 }
 
 int FrmContAbrirEnv::currentRow() const {
