@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,10 @@ protected:
         shell::registerWindow(QStringLiteral("Frm619"), [this](QWidget* parent) {
             formOpenings << gsRuc + QLatin1Char('/') + gsPeriodo + QLatin1Char('/') + gsCorrel;
             openerEnabledDuringForm = parent->isEnabled();
+            {
+                QDialog form(parent);  // as the real form is made
+                formUsable = form.isEnabled();
+            }
             modeDuringForm = giModo;
             historicoDuringForm = gbHistorico;
             if (whileFormOpen) whileFormOpen();
@@ -74,6 +79,7 @@ protected:
 
     QStringList formOpenings;
     bool openerEnabledDuringForm = true;
+    bool formUsable = false;
     int modeDuringForm = -1;
     bool historicoDuringForm = false;
     std::function<void()> whileFormOpen;
@@ -178,6 +184,7 @@ TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {
     ASSERT_EQ(formOpenings, QStringList({kRucAdminB + "/202401/"}));
     EXPECT_EQ(modeDuringForm, 2);
     EXPECT_FALSE(openerEnabledDuringForm);
+    EXPECT_TRUE(formUsable) << "the form over a disabled chooser takes input";
     EXPECT_TRUE(chooser.isEnabled());
     EXPECT_EQ(chooser.Dta1()->rowCount(), 4);
     EXPECT_EQ(chooser.currentRow(), 1);
@@ -298,6 +305,23 @@ TEST_F(CatalogueGui, RegisteringShowsTheNewOrderNumberOnTheSameRow) {
     EXPECT_EQ(list.currentRow(), 2);
     EXPECT_EQ(list.DtaNew()->text(2, shell::kEnvNOrden), "ORD-NEW");
     EXPECT_FALSE(gbOrdenCambiado);
+}
+
+TEST_F(CatalogueGui, SentListActivationShowsAnErrorAndStaysOpen) {
+    giModo = 2;
+    sent(kRucAdminA, "202401", "001");
+    FrmContAbrirEnv list;
+    list.show();
+    install.exec("DROP TABLE CLAVES");  // the user's kind can no longer be read
+    list.Form_Activate();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Error");
+    EXPECT_EQ(boxes.last().style, vbOKOnly) << "no icon";
+    EXPECT_TRUE(boxes.last().prompt.endsWith(
+        QStringLiteral("\n %1").arg(platform::dberr::InputTableNotFound)))
+        << boxes.last().prompt.toStdString();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(list.DtaNew()->rowCount(), 1);
 }
 
 TEST_F(CatalogueGui, RecoveryWindowDisablesTheListWhichIsRequeriedAfter) {
