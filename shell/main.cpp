@@ -5,15 +5,13 @@
 
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
+#include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
 #include "shell/window_registry.h"
-#if __has_include("reports/ui/frm_consist.h")
 #include "declaration/form_windows.h"
 #include "reports/ui/frm_consist.h"
-#define ORVAND_HAS_FRMCONSIST 1
-#endif
 
 namespace {
 
@@ -28,14 +26,13 @@ namespace {
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
 void registerWindows() {
-#ifdef ORVAND_HAS_FRMCONSIST
+    shell::registerCatalogueWindows();
     // The validation's messages, opened by the declaration form.
     declaration::registerFormWindow(QStringLiteral("FrmConsist"),
                                     [](const declaration::WindowFields&) {
                                         reports::showConsistWindow(QApplication::activeWindow());
                                         return QString();
                                     });
-#endif
 }
 
 }  // namespace
