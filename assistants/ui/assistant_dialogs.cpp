@@ -50,6 +50,7 @@ void mirrorField(AssistantEdit* edit, const Field& f) {
 
 AsisIgvDialog::AsisIgvDialog(AsisIgv& model, QWidget* parent) : QDialog(parent), model_(model) {
     setWindowTitle(model.caption);
+    setProperty("HelpContextID", model.helpContext);  // F1 opens its topic
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* outer = new QVBoxLayout(this);
     frame1_ = new QGroupBox(this);
