@@ -72,15 +72,6 @@ struct IgvJustoFrame {
     bool labelEnabled = true;  // lblIgvJusto
 };
 
-// The text boxes of the income-tax coefficient window frmcoef1 that the
-// box engine writes; `loaded` tells whether the window exists.
-struct Coef1Fields {
-    bool loaded = false;
-    QString Txtnetos;
-    QString TxtDet;
-    QString TxtCoef;
-};
-
 // The location labels of the identification tab.
 struct LocationLabels {
     QString lblUbigeo;  // six-digit location code

@@ -28,6 +28,7 @@
 #include "declaration/answers.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/coeficiente_igv.h"
+#include "declaration/coeficiente_renta.h"
 #include "declaration/control_states.h"
 #include "declaration/form_hooks.h"
 #include "declaration/form_port.h"
@@ -55,7 +56,7 @@ public:
     Answers answers;
     PaymentForm FormaDePagoMXR;  // the payment control (amount to pay)
     IgvJustoFrame frmIgvJusto;   // the IGV JUSTO frame and label
-    Coef1Fields frmcoef1;        // what the box engine writes of frmcoef1
+    CoeficienteRenta frmcoef1{answers};  // the income-tax coefficient window
     // The form's other controls (texts of CmbRuc, TxtNumRuc, TxtRazon,
     // MkePeriodo, lblregistros(0..2), lblretencion(0..1), lblpercepcion(1),
     // lblNumSum, txtNumeroRI, mkefecnot, txtcoefsus, txtOrden, txtVerifica;
