@@ -5,6 +5,8 @@
 
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
+#include "printout/printout.h"
+#include "printout/ui/frm_tip_prn_r.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -22,7 +24,13 @@ namespace {
 // Names: Frm619, FrmAbrirForm (reads gsOpcion), FrmTipPrnR,
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
-void registerWindows() {}
+void registerWindows() {
+    printout::installPrintoutReport();
+    shell::registerWindow(QStringLiteral("FrmTipPrnR"), [](QWidget* parent) {
+        printout::ui::FrmTipPrnR window(parent);
+        window.exec();
+    });
+}
 
 }  // namespace
 
