@@ -4,14 +4,16 @@
 #include <QApplication>
 
 #include "core/window_search.h"
+#include "declaration/form_windows.h"
 #include "platform/ui/qt_messagebox.h"
+#include "printout/printout.h"
+#include "printout/ui/frm_tip_prn_r.h"
+#include "reports/ui/frm_consist.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
 #include "shell/window_registry.h"
-#include "declaration/form_windows.h"
-#include "reports/ui/frm_consist.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ void registerWindows() {
                                         reports::showConsistWindow(QApplication::activeWindow());
                                         return QString();
                                     });
+    printout::installPrintoutReport();
+    shell::registerWindow(QStringLiteral("FrmTipPrnR"), [](QWidget* parent) {
+        printout::ui::FrmTipPrnR window(parent);
+        window.exec();
+    });
 }
 
 }  // namespace
