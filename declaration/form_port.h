@@ -21,6 +21,13 @@ enum class Control {
     CmbRuc,       // the taxpayer combo of a new declaration
 };
 
+// The control's name ("MkePeriodo"), for traces and messages.
+inline QString focusName(Control control) {
+    static const char* names[] = {"SSTab1",     "CmdGrabar",   "NextField", "TxtTasaVen",
+                                  "MkePeriodo", "TxtVerifica", "TxtNumRuc", "CmbRuc"};
+    return QString::fromLatin1(names[static_cast<int>(control)]);
+}
+
 enum class ModalWindow {
     FrmCoeficiente,      // IGV proportion assistant (box 173)
     frmcoef1,            // income-tax coefficient assistant (box 380)

@@ -32,9 +32,7 @@ public:
 
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
     void focusControl(Control c) override {
-        static const char* names[] = {"SSTab1",     "CmdGrabar",  "NextField",
-                                      "TxtTasaVen", "MkePeriodo", "TxtVerifica"};
-        calls << QStringLiteral("focus ") + QLatin1String(names[static_cast<int>(c)]);
+        calls << QStringLiteral("focus ") + focusName(c);
     }
     void selectTab(TabStrip strip, int tab) override {
         calls << QStringLiteral("tab %1 %2")
@@ -44,9 +42,7 @@ public:
     void setHourglass(bool on) override { calls << (on ? "hourglass on" : "hourglass off"); }
     void clearClipboard() override { calls << "clipboard cleared"; }
     QString showModal(ModalWindow w, int casIndice) override {
-        static const char* names[] = {"FrmCoeficiente", "frmcoef1",  "frmAsisIgv",
-                                      "frmAsi301",      "frmAsi127", "frmLstDetFuenteExt"};
-        QString line = QStringLiteral("modal ") + QLatin1String(names[static_cast<int>(w)]);
+        QString line = QStringLiteral("modal ") + modalWindowName(w);
         if (w == ModalWindow::frmAsisIgv) line += QStringLiteral(" %1").arg(casIndice);
         calls << line;
         if (onModal) onModal(w);

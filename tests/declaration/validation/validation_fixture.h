@@ -25,9 +25,7 @@ public:
     QStringList calls;
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
     void focusControl(Control c) override {
-        static const char* names[] = {"SSTab1",     "CmdGrabar", "NextField", "TxtTasaVen",
-                                      "MkePeriodo", "TxtNumRuc", "CmbRuc"};
-        calls << QStringLiteral("focus ") + QLatin1String(names[static_cast<int>(c)]);
+        calls << QStringLiteral("focus ") + focusName(c);
     }
     void selectTab(TabStrip strip, int tab) override {
         calls << QStringLiteral("tab %1 %2")
