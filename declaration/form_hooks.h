@@ -49,7 +49,7 @@ struct FormHooks {
     // ---- Detail lists: called by the questions ---------------------------------------
     std::function<void()> BorroRer;
     std::function<void()> BorraSuministros;
-    std::function<void(int tipo)> Recalcula179171;  // 0 box 179, other box 171
+    std::function<void(int tipo)> Recalcula179171;  // 0: box 179; other: box 171
     std::function<void()> Recalcula325;
     std::function<int()> CanComprobantes;
     std::function<int()> CanComprobantesPER;
