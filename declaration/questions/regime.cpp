@@ -304,7 +304,9 @@ void commonEnd(DeclarationModel& m, int index) {
 void optRenta_Click(DeclarationModel& m, int index) {
     if (index < renta::General || index > renta::Mype) return;
     enter(m, "optRenta", index);
-    if (m.controls.text(QStringLiteral("MkePeriodo")).contains(u'_')) {
+    // A mask never written shows only its prompts: incomplete as well.
+    const QString typed = m.controls.text(QStringLiteral("MkePeriodo"));
+    if (typed.isEmpty() || typed.contains(u'_')) {
         inform(m, QStringLiteral("Falta ingresar el período"));
         m.answers.optRenta.setValue(index, false);
         m.port().focusControl(Control::MkePeriodo);

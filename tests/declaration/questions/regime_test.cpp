@@ -11,6 +11,11 @@ using platform::vbYesNo;
 class RegimeTest : public QuestionsTest {};
 
 TEST_F(RegimeTest, IncompletePeriodSelectsNothingAndFocusesThePeriod) {
+    // A mask never written holds only its prompts.
+    model.answers.optRenta.choose(renta::Mype);
+    EXPECT_EQ(model.answers.optRenta.chosen(), -1);
+    messages.clear();
+    port.calls.clear();
     model.controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("03/20__"));
     model.answers.optRenta.choose(renta::General);
     EXPECT_EQ(model.answers.optRenta.chosen(), -1);
