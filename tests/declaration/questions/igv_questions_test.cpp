@@ -7,7 +7,6 @@ class IgvQuestionsTest : public QuestionsTest {};
 
 TEST_F(IgvQuestionsTest, InitialAnswersAreSetWithoutRunningHandlers) {
     DeclarationModel fresh;
-    QStringList ran;
     installQuestionHandlers(fresh);
     for (auto* q :
          {&fresh.answers.optArroz, &fresh.answers.optAdqArroz, &fresh.answers.optGra,
