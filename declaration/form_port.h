@@ -57,8 +57,10 @@ public:
     virtual void setHourglass(bool on) = 0;
     virtual void clearClipboard() = 0;
     // Shows a window modally and returns when it closes. For
-    // frmLstDetFuenteExt the result is its TxtTotalEmpresas text; for the
-    // others it is unused. `casIndice` is the box for frmAsisIgv.
+    // frmLstDetFuenteExt the result is its TxtTotalEmpresas text; for
+    // FrmUBIGEO it is what the window wrote into the zone label lblZona
+    // (empty when it wrote nothing: then it enabled no label either); for
+    // the others it is unused. `casIndice` is the box for frmAsisIgv.
     virtual QString showModal(ModalWindow window, int casIndice = 0) = 0;
     // A box's text or look changed (a view may repaint it).
     virtual void boxChanged(int /*box*/) {}

@@ -48,6 +48,9 @@ struct FormState {
     // 309, 310, 311, 194 and 345 (slots 0 to 10), written back when a
     // concept's debt boxes are enabled again.
     QString aValorCargado[11];
+    // Index of the last income regime whose handling ran to its end, as a
+    // digit; empty until a regime is accepted (written by the regime options).
+    QString sRegimenAnterior;
 };
 
 // The agreement-rate fields TxtTasaVen (sales, "040") and txtTasaCom

@@ -47,6 +47,9 @@ public:
 
     void setPort(FormPort* port);
     void setLookups(DeclarationLookups* lookups);
+    // The window and the lookups in use (the question handlers reach them).
+    FormPort& port() { return *port_; }
+    DeclarationLookups& lookups() { return *lookups_; }
 
     // ---- State the form shares --------------------------------------------------
     // The questions fill the answers' click hooks; the load and the save read
@@ -186,6 +189,7 @@ public:
     // Each run of a change handler adds the box number ("101"), each
     // formula its name ("Calcular131"), and Calcular312 its branch.
     void setTracing(bool on) { tracing_ = on; }
+    bool tracing() const { return tracing_; }
     QStringList& trace() { return trace_; }
 
 private:

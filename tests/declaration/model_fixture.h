@@ -28,6 +28,7 @@ class RecordingPort : public FormPort {
 public:
     QStringList calls;
     QString excessTotal;                       // TxtTotalEmpresas of the list of box 336
+    QString zoneLabel;                         // what FrmUBIGEO writes into lblZona
     std::function<void(ModalWindow)> onModal;  // what the modal window does
 
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
@@ -46,7 +47,8 @@ public:
         if (w == ModalWindow::frmAsisIgv) line += QStringLiteral(" %1").arg(casIndice);
         calls << line;
         if (onModal) onModal(w);
-        return w == ModalWindow::frmLstDetFuenteExt ? excessTotal : QString();
+        if (w == ModalWindow::frmLstDetFuenteExt) return excessTotal;
+        return w == ModalWindow::FrmUBIGEO ? zoneLabel : QString();
     }
 };
 
