@@ -18,6 +18,16 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace printouttest {
 
+// A "pPos" record as the writer writes it.
+inline QString pos(int x, int y, const QString& text, int sheet, bool bold = false, int size = 8) {
+    return QStringLiteral("pPos|%1|%2|%3|%4|%5|%6|")
+        .arg(x)
+        .arg(y)
+        .arg(text, bold ? QStringLiteral("True") : QStringLiteral("False"))
+        .arg(size)
+        .arg(sheet);
+}
+
 class PrintoutTest : public ::testing::Test {
 protected:
     void SetUp() override;

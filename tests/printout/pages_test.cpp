@@ -8,15 +8,6 @@ using namespace printouttest;
 
 namespace {
 
-QString pos(int x, int y, const QString& text, int sheet, bool bold = false, int size = 8) {
-    return QStringLiteral("pPos|%1|%2|%3|%4|%5|%6|")
-        .arg(x)
-        .arg(y)
-        .arg(text, bold ? QStringLiteral("True") : QStringLiteral("False"))
-        .arg(size)
-        .arg(sheet);
-}
-
 TEST(PrintoutAmounts, MaskAndWidthByTheSign) {
     struct Case {
         const char* stored;
