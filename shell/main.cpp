@@ -9,6 +9,10 @@
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
 #include "shell/window_registry.h"
+#if __has_include("declaration/ui/frm619.h")
+#include "declaration/ui/frm619.h"
+#define ORVAND_HAS_FRM619 1
+#endif
 
 namespace {
 
@@ -22,7 +26,12 @@ namespace {
 // Names: Frm619, FrmAbrirForm (reads gsOpcion), FrmTipPrnR,
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
-void registerWindows() {}
+void registerWindows() {
+#ifdef ORVAND_HAS_FRM619
+    shell::registerWindow(QStringLiteral("Frm619"),
+                          [](QWidget* parent) { declaration::Frm619::showForm(parent); });
+#endif
+}
 
 }  // namespace
 
