@@ -11,11 +11,12 @@ namespace declaration {
 enum class TabStrip { SSTab1, SSTab2 };
 
 enum class Control {
-    SSTab1,      // the main tab strip (a locked box hands the focus to it)
-    CmdGrabar,   // the Grabar button
-    NextField,   // the next control in tab order (the Tab keystroke of EnviaTab)
-    TxtTasaVen,  // the sales agreement rate
-    MkePeriodo,  // the period mask
+    SSTab1,       // the main tab strip (a locked box hands the focus to it)
+    CmdGrabar,    // the Grabar button
+    NextField,    // the next control in tab order (the Tab keystroke of EnviaTab)
+    TxtTasaVen,   // the sales agreement rate
+    MkePeriodo,   // the period mask
+    TxtVerifica,  // the verification characters of the order number
 };
 
 enum class ModalWindow {
