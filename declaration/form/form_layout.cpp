@@ -125,20 +125,20 @@ QString debtLabel(const DebtBox& b) {
 }
 
 const std::vector<int>& salesBoxes() {
-    static const std::vector<int> v = {100, 101, 160, 161, 124, 125, 106, 127, 105, 102,
-                                       103, 126, 128, 162, 163, 340, 341, 182, 190, 191,
-                                       192, 193, 180, 181, 224};
+    static const std::vector<int> v = {100, 101, 160, 161, 124, 125, 106, 127, 105,
+                                       102, 103, 126, 128, 162, 163, 340, 341, 182,
+                                       190, 191, 192, 193, 180, 181, 224};
     return v;
 }
 const std::vector<int>& purchaseBoxes() {
-    static const std::vector<int> v = {107, 108, 110, 111, 112, 113, 114, 115, 116, 117,
-                                       119, 120, 122, 109, 130, 131, 132, 152, 153, 174,
-                                       175, 169, 172, 173, 178};
+    static const std::vector<int> v = {107, 108, 110, 111, 112, 113, 114, 115, 116,
+                                       117, 119, 120, 122, 109, 130, 131, 132, 152,
+                                       153, 174, 175, 169, 172, 173, 178};
     return v;
 }
 const std::vector<int>& incomeBoxes() {
-    static const std::vector<int> v = {301, 312, 315, 330, 331, 380, 516, 308,
-                                       309, 310, 311, 320, 321, 322};
+    static const std::vector<int> v = {301, 312, 315, 330, 331, 380, 516,
+                                       308, 309, 310, 311, 320, 321, 322};
     return v;
 }
 const std::vector<int>& feeBoxes() {
@@ -235,6 +235,7 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
     const int previous = current;
     current = tab;
     if (showTab) showTab(strip, tab);
+    publishState();
     if (strip == TabStrip::SSTab1)
         SSTab1_Click(previous);
     else
@@ -258,7 +259,10 @@ void FormLogic::SSTab1_Click(int previousTab) {
 
     gsUit = ObtenerUIT();
     if (from("201711")) m_.setBackground(127, Background::Cyan);
-    if (from("200707")) vsMax = 4;
+    if (from("200707")) {
+        vsMax = 4;
+        publishState();
+    }
     if (from("200801")) DesDeuda(2);
     if (!from("201702")) c.setVisible(QStringLiteral("frmIgvJusto"), false);
     c.setVisible(QStringLiteral("lblEstGanPerd"), entered != 0);
@@ -524,16 +528,18 @@ void FormLogic::SSTab2_Click(int previousTab) {
 void FormLogic::setScroll(int h, int v) {
     hScroll = h;
     vsValue = v;
-    if (scrollsChanged) scrollsChanged();
+    publishState();
 }
 
 void FormLogic::HScroll1_Change(int value) {
     hScroll = value;
+    publishState();
     OrdenaDeuda();
 }
 
 void FormLogic::vsVertical_Change(int value) {
     vsValue = value;
+    publishState();
     Subeframe(value);
 }
 
@@ -618,7 +624,7 @@ void FormLogic::MoverPosInicial() {
         c.setVisible(QStringLiteral("lblNum(318)"), false);
         c.setVisible(QStringLiteral("Label28"), false);
     }
-    if (scrollsChanged) scrollsChanged();
+    publishState();
 }
 
 void FormLogic::DeterAntigua() {
@@ -638,7 +644,7 @@ void FormLogic::DeterAntigua() {
     c.setVisible(QStringLiteral("FraEtiquetas3"), false);
     c.setVisible(QStringLiteral("fraProveedor"), false);
     c.setEnabled(tabName("SSTab1", 5), false);
-    if (scrollsChanged) scrollsChanged();
+    publishState();
 }
 
 void FormLogic::DeterNueva() {
@@ -662,7 +668,7 @@ void FormLogic::DeterNueva() {
     } else {
         DeterNuevaPercepciones();
     }
-    if (scrollsChanged) scrollsChanged();
+    publishState();
 }
 
 void FormLogic::DeterNuevaSinRet() {
@@ -736,7 +742,8 @@ void FormLogic::DeterNuevaCredito() {
         m_.Habcasilla(328);
         m_.Descasilla(318);
         m_.setVisible(318, false);
-        c.setCaption(QStringLiteral("Label28"), QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
+        c.setCaption(QStringLiteral("Label28"),
+                     QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
         if (month < 3) m_.Descasilla(328);
     }
 }
@@ -759,8 +766,10 @@ void FormLogic::Determinacion2006() {
     m_.Habcasilla(328);
     m_.Descasilla(318);
     m_.setVisible(318, false);
-    c.setCaption(QStringLiteral("Label28"), QStringLiteral("Compensación saldo a favor del exportador"));
-    c.setCaption(QStringLiteral("lblVentas(38)"), QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
+    c.setCaption(QStringLiteral("Label28"),
+                 QStringLiteral("Compensación saldo a favor del exportador"));
+    c.setCaption(QStringLiteral("lblVentas(38)"),
+                 QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
     place(QStringLiteral("lbldet(1)"), 285);
     place(QStringLiteral("Label165(0)"), 570);
     place(QStringLiteral("FraEtiquetas3"), 840);
@@ -901,9 +910,10 @@ void FormLogic::DesDeuda(int iTipo) {
             if (a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1)) {
                 m_.setText(307, QString());
                 if (m_.state.bRectificaCargada)
-                    emptyList(gsPeriodo < QLatin1String("202003")
-                                  ? QStringLiteral("302-303-304-326-327-305-306-328-317-319-324-307-")
-                                  : QStringLiteral("302-303-304-326-327-305-336-328-317-319-324-307-"));
+                    emptyList(
+                        gsPeriodo < QLatin1String("202003")
+                            ? QStringLiteral("302-303-304-326-327-305-306-328-317-319-324-307-")
+                            : QStringLiteral("302-303-304-326-327-305-336-328-317-319-324-307-"));
             }
             break;
         case 2:
@@ -1054,8 +1064,8 @@ void FormLogic::DesTodo() {
     const bool assisted = gsPeriodo >= QLatin1String("200308");
     for (int n : m_.state.aCasillas) {
         if (n == 173 || !m_.hasBox(n)) continue;
-        if (assisted && (n == 102 || n == 126 || n == 162 || n == 107 || n == 110 || n == 114 ||
-                         n == 116))
+        if (assisted &&
+            (n == 102 || n == 126 || n == 162 || n == 107 || n == 110 || n == 114 || n == 116))
             continue;
         m_.setEnabled(n, false);
         m_.setBackground(n, Background::ButtonFace);

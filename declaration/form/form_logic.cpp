@@ -46,7 +46,10 @@ double wholeAbs(double v) {
 
 FormLogic::FormLogic(DeclarationModel& model, platform::Database* db, FormPort* port,
                      DeclarationLookups* lookups)
-    : m_(model), db_(db), port_(port ? port : &nullPort_), lookups_(lookups ? lookups : &noLookups_) {
+    : m_(model),
+      db_(db),
+      port_(port ? port : &nullPort_),
+      lookups_(lookups ? lookups : &noLookups_) {
     designLayout(m_.controls);
     // Boxes that share a row with another and appear only in some periods.
     m_.setVisible(336, false);
@@ -59,6 +62,17 @@ FormLogic::FormLogic(DeclarationModel& model, platform::Database* db, FormPort* 
 std::function<void()>& FormLogic::chooserReenable() {
     static std::function<void()> f;
     return f;
+}
+
+// What the save reads of the scroll bars and the tab in front.
+void FormLogic::publishState() {
+    ControlStates& c = m_.controls;
+    c.setText(QStringLiteral("vsVertical"), QString::number(vsValue));
+    c.setText(QStringLiteral("vsVertical.Max"), QString::number(vsMax));
+    c.setText(QStringLiteral("HScroll1"), QString::number(hScroll));
+    c.setText(QStringLiteral("SSTab1"), QString::number(tab1_));
+    c.setText(QStringLiteral("SSTab2"), QString::number(tab2_));
+    if (scrollsChanged) scrollsChanged();
 }
 
 void FormLogic::msg(const QString& text, int style) {
@@ -112,10 +126,9 @@ bool FormLogic::Form_Load() {
                vbCritical, m_.caption);
         return false;
     }
-    for (std::size_t i = 200; i < gaCasAsisIgv.size(); ++i) gaCasAsisIgv[i].clear();
-    for (int i = 601; i <= 606; ++i) gaCasAsi301[i].clear();
-    gaCasAsi127[183].clear();
-    gaCasAsi127[186].clear();
+    BorroArrayAsis();
+    BorroArrayAsis301();
+    BorroArrayAsis127();
     gdImpuestoDet = 0;
     gdIngresoNeto = 0;
 
@@ -131,8 +144,15 @@ bool FormLogic::Form_Load() {
         m_.FormaDePagoMXR.TipoPago = QStringLiteral("X");
     } else {
         callHook(m_.hooks.CargaTemporales);
-        if (persistence.Carga_Coefrta) persistence.Carga_Coefrta();
-        if (persistence.CargarCab) persistence.CargarCab();
+        // A step that fails is passed over, as the whole load does.
+        try {
+            if (persistence.Carga_Coefrta) persistence.Carga_Coefrta();
+        } catch (const DbError&) {
+        }
+        try {
+            if (persistence.CargarCab) persistence.CargarCab();
+        } catch (const DbError&) {
+        }
         copyFeeIssuers();
     }
     if (workersChanged) workersChanged();
@@ -167,7 +187,7 @@ bool FormLogic::Form_Load() {
     if (!nueva) {
         s.bCargando = true;
         groupC();
-        if (persistence.readBoxes) persistence.readBoxes();
+        if (persistence.CargarCasillas) persistence.CargarCasillas();
         s.bCargando = false;
         rulesExisting();
     }
@@ -217,7 +237,8 @@ void FormLogic::groupA() {
             m_.Descasilla(125);
             c.setCaption(QStringLiteral("lblCompras(1)"), QStringLiteral("Ventas Netas"));
         }
-        c.setCaption(QStringLiteral("lblCompras(5)"), QStringLiteral("Ventas asumidas por el Estado"));
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas asumidas por el Estado"));
         for (int n : {102, 126, 162, 107, 114}) m_.setBackground(n, Background::Cyan);
         if (per < QLatin1String("200602")) {
             c.setVisible(QStringLiteral("fraTercera"), false);
@@ -325,7 +346,7 @@ void FormLogic::rulesEveryMode() {
         a.Opt_A.setValue(1, false);
         a.Opt_A.setValue(2, false);
         gsTasaRer = lookups_->tasaVigenteTipo(QStringLiteral("031101"), QStringLiteral("805"),
-                                                  QStringLiteral("3"));
+                                              QStringLiteral("3"));
         m_.txtvalor_Change(301);
     }
     if ((a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
@@ -352,7 +373,8 @@ void FormLogic::rulesEveryMode() {
         m_.Descasilla(105);
         m_.Descasilla(109);
     }
-    if (per >= QLatin1String("200411") && s.sVersionDecla < QLatin1String("4.2") && !m_.Vacio(318)) {
+    if (per >= QLatin1String("200411") && s.sVersionDecla < QLatin1String("4.2") &&
+        !m_.Vacio(318)) {
         msg(QStringLiteral("Se ha usado una versión anterior donde se consideraba el Anticipo "
                            "Adicional de Renta (Casilla 318). Se va a recalcular el rubro de "
                            "renta en determinación de la deuda. Verifique la determinación de la "
@@ -602,7 +624,8 @@ void FormLogic::tableA(const QString& per) {
             m_.setBackground(336, Background::Cyan);
         }
         for (int n : {102, 126, 162}) m_.Habcasilla(n);
-        c.setCaption(QStringLiteral("lblCompras(5)"), QStringLiteral("Ventas asumidas por el Estado"));
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas asumidas por el Estado"));
         for (int n : {102, 126, 162, 107, 114}) m_.setBackground(n, Background::Cyan);
     }
     c.setCaption(QStringLiteral("lblCompras(1)"),
@@ -615,7 +638,8 @@ void FormLogic::tableA(const QString& per) {
             c.setVisible(QLatin1String(f), especial);
         c.setTop(QStringLiteral("Frame99"), especial ? 2880 : 960);
     } else {
-        for (const char* f : {"fraSum1", "fraSum2", "fraSum3"}) c.setVisible(QLatin1String(f), false);
+        for (const char* f : {"fraSum1", "fraSum2", "fraSum3"})
+            c.setVisible(QLatin1String(f), false);
     }
     const bool tercera = per >= QLatin1String("200602");
     c.setVisible(QStringLiteral("fraTercera"), tercera);
@@ -661,8 +685,9 @@ void FormLogic::tableB(const QString& per) {
         c.setVisible(QStringLiteral("fraIvapVentas"), false);
     };
     if (per >= QLatin1String("200011")) {
-        c.setCaption(QStringLiteral("lblComprasArroz"),
-                     QStringLiteral("¿Tiene facturas pendientes de registro por compras de arroz?"));
+        c.setCaption(
+            QStringLiteral("lblComprasArroz"),
+            QStringLiteral("¿Tiene facturas pendientes de registro por compras de arroz?"));
         if (nueva) {
             runClick(a.optArroz, No);
             a.optArroz.choose(No);
@@ -765,8 +790,10 @@ void FormLogic::tableB(const QString& per) {
         m_.Habcasilla(125);
         m_.setVisible(124, true);
         m_.setVisible(125, true);
-        c.setCaption(QStringLiteral("fraProductorArroz"), QStringLiteral("Productor agrario de arroz"));
-        c.setCaption(QStringLiteral("Label118"), QStringLiteral("¿Es  productor agrario de  arroz?"));
+        c.setCaption(QStringLiteral("fraProductorArroz"),
+                     QStringLiteral("Productor agrario de arroz"));
+        c.setCaption(QStringLiteral("Label118"),
+                     QStringLiteral("¿Es  productor agrario de  arroz?"));
         if (nueva) a.optArroz.choose(No);
         c.setVisible(QStringLiteral("fraVentasIev"), false);
         c.setVisible(QStringLiteral("fraLiquidaciones"), false);
@@ -778,7 +805,7 @@ void FormLogic::tableB(const QString& per) {
         c.setVisible(QStringLiteral("Frame16"), true);
         c.setVisible(QStringLiteral("FraExonerado"), false);
     }
-    if (scrollsChanged) scrollsChanged();
+    publishState();
 }
 
 void FormLogic::tableC(const QString& per) {
@@ -792,12 +819,14 @@ void FormLogic::tableC(const QString& per) {
     }
     if (per >= QLatin1String("201301")) {
         c.setCaption(QStringLiteral("Frame20"), QString());
-        c.setCaption(QStringLiteral("Label3"),
-                     QStringLiteral("¿Se ha acogido a la Ley N° 27360 (Sector Agrario) y/o a la Ley "
-                                    "N° 27460 (Acuicultura) y/o Ley N° 29972 (Cooperativas "
-                                    "Agrarias).?"));
+        c.setCaption(
+            QStringLiteral("Label3"),
+            QStringLiteral("¿Se ha acogido a la Ley N° 27360 (Sector Agrario) y/o a la Ley "
+                           "N° 27460 (Acuicultura) y/o Ley N° 29972 (Cooperativas "
+                           "Agrarias).?"));
     } else {
-        c.setCaption(QStringLiteral("Frame20"), QStringLiteral("Ley de promoción del Sector Agrario"));
+        c.setCaption(QStringLiteral("Frame20"),
+                     QStringLiteral("Ley de promoción del Sector Agrario"));
         c.setCaption(QStringLiteral("Label3"), QStringLiteral("¿Se ha acogido a la Ley 27360?"));
     }
     const bool ley = per < QLatin1String("202101");
@@ -862,7 +891,7 @@ void FormLogic::txtOrden_KeyDown(int keyCode, int shift) {
 void FormLogic::txtOrden_KeyPress(int& keyAscii) {
     gbOrdenCambiado = true;
     if (keyAscii == 13) {
-        if (focusTxtVerifica) focusTxtVerifica();
+        port_->focusControl(Control::TxtVerifica);
         return;
     }
     if (keyAscii != 8 && (keyAscii < '0' || keyAscii > '9')) keyAscii = 0;
@@ -894,27 +923,8 @@ void FormLogic::leaveForm() {
 }
 
 void FormLogic::CmdCancelar_Click() {
-    ControlStates& c = m_.controls;
     if (gbHistorico) {
-        if (gbOrdenCambiado) {
-            const int r = MsgBox(
-                QStringLiteral(" El número de orden ha cambiado. ¿Desea guardar los cambios?"),
-                vbYesNo | vbQuestion, m_.caption);
-            if (r == vbYes) {
-                const QString orden = c.text(QStringLiteral("txtOrden"));
-                if (orden.size() < 8) {
-                    msg(QStringLiteral("El número de orden es incorrecto"), vbCritical);
-                    return;
-                }
-                QString control = gsControl;
-                if (!ValidaVerificador(control, orden, c.text(QStringLiteral("txtVerifica")))) {
-                    msg(QStringLiteral("Digito verificador incorrecto"), vbCritical);
-                    return;
-                }
-                if (persistence.registerOrder) persistence.registerOrder();
-            }
-        }
-        leaveForm();
+        if (!persistence.SalirVistaEnviada || persistence.SalirVistaEnviada()) leaveForm();
         return;
     }
     if (m_.state.bModificado) {
@@ -937,7 +947,10 @@ void FormLogic::CmdGrabar_Click() {
 }
 
 void FormLogic::cmdValidar_Click() {
-    callHook(m_.hooks.ValidaTodo, QStringLiteral("0"));
+    if (persistence.cmdValidar_Click)
+        persistence.cmdValidar_Click();
+    else
+        callHook(m_.hooks.ValidaTodo, QStringLiteral("0"));
 }
 
 // ---- Fee-receipt working copies ---------------------------------------------------
@@ -952,13 +965,15 @@ int FormLogic::copyFeeIssuers() {
     QVariantList args{gsRuc, gsPeriodo, gsFormulario};
     if (gbHistorico) {
         sql = QStringLiteral("INSERT OR IGNORE INTO TMPF985RDCAB ") + cols +
-              QStringLiteral("hF985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
-                             "AND formulario = ? AND Correl = ?");
+              QStringLiteral(
+                  "hF985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
+                  "AND formulario = ? AND Correl = ?");
         args << gsCorrel;
     } else {
         sql = QStringLiteral("INSERT OR IGNORE INTO TMPF985RDCAB ") + cols +
-              QStringLiteral("F985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
-                             "AND formulario = ? ORDER BY NUM_DOC_RET");
+              QStringLiteral(
+                  "F985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
+                  "AND formulario = ? ORDER BY NUM_DOC_RET");
     }
     const ExecResult r = db_->exec(sql, args, ExecMode::Skip);
     return r.ok ? r.rowsAffected : 0;

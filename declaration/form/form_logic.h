@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/load_save/persistence.h"
 
 namespace platform {
 class Database;
@@ -52,23 +53,23 @@ const std::vector<int>& purchaseBoxes();
 const std::vector<int>& incomeBoxes();
 const std::vector<int>& feeBoxes();
 
-// What the load and the save ask of the persistence (filled when the form
-// is made; empty entries do nothing).
+// What the load, the save and Salir ask of the persistence (filled when
+// the form is made; empty entries do nothing).
 struct PersistenceCalls {
     // Empties the nine working tables; throws platform::DbError when one
     // cannot be emptied (the form then does not open).
     std::function<void()> BorroTemporal;
-    // Document-type code -> abbreviation of parameter 044 (workers grid).
-    std::function<QList<QPair<QString, QString>>()> CargarDesDoc;
+    std::function<QList<DocTypeItem>()> CargarDesDoc;  // the workers grid's abbreviations
     std::function<void()> Carga_Coefrta;
     std::function<void()> CargarCab;
     // Reads the stored boxes of a saved or sent declaration into the model.
-    std::function<void()> readBoxes;
+    std::function<bool()> CargarCasillas;
     // The Grabar button (the save, or the order number of a sent copy).
-    std::function<void()> CmdGrabar_Click;
-    // Registers the order number of a sent copy (its checks included);
-    // true when it was written.
-    std::function<bool()> registerOrder;
+    std::function<bool()> CmdGrabar_Click;
+    // The Validar button (the whole validation into the message file).
+    std::function<void()> cmdValidar_Click;
+    // Salir in the read-only view of a sent copy; true to leave the form.
+    std::function<bool()> SalirVistaEnviada;
 };
 
 class FormLogic {
@@ -79,14 +80,14 @@ public:
               DeclarationLookups* lookups = nullptr);
 
     DeclarationModel& model() { return m_; }
+    FormPort* port() const { return port_; }
     PersistenceCalls persistence;
 
     // ---- What the window does for the logic ------------------------------------
     std::function<void(TabStrip, int)> showTab;  // bring a tab to the front, no handler
     std::function<void()> scrollsChanged;        // HScroll1 / vsVertical moved
     std::function<void()> focusCmbRuc;
-    std::function<void()> focusTxtVerifica;
-    std::function<void()> fillTaxpayers;  // LlenaComboContrib + FijaAnchoCombo 40
+    std::function<void()> fillTaxpayers;   // LlenaComboContrib + FijaAnchoCombo 40
     std::function<void()> workersChanged;  // the workers grid runs its query again
     std::function<void()> closeForm;       // unload the window
     // Re-enables the declaration chooser when a mode-2 form closes (set by
@@ -132,9 +133,9 @@ public:
     void SSTab2_Click(int previousTab);
 
     // ---- Debt determination ------------------------------------------------------
-    int hScroll = 1;     // HScroll1, 1 to 4
-    int vsValue = 1;     // vsVertical value
-    int vsMax = 3;       // vsVertical maximum
+    int hScroll = 1;  // HScroll1, 1 to 4
+    int vsValue = 1;  // vsVertical value
+    int vsMax = 3;    // vsVertical maximum
     void HScroll1_Change(int value);
     void vsVertical_Change(int value);
     void MoverPosInicial();
@@ -182,6 +183,7 @@ private:
     void applyAgreement(const QString& text);
     void leaveForm();
     void msg(const QString& text, int style);
+    void publishState();
     void setScroll(int h, int v);
     bool rectifiesIgvOrNot() const;
     void place(const QString& name, int top);

@@ -132,12 +132,12 @@ bool userFocusReason(Qt::FocusReason r) {
 class WorkersView : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
-    QList<QPair<QString, QString>>* abbreviations = nullptr;
+    QList<DocTypeItem>* abbreviations = nullptr;
     QVariant data(const QModelIndex& index, int role) const override {
         const QVariant v = QIdentityProxyModel::data(index, role);
         if (role == Qt::DisplayRole && index.column() == 2 && abbreviations) {
-            for (const auto& [code, abbr] : *abbreviations)
-                if (code.trimmed() == v.toString().trimmed()) return abbr;
+            for (const DocTypeItem& d : *abbreviations)
+                if (d.code == v.toInt()) return d.abbreviation.trimmed();
         }
         return v;
     }
@@ -217,7 +217,7 @@ Frm619::Frm619(QWidget* parent, platform::Database* db)
     model_ = std::make_unique<DeclarationModel>(this, lookups_.get());
     logic_ = std::make_unique<FormLogic>(*model_, db_, this, lookups_.get());
     if (db_)
-        installFormParts(*model_, *db_, logic_.get());
+        parts_ = installFormParts(*model_, *db_, logic_.get());
     else
         logic_->installHooks();
 
@@ -241,7 +241,6 @@ Frm619::Frm619(QWidget* parent, platform::Database* db)
         vsVertical_->setValue(logic_->vsValue);
     };
     logic_->focusCmbRuc = [this] { cmbRuc_->setFocus(); };
-    logic_->focusTxtVerifica = [this] { txtVerifica_->setFocus(); };
     logic_->fillTaxpayers = [this] {
         const QSignalBlocker b(cmbRuc_);
         LlenaComboContrib(cmbRuc_);
@@ -309,10 +308,12 @@ void Frm619::build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cmdGrabar_ = named(new QPushButton(QStringLiteral("&Grabar"), this), QStringLiteral("CmdGrabar"));
+    cmdGrabar_ =
+        named(new QPushButton(QStringLiteral("&Grabar"), this), QStringLiteral("CmdGrabar"));
     cmdValidar_ =
         named(new QPushButton(QStringLiteral("V&alidar"), this), QStringLiteral("cmdValidar"));
-    cmdSalir_ = named(new QPushButton(QStringLiteral("&Salir"), this), QStringLiteral("CmdCancelar"));
+    cmdSalir_ =
+        named(new QPushButton(QStringLiteral("&Salir"), this), QStringLiteral("CmdCancelar"));
     for (QPushButton* b : {cmdGrabar_, cmdValidar_, cmdSalir_}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -379,8 +380,8 @@ QWidget* Frm619::buildIdentification() {
     scroll->setWidget(page);
     auto* grid = new QGridLayout(page);
 
-    auto* basicos = named(new QGroupBox(QStringLiteral("Datos  Basicos"), page),
-                          QStringLiteral("Frame1"));
+    auto* basicos =
+        named(new QGroupBox(QStringLiteral("Datos  Basicos"), page), QStringLiteral("Frame1"));
     auto* b = new QGridLayout(basicos);
     b->addWidget(new QLabel(QStringLiteral("RUC :")), 0, 0);
     cmbRuc_ = named(new QComboBox(basicos), QStringLiteral("CmbRuc"));
@@ -412,8 +413,8 @@ QWidget* Frm619::buildIdentification() {
     grid->addWidget(basicos, 0, 0, 1, 2);
 
     // Order number of a sent declaration.
-    auto* orden = named(new QGroupBox(QStringLiteral("Número de Orden"), page),
-                        QStringLiteral("frmOrden"));
+    auto* orden =
+        named(new QGroupBox(QStringLiteral("Número de Orden"), page), QStringLiteral("frmOrden"));
     auto* o = new QHBoxLayout(orden);
     txtOrden_ = named(new QLineEdit(orden), QStringLiteral("txtOrden"));
     txtVerifica_ = named(new QLineEdit(orden), QStringLiteral("txtVerifica"));
@@ -424,9 +425,8 @@ QWidget* Frm619::buildIdentification() {
     txtOrden_->setContextMenuPolicy(Qt::NoContextMenu);
     txtVerifica_->installEventFilter(new ClipboardGuard(txtVerifica_));
     auto sync = [this](QLineEdit* e, const char* name) {
-        connect(e, &QLineEdit::textEdited, this, [this, e, name] {
-            model_->controls.setText(QLatin1String(name), e->text());
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, e, name] { model_->controls.setText(QLatin1String(name), e->text()); });
     };
     sync(txtOrden_, "txtOrden");
     sync(txtVerifica_, "txtVerifica");
@@ -439,8 +439,8 @@ QWidget* Frm619::buildIdentification() {
                           QStringLiteral("¿La presente declaración rectifica o sustituye a otra?"),
                           a.OptRectifica, noSi, page);
     grid->addWidget(rect, 2, 0);
-    auto* concepto = named(new QGroupBox(QStringLiteral("Rectificatoria"), page),
-                           QStringLiteral("frmConcepto"));
+    auto* concepto =
+        named(new QGroupBox(QStringLiteral("Rectificatoria"), page), QStringLiteral("frmConcepto"));
     auto* cl = new QGridLayout(concepto);
     for (int i = 0; i < 5; ++i) {
         chkConcepto_[i] = named(new QCheckBox(concepto), controlName("chkConcepto", i));
@@ -454,29 +454,31 @@ QWidget* Frm619::buildIdentification() {
 
     grid->addWidget(question(QStringLiteral("Frame19"), QString(), QString(), a.optRenta,
                              {QStringLiteral("General"), QStringLiteral("Especial"),
-                              QStringLiteral("Amazonía o Zona de Selva"), QStringLiteral("Frontera"),
-                              QStringLiteral("Convenio de Estabilidad"),
+                              QStringLiteral("Amazonía o Zona de Selva"),
+                              QStringLiteral("Frontera"), QStringLiteral("Convenio de Estabilidad"),
                               QStringLiteral("Régimen MYPE tributario")},
                              page),
                     3, 0);
     qobject_cast<QGroupBox*>(controls_.value(QStringLiteral("Frame19")))
         ->setTitle(QStringLiteral("Régimen de Renta"));
     model_->controls.at(QStringLiteral("Frame19")).caption = QStringLiteral("Régimen de Renta");
-    grid->addWidget(question(QStringLiteral("Frame20"), QStringLiteral("Label3"),
-                             QStringLiteral("¿Se ha acogido a la Ley 27360?"), a.optDl885, noSi, page),
-                    3, 1);
-    auto* gra = question(QStringLiteral("frame9"), QStringLiteral("Label154"),
-                         QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas con "
-                                        "el IEV en los últimos 12 meses?"),
-                         a.optGra, noSi, page);
-    auto* l24 = named(new QLabel(QStringLiteral("o gravadas con el IEV"), gra),
-                      QStringLiteral("Label24"));
+    grid->addWidget(
+        question(QStringLiteral("Frame20"), QStringLiteral("Label3"),
+                 QStringLiteral("¿Se ha acogido a la Ley 27360?"), a.optDl885, noSi, page),
+        3, 1);
+    auto* gra =
+        question(QStringLiteral("frame9"), QStringLiteral("Label154"),
+                 QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas con "
+                                "el IEV en los últimos 12 meses?"),
+                 a.optGra, noSi, page);
+    auto* l24 =
+        named(new QLabel(QStringLiteral("o gravadas con el IEV"), gra), QStringLiteral("Label24"));
     qobject_cast<QGridLayout*>(gra->layout())->addWidget(l24, 1, 0);
     grid->addWidget(gra, 4, 0);
-    grid->addWidget(question(QStringLiteral("fraProductorArroz"), QStringLiteral("Label118"),
-                             QStringLiteral("¿Es  productor agrario de  arroz?"), a.optArroz, noSi,
-                             page),
-                    4, 1);
+    grid->addWidget(
+        question(QStringLiteral("fraProductorArroz"), QStringLiteral("Label118"),
+                 QStringLiteral("¿Es  productor agrario de  arroz?"), a.optArroz, noSi, page),
+        4, 1);
     grid->addWidget(question(QStringLiteral("Frame16"), QStringLiteral("lblComprasArroz"),
                              QStringLiteral("¿Tiene facturas pendientes de registro por compras de "
                                             "arroz?"),
@@ -492,26 +494,29 @@ QWidget* Frm619::buildIdentification() {
                                             "han efectuado Percepciones de IGV?"),
                              a.optProveedor, noSi, page),
                     6, 0);
-    grid->addWidget(question(QStringLiteral("fraTercera"), QStringLiteral("Label27"),
-                             QStringLiteral("¿Ha recibido Liquid.  de Compra por ventas efectuadas, "
-                                            "y le han retenido por concepto del Impuesto a la renta "
-                                            "de 3ra. Categoría?"),
-                             a.optTercera, noSi, page),
-                    6, 1);
-    grid->addWidget(question(QStringLiteral("FraExonerado"), QStringLiteral("LblExonerado"),
-                             QStringLiteral("¿Está exonerado del Impuesto a la Renta y del I.G.V.?"),
-                             a.optExonerado, noSi, page),
-                    7, 0);
+    grid->addWidget(
+        question(QStringLiteral("fraTercera"), QStringLiteral("Label27"),
+                 QStringLiteral("¿Ha recibido Liquid.  de Compra por ventas efectuadas, "
+                                "y le han retenido por concepto del Impuesto a la renta "
+                                "de 3ra. Categoría?"),
+                 a.optTercera, noSi, page),
+        6, 1);
+    grid->addWidget(
+        question(QStringLiteral("FraExonerado"), QStringLiteral("LblExonerado"),
+                 QStringLiteral("¿Está exonerado del Impuesto a la Renta y del I.G.V.?"),
+                 a.optExonerado, noSi, page),
+        7, 0);
     grid->addWidget(question(QStringLiteral("fraIvap"), QStringLiteral("Label30"),
                              QStringLiteral("¿Esta   afecto al Impuesto  a   la venta  del  Arroz "
                                             "Pilado (IVAP) ?"),
                              a.optIvap, noSi, page),
                     7, 1);
-    grid->addWidget(question(QStringLiteral("fraVentasIev"), QStringLiteral("Label31"),
-                             QStringLiteral("¿Ha realizado ventas gravadas o retenciones del IEV en "
-                                            "el mes?"),
-                             a.optIev, noSi, page),
-                    8, 0);
+    grid->addWidget(
+        question(QStringLiteral("fraVentasIev"), QStringLiteral("Label31"),
+                 QStringLiteral("¿Ha realizado ventas gravadas o retenciones del IEV en "
+                                "el mes?"),
+                 a.optIev, noSi, page),
+        8, 0);
     grid->addWidget(question(QStringLiteral("fraLiquidaciones"), QStringLiteral("Label32"),
                              QStringLiteral("¿Ha emitido Liquidaciones  de  Compra para la  "
                                             "adquisición gravadas con   el IEV?"),
@@ -525,8 +530,8 @@ QWidget* Frm619::buildIdentification() {
     auto* ubica = named(new QGroupBox(page), QStringLiteral("fraUbigeo"));
     auto* u = new QGridLayout(ubica);
     u->addWidget(named(new QLabel(ubica), QStringLiteral("Label40")), 0, 0, 1, 4);
-    auto* cmdUb = named(new QPushButton(QStringLiteral("Ubigeo"), ubica),
-                        QStringLiteral("cmdUbicacion"));
+    auto* cmdUb =
+        named(new QPushButton(QStringLiteral("Ubigeo"), ubica), QStringLiteral("cmdUbicacion"));
     cmdUb->setEnabled(isFormWindowRegistered(modalWindowName(ModalWindow::FrmUBIGEO)));
     connect(cmdUb, &QPushButton::clicked, this, [this] {
         showModal(ModalWindow::FrmUBIGEO);
@@ -630,10 +635,11 @@ QWidget* Frm619::buildRenta() {
         model_->controls.at(w->objectName()).width = wd;
         model_->controls.at(w->objectName()).height = h;
     };
-    auto* egp = question(QStringLiteral("frmEstGanPer"), QStringLiteral("lblEstGanPerd"),
-                         QStringLiteral("¿Ha presentado un Formulario MXR 739 con Estado de "
-                                        "Ganancias y Pérdidas actualizado al  para este ejercicio?"),
-                         a.OptConv, noSi, page);
+    auto* egp =
+        question(QStringLiteral("frmEstGanPer"), QStringLiteral("lblEstGanPerd"),
+                 QStringLiteral("¿Ha presentado un Formulario MXR 739 con Estado de "
+                                "Ganancias y Pérdidas actualizado al  para este ejercicio?"),
+                 a.OptConv, noSi, page);
     qobject_cast<QGroupBox*>(egp)->setTitle(QStringLiteral("Estado de Ganancias y Pérdidas"));
     model_->controls.at(QStringLiteral("frmEstGanPer")).caption =
         QStringLiteral("Estado de Ganancias y Pérdidas");
@@ -644,13 +650,15 @@ QWidget* Frm619::buildRenta() {
                           a.optAct, noSi, page);
     qobject_cast<QGroupBox*>(sum1)->setTitle(QStringLiteral("Actividad"));
     absolute(sum1, 120, 960, 3400, 1800);
-    auto* sum2 = named(new QGroupBox(QStringLiteral("Área total"), page), QStringLiteral("fraSum2"));
+    auto* sum2 =
+        named(new QGroupBox(QStringLiteral("Área total"), page), QStringLiteral("fraSum2"));
     auto* s2 = new QHBoxLayout(sum2);
     s2->addWidget(new QLabel(QStringLiteral("516")));
     s2->addWidget(makeBox(516, sum2));
     absolute(sum2, 3650, 960, 2400, 700);
-    auto* sum3 = named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
-                       QStringLiteral("fraSum3"));
+    auto* sum3 =
+        named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
+              QStringLiteral("fraSum3"));
     auto* s3 = new QVBoxLayout(sum3);
     auto* sumQ = question(QStringLiteral("fraSumQ"), QStringLiteral("Label42"),
                           QStringLiteral("¿Tiene Ud. número de Suministro o Medidor?"), a.optSum,
@@ -669,9 +677,9 @@ QWidget* Frm619::buildRenta() {
     int row = 0;
     auto optA = new QHBoxLayout;
     for (int i = 1; i <= 2; ++i) {
-        auto* r = new QRadioButton(i == 1 ? QStringLiteral("Sistema A - Coeficiente")
-                                          : QStringLiteral("Sistema B (%)"),
-                                   f99);
+        auto* r = new QRadioButton(
+            i == 1 ? QStringLiteral("Sistema A - Coeficiente") : QStringLiteral("Sistema B (%)"),
+            f99);
         r->setAutoExclusive(false);
         named(r, controlName("Opt_A", i));
         connect(r, &QRadioButton::clicked, this, [this, i] {
@@ -680,9 +688,10 @@ QWidget* Frm619::buildRenta() {
         });
         optA->addWidget(r);
     }
-    questions_ << Question{&a.Opt_A,
-                           {qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(1)"))),
-                            qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(2)")))}};
+    questions_ << Question{
+        &a.Opt_A,
+        {qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(1)"))),
+         qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(2)")))}};
     optA->addWidget(named(new QLabel(QStringLiteral("Coeficiente -Art. 85° inc. a)"), f99),
                           QStringLiteral("lblOptA")));
     optA->addWidget(named(new QLabel(QStringLiteral("Porcentaje - Art. 85° inc. b)"), f99),
@@ -759,7 +768,8 @@ QWidget* Frm619::buildFees() {
             {QStringLiteral("CmdEliminaRazon"), QStringLiteral("&Eliminar")},
             {QStringLiteral("CmdImportar"), QStringLiteral("&Importar")},
             {QStringLiteral("cmdDietas"), QStringLiteral("&Dietas")}};
-        auto* btn = named(new QPushButton(captions.value(QLatin1String(b)), page), QLatin1String(b));
+        auto* btn =
+            named(new QPushButton(captions.value(QLatin1String(b)), page), QLatin1String(b));
         btn->setAutoDefault(false);
         row->addWidget(btn);
     }
@@ -788,7 +798,8 @@ QWidget* Frm619::buildDebt() {
     outer->addWidget(frame8);
     QHash<QString, QWidget*> parents{{QStringLiteral("Frame8"), frame8}};
     for (const DebtFrame& f : debtFrames()) {
-        QWidget* w = named(new QWidget(parents.value(QLatin1String(f.parent))), QLatin1String(f.name));
+        QWidget* w =
+            named(new QWidget(parents.value(QLatin1String(f.parent))), QLatin1String(f.name));
         parents.insert(QLatin1String(f.name), w);
     }
     for (const DebtCaption& c : debtCaptions())
@@ -825,10 +836,10 @@ QWidget* Frm619::buildDebt() {
     auto* bottom = new QHBoxLayout;
     pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
     bottom->addWidget(pago_, 1);
-    auto* justo = question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
-                           QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
-                           model_->answers.optIgvJusto,
-                           {QStringLiteral("No"), QStringLiteral("Si")}, page);
+    auto* justo =
+        question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
+                 QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
+                 model_->answers.optIgvJusto, {QStringLiteral("No"), QStringLiteral("Si")}, page);
     bottom->addWidget(justo);
     outer->addLayout(bottom);
     outer->addStretch(1);
@@ -859,7 +870,8 @@ void Frm619::applyControl(const QString& name) {
         if (s.left || s.top || s.width || s.height) {
             QRect r = w->geometry();
             w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(),
-                           s.width ? px(*s.width) : r.width(), s.height ? px(*s.height) : r.height());
+                           s.width ? px(*s.width) : r.width(),
+                           s.height ? px(*s.height) : r.height());
         }
         return;
     }
@@ -943,8 +955,9 @@ void Frm619::refresh() {
     rate(txtTasaVen_, model_->TxtTasaVen);
     rate(txtTasaCom_, model_->txtTasaCom);
     auto* justo = controls_.value(QStringLiteral("frmIgvJusto"));
-    if (justo) justo->setEnabled(model_->frmIgvJusto.frameEnabled &&
-                                 model_->controls.get(QStringLiteral("frmIgvJusto")).enabled);
+    if (justo)
+        justo->setEnabled(model_->frmIgvJusto.frameEnabled &&
+                          model_->controls.get(QStringLiteral("frmIgvJusto")).enabled);
     {
         const QSignalBlocker b(pago_);
         const PaymentForm& p = model_->FormaDePagoMXR;
@@ -952,8 +965,9 @@ void Frm619::refresh() {
     }
     for (const QString& l : {QStringLiteral("lblUbigeo"), QStringLiteral("DesUbigeo")}) {
         auto* w = qobject_cast<QLabel*>(controls_.value(l));
-        if (w) w->setText(l == QLatin1String("lblUbigeo") ? model_->location.lblUbigeo
-                                                          : model_->location.DesUbigeo);
+        if (w)
+            w->setText(l == QLatin1String("lblUbigeo") ? model_->location.lblUbigeo
+                                                       : model_->location.DesUbigeo);
     }
     const QSignalBlocker b1(hScroll1_);
     const QSignalBlocker b2(vsVertical_);
@@ -990,7 +1004,11 @@ void Frm619::refreshWorkers() {
 
 bool Frm619::load() {
     loading_ = true;
-    if (logic_->persistence.CargarDesDoc) docAbbreviations_ = logic_->persistence.CargarDesDoc();
+    try {
+        if (logic_->persistence.CargarDesDoc)
+            docAbbreviations_ = logic_->persistence.CargarDesDoc();
+    } catch (const platform::DbError&) {
+    }
     const bool ok = logic_->Form_Load();
     loading_ = false;
     setWindowTitle(model_->caption);
@@ -1138,6 +1156,9 @@ void Frm619::focusControl(Control control) {
             break;
         case Control::MkePeriodo:
             mkePeriodo_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::TxtVerifica:
+            txtVerifica_->setFocus(Qt::OtherFocusReason);
             break;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/form/form_logic.h"
+#include "declaration/form/form_parts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<DbLookups> lookups_;
     std::unique_ptr<DeclarationModel> model_;
     std::unique_ptr<FormLogic> logic_;
+    std::unique_ptr<FormParts> parts_;
     platform::Database* db_;
     bool unloaded_ = false;
     bool loading_ = false;
@@ -146,7 +148,7 @@ private:
     QScrollBar* hScroll1_ = nullptr;
     QScrollBar* vsVertical_ = nullptr;
     FormaDePagoMXR* pago_ = nullptr;
-    QList<QPair<QString, QString>> docAbbreviations_;
+    QList<DocTypeItem> docAbbreviations_;
 };
 
 }  // namespace declaration
