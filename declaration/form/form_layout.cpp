@@ -170,9 +170,9 @@ void FormLogic::designLayout(ControlStates& c) {
         c.move(QLatin1String(l.name), 0, l.top, 3195, 285);
         c.setCaption(QLatin1String(l.name), QString::fromUtf8(l.caption));
     }
-    c.move(QStringLiteral("eti(0)"), 3240, 200, 1900, 285);
-    c.move(QStringLiteral("eti(1)"), 5160, 200, 1900, 285);
-    c.move(QStringLiteral("eti(2)"), 7080, 200, 1900, 285);
+    c.move(QStringLiteral("eti(0)"), 3240, 200, 1920, 285);
+    c.move(QStringLiteral("eti(1)"), 5160, 200, 1920, 285);
+    c.move(QStringLiteral("eti(2)"), 7080, 200, 1920, 285);
     c.setCaption(QStringLiteral("eti(0)"), QStringLiteral("IGV Cta Propia"));
     c.setCaption(QStringLiteral("eti(1)"), QStringLiteral("Renta"));
     c.setCaption(QStringLiteral("eti(2)"), QStringLiteral("4ta Categoría (Retenc.)"));
@@ -180,6 +180,10 @@ void FormLogic::designLayout(ControlStates& c) {
     c.move(QStringLiteral("vsVertical"), 9100, 600, 255, 2660);
     c.setVisible(QStringLiteral("vsVertical"), false);
     c.setVisible(QStringLiteral("Label28"), false);
+    // Frames of the income-tax tab that the period, the regime and the
+    // limit question bring forward.
+    for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef", "frasuspen"})
+        c.setVisible(QLatin1String(f), false);
     for (const char* f : {"fraImpArroz", "fraDeudaAgrario", "fraDeudaIes", "fraIvapDeuda"})
         c.setVisible(QLatin1String(f), false);
     c.move(QStringLiteral("frmOrden"), 6000, 1600, 3000, 900);

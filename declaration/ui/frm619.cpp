@@ -336,7 +336,7 @@ void Frm619::build() {
     });
     top->addLayout(buttons);
     setMouseTracking(true);
-    resize(px(9800), px(7400));
+    resize(1000, 720);
 }
 
 QWidget* Frm619::question(const QString& frame, const QString& label, const QString& text,
@@ -368,6 +368,7 @@ QWidget* Frm619::question(const QString& frame, const QString& label, const QStr
         else
             lay->addWidget(r, 0, col + i);
     }
+    if (col) lay->setColumnStretch(0, 1);
     questions_ << q;
     return box;
 }
@@ -625,7 +626,7 @@ QWidget* Frm619::buildIgv() {
 QWidget* Frm619::buildRenta() {
     Answers& a = model_->answers;
     auto* page = new QWidget;
-    page->setMinimumSize(px(9400), px(5600));
+    page->setMinimumSize(px(9400), px(6900));
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
     auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
@@ -643,7 +644,7 @@ QWidget* Frm619::buildRenta() {
     qobject_cast<QGroupBox*>(egp)->setTitle(QStringLiteral("Estado de Ganancias y Pérdidas"));
     model_->controls.at(QStringLiteral("frmEstGanPer")).caption =
         QStringLiteral("Estado de Ganancias y Pérdidas");
-    absolute(egp, 120, 120, 9000, 700);
+    absolute(egp, 120, 120, 9100, 650);
     auto* sum1 = question(QStringLiteral("fraSum1"), QStringLiteral("Label41"),
                           QStringLiteral("¿Realiza exclusivamente actividades de comercio y/o "
                                          "industria?"),
@@ -670,7 +671,7 @@ QWidget* Frm619::buildRenta() {
     places_.insert(QStringLiteral("suministros"), place);
     s3->addWidget(place, 1);
     s3->addWidget(named(new QLabel(sum3), QStringLiteral("lblNumSum")));
-    absolute(sum3, 6150, 960, 3200, 1800);
+    absolute(sum3, 6150, 960, 3100, 1800);
 
     auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
     auto* g = new QGridLayout(f99);
@@ -716,12 +717,12 @@ QWidget* Frm619::buildRenta() {
                                         "UIT?"),
                          a.OptLimite, noSi, page);
     qobject_cast<QGroupBox*>(lim)->setTitle(QStringLiteral("Límite de Ingresos Anuales"));
-    absolute(lim, 200, 3000, 3200, 900);
+    absolute(lim, 200, 3000, 4400, 800);
     auto* res = question(QStringLiteral("frmResolucion"), QStringLiteral("Label44"),
                          QStringLiteral("Cuenta con una Resolución aprobada y notificada de "
                                         "suspensión de pagos a cuenta de Renta?"),
                          a.OptResSusRenta, noSi, page);
-    absolute(res, 3500, 3000, 3000, 900);
+    absolute(res, 120, 2150, 4500, 800);
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
     nl->addWidget(new QLabel(QStringLiteral("Resolución")), 0, 0);
@@ -730,22 +731,22 @@ QWidget* Frm619::buildRenta() {
     nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("mkefecnot")), 1, 1);
     nl->addWidget(new QLabel(QStringLiteral("Coeficiente")), 2, 0);
     nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("txtcoefsus")), 2, 1);
-    absolute(nuevas, 6600, 3000, 2700, 1100);
+    absolute(nuevas, 4700, 2150, 4500, 1150);
     auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
                           QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
                                          "Pérdidas al 31 de julio es menor al límite previsto?"),
                           a.optcoef, noSi, page);
-    absolute(coef, 200, 4150, 4500, 800);
+    absolute(coef, 4700, 800, 4500, 800);
     auto* susp = question(QStringLiteral("frasuspen"), QStringLiteral("Label47"),
                           QStringLiteral("¿Suspendió sus pagos a cuenta hasta el mes de julio?"),
                           a.optSusPag, noSi, page);
-    absolute(susp, 4800, 4150, 4500, 800);
+    absolute(susp, 120, 800, 4500, 800);
     auto* others = boxGrid(incomeBoxes().size() > 7
                                ? std::vector<int>(incomeBoxes().begin() + 7, incomeBoxes().end())
                                : std::vector<int>(),
                            4);
     others->setParent(page);
-    others->setGeometry(px(120), px(5000), px(9200), px(600));
+    others->setGeometry(px(120), px(6100), px(9200), px(900));
     auto* scroll = new QScrollArea;
     scroll->setWidget(page);
     return scroll;
@@ -794,7 +795,11 @@ QWidget* Frm619::buildDebt() {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
     auto* frame8 = named(new QWidget(page), QStringLiteral("Frame8"));
-    frame8->setMinimumSize(px(9500), px(3500));
+    frame8->setMinimumSize(px(9500), px(3800));
+    // The section's rows are laid out in twips for the narrow system font.
+    QFont small = frame8->font();
+    small.setPointSize(7);
+    frame8->setFont(small);
     outer->addWidget(frame8);
     QHash<QString, QWidget*> parents{{QStringLiteral("Frame8"), frame8}};
     for (const DebtFrame& f : debtFrames()) {
@@ -817,6 +822,7 @@ QWidget* Frm619::buildDebt() {
     for (int i = 0; i < 3; ++i) {
         auto* l = named(new QLabel(frame8), controlName("eti", i));
         l->setStyleSheet(QStringLiteral("font-weight: bold"));
+        l->setWordWrap(false);
     }
     hScroll1_ = named(new QScrollBar(Qt::Horizontal, frame8), QStringLiteral("HScroll1"));
     hScroll1_->setRange(1, 4);
@@ -899,6 +905,8 @@ void Frm619::applyControl(const QString& name) {
         w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(),
                        s.width ? px(*s.width) : r.width(), s.height ? px(*s.height) : r.height());
     }
+    // The scroll bars sit over the lower edge of the columns they move.
+    if (w == hScroll1_ || w == vsVertical_) w->raise();
 }
 
 void Frm619::applyBox(int n) {
@@ -1068,6 +1076,10 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
         return code == 0;
     }
     if (watched == mkePeriodo_) {
+        // Typing starts at the first position of the mask, as in a masked box.
+        if (e->type() == QEvent::FocusIn && mkePeriodo_->displayText().startsWith(QLatin1Char('_')))
+            QMetaObject::invokeMethod(
+                mkePeriodo_, [this] { mkePeriodo_->setCursorPosition(0); }, Qt::QueuedConnection);
         if (e->type() == QEvent::KeyPress) {
             int ascii = vbAscii(static_cast<QKeyEvent*>(e));
             if (ascii) {
