@@ -16,6 +16,15 @@
 
 namespace {
 
+// Boxes that give no title carry the program's title.
+class TitledMessageBoxes : public platform::QtMessageBoxes {
+public:
+    int show(const QString& prompt, int style, const QString& title) override {
+        return QtMessageBoxes::show(prompt, style,
+                                    title.isEmpty() ? QStringLiteral("Zelmora") : title);
+    }
+};
+
 // The windows that the main window's commands open and that other parts
 // of the program build. A command stays disabled until its window is
 // registered here, for example:
@@ -42,7 +51,8 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("orvand"));
-    platform::installQtMessageBoxes();
+    static TitledMessageBoxes boxes;
+    platform::setMessages(&boxes);
     core::setWindowSource(&shell::defaultWindowSource());
     shell::installHelpKey();
     registerWindows();

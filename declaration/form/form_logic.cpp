@@ -428,7 +428,10 @@ void FormLogic::rulesEveryMode() {
 }
 
 void FormLogic::Form_Activate() {
-    setScroll(1, vsValue);
+    if (hScroll != 1)
+        HScroll1_Change(1);  // the scroll bar's change runs as when moved
+    else
+        publishState();
     if (!m_.state.bModificado && giModo == 1 && focusCmbRuc) focusCmbRuc();
 }
 
