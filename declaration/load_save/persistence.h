@@ -112,7 +112,9 @@ public:
     // transaction; the outcome message after the commit; then the end of
     // the save (the form is unloaded through hooks.unloadForm when
     // bSalirAlGrabar is set). In the read-only view of a sent declaration it
-    // registers the order number instead. True when something was saved.
+    // registers the order number instead (steps 1-4 of RegistrarNroOrden,
+    // then the same end). True when the declaration or the number was
+    // written.
     // On a database failure everything is rolled back, the error is shown
     // (MensajeErrorDAO), bModificado is set and false is returned.
     bool CmdGrabar_Click();
@@ -125,6 +127,9 @@ public:
     // Pieces of the save (each throws platform::DbError; the save runs them
     // inside its transaction).
     void GrabarPivote();
+    // The version-date box named by the PARAM 856 row of the form code; the
+    // row is written for the declaration in hand (gsRuc, gsPeriodo), which
+    // the RUC and period passed are.
     void GrabarVersionCasilla(const QString& formulario, const QString& ruc,
                               const QString& periodo);
     void GrabarCasillasAsi();
@@ -146,14 +151,21 @@ public:
     bool SalirVistaEnviada();
 
 private:
+    enum class OrderRegistration { Refused, NotFound, Written };
+    struct CoefMonth {
+        QString perDecMto;   // YYYYMM
+        QString figures[3];  // taxed domestic sales, exports, non-taxed sales
+    };
     void hourglass(bool on);
     void loadPseudoBox(int box, const QString& value);
     void loadOrdinaryBox(int box, const QString& value);
-    bool save();
-    void writeDeclaration();
+    bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
+    void writeBoxes();
     void writeAnswers();
+    QList<CoefMonth> coefficientMonths();
     void writeCoefficients();
+    OrderRegistration registerOrder();
     void endOfSave();
 
     DeclarationModel& model_;

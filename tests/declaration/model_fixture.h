@@ -32,7 +32,8 @@ public:
 
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
     void focusControl(Control c) override {
-        static const char* names[] = {"SSTab1", "CmdGrabar", "NextField", "TxtTasaVen"};
+        static const char* names[] = {"SSTab1",     "CmdGrabar",  "NextField",
+                                      "TxtTasaVen", "MkePeriodo", "TxtVerifica"};
         calls << QStringLiteral("focus ") + QLatin1String(names[static_cast<int>(c)]);
     }
     void selectTab(TabStrip strip, int tab) override {
