@@ -22,6 +22,7 @@
 #include "platform/db.h"
 #include "tests/core/core_fixture.h"
 #include "tests/support/scripted_messages.h"
+#include "updater/updater.h"
 
 namespace declaration {
 namespace {
@@ -31,6 +32,8 @@ public:
     void SetUp() override {
         CoreDbTest::SetUp();
         host::insertHostRows(db());
+        for (const platform::TableDef& t : updater::detailTables())
+            if (!db().tableExists(t.name)) db().createTable(t);
         gsSysUser = host::defaultSysUser();
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
@@ -184,16 +187,12 @@ TEST_F(Frm619Test, EachShowingStartsFromAFreshModel) {
 }
 
 TEST_F(Frm619Test, WorkersGridShowsTheWorkingIssuers) {
+    // The load empties the working tables; a worker added afterwards, as
+    // the worker dialog adds one, shows when the grid runs its query again.
+    auto form = open();
     insert(
         QStringLiteral("INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, tip_doc_ret, "
                        "Des_Pat, Des_Mat, Des_No1, Des_No2) VALUES "
-                       "('40000001', 'R', 1, 'PEREZ', NULL, 'ANA', NULL)"));
-    // The persistence empties the working tables at the load; here the row
-    // is added after it, as the worker dialog would.
-    auto form = open();
-    insert(
-        QStringLiteral("INSERT OR IGNORE INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, "
-                       "tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2) VALUES "
                        "('40000001', 'R', 1, 'PEREZ', NULL, 'ANA', NULL)"));
     form->logic().workersChanged();
     QAbstractItemModel* m = form->grdDatos()->model();
