@@ -13,6 +13,10 @@
 #include "declaration/ui/frm619.h"
 #define ORVAND_HAS_FRM619 1
 #endif
+#if __has_include("shell/catalogue.h")
+#include "shell/catalogue.h"
+#define ORVAND_HAS_CATALOGUE 1
+#endif
 
 namespace {
 
@@ -39,6 +43,10 @@ void registerWindows() {
 #ifdef ORVAND_HAS_FRM619
     shell::registerWindow(QStringLiteral("Frm619"),
                           [](QWidget* parent) { declaration::Frm619::showForm(parent); });
+#ifdef ORVAND_HAS_CATALOGUE
+    // A form opened from the chooser gives it back when it unloads.
+    declaration::FormLogic::chooserReenable() = [] { shell::declarationFormClosed(); };
+#endif
 #endif
 }
 
