@@ -182,7 +182,8 @@ void FormLogic::designLayout(ControlStates& c) {
     c.setVisible(QStringLiteral("Label28"), false);
     // Frames of the income-tax tab that the period, the regime and the
     // limit question bring forward.
-    for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef", "frasuspen"})
+    for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef", "frasuspen", "fraSum1",
+                          "fraSum2", "fraSum3"})
         c.setVisible(QLatin1String(f), false);
     for (const char* f : {"fraImpArroz", "fraDeudaAgrario", "fraDeudaIes", "fraIvapDeuda"})
         c.setVisible(QLatin1String(f), false);
