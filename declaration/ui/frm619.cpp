@@ -747,6 +747,11 @@ QWidget* Frm619::buildRenta() {
                            4);
     others->setParent(page);
     others->setGeometry(px(120), px(6100), px(9200), px(900));
+    // The boxes that hold the income-statement answer by its date have no
+    // place on the screen; they live in a container that is never shown.
+    auto* unseen = new QWidget(page);
+    unseen->hide();
+    for (int n : {837, 838, 839, 843}) makeBox(n, unseen);
     auto* scroll = new QScrollArea;
     scroll->setWidget(page);
     return scroll;
@@ -1006,6 +1011,14 @@ void Frm619::refreshWorkers() {
             "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB"),
         db_->qt());
     while (workers_->canFetchMore()) workers_->fetchMore();
+    static const char* headers[] = {
+        "Nro. Documento",     "Tipo", "Tipo Doc.", "", "", "", "", "Domiciliado",
+        "Apellidos y Nombres"};
+    for (int i = 0; i < 9; ++i)
+        workers_->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(headers[i]));
+    // The name parts show joined in the last column.
+    for (int i = 3; i <= 6; ++i) grdDatos_->setColumnHidden(i, true);
+    grdDatos_->horizontalHeader()->setStretchLastSection(true);
 }
 
 // ---- Load and leaving -----------------------------------------------------------------

@@ -265,6 +265,18 @@ TEST_F(FormTest, UnloadEmptiesThePanelsAndThePeriod) {
     EXPECT_EQ(reenabled, 1);  // a new declaration leaves the chooser as it was
 }
 
+TEST_F(FormTest, ExisteRucLooksTheTrimmedNumberUp) {
+    insert(
+        QStringLiteral("INSERT INTO IDENT (TIP_DOC_D, DOC_ID_D, NOMBRE) VALUES "
+                       "(6, '20501234568', 'ACME')"));
+    openNew();
+    for (const auto& [text, found] :
+         {std::pair{"  20501234568 ", true}, {"20501234569", false}, {"2050' OR '1'='1", false}}) {
+        model->controls.setText(QStringLiteral("TxtNumRuc"), QString::fromLatin1(text));
+        EXPECT_EQ(logic->ExisteRUC(), found) << text;
+    }
+}
+
 TEST_F(FormTest, SavedDeclarationShowsItsKeyFixed) {
     openSaved(QStringLiteral("201304"));
     EXPECT_FALSE(ctl("CmbRuc").visible);

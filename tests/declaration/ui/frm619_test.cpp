@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/status_panels.h"
+#include "declaration/boxes/box_array.h"
 #include "host/host_rows.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -80,6 +81,7 @@ TEST_F(Frm619Test, NewDeclarationShowsTheTaxpayerListAndEmptyTables) {
         ASSERT_NE(w, nullptr) << place;
         EXPECT_NE(w->layout(), nullptr) << place;
     }
+    for (int n : kBoxNumbers) EXPECT_NE(form->box(n), nullptr) << n;
     // Unanswered questions show neither option.
     for (QRadioButton* r : form->options(form->model().answers.OptRectifica))
         EXPECT_FALSE(r->isChecked());
