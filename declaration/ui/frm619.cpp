@@ -1051,9 +1051,12 @@ void Frm619::showForm(QWidget* parent) {
 }
 
 void Frm619::closeEvent(QCloseEvent* event) {
+    // The title bar's close leaves as Salir does (which may keep the form).
     if (!unloaded_) {
-        unloaded_ = true;
-        logic_->Form_Unload();
+        event->ignore();
+        logic_->CmdCancelar_Click();
+        afterUserAction();
+        return;
     }
     QDialog::closeEvent(event);
 }

@@ -21,6 +21,7 @@
 #include "host/host_rows.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/messagebox.h"
 #include "tests/core/core_fixture.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
@@ -175,6 +176,21 @@ TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
     QTest::keyClick(orden, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "");
     EXPECT_EQ(orden->text(), "123");
+}
+
+TEST_F(Frm619Test, ClosingTheWindowAsksAsSalirDoes) {
+    auto form = open();
+    form->model().state.bModificado = true;
+    messages.answer(platform::vbCancel);
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              "¿El formulario ha sido modificado, desea guardar los cambios?");
+    messages.answer(platform::vbNo);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(panels.panel(core::StatusPanel::Formulario), "");
 }
 
 TEST_F(Frm619Test, EachShowingStartsFromAFreshModel) {
