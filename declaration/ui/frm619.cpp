@@ -320,9 +320,6 @@ void Frm619::build() {
     }
     cmdGrabar_->installEventFilter(this);
     connect(cmdGrabar_, &QPushButton::clicked, this, [this] {
-        model_->FormaDePagoMXR.TipoPago = pago_->TipoPago();
-        model_->FormaDePagoMXR.CodBanco = pago_->CodBanco();
-        model_->FormaDePagoMXR.NroCheque = pago_->NroCheque();
         logic_->CmdGrabar_Click();
         afterUserAction();
     });
@@ -846,6 +843,13 @@ QWidget* Frm619::buildDebt() {
 
     auto* bottom = new QHBoxLayout;
     pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
+    connect(pago_, &FormaDePagoMXR::cambiado, this, [this] {
+        PaymentForm& p = model_->FormaDePagoMXR;
+        p.TipoPago = pago_->TipoPago();
+        p.CodBanco = pago_->CodBanco();
+        p.NroCheque = pago_->NroCheque();
+        model_->state.bModificado = true;
+    });
     bottom->addWidget(pago_, 1);
     auto* justo =
         question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
