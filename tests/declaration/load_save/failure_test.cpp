@@ -90,6 +90,7 @@ TEST_F(SaveFailure, RollsBackWhereverItFails) {
         EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
         EXPECT_TRUE(model->state.bModificado);
         EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(port.calls.last(), QStringLiteral("hourglass off"));
         if (c.trigger)
             db->exec(QStringLiteral("DROP TRIGGER fail"));
         else

@@ -155,6 +155,21 @@ TEST_F(Save, VoucherCountsByAnswers) {
     }
 }
 
+TEST_F(Save, CountsUnderTheGridsAreReadWhole) {
+    general();
+    model->answers.optClientes.setValue(Si, true);
+    model->answers.optProveedor.setValue(Si, true);
+    model->answers.optTercera.setValue(Si, true);
+    model->controls.setText(QStringLiteral("lblregistros(0)"), QStringLiteral("1,500  Registros"));
+    model->controls.setText(QStringLiteral("lblregistros(2)"), QStringLiteral("0  Registros"));
+    model->controls.setText(QStringLiteral("lblregistros(1)"), QStringLiteral("7  Registros"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(det(QStringLiteral("509")), QStringLiteral("1500"));
+    EXPECT_EQ(det(QStringLiteral("510")), QStringLiteral("0"));
+    EXPECT_EQ(det(QStringLiteral("513")), QStringLiteral("7"));
+    EXPECT_EQ(det(QStringLiteral("890")), QStringLiteral("1"));
+}
+
 TEST_F(Save, IncomeCoefficientRowIsKeptOnceOrRemoved) {
     general();
     gdImpuestoDet = 123;
