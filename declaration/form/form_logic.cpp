@@ -33,6 +33,15 @@ double factor(int tipo) {
     return v ? *v : 0.0;
 }
 
+// The load passes over a step that fails and goes on with the next one.
+template <typename F>
+void tolerant(F&& step) {
+    try {
+        step();
+    } catch (const DbError&) {
+    }
+}
+
 void runClick(OptionGroup& g, int index) {
     if (g.onClick) g.onClick(index);
 }
@@ -143,25 +152,22 @@ bool FormLogic::Form_Load() {
         gsPeriodo.clear();
         m_.FormaDePagoMXR.TipoPago = QStringLiteral("X");
     } else {
-        callHook(m_.hooks.CargaTemporales);
-        // A step that fails is passed over, as the whole load does.
-        try {
+        tolerant([&] { callHook(m_.hooks.CargaTemporales); });
+        tolerant([&] {
             if (persistence.Carga_Coefrta) persistence.Carga_Coefrta();
-        } catch (const DbError&) {
-        }
-        try {
+        });
+        tolerant([&] {
             if (persistence.CargarCab) persistence.CargarCab();
-        } catch (const DbError&) {
-        }
-        copyFeeIssuers();
+        });
+        tolerant([&] { copyFeeIssuers(); });
     }
     if (workersChanged) workersChanged();
     s.iTrabajadores = workerCount();
     c.setCaption(QStringLiteral("lblNumTrab"),
                  QStringLiteral("Total de trabajadores : %1").arg(s.iTrabajadores));
-    if (!gbHistorico) copyFeeReceipts();
+    if (!gbHistorico) tolerant([&] { copyFeeReceipts(); });
 
-    CargarTasas();
+    tolerant([] { CargarTasas(); });
     groupA();
 
     s.bVentasRectificadas = false;
@@ -187,7 +193,9 @@ bool FormLogic::Form_Load() {
     if (!nueva) {
         s.bCargando = true;
         groupC();
-        if (persistence.CargarCasillas) persistence.CargarCasillas();
+        tolerant([&] {
+            if (persistence.CargarCasillas) persistence.CargarCasillas();
+        });
         s.bCargando = false;
         rulesExisting();
     }
@@ -248,7 +256,7 @@ void FormLogic::groupA() {
             c.setVisible(QStringLiteral("fraTercera"), true);
             c.setVisible(QStringLiteral("fraTerceraDeter"), true);
             c.setEnabled(tabName("SSTab1", 4), m_.answers.optTercera.is(Si));
-            callHook(m_.hooks.CargaTemporalTercera);
+            tolerant([&] { callHook(m_.hooks.CargaTemporalTercera); });
         }
     }
     if (per >= QLatin1String("201711")) m_.setBackground(127, Background::Cyan);
@@ -280,7 +288,7 @@ QString FormLogic::periodFromMask() const {
 void FormLogic::rulesExisting() {
     Answers& a = m_.answers;
     const QString& per = gsPeriodo;
-    if (per >= QLatin1String("200206")) callHook(m_.hooks.SumaInicio);
+    if (per >= QLatin1String("200206")) tolerant([&] { callHook(m_.hooks.SumaInicio); });
     if (a.optClientes.is(Si) && per > QLatin1String("200206")) m_.Habcasilla(176);
     if (per > QLatin1String("200602"))
         m_.Habcasilla(327);

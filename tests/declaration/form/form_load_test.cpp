@@ -54,6 +54,18 @@ TEST_F(FormTest, WorkingTablesThatCannotBeEmptiedKeepTheFormClosed) {
     EXPECT_TRUE(messages.last().prompt.contains("tabla en uso"));
 }
 
+TEST_F(FormTest, AFailingStepOfTheLoadIsPassedOver) {
+    giModo = 2;
+    gsPeriodo = QStringLiteral("201005");
+    gsRuc = QStringLiteral("20501234568");
+    make();
+    model->hooks.CargaTemporales = [] { throw platform::DbError(3078, "HF985RETCAB"); };
+    logic->persistence.CargarCab = [] { throw platform::DbError(3078, "CAB"); };
+    ASSERT_TRUE(logic->Form_Load());
+    EXPECT_TRUE(model->state.bFormCargado);
+    EXPECT_EQ(ctl("MkePeriodo").text, "05/2010");
+}
+
 TEST_F(FormTest, PartTypedPeriodAppliesOnlyTableC) {
     openNew();
     typePeriod(QStringLiteral("1_/____"));
