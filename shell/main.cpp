@@ -5,10 +5,12 @@
 
 #include "core/window_search.h"
 #include "declaration/form_windows.h"
+#include "declaration/ui/frm619.h"
 #include "platform/ui/qt_messagebox.h"
 #include "printout/printout.h"
 #include "printout/ui/frm_tip_prn_r.h"
 #include "reports/ui/frm_consist.h"
+#include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
@@ -16,6 +18,15 @@
 #include "shell/window_registry.h"
 
 namespace {
+
+// Boxes that give no title carry the program's title.
+class TitledMessageBoxes : public platform::QtMessageBoxes {
+public:
+    int show(const QString& prompt, int style, const QString& title) override {
+        return QtMessageBoxes::show(prompt, style,
+                                    title.isEmpty() ? QStringLiteral("Zelmora") : title);
+    }
+};
 
 // The windows that the main window's commands open and that other parts
 // of the program build. A command stays disabled until its window is
@@ -29,6 +40,10 @@ namespace {
 // the about box register themselves.
 void registerWindows() {
     shell::registerCatalogueWindows();
+    shell::registerWindow(QStringLiteral("Frm619"),
+                          [](QWidget* parent) { declaration::Frm619::showForm(parent); });
+    // A form opened from the chooser gives it back when it unloads.
+    declaration::FormLogic::chooserReenable() = [] { shell::declarationFormClosed(); };
     // The validation's messages, opened by the declaration form.
     declaration::registerFormWindow(QStringLiteral("FrmConsist"),
                                     [](const declaration::WindowFields&) {
@@ -51,7 +66,8 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("orvand"));
-    platform::installQtMessageBoxes();
+    static TitledMessageBoxes boxes;
+    platform::setMessages(&boxes);
     core::setWindowSource(&shell::defaultWindowSource());
     shell::installHelpKey();
     registerWindows();

@@ -224,6 +224,7 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent) {
 
 MDIFrm::~MDIFrm() {
     if (shell::gMainWindow == this) shell::gMainWindow = nullptr;
+    if (panels_ && &core::statusPanels() == panels_.get()) core::installStatusPanels(nullptr);
 }
 
 QAction* MDIFrm::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -358,6 +359,23 @@ void MDIFrm::refreshCommands() {
 
 // ---- Load -------------------------------------------------------------------
 
+namespace {
+// The status bar's panels as the rest of the program writes them.
+class BarPanels : public core::StatusPanels {
+public:
+    explicit BarPanels(MDIFrm* window) : window_(window) {}
+    void setPanel(core::StatusPanel panel, const QString& text) override {
+        window_->setPanel(static_cast<Panel>(panel), text);
+    }
+    QString panel(core::StatusPanel panel) const override {
+        return window_->panelText(static_cast<Panel>(panel));
+    }
+
+private:
+    MDIFrm* window_;
+};
+}  // namespace
+
 void MDIFrm::Form_Load() {
     // Normal state, left 0, top -10, 9555 x 7320 twips; no minimize or
     // maximize box.
@@ -394,6 +412,9 @@ void MDIFrm::Form_Load() {
     setPanel(Panel::Formulario, gsFormulario);
     setPanel(Panel::Periodo, QString());
     bar_->setModo(1);
+    // Every window writes the panels through core's accessor.
+    panels_ = std::make_unique<BarPanels>(this);
+    core::installStatusPanels(panels_.get());
 
     // Fee-receipt rows of periods from 200801 go at every start.
     EjecutaSQL(QStringLiteral("delete from f985rdcab where periodo >= '200801'"));

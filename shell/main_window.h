@@ -8,6 +8,9 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+#include "core/status_panels.h"
 
 class BarradeEstadoMXR;
 class QLabel;
@@ -112,6 +115,7 @@ private:
     QList<QAction*> menus_;
     shell::BackgroundPicture* picture_ = nullptr;
     BarradeEstadoMXR* bar_ = nullptr;
+    std::unique_ptr<core::StatusPanels> panels_;  // the bar as core's status panels
 };
 
 // The main window of the run (nullptr before the start-up shows it).

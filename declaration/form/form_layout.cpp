@@ -1,0 +1,1107 @@
+// The tabs of the declaration form, the layout of its debt determination by
+// period, its columns and scrolling, and the read-only view.
+#include "core/globals.h"
+#include "core/modgen01.h"
+#include "declaration/form/form_logic.h"
+
+namespace declaration {
+
+// ---- Design of the debt section ------------------------------------------------------
+
+const std::vector<DebtFrame>& debtFrames() {
+    static const std::vector<DebtFrame> frames = {
+        {"Frame3", "Frame8", 120, 600, 3195, 2615},
+        {"fraEtiquetas", "Frame3", 0, 0, 3195, 2615},
+        {"FraEtiquetas3", "fraEtiquetas", 0, 840, 3195, 585},
+        {"fraEtiquetas1", "fraEtiquetas", 0, 1420, 3195, 585},
+        {"fraetiquetas2", "fraEtiquetas", 0, 1995, 3195, 1710},
+        {"Frame11", "Frame8", 3300, 600, 5745, 2660},
+        {"fraDeudaPropia", "Frame11", 0, 0, 1935, 3945},
+        {"fraIgv3", "fraDeudaPropia", 0, 845, 1935, 550},
+        {"fraigv1", "fraDeudaPropia", 0, 1415, 1935, 550},
+        {"fraIgv2", "fraDeudaPropia", 0, 2435, 1935, 1300},
+        {"fraDeudaRenta", "Frame11", 1920, 0, 1935, 3945},
+        {"fraTerceraDeter", "fraDeudaRenta", 0, 1420, 1935, 585},
+        {"fraRentas1", "fraDeudaRenta", 0, 2000, 1935, 1740},
+        {"fraDeuda4ta", "Frame11", 3840, 0, 1935, 3945},
+        {"fraDetCuarta1", "fraDeuda4ta", 0, 2550, 1935, 1200},
+        {"fraDeudaIes", "Frame11", 3840, 0, 1935, 3945},
+        {"fraDeties1", "fraDeudaIes", 0, 2530, 1935, 1200},
+        {"fraImpArroz", "Frame11", 1920, 0, 1935, 2650},
+        {"fraDeudaAgrario", "Frame11", 1920, 0, 1935, 2650},
+        {"fraDeuAgrario1", "fraDeudaAgrario", 0, 1415, 1935, 1200},
+        {"fraIvapDeuda", "Frame11", 3840, 0, 1935, 3945},
+        {"fraIvapDeuda1", "fraIvapDeuda", 0, 1640, 1935, 2100},
+    };
+    return frames;
+}
+
+const std::vector<DebtBox>& debtBoxes() {
+    static const std::vector<DebtBox> boxes = {
+        {"fraDeudaPropia", 140, 0, nullptr},
+        {"fraDeudaPropia", 145, 285, "lblNum(70)"},
+        {"fraDeudaPropia", 184, 570, "lblNum(71)"},
+        {"fraIgv3", 171, 0, nullptr},
+        {"fraIgv3", 168, 290, nullptr},
+        {"fraIgv3", 164, 540, nullptr},
+        {"fraigv1", 179, 0, nullptr},
+        {"fraigv1", 176, 290, nullptr},
+        {"fraigv1", 165, 540, nullptr},
+        {"fraIgv2", 185, 120, nullptr},
+        {"fraIgv2", 187, 405, nullptr},
+        {"fraIgv2", 188, 690, nullptr},
+        {"fraIgv2", 189, 975, nullptr},
+        {"fraDeudaRenta", 302, 0, nullptr},
+        {"fraDeudaRenta", 303, 285, "lblNum(84)"},
+        {"fraDeudaRenta", 304, 570, "lblNum(94)"},
+        {"fraDeudaRenta", 318, 285, "lblNum(318)"},
+        {"fraTerceraDeter", 326, 0, nullptr},
+        {"fraTerceraDeter", 327, 290, nullptr},
+        {"fraRentas1", 305, 0, nullptr},
+        {"fraRentas1", 306, 285, "lblNum(96)"},
+        {"fraRentas1", 336, 285, nullptr},
+        {"fraRentas1", 328, 285, "lblNum(64)"},
+        {"fraRentas1", 317, 570, "lblNum(85)"},
+        {"fraRentas1", 319, 855, "lblNum(87)"},
+        {"fraRentas1", 324, 1140, "lblNum(88)"},
+        {"fraRentas1", 307, 1425, "lblNum(89)"},
+        {"fraDeuda4ta", 371, 570, "lblNum(107)"},
+        {"fraDetCuarta1", 372, 0, nullptr},
+        {"fraDetCuarta1", 374, 285, nullptr},
+        {"fraDetCuarta1", 375, 570, nullptr},
+        {"fraDetCuarta1", 379, 855, nullptr},
+        {"fraDeudaIes", 542, 570, "lblNum(113)"},
+        {"fraDeties1", 543, 0, nullptr},
+        {"fraDeties1", 545, 285, nullptr},
+        {"fraDeties1", 546, 570, nullptr},
+        {"fraDeties1", 551, 855, nullptr},
+        {"fraImpArroz", 194, 0, nullptr},
+        {"fraImpArroz", 381, 1420, nullptr},
+        {"fraImpArroz", 383, 1720, nullptr},
+        {"fraImpArroz", 384, 2005, nullptr},
+        {"fraImpArroz", 385, 2300, nullptr},
+        {"fraDeudaAgrario", 1810, 0, nullptr},
+        {"fraDeuAgrario1", 199, 0, nullptr},
+        {"fraDeuAgrario1", 197, 285, nullptr},
+        {"fraDeuAgrario1", 196, 570, nullptr},
+        {"fraDeuAgrario1", 195, 855, nullptr},
+        {"fraIvapDeuda", 353, 0, nullptr},
+        {"fraIvapDeuda", 351, 570, "lblNum(55)"},
+        {"fraIvapDeuda", 352, 840, "lblNum(59)"},
+        {"fraIvapDeuda1", 347, 330, "lblNum(57)"},
+        {"fraIvapDeuda1", 342, 900, nullptr},
+        {"fraIvapDeuda1", 343, 1185, nullptr},
+        {"fraIvapDeuda1", 344, 1470, nullptr},
+        {"fraIvapDeuda1", 345, 1755, nullptr},
+    };
+    return boxes;
+}
+
+const std::vector<DebtCaption>& debtCaptions() {
+    static const std::vector<DebtCaption> captions = {
+        {"fraEtiquetas", "lbldet(0)", 0, "Impuesto Resultante o Saldo a Favor"},
+        {"fraEtiquetas", "lbldet(1)", 285, "Saldo a Favor del Período Anterior"},
+        {"fraEtiquetas", "Label165(0)", 570, "Tributo a Pagar o Saldo a favor"},
+        {"fraEtiquetas", "Label28", 285, "Crédito por Anticipo de Renta (Ley 27804)"},
+        {"FraEtiquetas3", "Label165(2)", 0, "Percepciones declaradas en el período"},
+        {"FraEtiquetas3", "Label165(4)", 285, "Percep. declaradas en períodos anteriores"},
+        {"FraEtiquetas3", "Label165(6)", 600, "Saldo de percepciones no aplicados"},
+        {"fraEtiquetas1", "Label165(1)", 0, "Retenciones declaradas en el período"},
+        {"fraEtiquetas1", "Label165(3)", 300, "Retenc. declaradas en períodos anteriores"},
+        {"fraEtiquetas1", "Label165(5)", 600, "Saldo de retenciones no aplicados"},
+        {"fraetiquetas2", "lblVentas(38)", 0, "Compensación saldo a favor del exportador"},
+        {"fraetiquetas2", "lblVentas(37)", 285, "Otros créditos permitidos por ley."},
+        {"fraetiquetas2", "Label156", 570, "Pagos previos"},
+        {"fraetiquetas2", "Label158", 840, "Interés Moratorio"},
+        {"fraetiquetas2", "Label159", 1135, "Total de deuda tributaria"},
+        {"fraetiquetas2", "Label160", 1425, "Importe a pagar"},
+    };
+    return captions;
+}
+
+QString debtLabel(const DebtBox& b) {
+    if (b.box == 336) return QStringLiteral("lblNum(96)");
+    return b.label ? QString::fromLatin1(b.label) : QStringLiteral("lblNum(c%1)").arg(b.box);
+}
+
+const std::vector<int>& salesBoxes() {
+    static const std::vector<int> v = {100, 101, 160, 161, 124, 125, 106, 127, 105,
+                                       102, 103, 126, 128, 162, 163, 340, 341, 182,
+                                       190, 191, 192, 193, 180, 181, 224};
+    return v;
+}
+const std::vector<int>& purchaseBoxes() {
+    static const std::vector<int> v = {107, 108, 110, 111, 112, 113, 114, 115, 116,
+                                       117, 119, 120, 122, 109, 130, 131, 132, 152,
+                                       153, 174, 175, 169, 172, 173, 178};
+    return v;
+}
+const std::vector<int>& incomeBoxes() {
+    static const std::vector<int> v = {301, 312, 315, 330, 331, 380, 516,
+                                       308, 309, 310, 311, 320, 321, 322};
+    return v;
+}
+const std::vector<int>& feeBoxes() {
+    static const std::vector<int> v = {540, 541, 547};
+    return v;
+}
+
+void FormLogic::designLayout(ControlStates& c) {
+    static const char* tabs1[] = {"Identi&ficac.",
+                                  "IG&V/IEV",
+                                  "&Renta",
+                                  "Retenc. Trab. Inde&pend.",
+                                  "Retenciones Renta de 3ra.",
+                                  "Percepción de IGV",
+                                  "&Retenci&ones de IGV",
+                                  "Determinac. de la Deuda"};
+    for (int i = 0; i < 8; ++i) c.setCaption(tabName("SSTab1", i), QString::fromUtf8(tabs1[i]));
+    c.setCaption(tabName("SSTab2", 0), QStringLiteral("&Convenios"));
+    c.setCaption(tabName("SSTab2", 1), QStringLiteral("Ventas"));
+    c.setCaption(tabName("SSTab2", 2), QStringLiteral("Compras"));
+    for (const DebtFrame& f : debtFrames())
+        c.move(QLatin1String(f.name), f.left, f.top, f.width, f.height);
+    for (const DebtBox& b : debtBoxes()) {
+        c.move(QStringLiteral("txtvalor(%1)").arg(b.box), 360, b.top, 1580, 285);
+        c.move(debtLabel(b), 0, b.top, 350, 285);
+        c.setCaption(debtLabel(b), QString::number(b.box == 1810 ? 181 : b.box));
+    }
+    for (const DebtCaption& l : debtCaptions()) {
+        c.move(QLatin1String(l.name), 0, l.top, 3195, 285);
+        c.setCaption(QLatin1String(l.name), QString::fromUtf8(l.caption));
+    }
+    c.move(QStringLiteral("eti(0)"), 3240, 200, 1920, 285);
+    c.move(QStringLiteral("eti(1)"), 5160, 200, 1920, 285);
+    c.move(QStringLiteral("eti(2)"), 7080, 200, 1920, 285);
+    c.setCaption(QStringLiteral("eti(0)"), QStringLiteral("IGV Cta Propia"));
+    c.setCaption(QStringLiteral("eti(1)"), QStringLiteral("Renta"));
+    c.setCaption(QStringLiteral("eti(2)"), QStringLiteral("4ta Categoría (Retenc.)"));
+    c.move(QStringLiteral("HScroll1"), 3300, 3135, 5745, 255);
+    c.move(QStringLiteral("vsVertical"), 9100, 600, 255, 2660);
+    c.setVisible(QStringLiteral("vsVertical"), false);
+    c.setVisible(QStringLiteral("Label28"), false);
+    // Frames of the income-tax tab that the period, the regime and the
+    // limit question bring forward.
+    for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef", "frasuspen", "fraSum1",
+                          "fraSum2", "fraSum3"})
+        c.setVisible(QLatin1String(f), false);
+    for (const char* f : {"fraImpArroz", "fraDeudaAgrario", "fraDeudaIes", "fraIvapDeuda"})
+        c.setVisible(QLatin1String(f), false);
+    c.move(QStringLiteral("frmOrden"), 6000, 1600, 3000, 900);
+    c.setCaption(QStringLiteral("frmOrden"), QStringLiteral("Número de Orden"));
+    c.setVisible(QStringLiteral("frmOrden"), false);
+    c.setVisible(QStringLiteral("txtOrden"), false);
+    c.setCaption(QStringLiteral("CmdGrabar"), QStringLiteral("&Grabar"));
+    c.move(QStringLiteral("CmdGrabar"), 6600, 0, 1305, 375);
+    c.setCaption(QStringLiteral("cmdValidar"), QStringLiteral("V&alidar"));
+    c.setCaption(QStringLiteral("CmdCancelar"), QStringLiteral("&Salir"));
+    c.setCaption(QStringLiteral("Frame20"), QStringLiteral("Ley de promoción del Sector Agrario"));
+    c.setWidth(QStringLiteral("Frame20"), 2900);
+    c.setCaption(QStringLiteral("lblNumTrab"), QStringLiteral("Total de trabajadores : 0"));
+    c.setCaption(QStringLiteral("Label4"), QStringLiteral("Zona:"));
+    c.setCaption(QStringLiteral("Label38"), QStringLiteral("Código:"));
+    c.setCaption(QStringLiteral("Label39"), QStringLiteral("Desc:"));
+    c.setCaption(QStringLiteral("Label40"), QStringLiteral("Señale la ubicación de su domicilio"));
+    static const char* concepts[] = {"IGV", "Renta (3ra-RER)", "Retenciones de 4ta e IES", "IEV",
+                                     "IVAP"};
+    for (int i = 0; i < 5; ++i)
+        c.setCaption(controlName("chkConcepto", i), QString::fromLatin1(concepts[i]));
+    c.setCaption(QStringLiteral("cmdRetencion(0)"), QStringLiteral("&Nuevo"));
+    c.setCaption(QStringLiteral("cmdRetencion(1)"), QStringLiteral("&Modificar"));
+    c.setCaption(QStringLiteral("cmdRetencion(2)"), QStringLiteral("&Eliminar"));
+    c.setCaption(QStringLiteral("cmdRetencion(3)"), QStringLiteral("&Importar"));
+    c.setCaption(QStringLiteral("cmdPercepcion(1)"), QStringLiteral("&Nuevo"));
+    c.setCaption(QStringLiteral("cmdPercepcion(2)"), QStringLiteral("&Modificar"));
+    c.setCaption(QStringLiteral("cmdPercepcion(3)"), QStringLiteral("&Eliminar"));
+    c.setCaption(QStringLiteral("cmdPercepcion(4)"), QStringLiteral("&Importar"));
+    c.setCaption(QStringLiteral("cmdTercera(0)"), QStringLiteral("&Nuevo"));
+    c.setCaption(QStringLiteral("cmdTercera(1)"), QStringLiteral("&Modificar"));
+    c.setCaption(QStringLiteral("cmdTercera(2)"), QStringLiteral("&Eliminar"));
+    c.setCaption(QStringLiteral("cmdTercera(3)"), QStringLiteral("&Importar"));
+}
+
+void FormLogic::place(const QString& name, int top) {
+    m_.controls.setTop(name, top);
+}
+
+void FormLogic::placeBox(int box, const QString& label, int top) {
+    m_.controls.setTop(QStringLiteral("txtvalor(%1)").arg(box), top);
+    m_.controls.setTop(label, top);
+}
+
+// ---- Tabs ------------------------------------------------------------------------------
+
+void FormLogic::selectTab(TabStrip strip, int tab) {
+    int& current = strip == TabStrip::SSTab1 ? tab1_ : tab2_;
+    if (current == tab) {
+        if (showTab) showTab(strip, tab);
+        return;
+    }
+    const int previous = current;
+    current = tab;
+    if (showTab) showTab(strip, tab);
+    publishState();
+    if (strip == TabStrip::SSTab1)
+        SSTab1_Click(previous);
+    else
+        SSTab2_Click(previous);
+}
+
+namespace {
+bool monthIn(int month, int from, int to) {
+    return month >= from && month <= to;
+}
+}  // namespace
+
+void FormLogic::SSTab1_Click(int previousTab) {
+    ControlStates& c = m_.controls;
+    Answers& a = m_.answers;
+    FormState& s = m_.state;
+    const QString per = gsPeriodo;
+    const int month = per.mid(4, 2).toInt();
+    const int entered = tab1_;
+    auto from = [&](const char* p) { return per >= QLatin1String(p); };
+
+    gsUit = ObtenerUIT();
+    if (from("201711")) m_.setBackground(127, Background::Cyan);
+    if (from("200707")) {
+        vsMax = 4;
+        publishState();
+    }
+    if (from("200801")) DesDeuda(2);
+    if (!from("201702")) c.setVisible(QStringLiteral("frmIgvJusto"), false);
+    c.setVisible(QStringLiteral("lblEstGanPerd"), entered != 0);
+    a.OptConv.setAllEnabled(entered != 0);
+    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
+
+    const bool mype = a.optRenta.is(renta::Mype);
+    if (mype) {
+        if (!a.OptLimite.answered()) {
+            c.setEnabled(QStringLiteral("Frame99"), false);
+            if (monthIn(month, 2, 4)) {
+                for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef"})
+                    c.setEnabled(QLatin1String(f), false);
+                c.setTop(QStringLiteral("fraLimites"), 3000);
+            } else if (monthIn(month, 5, 12)) {
+                for (const char* f : {"frmResolucion", "frmNuevasCasillas", "frmEstGanPer"})
+                    c.setEnabled(QLatin1String(f), false);
+                c.move(QStringLiteral("fraLimites"), 200, 4200);
+                c.setLeft(QStringLiteral("Frame99"), 3500);
+            }
+        } else {
+            c.setEnabled(QStringLiteral("Frame99"), true);
+            if (monthIn(month, 5, 7)) {
+                c.move(QStringLiteral("fraLimites"), 200, 4200);
+                c.setLeft(QStringLiteral("Frame99"), 3500);
+            }
+        }
+    }
+    if (from("201702") && a.OptRectifica.is(Si) && !a.chkConcepto.ticked(0)) {
+        m_.frmIgvJusto.frameEnabled = false;
+        c.setEnabled(QStringLiteral("frmIgvJusto"), false);
+        a.optIgvJusto.setAllEnabled(false);
+        a.optIgvJusto.clear();
+    }
+    if (from("201208") && s.bCambioRegimen) {
+        m_.setText(380, QString());
+        gdImpuestoDet = 0;
+        gdIngresoNeto = 0;
+        gdCoefRenta = 0;
+        a.OptConv.clear();
+    }
+    s.bCambioRegimen = false;
+
+    // Payment-on-account presentation and the income-statement question.
+    const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+                         a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio);
+    auto showOptA = [&](bool shown, bool enabled) {
+        c.setVisible(QStringLiteral("Opt_A(1)"), shown);
+        c.setVisible(QStringLiteral("Opt_A(2)"), shown);
+        a.Opt_A.setAllEnabled(enabled);
+        c.setVisible(QStringLiteral("lblOptA"), !shown);
+        c.setVisible(QStringLiteral("lblOptB"), !shown);
+    };
+    const QString note = QStringLiteral(
+        "Para los períodos del ejercicio 2017 y enero y febrero del 2018, esta casilla se "
+        "encuentra ajustada con el factor 0.80000, según lo establecido en la primera "
+        "Disposición Complementaria Transitoria del D.S. 403-2016-EF ");
+    auto common = [&](bool b, bool d, bool f, bool g, bool widenD) {
+        showOptA(false, a.Opt_A.enabled(1));
+        if (b && !(a.optcoef.is(Si) && a.optSusPag.is(Si))) {
+            m_.Habcasilla(380);
+            m_.setBackground(380, Background::Cyan);
+        }
+        m_.setEnabled(315, false);
+        m_.setBackground(315, Background::ButtonFace);
+        if (d) {
+            if (per > QLatin1String("201301") && monthIn(month, 2, 7) && a.OptResSusRenta.is(Si))
+                m_.setEnabled(380, false);
+            if (widenD && per > QLatin1String("201301") && monthIn(month, 8, 12)) {
+                c.move(QStringLiteral("fraLimites"), 200, 4200);
+                c.setLeft(QStringLiteral("Frame99"), 3500);
+            }
+        }
+        if (a.optRenta.is(renta::Convenio) && a.optDl885.is(No) && !a.OptConv.is(Si))
+            m_.Habcasilla(315);
+        QString date;
+        if (f) {
+            c.setVisible(QStringLiteral("frmEstGanPer"), true);
+            if (!from("201301")) {
+                if (monthIn(month, 4, 6)) {
+                    gbEstGanMarzo = true;
+                    date = QStringLiteral("31 de marzo");
+                } else if (monthIn(month, 7, 12)) {
+                    gbEstGanJunio = true;
+                    date = QStringLiteral("30 de junio");
+                }
+            } else if (monthIn(month, 5, 7)) {
+                gbEstGanAbril = true;
+                date = QStringLiteral("30 de abril");
+            } else if (monthIn(month, 8, 12)) {
+                gbEstGanJulio = true;
+                date = QStringLiteral("31 de julio");
+            }
+            if (date.isEmpty()) c.setVisible(QStringLiteral("frmEstGanPer"), false);
+        }
+        if (g && from("201301")) {
+            if (monthIn(month, 2, 4)) {
+                for (const char* x : {"frmResolucion", "frmNuevasCasillas", "fracoef"})
+                    c.setEnabled(QLatin1String(x), true);
+            } else if (monthIn(month, 5, 12)) {
+                for (const char* x : {"frmResolucion", "frmNuevasCasillas", "frmEstGanPer"})
+                    c.setEnabled(QLatin1String(x), true);
+            }
+        }
+        c.setCaption(QStringLiteral("lblEstGanPerd"),
+                     QStringLiteral("¿Ha presentado un Formulario MXR 739 con Estado de Ganancias "
+                                    "y Pérdidas actualizado al ") +
+                         date + QStringLiteral(" para este ejercicio?"));
+    };
+    if (general && !from("201208")) {
+        showOptA(true, true);
+    } else if (general) {
+        common(true, true, true, true, false);
+    } else if (mype && a.OptLimite.is(No)) {
+        common(false, false, from("201301"), false, false);
+        c.setCaption(QStringLiteral("Label46"), note);
+    } else if (mype && a.OptLimite.is(Si)) {
+        common(true, true, from("201301"), false, true);
+        c.setCaption(QStringLiteral("Label46"), note);
+    } else if (mype) {
+        common(true, true, true, false, false);
+    } else {
+        showOptA(true, false);
+        c.setVisible(QStringLiteral("frmEstGanPer"), false);
+    }
+
+    if (entered == 2) {
+        if (a.optRenta.is(renta::Especial)) {
+            c.setLeft(QStringLiteral("Frame99"), 1680);
+            if (per < QLatin1String("200401")) {
+                c.setEnabled(QStringLiteral("Frame99"), true);
+                c.setTop(QStringLiteral("Frame99"), 960);
+            } else if (per <= QLatin1String("200612")) {
+                c.setEnabled(QStringLiteral("Frame99"), a.optAct.answered());
+                c.setTop(QStringLiteral("Frame99"), 2880);
+            } else if (per <= QLatin1String("200809")) {
+                for (const char* f : {"fraSum2", "fraSum3"}) {
+                    c.setEnabled(QLatin1String(f), false);
+                    c.setVisible(QLatin1String(f), false);
+                }
+                c.setLeft(QStringLiteral("fraSum1"), 3650);
+                c.setTop(QStringLiteral("Frame99"), 2880);
+            } else {
+                for (const char* f : {"fraSum1", "fraSum2", "fraSum3"}) {
+                    c.setEnabled(QLatin1String(f), false);
+                    c.setVisible(QLatin1String(f), false);
+                }
+                c.setLeft(QStringLiteral("fraSum1"), 3650);
+                c.setTop(QStringLiteral("Frame99"), 1680);
+            }
+            c.setVisible(QStringLiteral("frmResolucion"), false);
+            c.setVisible(QStringLiteral("frmNuevasCasillas"), false);
+        } else {
+            if (!mype) c.move(QStringLiteral("Frame99"), 1440, 960);
+            if (per > QLatin1String("201301")) {
+                c.setTop(QStringLiteral("Frame99"), 4110);
+                if (monthIn(month, 2, 7)) {
+                    c.setVisible(QStringLiteral("frmResolucion"), true);
+                    c.setVisible(QStringLiteral("frmNuevasCasillas"), true);
+                } else {
+                    c.setVisible(QStringLiteral("frmResolucion"), false);
+                    c.setVisible(QStringLiteral("frmNuevasCasillas"), false);
+                    c.setTop(QStringLiteral("Frame99"), 2880);
+                    c.setTop(QStringLiteral("frmEstGanPer"), 1500);
+                }
+            }
+        }
+    }
+
+    // The section left is checked; a failing check ends the run here.
+    if (previousTab == 0) {
+        if (!callHook(m_.hooks.ValIdent, QStringLiteral("1"))) return;
+        if (!m_.ValConvenio(QStringLiteral("1"))) return;
+        if (!callHook(m_.hooks.ValPreguntas, QStringLiteral("1"))) {
+            selectTab(TabStrip::SSTab1, 0);
+            return;
+        }
+        if (s.bConvenio) {
+            m_.VerificarConvenio();
+            m_.TxtTasaVen_LostFocus();
+        }
+        if (giModo == 1) {
+            c.setEnabled(QStringLiteral("CmbRuc"), false);
+            c.setEnabled(QStringLiteral("MkePeriodo"), false);
+        }
+    } else if (previousTab == 1) {
+        if (!m_.ValConvenio(QStringLiteral("1"))) {
+            selectTab(TabStrip::SSTab1, 1);
+            return;
+        }
+        m_.RecalculaVentas();
+        m_.RecalculaCompras();
+    }
+
+    if (entered == 7) {
+        OrdenaDeuda();
+        if ((from("200304") && per < QLatin1String("200411")) || giModo == 1) {
+            setScroll(hScroll, 1);
+            Subeframe(1);
+        }
+        if (from("200411") && per < QLatin1String("200503")) {
+            placeBox(351, QStringLiteral("lblNum(55)"), 315);
+            placeBox(352, QStringLiteral("lblNum(59)"), 585);
+        }
+        Determinacion2006();
+        if (c.get(QStringLiteral("vsVertical")).visible && (vsValue == 2 || vsValue == 3))
+            Subeframe(vsValue);
+    }
+    static const int helpIds[] = {1018, 1022, 1024, 1026, 1050, 1036, 1029, 1016};
+    if (entered >= 0 && entered < 8) c.setHelpId(QStringLiteral("SSTab1"), helpIds[entered]);
+    if (entered == 7 && a.OptRectifica.is(Si) && !a.chkConcepto.ticked(0)) {
+        for (int n : {168, 176}) {
+            m_.setEnabled(n, false);
+            m_.setBackground(n, Background::ButtonFace);
+        }
+    }
+    if (from("200412"))
+        for (int n : {542, 543, 545, 546, 551}) m_.Descasilla(n);
+    c.setCaption(QStringLiteral("lblCompras(1)"),
+                 per < QLatin1String("200308")
+                     ? QStringLiteral("Ventas Netas (incluye las asumidas por el estado)")
+                 : per <= QLatin1String("200401")
+                     ? QStringLiteral("Ventas (incluye las asumidas por el estado)")
+                     : QStringLiteral("Ventas Netas"));
+    if (a.OptRectifica.is(Si) && a.chkConcepto.ticked(0) && m_.TieneConvenio()) {
+        c.setEnabled(tabName("SSTab2", 0), true);
+        c.setVisible(tabName("SSTab2", 0), true);
+        s.agreementTabEnabled = true;
+        selectTab(TabStrip::SSTab2, 0);
+        s.bConvenio = true;
+    }
+    if (from("201208")) {
+        m_.Calcular312();
+        if (from("201301") && monthIn(month, 8, 12)) {
+            c.setTop(QStringLiteral("frmEstGanPer"), 900);
+            if (a.optRenta.is(renta::Especial)) {
+                c.setVisible(QStringLiteral("fracoef"), false);
+                c.setVisible(QStringLiteral("frasuspen"), false);
+                c.setTop(QStringLiteral("Frame99"), 3400);
+            } else {
+                c.setTop(QStringLiteral("Frame99"), 4000);
+            }
+        }
+    }
+    if (from("201711")) m_.setBackground(127, Background::Cyan);
+}
+
+void FormLogic::SSTab2_Click(int previousTab) {
+    if (tab2_ == 1) m_.controls.setHelpId(QStringLiteral("SSTab2"), 1023);
+    if (tab2_ == 2) m_.controls.setHelpId(QStringLiteral("SSTab2"), 1020);
+    if (m_.state.bConvenio && previousTab == 0) {
+        if (m_.ValConvenio(QStringLiteral("1"))) {
+            m_.RecalculaVentas();
+            m_.RecalculaCompras();
+        } else {
+            selectTab(TabStrip::SSTab2, 0);
+        }
+    }
+}
+
+// ---- Scroll bars ---------------------------------------------------------------------
+
+void FormLogic::setScroll(int h, int v) {
+    hScroll = h;
+    vsValue = v;
+    publishState();
+}
+
+void FormLogic::HScroll1_Change(int value) {
+    hScroll = value;
+    publishState();
+    OrdenaDeuda();
+}
+
+void FormLogic::vsVertical_Change(int value) {
+    vsValue = value;
+    publishState();
+    Subeframe(value);
+}
+
+// ---- Rows of the debt determination by period -------------------------------------
+
+void FormLogic::MoverSaldoTributo(int& aum) {
+    placeBox(145, QStringLiteral("lblNum(70)"), aum + 285);
+    placeBox(184, QStringLiteral("lblNum(71)"), aum + 570);
+    place(QStringLiteral("fraIgv3"), aum + 845);
+    place(QStringLiteral("fraigv1"), aum + 1415);
+    placeBox(303, QStringLiteral("lblNum(84)"), aum + 285);
+    placeBox(304, QStringLiteral("lblNum(94)"), aum + 570);
+    placeBox(371, QStringLiteral("lblNum(107)"), aum + 570);
+    placeBox(542, QStringLiteral("lblNum(113)"), aum + 570);
+}
+
+void FormLogic::MoverSaldoTributo2006(int& aum) {
+    MoverSaldoTributo(aum);
+    ControlStates& c = m_.controls;
+    c.setTop(QStringLiteral("fraRentas1"), 2000);
+    c.setHeight(QStringLiteral("fraRentas1"), 2040);
+    if (gsPeriodo < QLatin1String("202003")) {
+        placeBox(306, QStringLiteral("lblNum(96)"), 570);
+    } else {
+        m_.setVisible(306, false);
+        m_.setVisible(336, true);
+        m_.setBackground(336, Background::Cyan);
+        placeBox(336, QStringLiteral("lblNum(96)"), 570);
+    }
+    placeBox(317, QStringLiteral("lblNum(85)"), 855);
+    placeBox(319, QStringLiteral("lblNum(87)"), 1140);
+    placeBox(324, QStringLiteral("lblNum(88)"), 1425);
+    placeBox(307, QStringLiteral("lblNum(89)"), 1710);
+    placeBox(351, QStringLiteral("lblNum(55)"), 285);
+    placeBox(352, QStringLiteral("lblNum(59)"), 570);
+    placeBox(347, QStringLiteral("lblNum(57)"), 45);
+}
+
+// The withholding block gets its third row: it moves down one row. The
+// rows of the other columns stay on their captions.
+void FormLogic::MoverSaldoTributo200605(int& aum) {
+    MoverSaldoTributo2006(aum);
+    m_.controls.setHeight(QStringLiteral("fraIgv3"), 870);
+    aum += 285;
+    place(QStringLiteral("fraigv1"), aum + 1415);
+    m_.controls.setHeight(QStringLiteral("fraigv1"), 870);
+}
+
+void FormLogic::MoverPosInicial() {
+    ControlStates& c = m_.controls;
+    placeBox(318, QStringLiteral("lblNum(318)"), 285);
+    m_.setVisible(318, true);
+    c.setVisible(QStringLiteral("lblNum(318)"), true);
+    c.setVisible(QStringLiteral("fraIgv3"), true);
+    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
+    place(QStringLiteral("FraEtiquetas3"), 840);
+    place(QStringLiteral("lbldet(1)"), 285);
+    place(QStringLiteral("Label165(0)"), 570);
+    place(QStringLiteral("fraEtiquetas1"), 1420);
+    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
+    place(QStringLiteral("fraIgv2"), 2435);
+    c.setVisible(QStringLiteral("fraigv1"), true);
+    place(QStringLiteral("fraDetCuarta1"), 2550);
+    place(QStringLiteral("fraRentas1"), 2000);
+    place(QStringLiteral("fraDeties1"), 2530);
+    place(QStringLiteral("fraIvapDeuda1"), 1640);
+    place(QStringLiteral("fraetiquetas2"), 1995);
+    place(QStringLiteral("fraDeuAgrario1"), 1415);
+    c.setHeight(QStringLiteral("Frame11"), 2660);
+    place(QStringLiteral("HScroll1"), 3135);
+    c.setVisible(QStringLiteral("vsVertical"), false);
+    c.setHeight(QStringLiteral("fraEtiquetas"), 2615);
+    c.setHeight(QStringLiteral("Frame3"), 2615);
+    for (const char* f : {"fraDeudaPropia", "fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"})
+        c.setHeight(QLatin1String(f), 3945);
+    c.setVisible(QStringLiteral("Label28"), false);
+    int aum = 0;
+    MoverSaldoTributo(aum);
+    if (!(gsPeriodo >= QLatin1String("200304") && gsPeriodo < QLatin1String("200411"))) {
+        m_.Descasilla(318);
+        m_.setVisible(318, false);
+        c.setVisible(QStringLiteral("lblNum(318)"), false);
+        c.setVisible(QStringLiteral("Label28"), false);
+    }
+    publishState();
+}
+
+void FormLogic::DeterAntigua() {
+    ControlStates& c = m_.controls;
+    place(QStringLiteral("fraIgv2"), 1300);
+    c.setVisible(QStringLiteral("fraigv1"), false);
+    place(QStringLiteral("fraRentas1"), 855);
+    place(QStringLiteral("fraDetCuarta1"), 1425);
+    place(QStringLiteral("fraDeties1"), 1425);
+    c.setVisible(QStringLiteral("fraEtiquetas1"), false);
+    place(QStringLiteral("fraetiquetas2"), 870);
+    if (c.get(QStringLiteral("vsVertical")).visible) {
+        vsValue = 1;
+        c.setVisible(QStringLiteral("vsVertical"), false);
+    }
+    c.setVisible(QStringLiteral("fraIgv3"), false);
+    c.setVisible(QStringLiteral("FraEtiquetas3"), false);
+    c.setVisible(QStringLiteral("fraProveedor"), false);
+    c.setEnabled(tabName("SSTab1", 5), false);
+    publishState();
+}
+
+void FormLogic::DeterNueva() {
+    ControlStates& c = m_.controls;
+    place(QStringLiteral("fraIgv2"), 1845);
+    c.setVisible(QStringLiteral("fraigv1"), true);
+    place(QStringLiteral("fraDetCuarta1"), 1965);
+    place(QStringLiteral("fraRentas1"), 1400);
+    place(QStringLiteral("fraDeties1"), 1965);
+    c.setHeight(QStringLiteral("Frame11"), 2560);
+    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
+    place(QStringLiteral("fraetiquetas2"), 1415);
+    place(QStringLiteral("fraDeuAgrario1"), 1415);
+    place(QStringLiteral("HScroll1"), 3135);
+    c.setVisible(QStringLiteral("vsVertical"), true);
+    if (gsPeriodo < QLatin1String("200210")) {
+        c.setVisible(QStringLiteral("fraIgv3"), false);
+        c.setVisible(QStringLiteral("FraEtiquetas3"), false);
+        place(QStringLiteral("fraigv1"), 850);
+        place(QStringLiteral("fraEtiquetas1"), 850);
+    } else {
+        DeterNuevaPercepciones();
+    }
+    publishState();
+}
+
+void FormLogic::DeterNuevaSinRet() {
+    DeterNueva();
+    if (!gbHistorico && rectifiesIgvOrNot()) m_.Habcasilla(176);
+}
+
+void FormLogic::DeterNuevaPercepciones() {
+    ControlStates& c = m_.controls;
+    c.setVisible(QStringLiteral("fraIgv3"), true);
+    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
+    place(QStringLiteral("fraEtiquetas1"), 1420);
+    place(QStringLiteral("fraIgv2"), 2435);
+    c.setVisible(QStringLiteral("fraigv1"), true);
+    place(QStringLiteral("fraDetCuarta1"), 2550);
+    place(QStringLiteral("fraRentas1"), 2000);
+    place(QStringLiteral("fraDeties1"), 2530);
+    c.setHeight(QStringLiteral("Frame11"), 2660);
+    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
+    place(QStringLiteral("fraetiquetas2"), 1995);
+    place(QStringLiteral("fraDeuAgrario1"), 1415);
+    place(QStringLiteral("HScroll1"), 3135);
+    c.setVisible(QStringLiteral("vsVertical"), true);
+    const QString& per = gsPeriodo;
+    if (per > QLatin1String("200210")) {
+        if (rectifiesIgvOrNot()) m_.Habcasilla(168);
+    } else {
+        m_.Descasilla(168);
+    }
+    if ((per >= QLatin1String("200304") && per < QLatin1String("200411")) ||
+        per >= QLatin1String("200503"))
+        DeterNuevaCredito();
+}
+
+void FormLogic::DeterNuevaCredito() {
+    ControlStates& c = m_.controls;
+    placeBox(318, QStringLiteral("lblNum(318)"), 285);
+    m_.setVisible(318, true);
+    c.setVisible(QStringLiteral("lblNum(318)"), true);
+    c.setVisible(QStringLiteral("fraIgv3"), true);
+    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
+    place(QStringLiteral("FraEtiquetas3"), 1125);
+    place(QStringLiteral("lbldet(1)"), 570);
+    place(QStringLiteral("Label165(0)"), 855);
+    place(QStringLiteral("fraEtiquetas1"), 1705);
+    place(QStringLiteral("fraIgv2"), 2720);
+    c.setVisible(QStringLiteral("fraigv1"), true);
+    place(QStringLiteral("fraDetCuarta1"), 2835);
+    place(QStringLiteral("fraRentas1"), 2285);
+    place(QStringLiteral("fraDeties1"), 2815);
+    place(QStringLiteral("fraIvapDeuda1"), 1925);
+    c.setHeight(QStringLiteral("Frame11"), 2945);
+    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
+    place(QStringLiteral("fraetiquetas2"), 2280);
+    place(QStringLiteral("fraDeuAgrario1"), 1700);
+    place(QStringLiteral("HScroll1"), 3420);
+    c.setVisible(QStringLiteral("vsVertical"), true);
+    c.setHeight(QStringLiteral("fraEtiquetas"), 2850);
+    c.setHeight(QStringLiteral("Frame3"), 2850);
+    for (const char* f : {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"})
+        c.setHeight(QLatin1String(f), 4230);
+    c.setVisible(QStringLiteral("Label28"), true);
+    int aum = 285;
+    MoverSaldoTributo(aum);
+    const int month = gsPeriodo.mid(4, 2).toInt();
+    if (month < 4) m_.Descasilla(318);
+    if (gsPeriodo >= QLatin1String("200503")) {
+        c.setCaption(QStringLiteral("lblNum(318)"), QStringLiteral("328"));
+        m_.setVisible(328, true);
+        place(QStringLiteral("txtvalor(328)"), 285);
+        m_.Habcasilla(328);
+        m_.Descasilla(318);
+        m_.setVisible(318, false);
+        c.setCaption(QStringLiteral("Label28"),
+                     QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
+        if (month < 3) m_.Descasilla(328);
+    }
+}
+
+void FormLogic::Determinacion2006() {
+    const QString& per = gsPeriodo;
+    if (per < QLatin1String("200503")) return;
+    ControlStates& c = m_.controls;
+    int aum = 0;
+    if (per < QLatin1String("200707"))
+        MoverSaldoTributo2006(aum);
+    else
+        MoverSaldoTributo200605(aum);
+    c.setVisible(QStringLiteral("lblNum(318)"), false);
+    c.setCaption(QStringLiteral("lblNum(64)"), QStringLiteral("328"));
+    place(QStringLiteral("lblNum(64)"), 285);
+    c.setVisible(QStringLiteral("lblNum(64)"), true);
+    m_.setVisible(328, true);
+    place(QStringLiteral("txtvalor(328)"), 285);
+    m_.Habcasilla(328);
+    m_.Descasilla(318);
+    m_.setVisible(318, false);
+    c.setCaption(QStringLiteral("Label28"),
+                 QStringLiteral("Compensación saldo a favor del exportador"));
+    c.setCaption(QStringLiteral("lblVentas(38)"),
+                 QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
+    place(QStringLiteral("lbldet(1)"), 285);
+    place(QStringLiteral("Label165(0)"), 570);
+    place(QStringLiteral("FraEtiquetas3"), 840);
+    if (per < QLatin1String("200707")) {
+        place(QStringLiteral("fraEtiquetas1"), 1420);
+        place(QStringLiteral("Label28"), 1990);
+    } else {
+        place(QStringLiteral("fraEtiquetas1"), 1705);
+        place(QStringLiteral("fraetiquetas2"), 2850);
+        place(QStringLiteral("Label28"), 2560);
+        place(QStringLiteral("fraDeties1"), 3385);
+        place(QStringLiteral("fraDetCuarta1"), 3405);
+        place(QStringLiteral("fraIvapDeuda1"), 2495);
+        place(QStringLiteral("fraIgv2"), 3290);
+        place(QStringLiteral("fraTerceraDeter"), 1705);
+        place(QStringLiteral("fraRentas1"), 2570);
+        for (const char* f : {"fraDeudaIes", "fraDeuda4ta", "fraIvapDeuda", "fraDeudaPropia"})
+            c.setHeight(QLatin1String(f), 4800);
+        c.setHeight(QStringLiteral("fraDeudaRenta"), 4530);
+        c.setHeight(QStringLiteral("fraEtiquetas1"), 870);
+        c.setHeight(QStringLiteral("FraEtiquetas3"), 870);
+    }
+    if (per.mid(4, 2).toInt() < 3) m_.Descasilla(328);
+}
+
+// ---- Columns and scrolling ---------------------------------------------------------------
+
+void FormLogic::OrdenaDeuda() {
+    ControlStates& c = m_.controls;
+    const Answers& a = m_.answers;
+    const QString per = periodFromMask();
+    c.setVisible(QStringLiteral("eti(2)"), true);
+    const bool after = per >= QLatin1String("200011");
+    const QString cuarta = QStringLiteral("4ta Categoría (Retenc.)");
+    const QString ies = QStringLiteral("IES (Retenciones)");
+    QStringList cols, heads;
+    switch (hScroll) {
+        case 1:
+            if (after && a.optIev.is(Si) && per <= QLatin1String("200104")) {
+                cols = {"fraDeudaPropia", "fraImpArroz", "fraDeudaRenta"};
+                heads = {"IGV Cta Propia", "IEV", "Renta"};
+            } else if (after) {
+                cols = {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"};
+                heads = {"IGV Cta Propia", "Renta", QStringLiteral("4ta categoría (Retenc.)")};
+            } else if (a.optArroz.is(Si)) {
+                cols = {"fraDeudaPropia", "fraDeudaAgrario", "fraDeudaRenta"};
+                heads = {"IGV Cta Propia", "IGV Productor de arroz", "Renta"};
+                place(QStringLiteral("fraDeuAgrario1"), 1430);
+            } else {
+                cols = {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"};
+                heads = {"IGV Cta Propia", "Renta", cuarta};
+            }
+            break;
+        case 2:
+            if (!after && a.optArroz.is(Si)) {
+                cols = {"fraDeudaAgrario", "fraDeudaRenta", "fraDeuda4ta"};
+                heads = {"IGV Productor de Arroz", "Renta", cuarta};
+            } else {
+                cols = {"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"};
+                heads = {"Renta", cuarta, ies};
+            }
+            break;
+        case 3:
+            if (after) {
+                cols = {"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"};
+                heads = {"Renta", cuarta, ies};
+            } else {
+                cols = {"fraDeuda4ta", "fraDeudaIes"};
+                heads = {cuarta, ies, QString()};
+            }
+            break;
+        default:
+            if (per < QLatin1String("200404")) return;
+            cols = {"fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"};
+            heads = {cuarta, ies, "IVAP"};
+            break;
+    }
+    for (const char* f : {"fraDeudaPropia", "fraImpArroz", "fraDeudaAgrario", "fraDeudaRenta",
+                          "fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"}) {
+        const int i = cols.indexOf(QLatin1String(f));
+        if (i >= 0) {
+            c.setLeft(QLatin1String(f), i * 1920);
+            c.setVisible(QLatin1String(f), true);
+        } else {
+            c.setVisible(QLatin1String(f), false);
+        }
+    }
+    for (int i = 0; i < 3; ++i) c.setCaption(controlName("eti", i), heads.value(i));
+    if (cols.size() < 3) c.setVisible(QStringLiteral("eti(2)"), false);
+    if (hScroll <= 2)
+        for (const char* l : {"lblVentas(37)", "lbldet(0)", "lbldet(1)", "lblVentas(38)"})
+            c.setEnabled(QLatin1String(l), true);
+    auto focusIfOpen = [&](int n) {
+        if (m_.box(n).enabled && m_.box(n).visible) port_->focusBox(n);
+    };
+    if (hScroll == 1) focusIfOpen(145);
+    if (hScroll >= 3) focusIfOpen(303);
+}
+
+void FormLogic::Subeframe(int posicion) {
+    ControlStates& c = m_.controls;
+    for (const char* f : {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes",
+                          "fraIvapDeuda", "fraEtiquetas"})
+        c.setTop(QLatin1String(f), 570 - posicion * 570);
+    c.setHeight(QStringLiteral("fraEtiquetas"), posicion * 570 + 2280);
+}
+
+void FormLogic::DesDeuda(int iTipo) {
+    const Answers& a = m_.answers;
+    auto closeLocked = [&](std::initializer_list<int> boxes) {
+        for (int n : boxes) {
+            m_.setLocked(n, true);
+            m_.setEnabled(n, false);
+            m_.setBackground(n, Background::ButtonFace);
+        }
+    };
+    auto disable = [&](std::initializer_list<int> boxes) {
+        for (int n : boxes) m_.setEnabled(n, false);
+    };
+    auto emptyList = [&](const QString& list) {
+        for (int i = 0; i < list.size() / 4; ++i) m_.setText(list.mid(i * 4, 3).toInt(), QString());
+    };
+    switch (iTipo) {
+        case 0:
+            closeLocked({145, 185, 187, 189, 199, 197, 195, 176, 168});
+            disable({140, 184, 188, 1810, 196});
+            m_.setText(189, QStringLiteral("0"));
+            if (gsPeriodo <= QLatin1String("200011")) m_.setText(195, QStringLiteral("0"));
+            break;
+        case 1:
+            closeLocked({303, 318, 305, 306, 336, 317, 319, 307, 327});
+            for (int n : {304, 326}) {
+                m_.setLocked(n, true);
+                m_.setEnabled(n, false);
+            }
+            disable({302, 324});
+            m_.setText(307, QStringLiteral("0"));
+            if (a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1)) {
+                m_.setText(307, QString());
+                if (m_.state.bRectificaCargada)
+                    emptyList(
+                        gsPeriodo < QLatin1String("202003")
+                            ? QStringLiteral("302-303-304-326-327-305-306-328-317-319-324-307-")
+                            : QStringLiteral("302-303-304-326-327-305-336-328-317-319-324-307-"));
+            }
+            break;
+        case 2:
+            closeLocked({372, 374, 379, 543, 545, 551});
+            disable({371, 375, 542, 546});
+            if (gsPeriodo < QLatin1String("200801")) {
+                m_.setText(379, QStringLiteral("0"));
+                m_.setText(551, QStringLiteral("0"));
+            } else {
+                m_.setText(379, QString());
+                m_.setText(551, QString());
+            }
+            break;
+        case 3:
+            closeLocked({194, 381, 383, 385});
+            disable({384});
+            m_.setText(385, QStringLiteral("0"));
+            break;
+        case 4:
+            closeLocked({340, 341, 342, 343, 344, 345, 347, 351, 352, 353, 182});
+            m_.setText(345, QStringLiteral("0"));
+            if (a.OptRectifica.is(Si) && !a.chkConcepto.ticked(4)) {
+                m_.setText(345, QString());
+                if (m_.state.bRectificaCargada)
+                    emptyList(QStringLiteral("353-351-352-347-342-343-344-345-"));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void FormLogic::HabDeuda(int iTipo) {
+    const Answers& a = m_.answers;
+    const QString* v = m_.state.aValorCargado;
+    auto open = [&](std::initializer_list<int> boxes) {
+        for (int n : boxes) m_.Habcasilla(n);
+    };
+    auto enable = [&](std::initializer_list<int> boxes) {
+        for (int n : boxes) m_.setEnabled(n, true);
+    };
+    const QString& per = gsPeriodo;
+    switch (iTipo) {
+        case 0:
+            open({145, 185, 187, 189, 176, 168});
+            enable({140, 184, 188});
+            m_.setText(189, v[0]);
+            if (a.optArroz.is(Si)) {
+                enable({1810, 196});
+                open({199, 197, 195});
+                m_.setText(195, v[1]);
+            } else {
+                m_.setEnabled(196, false);
+            }
+            break;
+        case 1: {
+            const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+                                 a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio) ||
+                                 a.optRenta.is(renta::Mype);
+            if (general) {
+                open({303, 305});
+                if (per < QLatin1String("202003")) {
+                    m_.Habcasilla(306);
+                } else {
+                    m_.Habcasilla(336);
+                    m_.setBackground(336, Background::Cyan);
+                }
+                open({317, 319});
+                enable({304, 324});
+                m_.setText(307, v[2]);
+                if (per > QLatin1String("200602")) m_.Habcasilla(327);
+            }
+            if (a.optTercera.is(Si) &&
+                (a.optRenta.is(renta::General) || a.optRenta.is(renta::Convenio)) &&
+                per > QLatin1String("200602"))
+                m_.Habcasilla(327);
+            if (a.optRenta.is(renta::Especial)) {
+                open({303, 305, 317, 319});
+                enable({302, 304, 324});
+                m_.setText(307, v[2]);
+            }
+            m_.Habcasilla(307);
+            break;
+        }
+        case 2:
+            m_.setText(551, v[5]);
+            enable({542, 546});
+            if (a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+                a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio)) {
+                open({372, 374, 379});
+                m_.xHabcasCalcula(371);
+                m_.xHabcasCalcula(375);
+                open({543, 545, 551});
+                m_.setText(379, v[4]);
+            }
+            break;
+        case 3:
+            open({194, 381, 383, 385});
+            m_.setText(385, v[3]);
+            enable({194, 384});
+            break;
+        case 4:
+            open({351, 347, 342, 343, 345});
+            m_.setText(345, v[10]);
+            enable({353, 352});
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Read-only view ----------------------------------------------------------------------
+
+void FormLogic::DesTodo() {
+    ControlStates& c = m_.controls;
+    Answers& a = m_.answers;
+    for (int i = 0; i <= 3; ++i) c.setEnabled(controlName("cmdRetencion", i), false);
+    c.setCaption(QStringLiteral("cmdRetencion(1)"), QStringLiteral("&Detalle"));
+    c.setEnabled(QStringLiteral("cmdRetencion(1)"), true);
+    for (int i = 1; i <= 4; ++i) c.setEnabled(controlName("cmdPercepcion", i), false);
+    c.setCaption(QStringLiteral("cmdPercepcion(2)"), QStringLiteral("&Detalle"));
+    c.setEnabled(QStringLiteral("cmdPercepcion(2)"), true);
+    // The payment control's Habilitado: "0" is its read-only view.
+    c.setText(QStringLiteral("FormaDePagoMXR1"), QStringLiteral("0"));
+    c.setLeft(QStringLiteral("optDl885(0)"), 600);
+    c.setLeft(QStringLiteral("optDl885(1)"), 1560);
+    for (const char* f : {"TxtNumRuc", "TxtRazon", "MkePeriodo"})
+        c.setBackground(QLatin1String(f), Background::ButtonFace);
+    for (const char* f : {"Frame17", "Frame19", "frmConcepto", "cmdUbicacion", "frame9", "Frame16"})
+        c.setEnabled(QLatin1String(f), false);
+    a.Opt_A.setAllEnabled(false);
+    c.setWidth(QStringLiteral("Frame20"), 2295);
+    c.setEnabled(QStringLiteral("Frame20"), false);
+    c.setVisible(QStringLiteral("cmdValidar"), false);
+    c.setEnabled(QStringLiteral("cmdDietas"), false);
+    c.setCaption(QStringLiteral("CmdGrabar"), QStringLiteral("&Registrar Nro. Orden"));
+    c.setWidth(QStringLiteral("CmdGrabar"), 2000);
+    c.setLeft(QStringLiteral("CmdGrabar"), 5500);
+    for (const char* f : {"CmdNuevaRazon", "CmdEliminaRazon", "CmdImportar", "fraVentasIev",
+                          "fraLiquidaciones", "fraProductorArroz", "fraIvap"})
+        c.setEnabled(QLatin1String(f), false);
+    m_.TxtTasaVen.enabled = false;
+    m_.txtTasaCom.enabled = false;
+    c.setEnabled(QStringLiteral("TxtTasaVen"), false);
+    c.setEnabled(QStringLiteral("txtTasaCom"), false);
+    for (const char* f : {"fraProveedor", "fraCliente", "FraExonerado"})
+        c.setEnabled(QLatin1String(f), false);
+    const bool assisted = gsPeriodo >= QLatin1String("200308");
+    for (int n : m_.state.aCasillas) {
+        if (n == 173 || !m_.hasBox(n)) continue;
+        if (assisted &&
+            (n == 102 || n == 126 || n == 162 || n == 107 || n == 110 || n == 114 || n == 116))
+            continue;
+        m_.setEnabled(n, false);
+        m_.setBackground(n, Background::ButtonFace);
+    }
+    for (int n : {315, 302, 1810}) {
+        m_.setEnabled(n, false);
+        m_.setBackground(n, Background::ButtonFace);
+    }
+    c.setBackground(QStringLiteral("lblUbigeo"), Background::ButtonFace);
+    c.setBackground(QStringLiteral("DesUbigeo"), Background::ButtonFace);
+    for (const char* f : {"fraSum1", "fraSum2", "cmdSum(0)", "cmdSum(1)", "fraTercera",
+                          "cmdTercera(0)", "cmdTercera(2)", "cmdTercera(3)"})
+        c.setEnabled(QLatin1String(f), false);
+    a.optSum.setAllEnabled(false);
+    c.setCaption(QStringLiteral("cmdTercera(1)"), QStringLiteral("&Detalle"));
+    c.setEnabled(QStringLiteral("Frame99"), false);
+    m_.Descasilla(109);
+    m_.Descasilla(105);
+    if (gbRecuperar) {
+        c.setWidth(QStringLiteral("Frame20"), 2900);
+        c.setEnabled(QStringLiteral("CmdGrabar"), false);
+        c.setCaption(QStringLiteral("CmdGrabar"), QStringLiteral("&Grabar"));
+        c.setLeft(QStringLiteral("CmdGrabar"), 6600);
+        c.setWidth(QStringLiteral("CmdGrabar"), 1305);
+    }
+}
+
+void FormLogic::DibPantalla() {
+    const Answers& a = m_.answers;
+    layoutHeight = a.optAdqArroz.is(No) ? 2800 : a.optGra.is(Si) ? 3720 : 3200;
+    m_.controls.setHeight(QStringLiteral("Frame2"), layoutHeight);
+}
+
+}  // namespace declaration

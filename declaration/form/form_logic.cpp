@@ -1,0 +1,1023 @@
+#include "declaration/form/form_logic.h"
+
+#include "core/globals.h"
+#include "core/modgen00.h"
+#include "core/modgen01.h"
+#include "core/status_panels.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "platform/utilitario.h"
+
+namespace declaration {
+
+using core::StatusPanel;
+using core::statusPanels;
+using namespace platform;
+
+QString periodOfMask(const QString& mask) {
+    const QString t = mask.trimmed();
+    return t.right(4).trimmed() + t.left(2).trimmed();
+}
+
+QString maskOfPeriod(const QString& periodo) {
+    return periodo.right(2) + QLatin1Char('/') + periodo.left(4);
+}
+
+namespace {
+
+// A factor of box 125: a row not in force (an empty text) keeps 0.
+double factor(int tipo) {
+    const auto v = vb::CDbl(LimiteVigente(tipo));
+    return v ? *v : 0.0;
+}
+
+// The load passes over a step that fails and goes on with the next one.
+template <typename F>
+void tolerant(F&& step) {
+    try {
+        step();
+    } catch (const DbError&) {
+    }
+}
+
+void runClick(OptionGroup& g, int index) {
+    if (g.onClick) g.onClick(index);
+}
+
+// The box's amount made absolute and rounded to whole units.
+double wholeAbs(double v) {
+    return vb::CDbl(vb::Format(std::abs(v), QStringLiteral("###,###,###,##0"))).value_or(0);
+}
+
+}  // namespace
+
+FormLogic::FormLogic(DeclarationModel& model, platform::Database* db, FormPort* port,
+                     DeclarationLookups* lookups)
+    : m_(model),
+      db_(db),
+      port_(port ? port : &nullPort_),
+      lookups_(lookups ? lookups : &noLookups_) {
+    designLayout(m_.controls);
+    // Boxes that share a row with another and appear only in some periods.
+    m_.setVisible(336, false);
+    m_.setVisible(328, false);
+    m_.controls.setVisible(QStringLiteral("lblNum(64)"), false);
+    m_.controls.onTextChange[QStringLiteral("MkePeriodo")] = [this] { MkePeriodo_Change(); };
+    m_.controls.onTextChange[QStringLiteral("TxtRazon")] = [this] { TxtRazon_Change(); };
+}
+
+std::function<void()>& FormLogic::chooserReenable() {
+    static std::function<void()> f;
+    return f;
+}
+
+// What the save reads of the scroll bars and the tab in front.
+void FormLogic::publishState() {
+    ControlStates& c = m_.controls;
+    c.setText(QStringLiteral("vsVertical"), QString::number(vsValue));
+    c.setText(QStringLiteral("vsVertical.Max"), QString::number(vsMax));
+    c.setText(QStringLiteral("HScroll1"), QString::number(hScroll));
+    c.setText(QStringLiteral("SSTab1"), QString::number(tab1_));
+    c.setText(QStringLiteral("SSTab2"), QString::number(tab2_));
+    if (scrollsChanged) scrollsChanged();
+}
+
+void FormLogic::msg(const QString& text, int style) {
+    MsgBox(text, style, m_.caption);
+}
+
+void FormLogic::installHooks() {
+    FormHooks& h = m_.hooks;
+    h.DesDeuda = [this](int t) { DesDeuda(t); };
+    h.HabDeuda = [this](int t) { HabDeuda(t); };
+    h.OrdenaDeuda = [this] { OrdenaDeuda(); };
+    h.DeterAntigua = [this] { DeterAntigua(); };
+    h.DeterNuevaSinRet = [this] { DeterNuevaSinRet(); };
+    h.DeterNueva = [this] { DeterNueva(); };
+    h.Determinacion2006 = [this] { Determinacion2006(); };
+    h.Subeframe = [this](int p) { Subeframe(p); };
+    h.CargaIdent = [this] { CargaIdent(); };
+    h.unloadForm = [this] { leaveForm(); };
+}
+
+// ---- Load --------------------------------------------------------------------------
+
+bool FormLogic::Form_Load() {
+    FormState& s = m_.state;
+    ControlStates& c = m_.controls;
+    const bool nueva = giModo == 1;
+
+    if (nueva) gsPeriodo.clear();
+    gdCoefRenta = 0;
+    s.bConvenio = false;
+    s.bRectificaCargada = false;
+    m_.caption = QStringLiteral("0985 MXR Zelmora - v ") + gsVersion;
+    if (!gsPeriodo.isEmpty()) {
+        s.dFactorMax125 = factor(2);
+        s.dFactorMin125 = factor(1);
+    }
+    s.bAvisoPendiente = false;
+    s.bAvisoGrabar = false;
+    gsActividad.clear();
+    s.bFormCargado = false;
+    gbCoefCargado = false;
+    gbFrontera = false;
+    s.bSalirAlGrabar = false;
+
+    // Working tables: a declaration must never open over the lists of the
+    // one before it, so a failure here keeps the form closed.
+    try {
+        if (persistence.BorroTemporal) persistence.BorroTemporal();
+    } catch (const DbError& e) {
+        MsgBox(QStringLiteral("No se pudieron vaciar las tablas de trabajo: ") + e.description(),
+               vbCritical, m_.caption);
+        return false;
+    }
+    BorroArrayAsis();
+    BorroArrayAsis301();
+    BorroArrayAsis127();
+    gdImpuestoDet = 0;
+    gdIngresoNeto = 0;
+
+    c.setEnabled(tabName("SSTab1", 4), false);
+    c.setEnabled(tabName("SSTab1", 6), false);
+    s.bConvenio = false;
+    c.setEnabled(tabName("SSTab2", 0), false);
+    c.setVisible(tabName("SSTab2", 0), false);
+    s.agreementTabEnabled = false;
+
+    if (nueva) {
+        gsPeriodo.clear();
+        m_.FormaDePagoMXR.TipoPago = QStringLiteral("X");
+    } else {
+        tolerant([&] { callHook(m_.hooks.CargaTemporales); });
+        tolerant([&] {
+            if (persistence.Carga_Coefrta) persistence.Carga_Coefrta();
+        });
+        tolerant([&] {
+            if (persistence.CargarCab) persistence.CargarCab();
+        });
+        tolerant([&] { copyFeeIssuers(); });
+    }
+    if (workersChanged) workersChanged();
+    s.iTrabajadores = workerCount();
+    c.setCaption(QStringLiteral("lblNumTrab"),
+                 QStringLiteral("Total de trabajadores : %1").arg(s.iTrabajadores));
+    if (!gbHistorico) tolerant([&] { copyFeeReceipts(); });
+
+    tolerant([] { CargarTasas(); });
+    groupA();
+
+    s.bVentasRectificadas = false;
+    s.bCargando = false;
+    port_->setHourglass(true);
+    c.setLeft(QStringLiteral("Frm619"), 0);
+    tab1_ = 0;
+    if (showTab) showTab(TabStrip::SSTab1, 0);
+    s.aCasillas.assign(kACasillas.begin(), kACasillas.end());
+
+    if (nueva) {
+        if (fillTaxpayers) fillTaxpayers();
+        c.move(QStringLiteral("CmbRuc"), 1440, 210);
+        statusPanels().setPanel(StatusPanel::Documento, QString());
+        statusPanels().setPanel(StatusPanel::Nombre, QString());
+        statusPanels().setPanel(StatusPanel::Formulario, gsFormulario);
+        statusPanels().setPanel(StatusPanel::Periodo, QString());
+        groupB();
+        runClick(m_.answers.optProveedor, No);
+    }
+    CargaIdent();
+
+    if (!nueva) {
+        s.bCargando = true;
+        groupC();
+        tolerant([&] {
+            if (persistence.CargarCasillas) persistence.CargarCasillas();
+        });
+        s.bCargando = false;
+        rulesExisting();
+    }
+    rulesEveryMode();
+    loaded_ = true;
+    return true;
+}
+
+// Part of the load that lays the IGV tab out by the opener's period.
+void FormLogic::groupA() {
+    ControlStates& c = m_.controls;
+    const QString& per = gsPeriodo;
+    if (per < QLatin1String("200308")) {
+        for (int n : {169, 102, 103, 126, 128, 162, 163}) m_.Descasilla(n);
+        m_.setBackground(107, Background::White);
+        m_.setBackground(114, Background::White);
+        c.setCaption(QStringLiteral("lblCompras(1)"),
+                     QStringLiteral("Ventas Netas (incluye las asumidas por el estado)"));
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas netas asumidas por el Estado"));
+    } else {
+        if (per < QLatin1String("202003")) {
+            m_.Habcasilla(169);
+            c.setCaption(QStringLiteral("lblVentas(0)"),
+                         QStringLiteral("                       OTROS CREDITOS"));
+            c.setCaption(QStringLiteral("lblNum(50)"), QStringLiteral("169"));
+            c.setCaption(QStringLiteral("lblVentas(37)"),
+                         QStringLiteral("Otros créditos permitidos por ley."));
+            c.setCaption(QStringLiteral("lblNum(96)"), QStringLiteral("306"));
+        } else {
+            m_.Descasilla(169);
+            c.setCaption(QStringLiteral("lblVentas(0)"), QString());
+            c.setCaption(QStringLiteral("lblNum(50)"), QString());
+            c.setCaption(QStringLiteral("lblVentas(37)"),
+                         QStringLiteral("Pagos a cuenta en exceso presente ejerc"));
+            c.setCaption(QStringLiteral("lblNum(96)"), QStringLiteral("336"));
+            m_.setBackground(336, Background::Cyan);
+        }
+        for (int n : {102, 126, 162}) m_.Habcasilla(n);
+        if (per <= QLatin1String("200401")) {
+            c.setCaption(QStringLiteral("lblCompras(1)"),
+                         QStringLiteral("Ventas (incluye las asumidas por el estado)"));
+            m_.Habcasilla(124);
+            m_.Habcasilla(125);
+        } else {
+            m_.Descasilla(124);
+            m_.Descasilla(125);
+            c.setCaption(QStringLiteral("lblCompras(1)"), QStringLiteral("Ventas Netas"));
+        }
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas asumidas por el Estado"));
+        for (int n : {102, 126, 162, 107, 114}) m_.setBackground(n, Background::Cyan);
+        if (per < QLatin1String("200602")) {
+            c.setVisible(QStringLiteral("fraTercera"), false);
+            c.setVisible(QStringLiteral("fraTerceraDeter"), false);
+            c.setEnabled(tabName("SSTab1", 4), false);
+        } else {
+            c.setVisible(QStringLiteral("fraTercera"), true);
+            c.setVisible(QStringLiteral("fraTerceraDeter"), true);
+            c.setEnabled(tabName("SSTab1", 4), m_.answers.optTercera.is(Si));
+            tolerant([&] { callHook(m_.hooks.CargaTemporalTercera); });
+        }
+    }
+    if (per >= QLatin1String("201711")) m_.setBackground(127, Background::Cyan);
+}
+
+void FormLogic::groupB() {
+    ControlStates& c = m_.controls;
+    c.setVisible(QStringLiteral("Label24"), false);
+    c.setCaption(QStringLiteral("Label154"),
+                 QStringLiteral("¿Ha realizado ventas no gravadas   con el IGV en los últimos 12"
+                                "          meses?"));
+    c.setVisible(QStringLiteral("Frame16"), false);
+}
+
+void FormLogic::groupC() {
+    const QString per = periodFromMask();
+    m_.controls.setCaption(
+        QStringLiteral("lblComprasArroz"),
+        per >= QLatin1String("200011")
+            ? QStringLiteral("¿Tiene facturas pendientes de registro por compras de arroz?")
+            : QStringLiteral("¿Ha efectuado compras a productores arroceros durante el período?"));
+}
+
+QString FormLogic::periodFromMask() const {
+    return periodOfMask(m_.controls.text(QStringLiteral("MkePeriodo")));
+}
+
+// Rules of an existing declaration once its boxes are read.
+void FormLogic::rulesExisting() {
+    Answers& a = m_.answers;
+    const QString& per = gsPeriodo;
+    if (per >= QLatin1String("200206")) tolerant([&] { callHook(m_.hooks.SumaInicio); });
+    if (a.optClientes.is(Si) && per > QLatin1String("200206")) m_.Habcasilla(176);
+    if (per > QLatin1String("200602"))
+        m_.Habcasilla(327);
+    else
+        m_.Descasilla(327);
+    if (a.optProveedor.is(Si)) {
+        if (per <= QLatin1String("200210"))
+            m_.Descasilla(168);
+        else
+            m_.Habcasilla(168);
+    }
+}
+
+void FormLogic::rulesEveryMode() {
+    FormState& s = m_.state;
+    Answers& a = m_.answers;
+    ControlStates& c = m_.controls;
+    const QString& per = gsPeriodo;
+
+    // B1: the bounds of box 125 against box 124.
+    if (!m_.Vacio(124)) {
+        s.dTopeMax125 = wholeAbs(m_.Vale(124) * s.dFactorMax125);
+        s.dTopeMin125 = wholeAbs(m_.Vale(124) * s.dFactorMin125);
+    }
+    if (!m_.Vacio(173)) {
+        m_.txtvalor_Change(100);
+        gsCoefIgv = m_.text(173);
+    }
+    if (a.optRenta.is(renta::Amazonia) || a.optRenta.is(renta::Frontera)) {
+        for (const char* l : {"Label4", "Label38", "Label39", "Label40"})
+            c.setEnabled(QLatin1String(l), true);
+        c.setCaption(QStringLiteral("lblZona"), QString::number(gyZona) + QLatin1Char(' '));
+    }
+    if (gbHistorico) {
+        DesTodo();
+        if (!gbRecuperar) {
+            c.setVisible(QStringLiteral("txtOrden"), true);
+            c.setVisible(QStringLiteral("frmOrden"), true);
+            ControlState& f = c.at(QStringLiteral("frmOrden"));
+            c.setTop(QStringLiteral("frmOrden"), f.top.value_or(0) - 400);
+            c.setEnabled(QStringLiteral("fraCliente"), false);
+            c.setEnabled(QStringLiteral("fraProveedor"), false);
+            if (gsNroOrden.trimmed().size() >= 8) {
+                QString control = gsControl;
+                c.setText(QStringLiteral("txtVerifica"), GeneraVerificador(control, gsNroOrden));
+            }
+        }
+    } else if (giModo != 1 && s.bConvenio) {
+        m_.VerificarConvenio();
+    }
+    // B5: a declaration saved before the rates of 2003 changed; versions
+    // compare as texts, as they were stored.
+    if (giModo == 2 && s.sVersionDecla < QLatin1String("3.7") && per >= QLatin1String("200308")) {
+        m_.setText(100, QString());
+        m_.setText(160, QString());
+        MsgBox(QStringLiteral("Se ha detectado que ha registrado una declaración con la tasa de "
+                              "IGV no vigente. Agradeceremos registrar nuevamente las Bases "
+                              "Imponibles a fin  de declarar el tributo en base a la tasa de IGV "
+                              "vigente "),
+               vbCritical);
+    }
+    if (a.optRenta.is(renta::Especial) && per > QLatin1String("200809")) {
+        a.Opt_A.setValue(1, false);
+        a.Opt_A.setValue(2, false);
+        gsTasaRer = lookups_->tasaVigenteTipo(QStringLiteral("031101"), QStringLiteral("805"),
+                                              QStringLiteral("3"));
+        m_.txtvalor_Change(301);
+    }
+    if ((a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+         a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio)) &&
+        per >= QLatin1String("201208"))
+        m_.txtvalor_Change(301);
+    if (per >= QLatin1String("200412")) {
+        for (int n : {542, 543, 545, 546, 551}) m_.Descasilla(n);
+        m_.CalcularImporteTotal();
+        m_.setText(540, QString());
+        m_.setText(541, QString());
+    }
+    if (per >= QLatin1String("200801")) {
+        for (int n : {371, 375, 372, 374, 379}) m_.Descasilla(n);
+        m_.setText(379, QString());
+        m_.setText(551, QString());
+        m_.CalcularImporteTotal();
+    }
+    if (per >= QLatin1String("200701")) {
+        m_.Habcasilla(105);
+        m_.Habcasilla(109);
+    }
+    if (gbHistorico) {
+        m_.Descasilla(105);
+        m_.Descasilla(109);
+    }
+    if (per >= QLatin1String("200411") && s.sVersionDecla < QLatin1String("4.2") &&
+        !m_.Vacio(318)) {
+        msg(QStringLiteral("Se ha usado una versión anterior donde se consideraba el Anticipo "
+                           "Adicional de Renta (Casilla 318). Se va a recalcular el rubro de "
+                           "renta en determinación de la deuda. Verifique la determinación de la "
+                           "Renta de Tercera Categoría"),
+            vbInformation);
+        m_.Calcular304();
+        m_.setText(318, QString());
+        m_.setText(307, QString());
+    }
+    if (!gbHistorico && per >= QLatin1String("200503") && s.sVersionDecla < QLatin1String("4.4")) {
+        const QString b328 = m_.text(328).trimmed();
+        if (b328 != QLatin1String("0") && !b328.isEmpty()) {
+            msg(QStringLiteral(
+                    "Se ha usado una versión anterior donde se consideraba el Impuesto Temporal "
+                    "de Activos Netos (Casilla 328)  , dicha casilla ha sido cambiada de lugar, "
+                    "por lo que se va a recalcular el rubro de renta en determinación de la "
+                    "deuda. Verifique la determinación de la Renta de Tercera Categoría.Si usted "
+                    "desea ver la declaración sin el cambio mencionado en el párrafo anterior, "
+                    "agradeceremos ingrese a la opción de declaraciones enviadas."),
+                vbInformation);
+            m_.Calcular304();
+            m_.setText(318, QString());
+            m_.setText(307, QString());
+        }
+    }
+    s.sVersionDecla.clear();
+
+    if (gbFrontera) m_.Descasilla(172);
+    if (giModo == 2) {
+        const QString ubigeo = m_.location.lblUbigeo.trimmed();
+        if (per >= QLatin1String("200707") && per <= QLatin1String("201106") &&
+            m_.UbigeosExcluidos_CF(ubigeo))
+            m_.Descasilla(172);
+        if (m_.location.lblUbigeo == QLatin1String("050408")) {
+            if (per < QLatin1String("201101")) m_.Descasilla(172);
+        } else if (m_.location.lblUbigeo == QLatin1String("211210")) {
+            if (per < QLatin1String("200505")) m_.Descasilla(172);
+        }
+    }
+    if (per >= QLatin1String("201301") && a.optCopAgra.is(Si) && a.optRenta.is(renta::Especial)) {
+        m_.setBackground(301, Background::Cyan);
+        c.setEnabled(QStringLiteral("Frame19"), false);
+    }
+    if (per >= QLatin1String("201702")) m_.activaigvjusto();
+    m_.setBackground(127, per < QLatin1String("201711") ? Background::White : Background::Cyan);
+    port_->setHourglass(false);
+    s.bFormCargado = true;
+    DibPantalla();
+    m_.state.bModificado = false;
+    s.bCambioRegimen = false;
+}
+
+void FormLogic::Form_Activate() {
+    if (hScroll != 1)
+        HScroll1_Change(1);  // the scroll bar's change runs as when moved
+    else
+        publishState();
+    if (!m_.state.bModificado && giModo == 1 && focusCmbRuc) focusCmbRuc();
+}
+
+void FormLogic::CargaIdent() {
+    ControlStates& c = m_.controls;
+    if (giModo == 1) {
+        c.setEnabled(QStringLiteral("TxtNumRuc"), false);
+        c.setVisible(QStringLiteral("TxtNumRuc"), false);
+        c.setEnabled(QStringLiteral("CmbRuc"), true);
+        c.setVisible(QStringLiteral("CmbRuc"), true);
+        c.setEnabled(QStringLiteral("TxtRazon"), false);
+    } else if (giModo == 2) {
+        c.setEnabled(QStringLiteral("CmbRuc"), false);
+        c.setVisible(QStringLiteral("CmbRuc"), false);
+        c.setVisible(QStringLiteral("TxtNumRuc"), true);
+        c.setEnabled(QStringLiteral("TxtNumRuc"), false);
+        c.setEnabled(QStringLiteral("TxtRazon"), false);
+        c.setEnabled(QStringLiteral("MkePeriodo"), false);
+        c.setText(QStringLiteral("TxtNumRuc"), gsRuc);
+        c.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(gsPeriodo));
+        c.setText(QStringLiteral("TxtRazon"), gsRazonSocial);
+    }
+}
+
+bool FormLogic::ExisteRUC() {
+    if (!db_) return false;
+    try {
+        return !db_->scalar(QStringLiteral("SELECT 1 FROM IDENT WHERE DOC_ID_D = ?"),
+                            {m_.controls.text(QStringLiteral("TxtNumRuc")).trimmed()})
+                    .isNull();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void FormLogic::Form_Unload() {
+    if (giModo == 2 && chooserReenable()) chooserReenable()();
+    statusPanels().setPanel(StatusPanel::Documento, QString());
+    statusPanels().setPanel(StatusPanel::Nombre, QString());
+    statusPanels().setPanel(StatusPanel::Periodo, QString());
+    statusPanels().setPanel(StatusPanel::Formulario, QString());
+    gsPeriodo.clear();
+    m_.frmcoef1.loaded = false;
+}
+
+// ---- Period ------------------------------------------------------------------------
+
+void FormLogic::MkePeriodo_Change() {
+    ControlStates& c = m_.controls;
+    const QString text = c.text(QStringLiteral("MkePeriodo"));
+    if (!text.contains(QLatin1Char('_')) && text.trimmed().size() == 7) {
+        MoverPosInicial();
+        const QString per = periodOfMask(text);
+        if (giModo != 2) {
+            Utilitario fallback;
+            const Utilitario* u = goUtilitario() ? goUtilitario() : &fallback;
+            if (!u->RangoPeriodo(text, platform::today())) {
+                selectTab(TabStrip::SSTab1, 0);
+                msg(QStringLiteral("¡El Periodo tributario no es válido!"), vbCritical);
+                return;
+            }
+        }
+        if (giModo == 1) {
+            const QString ruc = c.text(QStringLiteral("CmbRuc")).left(11).trimmed();
+            if (ruc.isEmpty()) {
+                selectTab(TabStrip::SSTab1, 0);
+                msg(QStringLiteral("¡Debe Seleccionar un Contribuyente!"), vbCritical);
+                if (focusCmbRuc) focusCmbRuc();
+                return;
+            }
+            bool exists = false;
+            try {
+                exists = lookups_->declarationExists(ruc, per, gsFormulario);
+            } catch (const DbError&) {
+            }
+            if (exists) {
+                selectTab(TabStrip::SSTab1, 0);
+                statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
+                msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la opción "
+                                   "Modificar formularios o corrija el período!"),
+                    vbCritical);
+                if (c.get(QStringLiteral("MkePeriodo")).enabled)
+                    port_->focusControl(Control::MkePeriodo);
+                return;
+            }
+            gsPeriodo = per;
+            gsRuc = ruc;
+            statusPanels().setPanel(StatusPanel::Periodo, text);
+            CargarTasas();
+            m_.state.dFactorMax125 = factor(2);
+            m_.state.dFactorMin125 = factor(1);
+            if (!DeclarationModel::riceIgvRate().isEmpty()) {
+                c.setEnabled(QStringLiteral("fraProductorArroz"), true);
+                c.setEnabled(QStringLiteral("Frame16"), true);
+            } else {
+                m_.answers.optArroz.choose(No);
+                m_.answers.optAdqArroz.choose(No);
+            }
+            if (m_.answers.optRenta.is(renta::Especial)) m_.Calcular331();
+            if (m_.answers.optRenta.is(renta::Mype)) m_.Calcular331MYPE();
+            m_.Actualizo();
+            tableA(per);
+        }
+        tableB(per);
+    }
+    tableC(gsPeriodo);
+    m_.state.bModificado = true;
+}
+
+void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {
+    if (keyAscii == 13) port_->focusControl(Control::NextField);
+    m_.state.bModificado = true;
+}
+
+void FormLogic::MkePeriodo_LostFocus() {
+    MkePeriodo_Change();
+    CargarTasas();
+    applyAgreement(m_.CargarConvenio());
+}
+
+// The taxpayer's agreement rates (or none) after a taxpayer or period choice.
+void FormLogic::applyAgreement(const QString& text) {
+    ControlStates& c = m_.controls;
+    if (text.isEmpty()) {
+        m_.state.bConvenio = false;
+        c.setEnabled(tabName("SSTab2", 0), false);
+        c.setVisible(tabName("SSTab2", 0), false);
+        m_.state.agreementTabEnabled = false;
+        selectTab(TabStrip::SSTab2, 1);
+        return;
+    }
+    m_.state.bConvenio = true;
+    m_.setTasaVenText(vb::Format(text.mid(0, 7), QStringLiteral("##.#0")));
+    m_.setTasaComText(vb::Format(text.mid(8, 7), QStringLiteral("##.#0")));
+    m_.TxtTasaVen_Change();
+    c.setEnabled(tabName("SSTab2", 0), true);
+    c.setVisible(tabName("SSTab2", 0), true);
+    m_.state.agreementTabEnabled = true;
+    selectTab(TabStrip::SSTab2, 0);
+    m_.RecalculaVentas();
+    m_.RecalculaCompras();
+}
+
+void FormLogic::tableA(const QString& per) {
+    ControlStates& c = m_.controls;
+    Answers& a = m_.answers;
+    if (per < QLatin1String("200210")) c.setVisible(QStringLiteral("fraProveedor"), false);
+    if (per < QLatin1String("200206")) {
+        c.setVisible(QStringLiteral("fraCliente"), false);
+        c.setVisible(QStringLiteral("fraProveedor"), false);
+    }
+    if (per > QLatin1String("200206")) {
+        if (a.optClientes.is(Si)) m_.Habcasilla(176);
+    } else {
+        m_.Descasilla(176);
+    }
+    if (per > QLatin1String("200209")) {
+        runClick(a.optProveedor, No);
+        if (a.optProveedor.is(Si)) {
+            if (per == QLatin1String("200210"))
+                m_.Descasilla(168);
+            else
+                m_.Habcasilla(168);
+        }
+    }
+    if (per > QLatin1String("200401")) {
+        m_.Descasilla(124);
+        m_.Descasilla(125);
+    } else {
+        m_.Habcasilla(124);
+        m_.Habcasilla(125);
+    }
+    if (per < QLatin1String("200308")) {
+        for (int n : {169, 102, 103, 126, 128, 162, 163}) m_.Descasilla(n);
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas netas asumidas por el Estado"));
+    } else {
+        if (per < QLatin1String("202003")) {
+            m_.Habcasilla(169);
+            c.setCaption(QStringLiteral("lblVentas(0)"),
+                         QStringLiteral("                       OTROS CREDITOS"));
+            c.setCaption(QStringLiteral("lblNum(50)"), QStringLiteral("169"));
+            c.setCaption(QStringLiteral("lblVentas(37)"),
+                         QStringLiteral("Otros créditos permitidos por ley."));
+            c.setCaption(QStringLiteral("lblNum(96)"), QStringLiteral("306"));
+        } else {
+            m_.Descasilla(169);
+            c.setCaption(QStringLiteral("lblVentas(0)"), QString());
+            c.setCaption(QStringLiteral("lblNum(50)"), QString());
+            c.setCaption(QStringLiteral("lblVentas(37)"),
+                         QStringLiteral("Pagos a cuenta en exceso presente ejerc"));
+            c.setCaption(QStringLiteral("lblNum(96)"), QStringLiteral("336"));
+            m_.setBackground(336, Background::Cyan);
+        }
+        for (int n : {102, 126, 162}) m_.Habcasilla(n);
+        c.setCaption(QStringLiteral("lblCompras(5)"),
+                     QStringLiteral("Ventas asumidas por el Estado"));
+        for (int n : {102, 126, 162, 107, 114}) m_.setBackground(n, Background::Cyan);
+    }
+    c.setCaption(QStringLiteral("lblCompras(1)"),
+                 per > QLatin1String("200401")
+                     ? QStringLiteral("Ventas Netas")
+                     : QStringLiteral("Ventas Netas  (incluye las asumidas por el estado)"));
+    if (per > QLatin1String("200312")) {
+        const bool especial = a.optRenta.is(renta::Especial);
+        for (const char* f : {"fraSum1", "fraSum2", "fraSum3"})
+            c.setVisible(QLatin1String(f), especial);
+        c.setTop(QStringLiteral("Frame99"), especial ? 2880 : 960);
+    } else {
+        for (const char* f : {"fraSum1", "fraSum2", "fraSum3"})
+            c.setVisible(QLatin1String(f), false);
+    }
+    const bool tercera = per >= QLatin1String("200602");
+    c.setVisible(QStringLiteral("fraTercera"), tercera);
+    c.setVisible(QStringLiteral("fraTerceraDeter"), tercera);
+    if (per < QLatin1String("200701")) {
+        c.setEnabled(QStringLiteral("LblExonerado"), false);
+        a.optExonerado.setAllEnabled(false);
+    } else {
+        c.setVisible(QStringLiteral("FraExonerado"), true);
+        const bool open = a.optRenta.is(renta::General) || a.optRenta.is(renta::Convenio) ||
+                          a.optRenta.is(renta::Mype);
+        if (open) c.setEnabled(QStringLiteral("FraExonerado"), true);
+        c.setEnabled(QStringLiteral("LblExonerado"), open);
+        a.optExonerado.setAllEnabled(open);
+        m_.Habcasilla(105);
+        m_.Habcasilla(109);
+    }
+    if (per < QLatin1String("200801")) {
+        c.setEnabled(tabName("SSTab1", 3), a.OptRectifica.is(No) || a.chkConcepto.ticked(2));
+    } else {
+        c.setEnabled(tabName("SSTab1", 3), false);
+        DesDeuda(2);
+    }
+}
+
+bool FormLogic::rectifiesIgvOrNot() const {
+    const Answers& a = m_.answers;
+    return a.OptRectifica.is(No) || (a.OptRectifica.is(Si) && a.chkConcepto.ticked(0));
+}
+
+void FormLogic::tableB(const QString& per) {
+    ControlStates& c = m_.controls;
+    Answers& a = m_.answers;
+    const bool nueva = giModo == 1;
+    auto preIvap = [&](bool frame16) {
+        c.setCaption(tabName("SSTab1", 1), QStringLiteral("IGV/IEV"));
+        c.setVisible(QStringLiteral("fraIvapDeuda"), false);
+        if (frame16) c.setVisible(QStringLiteral("Frame16"), false);
+        c.setVisible(QStringLiteral("chkConcepto(4)"), false);
+        a.chkConcepto.setEnabled(4, false);
+        a.chkConcepto.setTicked(4, false);
+        c.setVisible(QStringLiteral("fraIvap"), false);
+        c.setVisible(QStringLiteral("fraIvapVentas"), false);
+    };
+    if (per >= QLatin1String("200011")) {
+        c.setCaption(
+            QStringLiteral("lblComprasArroz"),
+            QStringLiteral("¿Tiene facturas pendientes de registro por compras de arroz?"));
+        if (nueva) {
+            runClick(a.optArroz, No);
+            a.optArroz.choose(No);
+        }
+        c.setVisible(QStringLiteral("fraProductorArroz"), false);
+        if (a.optLiq.is(Si)) {
+            c.setVisible(QStringLiteral("fraVentasArroz"), true);
+            c.setEnabled(QStringLiteral("fraVentasArroz"), true);
+        }
+        m_.Habcasilla(190);
+        m_.Habcasilla(192);
+        if (per > QLatin1String("200012")) {
+            if (nueva) {
+                runClick(a.optAdqArroz, No);
+                a.optAdqArroz.setValue(Si, false);
+                a.optAdqArroz.choose(No);
+            }
+            c.setVisible(QStringLiteral("Frame16"), false);
+        }
+        c.setVisible(QStringLiteral("fraVentasIev"), true);
+        c.setVisible(QStringLiteral("fraLiquidaciones"), true);
+        c.setVisible(QStringLiteral("chkConcepto(3)"), true);
+        c.setVisible(QStringLiteral("chkConcepto(4)"), true);
+        if (nueva) a.optArroz.choose(No);
+        if (per > QLatin1String("200104")) {
+            c.setVisible(QStringLiteral("fraVentasIev"), false);
+            c.setVisible(QStringLiteral("fraLiquidaciones"), false);
+            a.optIev.clear();
+            a.optLiq.clear();
+            c.setVisible(QStringLiteral("chkConcepto(3)"), false);
+            a.chkConcepto.setTicked(3, false);
+            c.setCaption(QStringLiteral("Label154"),
+                         QStringLiteral("¿Ha realizado ventas no gravadas   con el IGV en los "
+                                        "últimos 12 meses?"));
+            c.setVisible(QStringLiteral("Label24"), false);
+            c.setVisible(QStringLiteral("fraVentasArroz"), false);
+        } else {
+            c.setCaption(QStringLiteral("Label154"),
+                         QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas "
+                                        "con el IEV en los últimos 12 meses?"));
+            c.setVisible(QStringLiteral("Label24"), true);
+        }
+        if (per > QLatin1String("200205")) {
+            c.setVisible(QStringLiteral("fraCliente"), true);
+            if (a.optClientes.is(Si)) {
+                c.setVisible(QStringLiteral("vsVertical"), true);
+                DeterNueva();
+                if (rectifiesIgvOrNot()) c.setEnabled(tabName("SSTab1", 6), true);
+            } else if (per > QLatin1String("200206")) {
+                DeterNuevaSinRet();
+            } else {
+                DeterAntigua();
+            }
+            if (per > QLatin1String("200209")) {
+                c.setVisible(QStringLiteral("fraProveedor"), true);
+                DeterNuevaPercepciones();
+                vsMax = 3;
+                if (rectifiesIgvOrNot() && a.optProveedor.is(Si))
+                    c.setEnabled(tabName("SSTab1", 5), true);
+            } else {
+                vsMax = 2;
+                c.setVisible(QStringLiteral("fraProveedor"), false);
+                c.setEnabled(tabName("SSTab1", 5), false);
+            }
+        } else {
+            DeterAntigua();
+            c.setVisible(QStringLiteral("fraCliente"), false);
+            c.setVisible(QStringLiteral("fraProveedor"), false);
+            c.setEnabled(tabName("SSTab1", 6), false);
+        }
+        if (per >= QLatin1String("200404")) {
+            c.setVisible(QStringLiteral("fraIvap"), true);
+            c.setVisible(QStringLiteral("fraIvapDeuda"), true);
+            c.setCaption(tabName("SSTab1", 1), QStringLiteral("IGV / IEV / IVAP"));
+            c.setVisible(QStringLiteral("fraIvapVentas"), true);
+            c.setVisible(QStringLiteral("chkConcepto(4)"), true);
+            if (a.OptRectifica.is(Si)) a.chkConcepto.setEnabled(4, true);
+            if (a.optIvap.is(Si)) c.setEnabled(QStringLiteral("fraIvapVentas"), true);
+        } else {
+            preIvap(true);
+        }
+    } else {
+        DeterAntigua();
+        c.setCaption(QStringLiteral("Label154"),
+                     QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas con el "
+                                    "IEV en los últimos 12 meses?"));
+        c.setCaption(QStringLiteral("lblComprasArroz"),
+                     QStringLiteral("¿Ha efectuado compras a productores arroceros durante el "
+                                    "período?"));
+        c.setVisible(QStringLiteral("fraProductorArroz"), true);
+        c.setVisible(QStringLiteral("fraVentasArroz"), false);
+        if (a.optArroz.is(Si)) {
+            c.setVisible(QStringLiteral("frmArroz"), true);
+            c.setEnabled(QStringLiteral("frmArroz"), true);
+        }
+        preIvap(false);
+        for (const char* l : {"lblNum(4)", "lblNum(16)", "lblCompras(5)"})
+            c.setVisible(QLatin1String(l), true);
+        m_.Habcasilla(124);
+        m_.Habcasilla(125);
+        m_.setVisible(124, true);
+        m_.setVisible(125, true);
+        c.setCaption(QStringLiteral("fraProductorArroz"),
+                     QStringLiteral("Productor agrario de arroz"));
+        c.setCaption(QStringLiteral("Label118"),
+                     QStringLiteral("¿Es  productor agrario de  arroz?"));
+        if (nueva) a.optArroz.choose(No);
+        c.setVisible(QStringLiteral("fraVentasIev"), false);
+        c.setVisible(QStringLiteral("fraLiquidaciones"), false);
+        if (nueva) {
+            runClick(a.optAdqArroz, No);
+            a.optAdqArroz.setValue(Si, false);
+            a.optAdqArroz.choose(No);
+        }
+        c.setVisible(QStringLiteral("Frame16"), true);
+        c.setVisible(QStringLiteral("FraExonerado"), false);
+    }
+    publishState();
+}
+
+void FormLogic::tableC(const QString& per) {
+    ControlStates& c = m_.controls;
+    Answers& a = m_.answers;
+    if (per >= QLatin1String("200412")) {
+        for (int n : {542, 543, 545, 546, 551}) m_.Descasilla(n);
+        c.setCaption(QStringLiteral("chkConcepto(2)"), QStringLiteral("Retenciones de 4ta"));
+    } else {
+        c.setCaption(QStringLiteral("chkConcepto(2)"), QStringLiteral("Retenciones de 4ta e IES"));
+    }
+    if (per >= QLatin1String("201301")) {
+        c.setCaption(QStringLiteral("Frame20"), QString());
+        c.setCaption(
+            QStringLiteral("Label3"),
+            QStringLiteral("¿Se ha acogido a la Ley N° 27360 (Sector Agrario) y/o a la Ley "
+                           "N° 27460 (Acuicultura) y/o Ley N° 29972 (Cooperativas "
+                           "Agrarias).?"));
+    } else {
+        c.setCaption(QStringLiteral("Frame20"),
+                     QStringLiteral("Ley de promoción del Sector Agrario"));
+        c.setCaption(QStringLiteral("Label3"), QStringLiteral("¿Se ha acogido a la Ley 27360?"));
+    }
+    const bool ley = per < QLatin1String("202101");
+    c.setVisible(QStringLiteral("Frame20"), ley);
+    c.setVisible(QStringLiteral("Label3"), ley);
+    if (per >= QLatin1String("201301") && per < QLatin1String("201701")) {
+        c.setVisible(QStringLiteral("fracopagra"), true);
+        c.setEnabled(QStringLiteral("fracopagra"), true);
+        a.optCopAgra.setAllEnabled(true);
+    } else if (per >= QLatin1String("201701")) {
+        c.setEnabled(QStringLiteral("fracopagra"), false);
+        a.optCopAgra.choose(No);
+        a.optCopAgra.setValue(Si, false);
+        a.optCopAgra.setAllEnabled(false);
+    } else {
+        c.setEnabled(QStringLiteral("fracopagra"), false);
+        a.optCopAgra.clear();
+    }
+    if (per.isEmpty()) a.optCopAgra.choose(No);
+    c.setCaption(QStringLiteral("chkConcepto(1)"), per >= QLatin1String("201701")
+                                                       ? QStringLiteral("Renta (3ra-RER-RMT)")
+                                                       : QStringLiteral("Renta (3ra-RER)"));
+}
+
+// ---- Taxpayer, name, order number --------------------------------------------------
+
+void FormLogic::CmbRuc_Click() {
+    ControlStates& c = m_.controls;
+    const QString item = c.text(QStringLiteral("CmbRuc"));
+    c.setText(QStringLiteral("TxtRazon"), item.mid(13, 50));
+    gsRazonSocial = c.text(QStringLiteral("TxtRazon"));
+    const QString ruc = item.left(11).trimmed();
+    statusPanels().setPanel(StatusPanel::Documento, ruc);
+    gsRuc = ruc;
+    c.setWidth(QStringLiteral("CmbRuc"), 1340);
+    applyAgreement(m_.CargarConvenio());
+    if (giModo == 1) {
+        bool exists = false;
+        try {
+            exists = lookups_->declarationExists(ruc, periodFromMask(), gsFormulario);
+        } catch (const DbError&) {
+        }
+        if (exists) selectTab(TabStrip::SSTab1, 0);
+        port_->focusControl(Control::MkePeriodo);
+    }
+}
+
+void FormLogic::CmbRuc_KeyDown(int& keyCode, int /*shift*/) {
+    if (keyCode != 112) keyCode = 0;
+}
+
+void FormLogic::TxtRazon_Change() {
+    m_.state.bModificado = true;
+    statusPanels().setPanel(StatusPanel::Nombre,
+                            m_.controls.text(QStringLiteral("TxtRazon")).trimmed());
+}
+
+void FormLogic::txtOrden_KeyDown(int keyCode, int shift) {
+    if (keyCode == 45 && shift == 1) port_->clearClipboard();
+}
+
+void FormLogic::txtOrden_KeyPress(int& keyAscii) {
+    gbOrdenCambiado = true;
+    if (keyAscii == 13) {
+        port_->focusControl(Control::TxtVerifica);
+        return;
+    }
+    if (keyAscii != 8 && (keyAscii < '0' || keyAscii > '9')) keyAscii = 0;
+}
+
+void FormLogic::txtOrden_MouseDown(int button) {
+    if (button == 2) port_->clearClipboard();
+}
+
+void FormLogic::Form_MouseMove() {
+    m_.controls.setText(QStringLiteral("TxtAyuda"), QString());
+    m_.controls.setText(QStringLiteral("TxtAyuda1"), QString());
+}
+
+void FormLogic::SSTab1_MouseMove() {
+    Form_MouseMove();
+    helpKey.clear();
+}
+
+void FormLogic::SSTab1_KeyPress() {
+    helpKey.clear();
+}
+
+// ---- Buttons -------------------------------------------------------------------------
+
+void FormLogic::leaveForm() {
+    callHook(m_.hooks.BorraCasCoef);
+    if (closeForm) closeForm();
+}
+
+void FormLogic::CmdCancelar_Click() {
+    if (gbHistorico) {
+        if (!persistence.SalirVistaEnviada || persistence.SalirVistaEnviada()) leaveForm();
+        return;
+    }
+    if (m_.state.bModificado) {
+        const int r =
+            MsgBox(QStringLiteral("¿El formulario ha sido modificado, desea guardar los cambios?"),
+                   vbYesNoCancel | vbQuestion, m_.caption);
+        if (r == vbCancel) return;
+        m_.state.bSalirAlGrabar = true;
+        if (r == vbYes) {
+            // The save closes the form itself when it ends (unloadForm).
+            CmdGrabar_Click();
+            return;
+        }
+    }
+    leaveForm();
+}
+
+void FormLogic::CmdGrabar_Click() {
+    if (persistence.CmdGrabar_Click) persistence.CmdGrabar_Click();
+}
+
+void FormLogic::cmdValidar_Click() {
+    if (persistence.cmdValidar_Click)
+        persistence.cmdValidar_Click();
+    else
+        callHook(m_.hooks.ValidaTodo, QStringLiteral("0"));
+}
+
+// ---- Fee-receipt working copies ---------------------------------------------------
+
+int FormLogic::copyFeeIssuers() {
+    if (!db_) return 0;
+    const QString cols = QStringLiteral(
+        "(num_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, Tip_Retencion, tip_doc_ret, "
+        "ruc_estado, ind_domicilio) SELECT num_doc_ret, Apellido_p, Apellido_m, Nombre_1, "
+        "nombre_2, Tip_Retencion, tip_doc_ret, ruc_estado, ind_domicilio FROM ");
+    QString sql;
+    QVariantList args{gsRuc, gsPeriodo, gsFormulario};
+    if (gbHistorico) {
+        sql = QStringLiteral("INSERT OR IGNORE INTO TMPF985RDCAB ") + cols +
+              QStringLiteral(
+                  "hF985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
+                  "AND formulario = ? AND Correl = ?");
+        args << gsCorrel;
+    } else {
+        sql = QStringLiteral("INSERT OR IGNORE INTO TMPF985RDCAB ") + cols +
+              QStringLiteral(
+                  "F985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
+                  "AND formulario = ? ORDER BY NUM_DOC_RET");
+    }
+    const ExecResult r = db_->exec(sql, args, ExecMode::Skip);
+    return r.ok ? r.rowsAffected : 0;
+}
+
+void FormLogic::copyFeeReceipts() {
+    if (!db_) return;
+    // From 200412 the IES mark keeps only "1"; a missing form number is
+    // stored as one blank.
+    const QString ies = gsPeriodo < QLatin1String("200412")
+                            ? QStringLiteral("ind_ies")
+                            : QStringLiteral("CASE WHEN ind_ies = '1' THEN '1' ELSE '' END");
+    const QString sql =
+        QStringLiteral(
+            "INSERT OR IGNORE INTO TMPF985RDDET (num_doc_ret, num_ser, num_rec, fec_emi, mto_rec, "
+            "ind_rta, por_rta, mto_rta, ind_ies, por_ies, mto_ies, num_for, tip_doc_ret, "
+            "Tip_Retencion) SELECT num_doc_ret, num_ser, num_rec, fec_emi, mto_rec, ind_rta, "
+            "por_rta, mto_rta, ") +
+        ies +
+        QStringLiteral(
+            ", por_ies, mto_ies, CASE WHEN ifnull(num_for, '') = '' THEN ' ' ELSE num_for END, "
+            "tip_doc_ret, Tip_Retencion FROM F985RDDET WHERE tip_doc_d = 6 AND doc_id_d = ? AND "
+            "periodo = ? AND formulario = ?");
+    db_->exec(sql, {gsRuc, gsPeriodo, gsFormulario}, ExecMode::Skip);
+}
+
+int FormLogic::workerCount() const {
+    if (!db_) return 0;
+    try {
+        return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM TMPF985RDCAB")).toInt();
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+}  // namespace declaration

@@ -1,0 +1,209 @@
+// The declaration form's own procedures without a window: its load by
+// open mode and period, the period entry, the taxpayer choice, Salir and
+// the unload, the tab handlers, the layout of the debt determination and
+// the read-only view of a sent declaration. They write only the model
+// (boxes, answers, form state) and its control table; the Qt form applies
+// that table and forwards the user's actions here.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "declaration/boxes/declaration_model.h"
+#include "declaration/load_save/persistence.h"
+
+namespace platform {
+class Database;
+}
+
+namespace declaration {
+
+// A box of the debt section: its frame, its design top (twips) and the
+// label with its number.
+struct DebtBox {
+    const char* frame;
+    int box;
+    int top;
+    const char* label;  // nullptr: a label of its own, "lblNum(c<box>)"
+};
+// Every box of the debt section, frame by frame.
+const std::vector<DebtBox>& debtBoxes();
+// A caption of the debt section's captions column.
+struct DebtCaption {
+    const char* frame;
+    const char* name;
+    int top;
+    const char* caption;
+};
+const std::vector<DebtCaption>& debtCaptions();
+// The frames of the debt section: name, parent, left, top, width, height.
+struct DebtFrame {
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+};
+const std::vector<DebtFrame>& debtFrames();
+// The label of a debt box's number.
+QString debtLabel(const DebtBox& b);
+// Box numbers on each tab outside the debt section: tab 1 sales and
+// purchases, tab 2 income tax, tab 3 fee receipts.
+const std::vector<int>& salesBoxes();
+const std::vector<int>& purchaseBoxes();
+const std::vector<int>& incomeBoxes();
+const std::vector<int>& feeBoxes();
+
+// What the load, the save and Salir ask of the persistence (filled when
+// the form is made; empty entries do nothing).
+struct PersistenceCalls {
+    // Empties the nine working tables; throws platform::DbError when one
+    // cannot be emptied (the form then does not open).
+    std::function<void()> BorroTemporal;
+    std::function<QList<DocTypeItem>()> CargarDesDoc;  // the workers grid's abbreviations
+    std::function<void()> Carga_Coefrta;
+    std::function<void()> CargarCab;
+    // Reads the stored boxes of a saved or sent declaration into the model.
+    std::function<bool()> CargarCasillas;
+    // The Grabar button (the save, or the order number of a sent copy).
+    std::function<bool()> CmdGrabar_Click;
+    // The Validar button (the whole validation into the message file).
+    std::function<void()> cmdValidar_Click;
+    // Salir in the read-only view of a sent copy; true to leave the form.
+    std::function<bool()> SalirVistaEnviada;
+};
+
+class FormLogic {
+public:
+    // `db` may be null (no fee-receipt copies, no grid); the port and the
+    // lookups are those the model was given (null: none).
+    FormLogic(DeclarationModel& model, platform::Database* db, FormPort* port = nullptr,
+              DeclarationLookups* lookups = nullptr);
+
+    DeclarationModel& model() { return m_; }
+    FormPort* port() const { return port_; }
+    PersistenceCalls persistence;
+
+    // ---- What the window does for the logic ------------------------------------
+    std::function<void(TabStrip, int)> showTab;  // bring a tab to the front, no handler
+    std::function<void()> scrollsChanged;        // HScroll1 / vsVertical moved
+    std::function<void()> focusCmbRuc;
+    std::function<void()> fillTaxpayers;   // LlenaComboContrib + FijaAnchoCombo 40
+    std::function<void()> workersChanged;  // the workers grid runs its query again
+    std::function<void()> closeForm;       // unload the window
+    // Re-enables the declaration chooser when a mode-2 form closes (set by
+    // the opener; kept for the whole run).
+    static std::function<void()>& chooserReenable();
+
+    // ---- Load ------------------------------------------------------------------
+    // False when the form must not open (working tables not emptied).
+    bool Form_Load();
+    void Form_Activate();
+    void CargaIdent();
+    bool ExisteRUC();
+    void Form_Unload();
+    bool loaded() const { return loaded_; }
+
+    // ---- Identification ----------------------------------------------------------
+    void MkePeriodo_Change();
+    void MkePeriodo_KeyPress(int& keyAscii);
+    void MkePeriodo_LostFocus();
+    void CmbRuc_Click();
+    void CmbRuc_KeyDown(int& keyCode, int shift);
+    void TxtRazon_Change();
+    void txtOrden_KeyDown(int keyCode, int shift);
+    void txtOrden_KeyPress(int& keyAscii);
+    void txtOrden_MouseDown(int button);
+    void Form_MouseMove();
+    void SSTab1_MouseMove();
+    void SSTab1_KeyPress();
+    QString helpKey;
+
+    // ---- Buttons -----------------------------------------------------------------
+    void CmdCancelar_Click();  // Salir
+    void CmdGrabar_Click();
+    void cmdValidar_Click();
+
+    // ---- Tabs --------------------------------------------------------------------
+    int tab1() const { return tab1_; }
+    int tab2() const { return tab2_; }
+    // Brings a tab to the front as code or a click does: the strip's click
+    // handler runs at once with the tab left (nothing when it is current).
+    void selectTab(TabStrip strip, int tab);
+    void SSTab1_Click(int previousTab);
+    void SSTab2_Click(int previousTab);
+
+    // ---- Debt determination ------------------------------------------------------
+    int hScroll = 1;  // HScroll1, 1 to 4
+    int vsValue = 1;  // vsVertical value
+    int vsMax = 3;    // vsVertical maximum
+    void HScroll1_Change(int value);
+    void vsVertical_Change(int value);
+    void MoverPosInicial();
+    void DeterAntigua();
+    void DeterNuevaSinRet();
+    void DeterNueva();
+    void DeterNuevaPercepciones();
+    void DeterNuevaCredito();
+    void Determinacion2006();
+    void MoverSaldoTributo(int& aum);
+    void MoverSaldoTributo2006(int& aum);
+    void MoverSaldoTributo200605(int& aum);
+    void OrdenaDeuda();
+    void Subeframe(int posicion);
+    void DesDeuda(int iTipo);
+    void HabDeuda(int iTipo);
+
+    // ---- Read-only view and layout height ----------------------------------------
+    void DesTodo();
+    void DibPantalla();
+    int layoutHeight = 3200;  // twips, set by DibPantalla
+
+    // Fills the form-window entries of model.hooks with these procedures.
+    void installHooks();
+
+    // Fee-receipt working copies of a saved or sent declaration (bound,
+    // set-based); the number of issuers copied.
+    int copyFeeIssuers();
+    void copyFeeReceipts();
+    int workerCount() const;
+
+    // The design-time layout (positions of the debt section, captions of
+    // the tabs); the load starts from it.
+    static void designLayout(ControlStates& c);
+
+private:
+    void groupA();
+    void groupB();
+    void groupC();
+    void tableA(const QString& per);
+    void tableB(const QString& per);
+    void tableC(const QString& per);
+    void rulesExisting();
+    void rulesEveryMode();
+    void applyAgreement(const QString& text);
+    void leaveForm();
+    void msg(const QString& text, int style);
+    void publishState();
+    void setScroll(int h, int v);
+    bool rectifiesIgvOrNot() const;
+    void place(const QString& name, int top);
+    void placeBox(int box, const QString& label, int top);
+    QString periodFromMask() const;
+
+    DeclarationModel& m_;
+    platform::Database* db_;
+    NullFormPort nullPort_;
+    NoLookups noLookups_;
+    FormPort* port_;
+    DeclarationLookups* lookups_;
+    int tab1_ = 0;
+    int tab2_ = 1;
+    bool loaded_ = false;
+};
+
+// "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).
+QString periodOfMask(const QString& mask);
+// "YYYYMM" -> "MM/YYYY".
+QString maskOfPeriod(const QString& periodo);
+
+}  // namespace declaration

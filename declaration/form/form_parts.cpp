@@ -1,0 +1,35 @@
+#include "declaration/form/form_parts.h"
+
+#include "declaration/form/form_logic.h"
+#include "declaration/load_save/persistence.h"
+#include "declaration/lookups.h"
+
+namespace declaration {
+
+FormParts::FormParts() = default;
+FormParts::~FormParts() = default;
+
+std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::Database& db,
+                                            FormLogic* form) {
+    auto parts = std::make_unique<FormParts>();
+    parts->lookups = std::make_unique<DbLookups>(db);
+    parts->store = std::make_unique<DeclarationStore>(model, db, *parts->lookups,
+                                                      form ? form->port() : nullptr);
+    installPersistenceHooks(model);
+    if (form) {
+        form->installHooks();
+        DeclarationStore* s = parts->store.get();
+        PersistenceCalls& p = form->persistence;
+        p.BorroTemporal = [s] { s->BorroTemporal(); };
+        p.CargarDesDoc = [s] { return s->CargarDesDoc(); };
+        p.Carga_Coefrta = [s] { s->Carga_Coefrta(); };
+        p.CargarCab = [s] { s->CargarCab(); };
+        p.CargarCasillas = [s] { return s->CargarCasillas(); };
+        p.CmdGrabar_Click = [s] { return s->CmdGrabar_Click(); };
+        p.cmdValidar_Click = [s] { s->cmdValidar_Click(); };
+        p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
+    }
+    return parts;
+}
+
+}  // namespace declaration

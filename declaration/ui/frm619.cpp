@@ -1,0 +1,1229 @@
+#include "declaration/ui/frm619.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSqlQueryModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "core/ui/combo_width.h"
+#include "core/ui/form_helpers.h"
+#include "core/ui/formadepagomxr.h"
+#include "declaration/form/form_parts.h"
+#include "declaration/form_windows.h"
+#include "declaration/lookups.h"
+#include "platform/db.h"
+
+namespace declaration {
+
+namespace {
+
+int px(int twips) {
+    return twipsToPixels(twips);
+}
+
+// Key codes of the Basic key events.
+int vbKeyCode(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
+    switch (k) {
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_Menu:
+            return 93;
+        default:
+            return -1;
+    }
+}
+
+int vbShift(const QKeyEvent* e) {
+    int s = 0;
+    if (e->modifiers() & Qt::ShiftModifier) s |= 1;
+    if (e->modifiers() & Qt::ControlModifier) s |= 2;
+    if (e->modifiers() & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+// The character code a key press gives (0: no character).
+int vbAscii(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
+    if (e->key() == Qt::Key_Backspace) return 8;
+    const QString t = e->text();
+    if (t.size() != 1) return 0;
+    const int c = t.at(0).unicode();
+    return c >= 32 && c < 256 ? c : 0;
+}
+
+QColor colour(Background b, const QWidget* w) {
+    switch (b) {
+        case Background::White:
+            return Qt::white;
+        case Background::Cyan:
+            return QColor(0, 255, 255);
+        case Background::ButtonFace:
+        default:
+            return w->palette().color(QPalette::Button);
+    }
+}
+
+void paint(QWidget* w, Background b) {
+    QPalette p = w->palette();
+    const QColor c = colour(b, w);
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(true);
+}
+
+bool userFocusReason(Qt::FocusReason r) {
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+// The workers grid shows the document type's abbreviation for its code.
+class WorkersView : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QList<DocTypeItem>* abbreviations = nullptr;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant v = QIdentityProxyModel::data(index, role);
+        if (role == Qt::DisplayRole && index.column() == 2 && abbreviations) {
+            for (const DocTypeItem& d : *abbreviations)
+                if (d.code == v.toInt()) return d.abbreviation.trimmed();
+        }
+        return v;
+    }
+};
+
+}  // namespace
+
+// A box of the declaration: shows the model's box and passes the user's
+// focus, keys, mouse and typing to its handlers.
+class BoxEdit : public QLineEdit {
+public:
+    BoxEdit(Frm619* form, int n, QWidget* parent) : QLineEdit(parent), form_(form), n_(n) {
+        setAlignment(Qt::AlignRight);
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+            form_->model().setText(n_, t);
+            form_->afterUserAction();
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        DeclarationModel& m = form_->model();
+        int code = vbKeyCode(e);
+        if (code >= 0) {
+            m.txtvalor_KeyDown(n_, code, vbShift(e));
+            form_->afterUserAction();
+            if (code == 0) return;
+        }
+        int ascii = vbAscii(e);
+        if (ascii != 0) {
+            const int typed = ascii;
+            if (isReadOnly()) return;
+            m.txtvalor_KeyPress(n_, ascii);
+            form_->afterUserAction();
+            if (ascii == 0 || typed == 13) return;
+            if (ascii != typed) {
+                insert(QString(QChar(ascii)));
+                m.setText(n_, text());
+                form_->afterUserAction();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
+        form_->inFocusHandler_ = true;
+        form_->model().txtvalor_GotFocus(n_);
+        form_->inFocusHandler_ = false;
+        form_->afterUserAction();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
+        form_->inFocusHandler_ = true;
+        form_->model().txtvalor_LostFocus(n_);
+        form_->inFocusHandler_ = false;
+        form_->afterUserAction();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        form_->model().txtvalor_MouseDown(n_, e->button() == Qt::RightButton ? 2 : 1);
+        QLineEdit::mousePressEvent(e);
+    }
+
+private:
+    Frm619* form_;
+    int n_;
+};
+
+// ---- Making the form ---------------------------------------------------------------------
+
+Frm619::Frm619(QWidget* parent, platform::Database* db)
+    : QDialog(parent), db_(db ? db : goBaseDatos) {
+    setObjectName(QStringLiteral("Frm619"));
+    if (db_) lookups_ = std::make_unique<DbLookups>(*db_);
+    model_ = std::make_unique<DeclarationModel>(this, lookups_.get());
+    logic_ = std::make_unique<FormLogic>(*model_, db_, this, lookups_.get());
+    if (db_)
+        parts_ = installFormParts(*model_, *db_, logic_.get());
+    else
+        logic_->installHooks();
+
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    build();
+
+    ControlStates& c = model_->controls;
+    c.changed = [this](const QString& name) { applyControl(name); };
+    logic_->showTab = [this](TabStrip strip, int tab) {
+        QTabWidget* w = strip == TabStrip::SSTab1 ? tab1_ : tab2_;
+        const QSignalBlocker b(w);
+        w->setCurrentIndex(tab);
+    };
+    logic_->scrollsChanged = [this] {
+        const QSignalBlocker b1(hScroll1_);
+        const QSignalBlocker b2(vsVertical_);
+        vsVertical_->setMaximum(logic_->vsMax);
+        hScroll1_->setValue(logic_->hScroll);
+        vsVertical_->setValue(logic_->vsValue);
+    };
+    logic_->focusCmbRuc = [this] { cmbRuc_->setFocus(); };
+    logic_->fillTaxpayers = [this] {
+        const QSignalBlocker b(cmbRuc_);
+        LlenaComboContrib(cmbRuc_);
+        FijaAnchoCombo(this, cmbRuc_, 40);
+        cmbRuc_->setCurrentIndex(-1);
+    };
+    logic_->workersChanged = [this] { refreshWorkers(); };
+    logic_->closeForm = [this] {
+        unloaded_ = true;
+        logic_->Form_Unload();
+        done(QDialog::Accepted);
+    };
+    applyAll();
+}
+
+Frm619::~Frm619() {
+    model_->controls.changed = nullptr;
+}
+
+template <typename W>
+W* Frm619::named(W* widget, const QString& name) {
+    widget->setObjectName(name);
+    controls_.insert(name, widget);
+    // The design caption becomes the control's first caption.
+    ControlState& s = model_->controls.at(name);
+    if (s.caption.isEmpty()) {
+        if (auto* g = qobject_cast<QGroupBox*>(widget))
+            s.caption = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(widget))
+            s.caption = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(widget))
+            s.caption = b->text();
+    }
+    return widget;
+}
+
+void Frm619::build() {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    tab1_ = new QTabWidget(this);
+    tab1_->setObjectName(QStringLiteral("SSTab1"));
+    tab1_->addTab(buildIdentification(), QString());
+    tab1_->addTab(buildIgv(), QString());
+    tab1_->addTab(buildRenta(), QString());
+    tab1_->addTab(buildFees(), QString());
+    tab1_->addTab(buildListTab(QStringLiteral("tercera")), QString());
+    tab1_->addTab(buildListTab(QStringLiteral("percepciones")), QString());
+    tab1_->addTab(buildListTab(QStringLiteral("retenciones")), QString());
+    tab1_->addTab(buildDebt(), QString());
+    tab1_->installEventFilter(this);
+    connect(tab1_, &QTabWidget::currentChanged, this, [this](int i) {
+        logic_->selectTab(TabStrip::SSTab1, i);
+        afterUserAction();
+    });
+    top->addWidget(tab1_, 1);
+
+    auto* help = new QHBoxLayout;
+    auto* ayuda = named(new QLineEdit(this), QStringLiteral("TxtAyuda"));
+    auto* ayuda1 = named(new QLineEdit(this), QStringLiteral("TxtAyuda1"));
+    ayuda->setReadOnly(true);
+    ayuda1->setReadOnly(true);
+    help->addWidget(ayuda, 1);
+    help->addWidget(ayuda1, 1);
+    top->addLayout(help);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdGrabar_ =
+        named(new QPushButton(QStringLiteral("&Grabar"), this), QStringLiteral("CmdGrabar"));
+    cmdValidar_ =
+        named(new QPushButton(QStringLiteral("V&alidar"), this), QStringLiteral("cmdValidar"));
+    cmdSalir_ =
+        named(new QPushButton(QStringLiteral("&Salir"), this), QStringLiteral("CmdCancelar"));
+    for (QPushButton* b : {cmdGrabar_, cmdValidar_, cmdSalir_}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    cmdGrabar_->installEventFilter(this);
+    connect(cmdGrabar_, &QPushButton::clicked, this, [this] {
+        logic_->CmdGrabar_Click();
+        afterUserAction();
+    });
+    connect(cmdValidar_, &QPushButton::clicked, this, [this] {
+        logic_->cmdValidar_Click();
+        afterUserAction();
+    });
+    connect(cmdSalir_, &QPushButton::clicked, this, [this] {
+        logic_->CmdCancelar_Click();
+        afterUserAction();
+    });
+    top->addLayout(buttons);
+    setMouseTracking(true);
+    resize(1000, 720);
+}
+
+QWidget* Frm619::question(const QString& frame, const QString& label, const QString& text,
+                          OptionGroup& group, const QStringList& captions, QWidget* parent) {
+    auto* box = named(new QGroupBox(parent), frame);
+    auto* lay = new QGridLayout(box);
+    lay->setContentsMargins(4, 2, 4, 2);
+    int col = 0;
+    if (!text.isEmpty()) {
+        auto* l = named(new QLabel(text, box), label);
+        l->setWordWrap(true);
+        lay->addWidget(l, 0, 0, 1, 1);
+        col = 1;
+    }
+    Question q{&group, {}};
+    const QString base = label.isEmpty() ? frame : frame;
+    Q_UNUSED(base);
+    for (int i = 0; i < captions.size(); ++i) {
+        const int index = group.first() + i;
+        auto* r = new QRadioButton(captions.at(i), box);
+        r->setAutoExclusive(false);
+        connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
+            g->choose(index);
+            afterUserAction();
+        });
+        q.buttons << r;
+        if (captions.size() > 2)
+            lay->addWidget(r, i / 2 + (col ? 1 : 0), i % 2);
+        else
+            lay->addWidget(r, 0, col + i);
+    }
+    if (col) lay->setColumnStretch(0, 1);
+    questions_ << q;
+    return box;
+}
+
+QWidget* Frm619::buildIdentification() {
+    Answers& a = model_->answers;
+    auto* page = new QWidget;
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    auto* grid = new QGridLayout(page);
+
+    auto* basicos =
+        named(new QGroupBox(QStringLiteral("Datos  Basicos"), page), QStringLiteral("Frame1"));
+    auto* b = new QGridLayout(basicos);
+    b->addWidget(new QLabel(QStringLiteral("RUC :")), 0, 0);
+    cmbRuc_ = named(new QComboBox(basicos), QStringLiteral("CmbRuc"));
+    cmbRuc_->setMinimumWidth(px(1340));
+    cmbRuc_->installEventFilter(this);
+    connect(cmbRuc_, &QComboBox::activated, this, [this](int) {
+        model_->controls.at(QStringLiteral("CmbRuc")).text = cmbRuc_->currentText();
+        logic_->CmbRuc_Click();
+        afterUserAction();
+    });
+    auto* numRuc = named(new QLineEdit(basicos), QStringLiteral("TxtNumRuc"));
+    auto* ruc = new QHBoxLayout;
+    ruc->addWidget(cmbRuc_);
+    ruc->addWidget(numRuc);
+    b->addLayout(ruc, 0, 1);
+    b->addWidget(new QLabel(QStringLiteral("Período :")), 0, 2);
+    mkePeriodo_ = named(new QLineEdit(basicos), QStringLiteral("MkePeriodo"));
+    mkePeriodo_->setInputMask(QStringLiteral("99/9999;_"));
+    mkePeriodo_->setMaximumWidth(px(1000));
+    mkePeriodo_->installEventFilter(this);
+    connect(mkePeriodo_, &QLineEdit::textEdited, this, [this] {
+        model_->controls.setText(QStringLiteral("MkePeriodo"), mkePeriodo_->displayText());
+        afterUserAction();
+    });
+    b->addWidget(mkePeriodo_, 0, 3);
+    b->addWidget(new QLabel(QStringLiteral("Razón Social :")), 1, 0);
+    auto* razon = named(new QLineEdit(basicos), QStringLiteral("TxtRazon"));
+    b->addWidget(razon, 1, 1, 1, 3);
+    grid->addWidget(basicos, 0, 0, 1, 2);
+
+    // Order number of a sent declaration.
+    auto* orden =
+        named(new QGroupBox(QStringLiteral("Número de Orden"), page), QStringLiteral("frmOrden"));
+    auto* o = new QHBoxLayout(orden);
+    txtOrden_ = named(new QLineEdit(orden), QStringLiteral("txtOrden"));
+    txtVerifica_ = named(new QLineEdit(orden), QStringLiteral("txtVerifica"));
+    txtVerifica_->setMaxLength(2);
+    txtVerifica_->setMaximumWidth(px(500));
+    txtOrden_->installEventFilter(this);
+    txtVerifica_->installEventFilter(this);
+    txtOrden_->setContextMenuPolicy(Qt::NoContextMenu);
+    txtVerifica_->installEventFilter(new ClipboardGuard(txtVerifica_));
+    auto sync = [this](QLineEdit* e, const char* name) {
+        connect(e, &QLineEdit::textEdited, this,
+                [this, e, name] { model_->controls.setText(QLatin1String(name), e->text()); });
+    };
+    sync(txtOrden_, "txtOrden");
+    sync(txtVerifica_, "txtVerifica");
+    o->addWidget(txtOrden_, 1);
+    o->addWidget(txtVerifica_);
+    grid->addWidget(orden, 1, 0, 1, 2);
+
+    const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
+    auto* rect = question(QStringLiteral("Frame17"), QStringLiteral("Label17"),
+                          QStringLiteral("¿La presente declaración rectifica o sustituye a otra?"),
+                          a.OptRectifica, noSi, page);
+    grid->addWidget(rect, 2, 0);
+    auto* concepto =
+        named(new QGroupBox(QStringLiteral("Rectificatoria"), page), QStringLiteral("frmConcepto"));
+    auto* cl = new QGridLayout(concepto);
+    for (int i = 0; i < 5; ++i) {
+        chkConcepto_[i] = named(new QCheckBox(concepto), controlName("chkConcepto", i));
+        connect(chkConcepto_[i], &QCheckBox::clicked, this, [this, i](bool on) {
+            model_->answers.chkConcepto.setTicked(i, on);
+            afterUserAction();
+        });
+        cl->addWidget(chkConcepto_[i], i / 3, i % 3);
+    }
+    grid->addWidget(concepto, 2, 1);
+
+    grid->addWidget(question(QStringLiteral("Frame19"), QString(), QString(), a.optRenta,
+                             {QStringLiteral("General"), QStringLiteral("Especial"),
+                              QStringLiteral("Amazonía o Zona de Selva"),
+                              QStringLiteral("Frontera"), QStringLiteral("Convenio de Estabilidad"),
+                              QStringLiteral("Régimen MYPE tributario")},
+                             page),
+                    3, 0);
+    qobject_cast<QGroupBox*>(controls_.value(QStringLiteral("Frame19")))
+        ->setTitle(QStringLiteral("Régimen de Renta"));
+    model_->controls.at(QStringLiteral("Frame19")).caption = QStringLiteral("Régimen de Renta");
+    grid->addWidget(
+        question(QStringLiteral("Frame20"), QStringLiteral("Label3"),
+                 QStringLiteral("¿Se ha acogido a la Ley 27360?"), a.optDl885, noSi, page),
+        3, 1);
+    auto* gra =
+        question(QStringLiteral("frame9"), QStringLiteral("Label154"),
+                 QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas con "
+                                "el IEV en los últimos 12 meses?"),
+                 a.optGra, noSi, page);
+    auto* l24 =
+        named(new QLabel(QStringLiteral("o gravadas con el IEV"), gra), QStringLiteral("Label24"));
+    qobject_cast<QGridLayout*>(gra->layout())->addWidget(l24, 1, 0);
+    grid->addWidget(gra, 4, 0);
+    grid->addWidget(
+        question(QStringLiteral("fraProductorArroz"), QStringLiteral("Label118"),
+                 QStringLiteral("¿Es  productor agrario de  arroz?"), a.optArroz, noSi, page),
+        4, 1);
+    grid->addWidget(question(QStringLiteral("Frame16"), QStringLiteral("lblComprasArroz"),
+                             QStringLiteral("¿Tiene facturas pendientes de registro por compras de "
+                                            "arroz?"),
+                             a.optAdqArroz, noSi, page),
+                    5, 0);
+    grid->addWidget(question(QStringLiteral("fraCliente"), QStringLiteral("Label25"),
+                             QStringLiteral("¿Sus clientes designados agentes de retención le han "
+                                            "efectuado retenciones del IGV?"),
+                             a.optClientes, noSi, page),
+                    5, 1);
+    grid->addWidget(question(QStringLiteral("fraProveedor"), QStringLiteral("Label26"),
+                             QStringLiteral("¿Sus proveedores designados Agentes de Percepción le "
+                                            "han efectuado Percepciones de IGV?"),
+                             a.optProveedor, noSi, page),
+                    6, 0);
+    grid->addWidget(
+        question(QStringLiteral("fraTercera"), QStringLiteral("Label27"),
+                 QStringLiteral("¿Ha recibido Liquid.  de Compra por ventas efectuadas, "
+                                "y le han retenido por concepto del Impuesto a la renta "
+                                "de 3ra. Categoría?"),
+                 a.optTercera, noSi, page),
+        6, 1);
+    grid->addWidget(
+        question(QStringLiteral("FraExonerado"), QStringLiteral("LblExonerado"),
+                 QStringLiteral("¿Está exonerado del Impuesto a la Renta y del I.G.V.?"),
+                 a.optExonerado, noSi, page),
+        7, 0);
+    grid->addWidget(question(QStringLiteral("fraIvap"), QStringLiteral("Label30"),
+                             QStringLiteral("¿Esta   afecto al Impuesto  a   la venta  del  Arroz "
+                                            "Pilado (IVAP) ?"),
+                             a.optIvap, noSi, page),
+                    7, 1);
+    grid->addWidget(
+        question(QStringLiteral("fraVentasIev"), QStringLiteral("Label31"),
+                 QStringLiteral("¿Ha realizado ventas gravadas o retenciones del IEV en "
+                                "el mes?"),
+                 a.optIev, noSi, page),
+        8, 0);
+    grid->addWidget(question(QStringLiteral("fraLiquidaciones"), QStringLiteral("Label32"),
+                             QStringLiteral("¿Ha emitido Liquidaciones  de  Compra para la  "
+                                            "adquisición gravadas con   el IEV?"),
+                             a.optLiq, noSi, page),
+                    8, 1);
+    grid->addWidget(question(QStringLiteral("fracopagra"), QStringLiteral("Label33"),
+                             QStringLiteral("¿Declaración como socio coop. agraria?"), a.optCopAgra,
+                             noSi, page),
+                    9, 0);
+
+    auto* ubica = named(new QGroupBox(page), QStringLiteral("fraUbigeo"));
+    auto* u = new QGridLayout(ubica);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("Label40")), 0, 0, 1, 4);
+    auto* cmdUb =
+        named(new QPushButton(QStringLiteral("Ubigeo"), ubica), QStringLiteral("cmdUbicacion"));
+    cmdUb->setEnabled(isFormWindowRegistered(modalWindowName(ModalWindow::FrmUBIGEO)));
+    connect(cmdUb, &QPushButton::clicked, this, [this] {
+        showModal(ModalWindow::FrmUBIGEO);
+        afterUserAction();
+    });
+    u->addWidget(cmdUb, 1, 0);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("Label38")), 1, 1);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("lblUbigeo")), 1, 2);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("Label4")), 1, 3);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("lblZona")), 1, 4);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("Label39")), 2, 1);
+    u->addWidget(named(new QLabel(ubica), QStringLiteral("DesUbigeo")), 2, 2, 1, 3);
+    grid->addWidget(ubica, 9, 1);
+    grid->setRowStretch(10, 1);
+    return scroll;
+}
+
+BoxEdit* Frm619::makeBox(int n, QWidget* parent) {
+    auto* e = new BoxEdit(this, n, parent);
+    e->setObjectName(QStringLiteral("txtvalor(%1)").arg(n));
+    boxes_.insert(n, e);
+    controls_.insert(e->objectName(), e);
+    return e;
+}
+
+QWidget* Frm619::boxGrid(const std::vector<int>& numbers, int columns) {
+    auto* w = new QWidget;
+    auto* g = new QGridLayout(w);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(2);
+    int i = 0;
+    for (int n : numbers) {
+        auto* l = new QLabel(QString::number(n), w);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        boxLabels_.insert(n, l);
+        auto* e = makeBox(n, w);
+        e->setFixedWidth(px(1580));
+        g->addWidget(l, i / columns, (i % columns) * 2);
+        g->addWidget(e, i / columns, (i % columns) * 2 + 1);
+        ++i;
+    }
+    g->setRowStretch(i / columns + 1, 1);
+    g->setColumnStretch(columns * 2, 1);
+    return w;
+}
+
+QWidget* Frm619::buildIgv() {
+    auto* page = new QWidget;
+    auto* lay = new QVBoxLayout(page);
+    tab2_ = new QTabWidget(page);
+    tab2_->setObjectName(QStringLiteral("SSTab2"));
+    auto* conv = new QWidget;
+    auto* cg = new QGridLayout(conv);
+    txtTasaVen_ = named(new QLineEdit(conv), QStringLiteral("TxtTasaVen"));
+    txtTasaCom_ = named(new QLineEdit(conv), QStringLiteral("txtTasaCom"));
+    cg->addWidget(new QLabel(QStringLiteral("Tasa IGV de débito (%)")), 0, 0);
+    cg->addWidget(txtTasaVen_, 0, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Tasa IGV de crédito (%)")), 1, 0);
+    cg->addWidget(txtTasaCom_, 1, 1);
+    cg->setRowStretch(2, 1);
+    cg->setColumnStretch(2, 1);
+    connect(txtTasaVen_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        model_->setTasaVenText(t);
+        afterUserAction();
+    });
+    connect(txtTasaCom_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        model_->setTasaComText(t);
+        afterUserAction();
+    });
+    txtTasaVen_->installEventFilter(this);
+    txtTasaCom_->installEventFilter(this);
+    tab2_->addTab(conv, QString());
+
+    auto* ventas = new QWidget;
+    auto* vl = new QVBoxLayout(ventas);
+    for (const char* l : {"lblCompras(1)", "lblCompras(5)", "lblVentas(0)"}) {
+        auto* lab = named(new QLabel(ventas), QLatin1String(l));
+        vl->addWidget(lab);
+    }
+    vl->addWidget(boxGrid(salesBoxes(), 3), 1);
+    tab2_->addTab(ventas, QString());
+    tab2_->addTab(boxGrid(purchaseBoxes(), 3), QString());
+    connect(tab2_, &QTabWidget::currentChanged, this, [this](int i) {
+        logic_->selectTab(TabStrip::SSTab2, i);
+        afterUserAction();
+    });
+    lay->addWidget(tab2_);
+    return page;
+}
+
+QWidget* Frm619::buildRenta() {
+    Answers& a = model_->answers;
+    auto* page = new QWidget;
+    page->setMinimumSize(px(9400), px(6900));
+    const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
+    auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
+        w->setParent(page);
+        w->setGeometry(px(l), px(t), px(wd), px(h));
+        model_->controls.at(w->objectName()).left = l;
+        model_->controls.at(w->objectName()).top = t;
+        model_->controls.at(w->objectName()).width = wd;
+        model_->controls.at(w->objectName()).height = h;
+    };
+    auto* egp =
+        question(QStringLiteral("frmEstGanPer"), QStringLiteral("lblEstGanPerd"),
+                 QStringLiteral("¿Ha presentado un Formulario MXR 739 con Estado de "
+                                "Ganancias y Pérdidas actualizado al  para este ejercicio?"),
+                 a.OptConv, noSi, page);
+    qobject_cast<QGroupBox*>(egp)->setTitle(QStringLiteral("Estado de Ganancias y Pérdidas"));
+    model_->controls.at(QStringLiteral("frmEstGanPer")).caption =
+        QStringLiteral("Estado de Ganancias y Pérdidas");
+    absolute(egp, 120, 120, 9100, 650);
+    auto* sum1 = question(QStringLiteral("fraSum1"), QStringLiteral("Label41"),
+                          QStringLiteral("¿Realiza exclusivamente actividades de comercio y/o "
+                                         "industria?"),
+                          a.optAct, noSi, page);
+    qobject_cast<QGroupBox*>(sum1)->setTitle(QStringLiteral("Actividad"));
+    absolute(sum1, 120, 960, 3400, 1800);
+    auto* sum2 =
+        named(new QGroupBox(QStringLiteral("Área total"), page), QStringLiteral("fraSum2"));
+    auto* s2 = new QHBoxLayout(sum2);
+    s2->addWidget(new QLabel(QStringLiteral("516")));
+    s2->addWidget(makeBox(516, sum2));
+    absolute(sum2, 3650, 960, 2400, 700);
+    auto* sum3 =
+        named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
+              QStringLiteral("fraSum3"));
+    auto* s3 = new QVBoxLayout(sum3);
+    auto* sumQ = question(QStringLiteral("fraSumQ"), QStringLiteral("Label42"),
+                          QStringLiteral("¿Tiene Ud. número de Suministro o Medidor?"), a.optSum,
+                          noSi, sum3);
+    s3->addWidget(sumQ);
+    auto* place = new QWidget(sum3);
+    place->setObjectName(QStringLiteral("suministros"));
+    new QVBoxLayout(place);
+    places_.insert(QStringLiteral("suministros"), place);
+    s3->addWidget(place, 1);
+    s3->addWidget(named(new QLabel(sum3), QStringLiteral("lblNumSum")));
+    absolute(sum3, 6150, 960, 3100, 1800);
+
+    auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
+    auto* g = new QGridLayout(f99);
+    int row = 0;
+    auto optA = new QHBoxLayout;
+    for (int i = 1; i <= 2; ++i) {
+        auto* r = new QRadioButton(
+            i == 1 ? QStringLiteral("Sistema A - Coeficiente") : QStringLiteral("Sistema B (%)"),
+            f99);
+        r->setAutoExclusive(false);
+        named(r, controlName("Opt_A", i));
+        connect(r, &QRadioButton::clicked, this, [this, i] {
+            model_->answers.Opt_A.choose(i);
+            afterUserAction();
+        });
+        optA->addWidget(r);
+    }
+    questions_ << Question{
+        &a.Opt_A,
+        {qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(1)"))),
+         qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(2)")))}};
+    optA->addWidget(named(new QLabel(QStringLiteral("Coeficiente -Art. 85° inc. a)"), f99),
+                          QStringLiteral("lblOptA")));
+    optA->addWidget(named(new QLabel(QStringLiteral("Porcentaje - Art. 85° inc. b)"), f99),
+                          QStringLiteral("lblOptB")));
+    g->addLayout(optA, row++, 0, 1, 6);
+    int col = 0;
+    for (int n : {301, 312, 315, 330, 331, 380}) {
+        g->addWidget(new QLabel(QString::number(n)), row, col * 2);
+        g->addWidget(makeBox(n, f99), row, col * 2 + 1);
+        if (++col == 3) {
+            col = 0;
+            ++row;
+        }
+    }
+    auto* l46 = named(new QLabel(f99), QStringLiteral("Label46"));
+    l46->setWordWrap(true);
+    g->addWidget(l46, row + 1, 0, 1, 6);
+    absolute(f99, 1440, 960, 6500, 1850);
+
+    auto* lim = question(QStringLiteral("fraLimites"), QStringLiteral("Label43"),
+                         QStringLiteral("¿Sus ingresos netos anuales del ejercicio superan las 300 "
+                                        "UIT?"),
+                         a.OptLimite, noSi, page);
+    qobject_cast<QGroupBox*>(lim)->setTitle(QStringLiteral("Límite de Ingresos Anuales"));
+    absolute(lim, 200, 3000, 4400, 800);
+    auto* res = question(QStringLiteral("frmResolucion"), QStringLiteral("Label44"),
+                         QStringLiteral("Cuenta con una Resolución aprobada y notificada de "
+                                        "suspensión de pagos a cuenta de Renta?"),
+                         a.OptResSusRenta, noSi, page);
+    absolute(res, 120, 2150, 4500, 800);
+    auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
+    auto* nl = new QGridLayout(nuevas);
+    nl->addWidget(new QLabel(QStringLiteral("Resolución")), 0, 0);
+    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("txtNumeroRI")), 0, 1);
+    nl->addWidget(new QLabel(QStringLiteral("Notificación")), 1, 0);
+    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("mkefecnot")), 1, 1);
+    nl->addWidget(new QLabel(QStringLiteral("Coeficiente")), 2, 0);
+    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("txtcoefsus")), 2, 1);
+    absolute(nuevas, 4700, 2150, 4500, 1150);
+    auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
+                          QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
+                                         "Pérdidas al 31 de julio es menor al límite previsto?"),
+                          a.optcoef, noSi, page);
+    absolute(coef, 4700, 800, 4500, 800);
+    auto* susp = question(QStringLiteral("frasuspen"), QStringLiteral("Label47"),
+                          QStringLiteral("¿Suspendió sus pagos a cuenta hasta el mes de julio?"),
+                          a.optSusPag, noSi, page);
+    absolute(susp, 120, 800, 4500, 800);
+    auto* others = boxGrid(incomeBoxes().size() > 7
+                               ? std::vector<int>(incomeBoxes().begin() + 7, incomeBoxes().end())
+                               : std::vector<int>(),
+                           4);
+    others->setParent(page);
+    others->setGeometry(px(120), px(6100), px(9200), px(900));
+    // The boxes that hold the income-statement answer by its date have no
+    // place on the screen; they live in a container that is never shown.
+    auto* unseen = new QWidget(page);
+    unseen->hide();
+    for (int n : {837, 838, 839, 843}) makeBox(n, unseen);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget* Frm619::buildFees() {
+    auto* page = new QWidget;
+    auto* lay = new QVBoxLayout(page);
+    grdDatos_ = new QTableView(page);
+    grdDatos_->setObjectName(QStringLiteral("GrdDatos"));
+    grdDatos_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDatos_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(grdDatos_, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(named(new QLabel(page), QStringLiteral("lblNumTrab")));
+    row->addStretch(1);
+    for (const char* b : {"CmdNuevaRazon", "CmdEliminaRazon", "CmdImportar", "cmdDietas"}) {
+        static const QHash<QString, QString> captions = {
+            {QStringLiteral("CmdNuevaRazon"), QStringLiteral("&Nuevo")},
+            {QStringLiteral("CmdEliminaRazon"), QStringLiteral("&Eliminar")},
+            {QStringLiteral("CmdImportar"), QStringLiteral("&Importar")},
+            {QStringLiteral("cmdDietas"), QStringLiteral("&Dietas")}};
+        auto* btn =
+            named(new QPushButton(captions.value(QLatin1String(b)), page), QLatin1String(b));
+        btn->setAutoDefault(false);
+        row->addWidget(btn);
+    }
+    lay->addLayout(row);
+    lay->addWidget(boxGrid(feeBoxes(), 3));
+    return page;
+}
+
+QWidget* Frm619::buildListTab(const QString& name) {
+    auto* page = new QWidget;
+    auto* lay = new QVBoxLayout(page);
+    auto* place = new QWidget(page);
+    place->setObjectName(name);
+    auto* inner = new QVBoxLayout(place);
+    inner->setContentsMargins(0, 0, 0, 0);
+    places_.insert(name, place);
+    lay->addWidget(place, 1);
+    return page;
+}
+
+QWidget* Frm619::buildDebt() {
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    auto* frame8 = named(new QWidget(page), QStringLiteral("Frame8"));
+    frame8->setMinimumSize(px(9500), px(3800));
+    // The section's rows are laid out in twips for the narrow system font.
+    QFont small = frame8->font();
+    small.setPointSize(7);
+    frame8->setFont(small);
+    outer->addWidget(frame8);
+    QHash<QString, QWidget*> parents{{QStringLiteral("Frame8"), frame8}};
+    for (const DebtFrame& f : debtFrames()) {
+        QWidget* w =
+            named(new QWidget(parents.value(QLatin1String(f.parent))), QLatin1String(f.name));
+        parents.insert(QLatin1String(f.name), w);
+    }
+    for (const DebtCaption& c : debtCaptions())
+        named(new QLabel(QString::fromUtf8(c.caption), parents.value(QLatin1String(c.frame))),
+              QLatin1String(c.name));
+    for (const DebtBox& b : debtBoxes()) {
+        QWidget* parent = parents.value(QLatin1String(b.frame));
+        makeBox(b.box, parent);
+        const QString label = debtLabel(b);
+        if (!controls_.contains(label)) {
+            auto* l = named(new QLabel(parent), label);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto* l = named(new QLabel(frame8), controlName("eti", i));
+        l->setStyleSheet(QStringLiteral("font-weight: bold"));
+        l->setWordWrap(false);
+    }
+    hScroll1_ = named(new QScrollBar(Qt::Horizontal, frame8), QStringLiteral("HScroll1"));
+    hScroll1_->setRange(1, 4);
+    hScroll1_->setPageStep(1);
+    connect(hScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
+        logic_->HScroll1_Change(v);
+        afterUserAction();
+    });
+    vsVertical_ = named(new QScrollBar(Qt::Vertical, frame8), QStringLiteral("vsVertical"));
+    vsVertical_->setRange(1, 3);
+    vsVertical_->setPageStep(1);
+    connect(vsVertical_, &QScrollBar::valueChanged, this, [this](int v) {
+        logic_->vsVertical_Change(v);
+        afterUserAction();
+    });
+
+    auto* bottom = new QHBoxLayout;
+    pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
+    connect(pago_, &FormaDePagoMXR::cambiado, this, [this] {
+        PaymentForm& p = model_->FormaDePagoMXR;
+        p.TipoPago = pago_->TipoPago();
+        p.CodBanco = pago_->CodBanco();
+        p.NroCheque = pago_->NroCheque();
+        model_->state.bModificado = true;
+    });
+    bottom->addWidget(pago_, 1);
+    auto* justo =
+        question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
+                 QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
+                 model_->answers.optIgvJusto, {QStringLiteral("No"), QStringLiteral("Si")}, page);
+    bottom->addWidget(justo);
+    outer->addLayout(bottom);
+    outer->addStretch(1);
+    return page;
+}
+
+// ---- Applying the model -------------------------------------------------------------------
+
+void Frm619::applyControl(const QString& name) {
+    const ControlStates& cs = model_->controls;
+    const ControlState& s = cs.get(name);
+    static const QString t1 = QStringLiteral("SSTab1.Tab(");
+    static const QString t2 = QStringLiteral("SSTab2.Tab(");
+    if (name.startsWith(t1) || name.startsWith(t2)) {
+        QTabWidget* w = name.startsWith(t1) ? tab1_ : tab2_;
+        const int i = name.mid(t1.size(), name.size() - t1.size() - 1).toInt();
+        if (!w || i >= w->count()) return;
+        const QSignalBlocker b(w);
+        w->setTabText(i, s.caption);
+        w->setTabEnabled(i, s.enabled);
+        w->setTabVisible(i, s.visible);
+        return;
+    }
+    QWidget* w = controls_.value(name);
+    if (!w) return;
+    if (name.startsWith(QLatin1String("txtvalor("))) {
+        // Boxes keep their look in the model; only their place is here.
+        if (s.left || s.top || s.width || s.height) {
+            QRect r = w->geometry();
+            w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(),
+                           s.width ? px(*s.width) : r.width(),
+                           s.height ? px(*s.height) : r.height());
+        }
+        return;
+    }
+    const QSignalBlocker blocker(w);
+    w->setEnabled(s.enabled);
+    w->setHidden(!s.visible);
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(s.caption);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(s.caption.isEmpty() ? s.text : s.caption);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(s.caption);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const QString shown = e == mkePeriodo_ ? e->displayText() : e->text();
+        if (shown != s.text) e->setText(s.text);
+        e->setReadOnly(s.locked);
+    } else if (auto* p = qobject_cast<FormaDePagoMXR*>(w)) {
+        if (!s.text.isEmpty()) p->setHabilitado(s.text);
+    }
+    if (s.background) paint(w, *s.background);
+    if (s.helpId) w->setProperty("helpId", s.helpId);
+    const bool placed = w->parentWidget() && !w->parentWidget()->layout();
+    if (placed && (s.left || s.top || s.width || s.height)) {
+        QRect r = w->geometry();
+        w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(),
+                       s.width ? px(*s.width) : r.width(), s.height ? px(*s.height) : r.height());
+    }
+    // The scroll bars sit over the lower edge of the columns they move.
+    if (w == hScroll1_ || w == vsVertical_) w->raise();
+}
+
+void Frm619::applyBox(int n) {
+    QLineEdit* e = boxes_.value(n);
+    if (!e || !model_->hasBox(n)) return;
+    const Box& b = model_->box(n);
+    const QSignalBlocker blocker(e);
+    if (e->text() != b.text) e->setText(b.text);
+    e->setEnabled(b.enabled);
+    e->setReadOnly(b.locked);
+    e->setMaxLength(b.maxLength > 0 ? b.maxLength : 32767);
+    paint(e, b.background);
+    e->setHidden(!b.visible);
+    if (QLabel* l = boxLabels_.value(n)) l->setHidden(!b.visible);
+}
+
+void Frm619::applyAll() {
+    for (const QString& name : model_->controls.names()) applyControl(name);
+    for (const DebtFrame& f : debtFrames()) applyControl(QLatin1String(f.name));
+    for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
+        applyBox(it.key());
+        applyControl(it.value()->objectName());
+    }
+    refresh();
+}
+
+void Frm619::boxChanged(int n) {
+    applyBox(n);
+}
+
+void Frm619::refresh() {
+    for (const Question& q : questions_) {
+        for (int i = 0; i < q.buttons.size(); ++i) {
+            QRadioButton* r = q.buttons.at(i);
+            if (!r) continue;
+            const QSignalBlocker b(r);
+            const int index = q.group->first() + i;
+            r->setChecked(q.group->is(index));
+            r->setEnabled(q.group->enabled(index));
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        const QSignalBlocker b(chkConcepto_[i]);
+        chkConcepto_[i]->setChecked(model_->answers.chkConcepto.ticked(i));
+        chkConcepto_[i]->setEnabled(model_->answers.chkConcepto.enabled(i) &&
+                                    model_->controls.get(controlName("chkConcepto", i)).enabled);
+    }
+    auto rate = [](QLineEdit* e, const RateField& f) {
+        const QSignalBlocker b(e);
+        if (e->text() != f.text) e->setText(f.text);
+        e->setEnabled(f.enabled);
+        paint(e, f.background);
+    };
+    rate(txtTasaVen_, model_->TxtTasaVen);
+    rate(txtTasaCom_, model_->txtTasaCom);
+    auto* justo = controls_.value(QStringLiteral("frmIgvJusto"));
+    if (justo)
+        justo->setEnabled(model_->frmIgvJusto.frameEnabled &&
+                          model_->controls.get(QStringLiteral("frmIgvJusto")).enabled);
+    {
+        const QSignalBlocker b(pago_);
+        const PaymentForm& p = model_->FormaDePagoMXR;
+        if (pago_->Monto() != p.Monto) pago_->setMonto(p.Monto);
+    }
+    for (const QString& l : {QStringLiteral("lblUbigeo"), QStringLiteral("DesUbigeo")}) {
+        auto* w = qobject_cast<QLabel*>(controls_.value(l));
+        if (w)
+            w->setText(l == QLatin1String("lblUbigeo") ? model_->location.lblUbigeo
+                                                       : model_->location.DesUbigeo);
+    }
+    const QSignalBlocker b1(hScroll1_);
+    const QSignalBlocker b2(vsVertical_);
+    vsVertical_->setMaximum(logic_->vsMax);
+    hScroll1_->setValue(logic_->hScroll);
+    vsVertical_->setValue(logic_->vsValue);
+}
+
+void Frm619::afterUserAction() {
+    if (!unloaded_) refresh();
+}
+
+void Frm619::refreshWorkers() {
+    if (!db_) return;
+    if (!workers_) {
+        workers_ = new QSqlQueryModel(this);
+        auto* view = new WorkersView(this);
+        view->abbreviations = &docAbbreviations_;
+        workersView_ = view;
+        workersView_->setSourceModel(workers_);
+        grdDatos_->setModel(workersView_);
+    }
+    // Jet's & joins a Null as an empty text; SQLite's || needs ifnull.
+    workers_->setQuery(
+        QStringLiteral(
+            "SELECT num_doc_ret, tip_retencion, tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, "
+            "ind_domicilio AS domicilio, (ifnull(Des_Pat, '') || ' ' || ifnull(Des_Mat, '') || ' ' "
+            "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB"),
+        db_->qt());
+    while (workers_->canFetchMore()) workers_->fetchMore();
+    static const char* headers[] = {
+        "Nro. Documento",     "Tipo", "Tipo Doc.", "", "", "", "", "Domiciliado",
+        "Apellidos y Nombres"};
+    for (int i = 0; i < 9; ++i)
+        workers_->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(headers[i]));
+    // The name parts show joined in the last column.
+    for (int i = 3; i <= 6; ++i) grdDatos_->setColumnHidden(i, true);
+    grdDatos_->horizontalHeader()->setStretchLastSection(true);
+}
+
+// ---- Load and leaving -----------------------------------------------------------------
+
+bool Frm619::load() {
+    loading_ = true;
+    try {
+        if (logic_->persistence.CargarDesDoc)
+            docAbbreviations_ = logic_->persistence.CargarDesDoc();
+    } catch (const platform::DbError&) {
+    }
+    const bool ok = logic_->Form_Load();
+    loading_ = false;
+    setWindowTitle(model_->caption);
+    {
+        const QSignalBlocker b(pago_);
+        pago_->setTipoPago(model_->FormaDePagoMXR.TipoPago);
+        if (!model_->FormaDePagoMXR.CodBanco.isEmpty())
+            pago_->setCodBanco(model_->FormaDePagoMXR.CodBanco);
+        pago_->setNroCheque(model_->FormaDePagoMXR.NroCheque);
+    }
+    applyAll();
+    return ok;
+}
+
+void Frm619::showForm(QWidget* parent) {
+    Frm619 form(parent);
+    if (!form.load()) return;
+    form.exec();
+}
+
+void Frm619::closeEvent(QCloseEvent* event) {
+    // The title bar's close leaves as Salir does (which may keep the form).
+    if (!unloaded_) {
+        event->ignore();
+        logic_->CmdCancelar_Click();
+        afterUserAction();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void Frm619::reject() {
+    // Escape and the title bar's close leave as Salir does.
+    if (unloaded_) {
+        QDialog::reject();
+        return;
+    }
+    logic_->CmdCancelar_Click();
+}
+
+bool Frm619::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && logic_ && logic_->loaded() && !unloaded_) {
+        logic_->Form_Activate();
+        refresh();
+    }
+    return QDialog::event(e);
+}
+
+void Frm619::mouseMoveEvent(QMouseEvent* event) {
+    logic_->Form_MouseMove();
+    QDialog::mouseMoveEvent(event);
+}
+
+bool Frm619::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == cmbRuc_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = vbKeyCode(k);
+        if (code < 0) code = 1;
+        logic_->CmbRuc_KeyDown(code, vbShift(k));
+        return code == 0;
+    }
+    if (watched == mkePeriodo_) {
+        // Typing starts at the first position of the mask, as in a masked box.
+        if (e->type() == QEvent::FocusIn && mkePeriodo_->displayText().startsWith(QLatin1Char('_')))
+            QMetaObject::invokeMethod(
+                mkePeriodo_, [this] { mkePeriodo_->setCursorPosition(0); }, Qt::QueuedConnection);
+        if (e->type() == QEvent::KeyPress) {
+            int ascii = vbAscii(static_cast<QKeyEvent*>(e));
+            if (ascii) {
+                logic_->MkePeriodo_KeyPress(ascii);
+                if (ascii == 13) return true;
+            }
+        } else if (e->type() == QEvent::FocusOut &&
+                   userFocusReason(static_cast<QFocusEvent*>(e)->reason()) &&
+                   mkePeriodo_->isEnabled() && !unloaded_ && !inFocusHandler_) {
+            inFocusHandler_ = true;
+            model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
+            logic_->MkePeriodo_LostFocus();
+            inFocusHandler_ = false;
+            afterUserAction();
+        }
+    }
+    if (watched == txtOrden_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const int code = vbKeyCode(k);
+            if (code >= 0) logic_->txtOrden_KeyDown(code, vbShift(k));
+            int ascii = vbAscii(k);
+            if (ascii) {
+                logic_->txtOrden_KeyPress(ascii);
+                if (ascii == 0 || ascii == 13) return true;
+            }
+        } else if (e->type() == QEvent::MouseButtonPress) {
+            logic_->txtOrden_MouseDown(
+                static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? 2 : 1);
+        }
+    }
+    if (watched == txtVerifica_ && e->type() == QEvent::KeyPress) {
+        int ascii = vbAscii(static_cast<QKeyEvent*>(e));
+        if (ascii) {
+            model_->txtVerifica_KeyPress(ascii);
+            if (ascii == 0) return true;
+        }
+    }
+    if ((watched == txtTasaVen_ || watched == txtTasaCom_) && e->type() == QEvent::KeyPress) {
+        int ascii = vbAscii(static_cast<QKeyEvent*>(e));
+        if (ascii) {
+            if (watched == txtTasaVen_)
+                model_->TxtTasaVen_KeyPress(ascii);
+            else
+                model_->txtTasaCom_KeyPress(ascii);
+            afterUserAction();
+            if (ascii == 0) return true;
+        }
+    }
+    if (watched == txtTasaVen_ && e->type() == QEvent::FocusOut &&
+        userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && !inFocusHandler_) {
+        inFocusHandler_ = true;
+        model_->TxtTasaVen_LostFocus();
+        inFocusHandler_ = false;
+        afterUserAction();
+    }
+    if (watched == cmdGrabar_ && e->type() == QEvent::FocusIn) {
+        model_->CmdGrabar_GotFocus();
+    }
+    if (watched == tab1_) {
+        if (e->type() == QEvent::MouseMove) logic_->SSTab1_MouseMove();
+        if (e->type() == QEvent::KeyPress) logic_->SSTab1_KeyPress();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---- FormPort -------------------------------------------------------------------------------
+
+void Frm619::focusBox(int n) {
+    if (QLineEdit* e = boxes_.value(n)) e->setFocus(Qt::OtherFocusReason);
+}
+
+void Frm619::focusControl(Control control) {
+    switch (control) {
+        case Control::SSTab1:
+            tab1_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::CmdGrabar:
+            cmdGrabar_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::NextField:
+            focusNextChild();
+            break;
+        case Control::TxtTasaVen:
+            txtTasaVen_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::MkePeriodo:
+            mkePeriodo_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::TxtVerifica:
+            txtVerifica_->setFocus(Qt::OtherFocusReason);
+            break;
+    }
+}
+
+void Frm619::selectTab(TabStrip strip, int tab) {
+    logic_->selectTab(strip, tab);
+}
+
+void Frm619::setHourglass(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void Frm619::clearClipboard() {
+    QApplication::clipboard()->setText(QString());
+}
+
+QString Frm619::showModal(ModalWindow window, int casIndice) {
+    WindowFields fields;
+    fields.insert(QStringLiteral("CasIndice"), casIndice);
+    return openFormWindow(modalWindowName(window), fields).value_or(QString());
+}
+
+QWidget* Frm619::listPlace(const QString& name) const {
+    return places_.value(name);
+}
+
+QList<QRadioButton*> Frm619::options(const OptionGroup& group) const {
+    for (const Question& q : questions_)
+        if (q.group == &group) return q.buttons;
+    return {};
+}
+
+}  // namespace declaration

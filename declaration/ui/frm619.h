@@ -1,0 +1,154 @@
+// The declaration form: a modal dialog over a fresh declaration model at
+// each showing. The widgets only mirror the model (boxes, answers, the
+// control table) and forward the user's actions to the model and the
+// form's logic; model-to-widget writes run under QSignalBlocker, so only
+// the user's actions run model code.
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+#include "declaration/boxes/declaration_model.h"
+#include "declaration/form/form_logic.h"
+#include "declaration/form/form_parts.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QTableView;
+class QSqlQueryModel;
+class QIdentityProxyModel;
+class FormaDePagoMXR;
+
+namespace platform {
+class Database;
+}
+
+namespace declaration {
+
+class DbLookups;
+class BoxEdit;
+
+class Frm619 : public QDialog, public FormPort {
+    Q_OBJECT
+public:
+    // The run's connection when `db` is null.
+    explicit Frm619(QWidget* parent = nullptr, platform::Database* db = nullptr);
+    ~Frm619() override;
+
+    // The load; false when the form must not be shown.
+    bool load();
+    // Makes, loads and shows the form modally (the main window's opener).
+    static void showForm(QWidget* parent);
+
+    DeclarationModel& model() { return *model_; }
+    FormLogic& logic() { return *logic_; }
+
+    // The container on a tab where a detail list's panel goes:
+    // "retenciones", "percepciones", "tercera", "suministros".
+    QWidget* listPlace(const QString& name) const;
+
+    // Widgets by their name in the form (tests and the detail lists).
+    QLineEdit* box(int n) const { return boxes_.value(n); }
+    QWidget* control(const QString& name) const { return controls_.value(name); }
+    QTabWidget* tabs1() const { return tab1_; }
+    QTabWidget* tabs2() const { return tab2_; }
+    QComboBox* cmbRuc() const { return cmbRuc_; }
+    QLineEdit* mkePeriodo() const { return mkePeriodo_; }
+    QLineEdit* txtOrden() const { return txtOrden_; }
+    QLineEdit* txtVerifica() const { return txtVerifica_; }
+    QPushButton* cmdGrabar() const { return cmdGrabar_; }
+    QPushButton* cmdSalir() const { return cmdSalir_; }
+    QTableView* grdDatos() const { return grdDatos_; }
+    QScrollBar* hScroll1() const { return hScroll1_; }
+    QScrollBar* vsVertical() const { return vsVertical_; }
+    QList<QRadioButton*> options(const OptionGroup& group) const;
+
+    // ---- FormPort ----------------------------------------------------------------
+    void focusBox(int box) override;
+    void focusControl(Control control) override;
+    void selectTab(TabStrip strip, int tab) override;
+    void setHourglass(bool on) override;
+    void clearClipboard() override;
+    QString showModal(ModalWindow window, int casIndice = 0) override;
+    void boxChanged(int box) override;
+
+    // Mirrors every answer, rate field and payment field from the model.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    friend class BoxEdit;
+    void build();
+    QWidget* buildIdentification();
+    QWidget* buildIgv();
+    QWidget* buildRenta();
+    QWidget* buildFees();
+    QWidget* buildListTab(const QString& place);
+    QWidget* buildDebt();
+    QWidget* boxGrid(const std::vector<int>& boxes, int columns);
+    BoxEdit* makeBox(int n, QWidget* parent);
+    QWidget* question(const QString& frame, const QString& label, const QString& text,
+                      OptionGroup& group, const QStringList& captions, QWidget* parent);
+    template <typename W>
+    W* named(W* widget, const QString& name);
+    void applyControl(const QString& name);
+    void applyAll();
+    void applyBox(int n);
+    void refreshWorkers();
+    void afterUserAction();
+
+    std::unique_ptr<DbLookups> lookups_;
+    std::unique_ptr<DeclarationModel> model_;
+    std::unique_ptr<FormLogic> logic_;
+    std::unique_ptr<FormParts> parts_;
+    platform::Database* db_;
+    bool unloaded_ = false;
+    bool loading_ = false;
+    bool inFocusHandler_ = false;
+
+    QHash<QString, QWidget*> controls_;
+    QHash<QString, QWidget*> places_;
+    QHash<int, QLineEdit*> boxes_;
+    QHash<int, QLabel*> boxLabels_;
+    struct Question {
+        OptionGroup* group;
+        QList<QRadioButton*> buttons;  // index - group.first()
+    };
+    QList<Question> questions_;
+    QCheckBox* chkConcepto_[5] = {};
+    QTabWidget* tab1_ = nullptr;
+    QTabWidget* tab2_ = nullptr;
+    QComboBox* cmbRuc_ = nullptr;
+    QLineEdit* mkePeriodo_ = nullptr;
+    QLineEdit* txtOrden_ = nullptr;
+    QLineEdit* txtVerifica_ = nullptr;
+    QLineEdit* txtTasaVen_ = nullptr;
+    QLineEdit* txtTasaCom_ = nullptr;
+    QPushButton* cmdGrabar_ = nullptr;
+    QPushButton* cmdValidar_ = nullptr;
+    QPushButton* cmdSalir_ = nullptr;
+    QTableView* grdDatos_ = nullptr;
+    QSqlQueryModel* workers_ = nullptr;
+    QIdentityProxyModel* workersView_ = nullptr;
+    QScrollBar* hScroll1_ = nullptr;
+    QScrollBar* vsVertical_ = nullptr;
+    FormaDePagoMXR* pago_ = nullptr;
+    QList<DocTypeItem> docAbbreviations_;
+};
+
+}  // namespace declaration

@@ -1,0 +1,567 @@
+// The form's load by open mode and period, the period entry, the taxpayer
+// choice, Salir and the unload.
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "tests/declaration/form/form_fixture.h"
+
+namespace declaration::testing {
+namespace {
+
+using core::StatusPanel;
+
+TEST_F(FormTest, NewDeclarationStartsEmptyWithTheTaxpayerCombo) {
+    bool filled = false;
+    giModo = 1;
+    gsPeriodo = QStringLiteral("202001");  // left over from the form before
+    make();
+    logic->fillTaxpayers = [&] { filled = true; };
+    ASSERT_TRUE(logic->Form_Load());
+
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(gsPeriodo.isEmpty());
+    EXPECT_EQ(ctl("lblNumTrab").caption, "Total de trabajadores : 0");
+    EXPECT_EQ(model->FormaDePagoMXR.TipoPago, "X");
+    EXPECT_EQ(panel(StatusPanel::Formulario), "0985");
+    EXPECT_EQ(panel(StatusPanel::Periodo), "");
+    EXPECT_EQ(panel(StatusPanel::Nombre), "");
+    EXPECT_EQ(panel(StatusPanel::Documento), "");
+    EXPECT_EQ(model->caption, "0985 MXR Zelmora - v 5.7");
+    // The oldest layout until a period is typed.
+    for (int n : {169, 102, 103, 126, 128, 162, 163}) EXPECT_FALSE(model->box(n).enabled) << n;
+    EXPECT_EQ(model->box(107).background, Background::White);
+    EXPECT_FALSE(ctl("Label24").visible);
+    EXPECT_FALSE(ctl("Frame16").visible);
+    EXPECT_TRUE(ctl("CmbRuc").visible);
+    EXPECT_FALSE(ctl("TxtNumRuc").visible);
+    EXPECT_FALSE(model->state.bModificado);
+    EXPECT_TRUE(model->state.bFormCargado);
+    EXPECT_EQ(messages.count(), 0);
+
+    // Activation hands the focus to the combo while nothing changed.
+    bool focused = false;
+    logic->focusCmbRuc = [&] { focused = true; };
+    logic->Form_Activate();
+    EXPECT_TRUE(focused);
+}
+
+TEST_F(FormTest, WorkingTablesThatCannotBeEmptiedKeepTheFormClosed) {
+    giModo = 1;
+    make();
+    logic->persistence.BorroTemporal = [] { throw platform::DbError(3008, "tabla en uso"); };
+    EXPECT_FALSE(logic->Form_Load());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().icon(), platform::vbCritical);
+    EXPECT_TRUE(messages.last().prompt.contains("tabla en uso"));
+}
+
+TEST_F(FormTest, AFailingStepOfTheLoadIsPassedOver) {
+    giModo = 2;
+    gsPeriodo = QStringLiteral("201005");
+    gsRuc = QStringLiteral("20501234568");
+    make();
+    model->hooks.CargaTemporales = [] { throw platform::DbError(3078, "HF985RETCAB"); };
+    logic->persistence.CargarCab = [] { throw platform::DbError(3078, "CAB"); };
+    ASSERT_TRUE(logic->Form_Load());
+    EXPECT_TRUE(model->state.bFormCargado);
+    EXPECT_EQ(ctl("MkePeriodo").text, "05/2010");
+}
+
+TEST_F(FormTest, PartTypedPeriodAppliesOnlyTableC) {
+    openNew();
+    typePeriod(QStringLiteral("1_/____"));
+    EXPECT_EQ(ctl("chkConcepto(2)").caption, "Retenciones de 4ta e IES");
+    EXPECT_EQ(ctl("Frame20").caption, "Ley de promoción del Sector Agrario");
+    EXPECT_TRUE(ctl("Frame20").visible);
+    EXPECT_FALSE(ctl("fracopagra").enabled);
+    EXPECT_TRUE(model->answers.optCopAgra.is(No));
+    EXPECT_EQ(ctl("chkConcepto(1)").caption, "Renta (3ra-RER)");
+    EXPECT_TRUE(model->state.bModificado);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(gsPeriodo.isEmpty());
+}
+
+TEST_F(FormTest, PeriodRangeTaxpayerAndExistingDeclarationAreRefused) {
+    struct Case {
+        const char* period;
+        bool taxpayer;
+        bool exists;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"01/1998", true, false, nullptr},
+        {"12/2026", true, false, nullptr},
+        {"12/1997", true, false, "¡El Periodo tributario no es válido!"},
+        {"01/2027", true, false, "¡El Periodo tributario no es válido!"},
+        {"05/2010", false, false, "¡Debe Seleccionar un Contribuyente!"},
+        {"05/2010", true, true,
+         "!El formulario que desea ingresar ya existe, elija la opción Modificar formularios o "
+         "corrija el período!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        openNew();
+        messages.clear();
+        if (c.taxpayer) chooseTaxpayer(kTaxpayer);
+        lookups.exists = c.exists;
+        messages.clear();
+        typePeriod(QString::fromUtf8(c.period));
+        if (!c.message) {
+            EXPECT_EQ(messages.count(), 0);
+            EXPECT_EQ(gsPeriodo, periodOfMask(QString::fromUtf8(c.period)));
+            EXPECT_EQ(panel(StatusPanel::Periodo), QString::fromUtf8(c.period));
+        } else {
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt, QString::fromUtf8(c.message));
+            EXPECT_EQ(messages.last().icon(), platform::vbCritical);
+            EXPECT_EQ(messages.last().title, model->caption);
+            EXPECT_TRUE(gsPeriodo.isEmpty());
+            EXPECT_EQ(logic->tab1(), 0);
+        }
+        if (c.exists) EXPECT_EQ(panel(StatusPanel::Periodo), "05/2010");
+        lookups.exists = false;
+    }
+}
+
+TEST_F(FormTest, PeriodLaysTheFormOutByItsThresholds) {
+    struct Case {
+        const char* period;
+        std::function<void(FormTest&)> before;
+        std::function<void(FormTest&)> check;
+    };
+    auto proveedorSi = [](FormTest& t) { t.model->answers.optProveedor.setValue(Si, true); };
+    const Case cases[] = {
+        {"10/2002", proveedorSi, [](FormTest& t) { EXPECT_FALSE(t.model->box(168).enabled); }},
+        {"11/2002", proveedorSi, [](FormTest& t) { EXPECT_TRUE(t.model->box(168).enabled); }},
+        {"02/2020",
+         {},
+         [](FormTest& t) {
+             EXPECT_TRUE(t.model->box(169).enabled);
+             EXPECT_EQ(t.ctl("lblNum(96)").caption, "306");
+             EXPECT_EQ(t.ctl("lblVentas(37)").caption, "Otros créditos permitidos por ley.");
+         }},
+        {"03/2020",
+         {},
+         [](FormTest& t) {
+             EXPECT_FALSE(t.model->box(169).enabled);
+             EXPECT_EQ(t.ctl("lblNum(96)").caption, "336");
+             EXPECT_EQ(t.model->box(336).background, Background::Cyan);
+         }},
+        {"12/2012",
+         {},
+         [](FormTest& t) {
+             EXPECT_FALSE(t.ctl("fracopagra").enabled);
+             EXPECT_FALSE(t.model->answers.optCopAgra.answered());
+         }},
+        {"12/2016",
+         {},
+         [](FormTest& t) {
+             EXPECT_TRUE(t.ctl("fracopagra").enabled);
+             EXPECT_TRUE(t.model->answers.optCopAgra.enabled(Si));
+         }},
+        {"01/2017",
+         {},
+         [](FormTest& t) {
+             EXPECT_FALSE(t.ctl("fracopagra").enabled);
+             EXPECT_TRUE(t.model->answers.optCopAgra.is(No));
+             EXPECT_FALSE(t.model->answers.optCopAgra.enabled(No));
+             EXPECT_EQ(t.ctl("chkConcepto(1)").caption, "Renta (3ra-RER-RMT)");
+         }},
+        {"12/2004",
+         {},
+         [](FormTest& t) {
+             for (int n : {542, 543, 545, 546, 551}) EXPECT_FALSE(t.model->box(n).enabled) << n;
+             EXPECT_EQ(t.ctl("chkConcepto(2)").caption, "Retenciones de 4ta");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        openNew();
+        chooseTaxpayer(kTaxpayer);
+        if (c.before) c.before(*this);
+        typePeriod(QString::fromUtf8(c.period));
+        EXPECT_EQ(messages.count(), 0);
+        c.check(*this);
+        EXPECT_TRUE(model->state.bModificado);
+    }
+}
+
+TEST_F(FormTest, LeavingThePeriodLoadsTheAgreementRates) {
+    openNew();
+    chooseTaxpayer(kTaxpayer);
+    typePeriod(QStringLiteral("05/2010"));
+    lookups.agreement = QStringLiteral("17.0000 15.0000");
+    logic->MkePeriodo_LostFocus();
+    EXPECT_TRUE(model->state.bConvenio);
+    EXPECT_EQ(model->TxtTasaVen.text, "17.00");
+    EXPECT_EQ(model->txtTasaCom.text, "15.00");
+    EXPECT_TRUE(ctl("SSTab2.Tab(0)").visible);
+    EXPECT_EQ(logic->tab2(), 0);
+}
+
+TEST_F(FormTest, TaxpayerChoiceSetsKeyNameAndAgreementTab) {
+    openNew();
+    lookups.agreement = QStringLiteral("17.0000 15.0000");
+    chooseTaxpayer(kTaxpayer);
+    EXPECT_EQ(gsRuc, "20501234568");
+    EXPECT_EQ(ctl("TxtRazon").text, "COMERCIAL LOS ANDES S.A.C.");
+    EXPECT_EQ(gsRazonSocial, "COMERCIAL LOS ANDES S.A.C.");
+    EXPECT_EQ(panel(StatusPanel::Documento), "20501234568");
+    EXPECT_EQ(panel(StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
+    EXPECT_TRUE(model->state.bModificado);
+    EXPECT_EQ(model->TxtTasaVen.text, "17.00");
+    EXPECT_TRUE(ctl("SSTab2.Tab(0)").visible);
+    EXPECT_EQ(logic->tab2(), 0);
+    EXPECT_TRUE(port.calls.contains(
+        QStringLiteral("focus control %1").arg(static_cast<int>(Control::MkePeriodo))));
+
+    lookups.agreement.reset();
+    chooseTaxpayer(QStringLiteral("20513456787  TRANSPORTES FRONTERA NORTE S.R.L."));
+    EXPECT_FALSE(model->state.bConvenio);
+    EXPECT_FALSE(ctl("SSTab2.Tab(0)").visible);
+    EXPECT_EQ(logic->tab2(), 1);
+
+    // Only F1 reaches the combo.
+    for (int key : {37, 40, 46, 65, 13, 113, 112}) {
+        int code = key;
+        logic->CmbRuc_KeyDown(code, 0);
+        EXPECT_EQ(code, key == 112 ? 112 : 0) << key;
+    }
+}
+
+TEST_F(FormTest, SalirAsksOnlyAfterAChange) {
+    openNew();
+    logic->CmdCancelar_Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(messages.count(), 0);
+
+    struct Case {
+        int answer;
+        bool closes;
+        int saves;
+    };
+    for (const Case c : {Case{platform::vbCancel, false, 0}, Case{platform::vbNo, true, 0},
+                         Case{platform::vbYes, false, 1}}) {
+        SCOPED_TRACE(c.answer);
+        openNew();
+        closed = false;
+        saves = 0;
+        chooseTaxpayer(kTaxpayer);
+        messages.clear();
+        messages.answer(c.answer);
+        logic->CmdCancelar_Click();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "¿El formulario ha sido modificado, desea guardar los cambios?");
+        EXPECT_EQ(messages.last().buttons(), platform::vbYesNoCancel);
+        EXPECT_EQ(messages.last().icon(), platform::vbQuestion);
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(saves, c.saves);
+        // The save closes the form itself (or a failing check keeps it).
+        EXPECT_EQ(model->state.bSalirAlGrabar, c.answer != platform::vbCancel);
+    }
+}
+
+TEST_F(FormTest, UnloadEmptiesThePanelsAndThePeriod) {
+    int reenabled = 0;
+    FormLogic::chooserReenable() = [&] { ++reenabled; };
+    openSaved(QStringLiteral("201304"));
+    EXPECT_EQ(panel(StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
+    logic->CmdCancelar_Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(reenabled, 1);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(panel(static_cast<StatusPanel>(p)), "") << p;
+    EXPECT_TRUE(gsPeriodo.isEmpty());
+
+    openNew();
+    logic->Form_Unload();
+    EXPECT_EQ(reenabled, 1);  // a new declaration leaves the chooser as it was
+}
+
+TEST_F(FormTest, ExisteRucLooksTheTrimmedNumberUp) {
+    insert(
+        QStringLiteral("INSERT INTO IDENT (TIP_DOC_D, DOC_ID_D, NOMBRE) VALUES "
+                       "(6, '20501234568', 'ACME')"));
+    openNew();
+    for (const auto& [text, found] :
+         {std::pair{"  20501234568 ", true}, {"20501234569", false}, {"2050' OR '1'='1", false}}) {
+        model->controls.setText(QStringLiteral("TxtNumRuc"), QString::fromLatin1(text));
+        EXPECT_EQ(logic->ExisteRUC(), found) << text;
+    }
+}
+
+TEST_F(FormTest, SavedDeclarationShowsItsKeyFixed) {
+    openSaved(QStringLiteral("201304"));
+    EXPECT_FALSE(ctl("CmbRuc").visible);
+    EXPECT_TRUE(ctl("TxtNumRuc").visible);
+    EXPECT_FALSE(ctl("TxtNumRuc").enabled);
+    EXPECT_EQ(ctl("TxtNumRuc").text, "20501234568");
+    EXPECT_EQ(ctl("MkePeriodo").text, "04/2013");
+    EXPECT_FALSE(ctl("MkePeriodo").enabled);
+    EXPECT_EQ(ctl("TxtRazon").text, "COMERCIAL LOS ANDES S.A.C.");
+    EXPECT_FALSE(model->state.bModificado);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(FormTest, LoadLaysTheScreenOutByPeriod) {
+    struct Case {
+        const char* period;
+        std::function<void(FormTest&)> check;
+    };
+    const Case cases[] = {
+        {"200307",
+         [](FormTest& t) {
+             for (int n : {102, 126, 162}) EXPECT_FALSE(t.model->box(n).enabled) << n;
+             EXPECT_EQ(t.ctl("lblCompras(5)").caption, "Ventas netas asumidas por el Estado");
+         }},
+        {"200308",
+         [](FormTest& t) {
+             for (int n : {102, 126, 162, 169}) EXPECT_TRUE(t.model->box(n).enabled) << n;
+             for (int n : {102, 126, 162, 107, 114})
+                 EXPECT_EQ(t.model->box(n).background, Background::Cyan) << n;
+         }},
+        {"200401",
+         [](FormTest& t) {
+             EXPECT_TRUE(t.model->box(124).enabled);
+             EXPECT_TRUE(t.model->box(125).enabled);
+         }},
+        {"200402",
+         [](FormTest& t) {
+             EXPECT_FALSE(t.model->box(124).enabled);
+             EXPECT_EQ(t.ctl("lblCompras(1)").caption, "Ventas Netas");
+         }},
+        {"200601",
+         [](FormTest& t) {
+             EXPECT_FALSE(t.ctl("fraTercera").visible);
+             EXPECT_FALSE(t.ctl("SSTab1.Tab(4)").enabled);
+         }},
+        {"200602",
+         [](FormTest& t) {
+             EXPECT_TRUE(t.ctl("fraTercera").visible);
+             EXPECT_TRUE(t.ctl("fraTerceraDeter").visible);
+         }},
+        {"201710", [](FormTest& t) { EXPECT_EQ(t.model->box(127).background, Background::White); }},
+        {"201711", [](FormTest& t) { EXPECT_EQ(t.model->box(127).background, Background::Cyan); }},
+        {"200010",
+         [](FormTest& t) {
+             EXPECT_EQ(t.ctl("lblComprasArroz").caption,
+                       "¿Ha efectuado compras a productores arroceros durante el período?");
+         }},
+        {"200011",
+         [](FormTest& t) {
+             EXPECT_EQ(t.ctl("lblComprasArroz").caption,
+                       "¿Tiene facturas pendientes de registro por compras de arroz?");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        openSaved(QString::fromLatin1(c.period));
+        c.check(*this);
+        EXPECT_FALSE(model->state.bModificado);
+        EXPECT_TRUE(model->state.bFormCargado);
+    }
+}
+
+TEST_F(FormTest, VersionNoticesCompareVersionsAsTexts) {
+    const QString igvNotice = QStringLiteral(
+        "Se ha detectado que ha registrado una declaración con la tasa de IGV no vigente. "
+        "Agradeceremos registrar nuevamente las Bases Imponibles a fin  de declarar el tributo en "
+        "base a la tasa de IGV vigente ");
+    struct Case {
+        const char* period;
+        const char* version;
+        bool notice;
+    };
+    for (const Case c :
+         {Case{"200308", "3.6", true}, Case{"200307", "3.6", false}, Case{"200308", "3.7", false},
+          Case{"200308", "10.0", true}, Case{"200308", "", true}}) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.version);
+        messages.clear();
+        openSaved(QString::fromLatin1(c.period), false, [&](DeclarationModel& m) {
+            m.state.sVersionDecla = QString::fromLatin1(c.version);
+            m.setText(100, QStringLiteral("1,000"));
+            m.setText(160, QStringLiteral("2,000"));
+        });
+        ASSERT_EQ(messages.count(), c.notice ? 1 : 0);
+        if (c.notice) {
+            EXPECT_EQ(messages.last().prompt, igvNotice);
+            EXPECT_EQ(messages.last().icon(), platform::vbCritical);
+            // The program's title: the facade gives a box without a title.
+            EXPECT_EQ(messages.last().title, "");
+            EXPECT_TRUE(model->Vacio(100));
+            EXPECT_TRUE(model->Vacio(160));
+        }
+        EXPECT_TRUE(model->state.sVersionDecla.isEmpty());
+    }
+
+    // Box 328 of an older version: noticed for a saved declaration only.
+    struct Itan {
+        const char* value;
+        bool historico;
+        bool notice;
+    };
+    for (const Itan c :
+         {Itan{"5,000", false, true}, Itan{"5,000", true, false}, Itan{"0", false, false}}) {
+        SCOPED_TRACE(std::string(c.value) + (c.historico ? " sent" : " saved"));
+        messages.clear();
+        openSaved(QStringLiteral("200503"), c.historico, [&](DeclarationModel& m) {
+            m.state.sVersionDecla = QStringLiteral("4.3");
+            m.setText(328, QString::fromLatin1(c.value));
+        });
+        ASSERT_EQ(messages.count(), c.notice ? 1 : 0);
+        if (c.notice) {
+            EXPECT_TRUE(messages.last().prompt.startsWith(
+                "Se ha usado una versión anterior donde se consideraba el Impuesto Temporal de "
+                "Activos Netos (Casilla 328)  , dicha casilla"));
+            EXPECT_EQ(messages.last().icon(), platform::vbInformation);
+        }
+    }
+}
+
+// 050408 is on the excluded list too, so from 200707 to 201106 the list
+// closes the box whatever the period rule of the location says.
+TEST_F(FormTest, LocationClosesBox172ByPeriod) {
+    struct Case {
+        const char* period;
+        const char* ubigeo;
+        bool closed;
+    };
+    for (const Case c : {Case{"200104", "050408", true}, Case{"201107", "050408", false},
+                         Case{"201101", "050408", true}, Case{"200504", "211210", true},
+                         Case{"200505", "211210", false}}) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.ubigeo);
+        openSaved(QString::fromLatin1(c.period), false, [&](DeclarationModel& m) {
+            m.location.lblUbigeo = QString::fromLatin1(c.ubigeo);
+        });
+        EXPECT_EQ(!model->box(172).enabled, c.closed);
+    }
+}
+
+TEST_F(FormTest, SentDeclarationOpensReadOnlyWithTheOrderFrame) {
+    gsNroOrden = QStringLiteral("1234567");
+    openSaved(QStringLiteral("200503"), true);
+    EXPECT_TRUE(ctl("frmOrden").visible);
+    EXPECT_TRUE(ctl("txtOrden").visible);
+    EXPECT_EQ(ctl("txtVerifica").text, "");
+    EXPECT_EQ(ctl("CmdGrabar").caption, "&Registrar Nro. Orden");
+    EXPECT_TRUE(ctl("CmdGrabar").enabled);
+    EXPECT_FALSE(ctl("cmdValidar").visible);
+    EXPECT_FALSE(ctl("fraCliente").enabled);
+
+    gsNroOrden = QStringLiteral("12345678");
+    gsControl = QStringLiteral("0123456789");
+    openSaved(QStringLiteral("200503"), true);
+    EXPECT_EQ(ctl("txtVerifica").text.size(), 2);
+
+    gbRecuperar = true;
+    openSaved(QStringLiteral("200503"), true);
+    EXPECT_EQ(ctl("CmdGrabar").caption, "&Grabar");
+    EXPECT_FALSE(ctl("CmdGrabar").enabled);
+    EXPECT_FALSE(ctl("frmOrden").visible);
+}
+
+TEST_F(FormTest, ReadOnlyViewLeavesTheAssistantBoxesFromAugust2003) {
+    for (const char* per : {"200307", "200308"}) {
+        SCOPED_TRACE(per);
+        openSaved(QString::fromLatin1(per), true, [](DeclarationModel& m) {
+            m.setText(105, QStringLiteral("10"));
+            m.setText(109, QStringLiteral("20"));
+        });
+        const bool kept = QLatin1String(per) == QLatin1String("200308");
+        for (int n : {102, 126, 162, 107, 110, 114, 116})
+            EXPECT_EQ(model->box(n).enabled, kept) << n;
+        EXPECT_TRUE(model->box(173).enabled);
+        EXPECT_EQ(model->box(173).background, Background::White);
+        for (int n : {105, 109}) {
+            EXPECT_FALSE(model->box(n).enabled) << n;
+            EXPECT_TRUE(model->Vacio(n)) << n;
+        }
+        EXPECT_FALSE(model->box(100).enabled);
+        EXPECT_EQ(model->box(100).background, Background::ButtonFace);
+    }
+}
+
+TEST_F(FormTest, OrderNumberTakesDigitsAndGuardsTheClipboard) {
+    openSaved(QStringLiteral("200503"), true);
+    QString typed;
+    for (int key : {int('1'), int('2'), int('a'), int('3'), 8, 13}) {
+        int k = key;
+        logic->txtOrden_KeyPress(k);
+        if (k >= '0' && k <= '9') typed += QChar(k);
+        if (key == 'a') EXPECT_EQ(k, 0);
+        if (key == 8) EXPECT_EQ(k, 8);
+        if (key == 13) EXPECT_EQ(k, 13);  // Enter moves on and is kept
+    }
+    EXPECT_EQ(typed, "123");
+    EXPECT_TRUE(gbOrdenCambiado);
+    EXPECT_TRUE(port.calls.contains(
+        QStringLiteral("focus control %1").arg(static_cast<int>(Control::TxtVerifica))));
+    port.calls.clear();
+    logic->txtOrden_KeyDown(45, 1);
+    logic->txtOrden_MouseDown(2);
+    logic->txtOrden_KeyDown(45, 0);
+    logic->txtOrden_MouseDown(1);
+    EXPECT_EQ(port.calls.count(QStringLiteral("clipboard cleared")), 2);
+}
+
+TEST_F(FormTest, FeeReceiptCopiesFollowTheColumnRules) {
+    auto issuer = [&](const char* table, const char* num, const char* correl) {
+        const bool h = QLatin1String(table).startsWith('h');
+        insert(QStringLiteral("INSERT INTO %1 (tip_doc_d, doc_id_d, periodo, formulario, %2"
+                              "tip_retencion, tip_doc_ret, num_doc_ret, Apellido_p, Apellido_m, "
+                              "Nombre_1, nombre_2, ruc_estado, ind_domicilio) VALUES "
+                              "(6, '20501234568', ?, '0985', %3'R', 1, ?, 'PAT', NULL, 'UNO', "
+                              "NULL, 0, 1)")
+                   .arg(QLatin1String(table), QLatin1String(h ? "correl, " : ""),
+                        QLatin1String(h ? "?, " : "")),
+               h ? QVariantList{gsPeriodo, QLatin1String(correl), QLatin1String(num)}
+                 : QVariantList{gsPeriodo, QLatin1String(num)});
+    };
+    auto receipt = [&](const char* rec, const char* ies, const QVariant& numFor) {
+        insert(QStringLiteral("INSERT INTO F985RDDET (tip_doc_d, doc_id_d, periodo, formulario, "
+                              "tip_retencion, tip_doc_ret, num_doc_ret, num_ser, num_rec, fec_emi, "
+                              "mto_rec, ind_ies, num_for) VALUES (6, '20501234568', ?, '0985', "
+                              "'R', 1, '40000001', '001', ?, '2004-11-05', 100, ?, ?)"),
+               {gsPeriodo, QLatin1String(rec), QLatin1String(ies), numFor});
+    };
+    for (const char* per : {"200411", "200412"}) {
+        SCOPED_TRACE(per);
+        insert(QStringLiteral("DELETE FROM F985RDCAB"));
+        insert(QStringLiteral("DELETE FROM F985RDDET"));
+        gsPeriodo = QString::fromLatin1(per);
+        issuer("F985RDCAB", "40000002", nullptr);
+        issuer("F985RDCAB", "40000001", nullptr);
+        receipt("00000001", "0", QVariant());
+        receipt("00000002", "1", QStringLiteral("12345678"));
+        logic.reset();
+        openSaved(QString::fromLatin1(per));
+
+        EXPECT_EQ(ctl("lblNumTrab").caption, "Total de trabajadores : 2");
+        EXPECT_EQ(
+            db().scalar("SELECT group_concat(num_doc_ret || ':' || ifnull(Des_Mat, '~'), ',') "
+                        "FROM TMPF985RDCAB")
+                .toString(),
+            "40000001:~,40000002:~");
+        EXPECT_EQ(db().scalar("SELECT ind_ies || '|' || num_for FROM TMPF985RDDET "
+                              "WHERE num_rec = '00000001'")
+                      .toString(),
+                  QLatin1String(per) == QLatin1String("200411") ? "0| " : "| ");
+        EXPECT_EQ(
+            db().scalar("SELECT ind_ies FROM TMPF985RDDET WHERE num_rec = '00000002'").toString(),
+            "1");
+        insert(QStringLiteral("DELETE FROM TMPF985RDCAB"));
+        insert(QStringLiteral("DELETE FROM TMPF985RDDET"));
+    }
+
+    // A sent declaration copies its issuers by correlative and no receipts.
+    gsPeriodo = QStringLiteral("200412");
+    gsCorrel = QStringLiteral("002");
+    issuer("hF985RDCAB", "50000001", "001");
+    issuer("hF985RDCAB", "50000002", "002");
+    openSaved(QStringLiteral("200412"), true);
+    EXPECT_EQ(db().scalar("SELECT group_concat(num_doc_ret) FROM TMPF985RDCAB").toString(),
+              "50000002");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM TMPF985RDDET").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace declaration::testing

@@ -1,0 +1,223 @@
+// The declaration form's window over a host installation made in code:
+// what it shows of the model and what the user's actions do to it.
+#include "declaration/ui/frm619.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "core/globals.h"
+#include "core/status_panels.h"
+#include "declaration/boxes/box_array.h"
+#include "host/host_rows.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "tests/core/core_fixture.h"
+#include "tests/support/scripted_messages.h"
+#include "updater/updater.h"
+
+namespace declaration {
+namespace {
+
+class Frm619Test : public CoreDbTest {
+public:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        host::insertHostRows(db());
+        for (const platform::TableDef& t : updater::detailTables())
+            if (!db().tableExists(t.name)) db().createTable(t);
+        gsSysUser = host::defaultSysUser();
+        core::installStatusPanels(&panels);
+        platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        gsVersion = QStringLiteral("5.7");
+        gbHistorico = false;
+        gbRecuperar = false;
+        giModo = 1;
+    }
+    void TearDown() override {
+        core::installStatusPanels(nullptr);
+        CoreDbTest::TearDown();
+    }
+    std::unique_ptr<Frm619> open() {
+        auto form = std::make_unique<Frm619>(nullptr, &db());
+        EXPECT_TRUE(form->load());
+        form->show();
+        return form;
+    }
+    static QLabel* label(Frm619& f, const char* name) {
+        return qobject_cast<QLabel*>(f.control(QLatin1String(name)));
+    }
+
+    testsupport::ScriptedMessages messages;
+    core::MemoryStatusPanels panels;
+};
+
+TEST_F(Frm619Test, NewDeclarationShowsTheTaxpayerListAndEmptyTables) {
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), "0985 MXR Zelmora - v 5.7");
+    QComboBox* ruc = form->cmbRuc();
+    EXPECT_TRUE(ruc->isVisibleTo(form.get()));
+    EXPECT_EQ(ruc->count(), host::demoTaxpayers().size());
+    EXPECT_EQ(ruc->currentIndex(), -1);
+    EXPECT_FALSE(form->control("TxtNumRuc")->isVisibleTo(form.get()));
+    EXPECT_EQ(label(*form, "lblNumTrab")->text(), "Total de trabajadores : 0");
+    EXPECT_EQ(form->tabs1()->count(), 8);
+    EXPECT_EQ(form->tabs1()->tabText(7), "Determinac. de la Deuda");
+    EXPECT_FALSE(form->tabs1()->isTabEnabled(4));
+    EXPECT_FALSE(form->tabs2()->isTabVisible(0));
+    EXPECT_EQ(form->tabs2()->tabText(2), "Compras");
+    EXPECT_EQ(panels.panel(core::StatusPanel::Formulario), "0985");
+    for (const char* place : {"retenciones", "percepciones", "tercera", "suministros"}) {
+        QWidget* w = form->listPlace(QLatin1String(place));
+        ASSERT_NE(w, nullptr) << place;
+        EXPECT_NE(w->layout(), nullptr) << place;
+    }
+    for (int n : kBoxNumbers) EXPECT_NE(form->box(n), nullptr) << n;
+    // Unanswered questions show neither option.
+    for (QRadioButton* r : form->options(form->model().answers.OptRectifica))
+        EXPECT_FALSE(r->isChecked());
+}
+
+TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
+    auto form = open();
+    QComboBox* ruc = form->cmbRuc();
+    const int index = ruc->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+    ASSERT_GE(index, 0);
+    ruc->setCurrentIndex(index);
+    emit ruc->activated(index);
+    EXPECT_EQ(gsRuc, "20501234568");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form->control("TxtRazon"))->text(),
+              "COMERCIAL LOS ANDES S.A.C.");
+    EXPECT_EQ(panels.panel(core::StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
+
+    // Arrow keys do not change the taxpayer.
+    QTest::keyClick(ruc, Qt::Key_Down);
+    EXPECT_EQ(ruc->currentIndex(), index);
+
+    QLineEdit* periodo = form->mkePeriodo();
+    periodo->setFocus();
+    periodo->setCursorPosition(0);
+    QTest::keyClicks(periodo, QStringLiteral("032020"));
+    EXPECT_EQ(gsPeriodo, "202003");
+    EXPECT_EQ(panels.panel(core::StatusPanel::Periodo), "03/2020");
+    EXPECT_EQ(label(*form, "lblNum(96)")->text(), "336");
+    EXPECT_FALSE(form->box(169)->isEnabled());
+    EXPECT_EQ(messages.count(), 0);
+
+    // An amount typed in a box runs its cascade; the widgets follow.
+    QLineEdit* b100 = form->box(100);
+    b100->setFocus();
+    QTest::keyClicks(b100, QStringLiteral("1000"));
+    EXPECT_EQ(form->model().text(100), "1000");
+    EXPECT_FALSE(form->model().Vacio(101));
+    EXPECT_EQ(form->box(101)->text(), form->model().text(101));
+    EXPECT_TRUE(form->model().state.bModificado);
+
+    // A letter is refused by the box's key rule.
+    QTest::keyClicks(b100, QStringLiteral("x"));
+    EXPECT_EQ(form->model().text(100), "1000");
+
+    // A question answered by a click; the pair stays non-exclusive.
+    auto renta = form->options(form->model().answers.optRenta);
+    ASSERT_EQ(renta.size(), 6);
+    renta[renta::General]->click();
+    EXPECT_TRUE(form->model().answers.optRenta.is(renta::General));
+    renta[renta::Mype]->click();
+    EXPECT_TRUE(form->model().answers.optRenta.is(renta::Mype));
+    EXPECT_FALSE(renta[renta::General]->isChecked());
+}
+
+TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
+    auto form = open();
+    form->model().hooks.ValIdent = [&](const QString&) {
+        form->selectTab(TabStrip::SSTab1, 0);
+        return false;
+    };
+    form->tabs1()->setCurrentIndex(2);
+    EXPECT_EQ(form->tabs1()->currentIndex(), 0);
+    EXPECT_EQ(form->logic().tab1(), 0);
+
+    form->model().hooks.ValIdent = nullptr;
+    form->tabs1()->setCurrentIndex(7);
+    EXPECT_EQ(form->logic().tab1(), 7);
+    EXPECT_EQ(form->vsVertical()->value(), 1);
+    form->hScroll1()->setValue(2);
+    EXPECT_EQ(label(*form, "eti(0)")->text(), "Renta");
+}
+
+TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
+    giModo = 2;
+    gbHistorico = true;
+    gsPeriodo = QStringLiteral("200503");
+    gsRuc = QStringLiteral("20501234568");
+    gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
+    auto form = open();
+    EXPECT_EQ(form->cmdGrabar()->text(), "&Registrar Nro. Orden");
+    EXPECT_TRUE(form->control("frmOrden")->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->control("cmdValidar")->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->box(100)->isEnabled());
+    EXPECT_EQ(form->mkePeriodo()->displayText(), "03/2005");
+
+    QLineEdit* orden = form->txtOrden();
+    orden->setFocus();
+    QTest::keyClicks(orden, QStringLiteral("12a3"));
+    EXPECT_EQ(orden->text(), "123");
+    QApplication::clipboard()->setText(QStringLiteral("999"));
+    QTest::keyClick(orden, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+    EXPECT_EQ(orden->text(), "123");
+}
+
+TEST_F(Frm619Test, ClosingTheWindowAsksAsSalirDoes) {
+    auto form = open();
+    form->model().state.bModificado = true;
+    messages.answer(platform::vbCancel);
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              "¿El formulario ha sido modificado, desea guardar los cambios?");
+    messages.answer(platform::vbNo);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(panels.panel(core::StatusPanel::Formulario), "");
+}
+
+TEST_F(Frm619Test, EachShowingStartsFromAFreshModel) {
+    {
+        auto first = open();
+        first->options(first->model().answers.optRenta)[renta::Especial]->click();
+        first->model().TxtTasaVen.text = QStringLiteral("17.00");
+    }
+    auto second = open();
+    EXPECT_FALSE(second->model().answers.optRenta.answered());
+    EXPECT_TRUE(second->model().TxtTasaVen.text.isEmpty());
+}
+
+TEST_F(Frm619Test, WorkersGridShowsTheWorkingIssuers) {
+    // The load empties the working tables; a worker added afterwards, as
+    // the worker dialog adds one, shows when the grid runs its query again.
+    auto form = open();
+    insert(
+        QStringLiteral("INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, tip_doc_ret, "
+                       "Des_Pat, Des_Mat, Des_No1, Des_No2) VALUES "
+                       "('40000001', 'R', 1, 'PEREZ', NULL, 'ANA', NULL)"));
+    form->logic().workersChanged();
+    QAbstractItemModel* m = form->grdDatos()->model();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->data(m->index(0, 8)).toString(), "PEREZ  ANA ");
+}
+
+}  // namespace
+}  // namespace declaration
