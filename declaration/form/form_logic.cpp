@@ -482,7 +482,8 @@ void FormLogic::Form_Unload() {
     statusPanels().setPanel(StatusPanel::Periodo, QString());
     statusPanels().setPanel(StatusPanel::Formulario, QString());
     gsPeriodo.clear();
-    m_.frmcoef1.loaded = false;
+    m_.FrmCoeficiente.unload();
+    m_.frmcoef1.destroy();
 }
 
 // ---- Period ------------------------------------------------------------------------
