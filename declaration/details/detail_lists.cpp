@@ -1321,6 +1321,10 @@ std::shared_ptr<DetailLists> installDetailListHooks(DeclarationModel& model, Dat
     h.CanComprobantesPER = [l] { return l->CanComprobantesPER(); };
     h.CanComprobantesTercera = [l] { return l->CanComprobantesTercera(); };
     h.workerCount = [l] { return l->workerCount(); };
+    h.MontoCero = [l](const QString& tipo) { return l->MontoCero(tipo); };
+    h.ValGrillaRec = [l] { return l->ValGrillaRec(); };
+    h.ValGrillaAnt = [l] { return l->ValGrillaAnt(); };
+    h.ValTasaAnt = [l] { return l->ValTasaAnt(); };
     // The voucher windows rebind the grids through these; until they fill
     // them, the lists' own statements are requeried.
     DeclarationModel* m = &model;

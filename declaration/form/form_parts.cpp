@@ -1,8 +1,11 @@
 #include "declaration/form/form_parts.h"
 
+#include "declaration/details/detail_lists.h"
 #include "declaration/form/form_logic.h"
 #include "declaration/load_save/persistence.h"
 #include "declaration/lookups.h"
+#include "declaration/questions/questions.h"
+#include "declaration/validation/validation.h"
 
 namespace declaration {
 
@@ -16,6 +19,10 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
     parts->store = std::make_unique<DeclarationStore>(model, db, *parts->lookups,
                                                       form ? form->port() : nullptr);
     installPersistenceHooks(model);
+    parts->lists = installDetailListHooks(model, db);
+    installQuestionHandlers(model);
+    parts->validation =
+        installValidationHooks(model, form ? form->port() : nullptr, parts->lookups.get());
     if (form) {
         form->installHooks();
         DeclarationStore* s = parts->store.get();

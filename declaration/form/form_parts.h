@@ -15,6 +15,10 @@ class DeclarationModel;
 class DeclarationStore;
 class DbLookups;
 class FormLogic;
+class Validation;
+namespace details {
+class DetailLists;
+}
 
 // The parts' objects that live with the model.
 struct FormParts {
@@ -22,6 +26,8 @@ struct FormParts {
     ~FormParts();
     std::unique_ptr<DbLookups> lookups;
     std::unique_ptr<DeclarationStore> store;
+    std::shared_ptr<details::DetailLists> lists;
+    std::shared_ptr<Validation> validation;
 };
 
 // Fills the model's hooks from each part installed in this program; the

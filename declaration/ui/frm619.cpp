@@ -23,13 +23,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "assistants/ui/assistant_windows.h"
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/formadepagomxr.h"
+#include "core/ui/lookup_ubigeo.h"
+#include "declaration/details/ui/list_panels.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
+#include "declaration/questions/questions.h"
 #include "platform/db.h"
 
 namespace declaration {
@@ -253,11 +257,62 @@ Frm619::Frm619(QWidget* parent, platform::Database* db)
         logic_->Form_Unload();
         done(QDialog::Accepted);
     };
+    if (db_) installWindowParts();
     applyAll();
+}
+
+void Frm619::installWindowParts() {
+    // The detail lists' panels in their places, the worker buttons on the
+    // workers grid, and the windows the boxes and lists open.
+    details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
+                               *db_);
+    refreshWorkers();
+    workerButtons_ = std::make_unique<details::WorkerButtons>(
+        *model_, *db_, grdDatos_, workers_, [this](const QString& name) {
+            if (QWidget* w = controls_.value(name)) w->setFocus();
+        });
+    const struct {
+        const char* button;
+        void (details::WorkerButtons::*click)();
+    } workerButtons[] = {
+        {"CmdNuevaRazon", &details::WorkerButtons::CmdNuevaRazon_Click},
+        {"CmdModificaRazon", &details::WorkerButtons::CmdModificaRazon_Click},
+        {"CmdEliminaRazon", &details::WorkerButtons::CmdEliminaRazon_Click},
+        {"CmdImportar", &details::WorkerButtons::CmdImportar_Click},
+        {"cmdDietas", &details::WorkerButtons::cmdDietas_Click},
+    };
+    for (const auto& b : workerButtons)
+        if (auto* btn = qobject_cast<QPushButton*>(controls_.value(QLatin1String(b.button))))
+            connect(btn, &QPushButton::clicked, this, [this, click = b.click] {
+                (workerButtons_.get()->*click)();
+                afterUserAction();
+            });
+    connect(grdDatos_, &QTableView::doubleClicked, this, [this] {
+        workerButtons_->GrdDatos_DblClick();
+        afterUserAction();
+    });
+    assistants::ui::installAssistantWindows(*model_, *db_);
+    // The location window: what it writes into the zone label comes back.
+    registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [this](const WindowFields&) {
+        QLabel zone;
+        UbigeoFormSide side;
+        side.amazonia = model_->answers.optRenta.is(renta::Amazonia);
+        side.lblZona = &zone;
+        FrmUBIGEO window(side, this);
+        window.exec();
+        return zone.text();
+    });
+    if (auto* cmdUb = qobject_cast<QPushButton*>(controls_.value(QStringLiteral("cmdUbicacion"))))
+        cmdUb->setEnabled(true);
 }
 
 Frm619::~Frm619() {
     model_->controls.changed = nullptr;
+    // The windows registered for this form's model go with it.
+    for (ModalWindow w :
+         {ModalWindow::FrmCoeficiente, ModalWindow::frmcoef1, ModalWindow::frmAsisIgv,
+          ModalWindow::frmAsi301, ModalWindow::frmAsi127, ModalWindow::FrmUBIGEO})
+        unregisterFormWindow(modalWindowName(w));
 }
 
 template <typename W>
@@ -532,7 +587,7 @@ QWidget* Frm619::buildIdentification() {
         named(new QPushButton(QStringLiteral("Ubigeo"), ubica), QStringLiteral("cmdUbicacion"));
     cmdUb->setEnabled(isFormWindowRegistered(modalWindowName(ModalWindow::FrmUBIGEO)));
     connect(cmdUb, &QPushButton::clicked, this, [this] {
-        showModal(ModalWindow::FrmUBIGEO);
+        cmdUbicacion_Click(*model_);
         afterUserAction();
     });
     u->addWidget(cmdUb, 1, 0);
@@ -765,9 +820,11 @@ QWidget* Frm619::buildFees() {
     auto* row = new QHBoxLayout;
     row->addWidget(named(new QLabel(page), QStringLiteral("lblNumTrab")));
     row->addStretch(1);
-    for (const char* b : {"CmdNuevaRazon", "CmdEliminaRazon", "CmdImportar", "cmdDietas"}) {
+    for (const char* b :
+         {"CmdNuevaRazon", "CmdModificaRazon", "CmdEliminaRazon", "CmdImportar", "cmdDietas"}) {
         static const QHash<QString, QString> captions = {
             {QStringLiteral("CmdNuevaRazon"), QStringLiteral("&Nuevo")},
+            {QStringLiteral("CmdModificaRazon"), QStringLiteral("&Modificar")},
             {QStringLiteral("CmdEliminaRazon"), QStringLiteral("&Eliminar")},
             {QStringLiteral("CmdImportar"), QStringLiteral("&Importar")},
             {QStringLiteral("cmdDietas"), QStringLiteral("&Dietas")}};

@@ -36,6 +36,9 @@ namespace declaration {
 
 class DbLookups;
 class BoxEdit;
+namespace details {
+class WorkerButtons;
+}
 
 class Frm619 : public QDialog, public FormPort {
     Q_OBJECT
@@ -111,11 +114,13 @@ private:
     void applyBox(int n);
     void refreshWorkers();
     void afterUserAction();
+    void installWindowParts();
 
     std::unique_ptr<DbLookups> lookups_;
     std::unique_ptr<DeclarationModel> model_;
     std::unique_ptr<FormLogic> logic_;
     std::unique_ptr<FormParts> parts_;
+    std::unique_ptr<details::WorkerButtons> workerButtons_;
     platform::Database* db_;
     bool unloaded_ = false;
     bool loading_ = false;

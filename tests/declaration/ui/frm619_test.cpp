@@ -84,7 +84,7 @@ TEST_F(Frm619Test, NewDeclarationShowsTheTaxpayerListAndEmptyTables) {
     }
     for (int n : kBoxNumbers) EXPECT_NE(form->box(n), nullptr) << n;
     // Unanswered questions show neither option.
-    for (QRadioButton* r : form->options(form->model().answers.OptRectifica))
+    for (QRadioButton* r : form->options(form->model().answers.optRenta))
         EXPECT_FALSE(r->isChecked());
 }
 
@@ -147,7 +147,9 @@ TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
     EXPECT_EQ(form->tabs1()->currentIndex(), 0);
     EXPECT_EQ(form->logic().tab1(), 0);
 
+    // The checks of tab 0 pass: the tab changes.
     form->model().hooks.ValIdent = nullptr;
+    form->model().hooks.ValPreguntas = nullptr;
     form->tabs1()->setCurrentIndex(7);
     EXPECT_EQ(form->logic().tab1(), 7);
     EXPECT_EQ(form->vsVertical()->value(), 1);
