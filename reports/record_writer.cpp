@@ -58,6 +58,8 @@ QString reportErrorText(int number) {
             return QStringLiteral("No se ha encontrado la ruta de acceso");
         case kErrInvalidProperty:
             return QStringLiteral("Valor de la propiedad no válido");
+        case 91:
+            return QStringLiteral("Variable de objeto o bloque With no establecido");
         case kErrPrinter:
             return QStringLiteral("Error de impresora");
         case kErrPrintCancelled:
