@@ -84,3 +84,17 @@ QStringList ListingTest::golden(const QString& name) {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
+
+void ListingTest::expectGolden(const QStringList& lines, const QString& name) {
+    const QString path =
+        qEnvironmentVariable("KORVA_SOURCE") + QStringLiteral("/tests/reports/golden/") + name;
+    if (qEnvironmentVariableIsSet("KORVA_UPDATE_GOLDEN")) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    const QStringList expected = golden(name);
+    for (int i = 0; i < std::max(lines.size(), expected.size()); ++i)
+        EXPECT_EQ(lines.value(i), expected.value(i)) << name.toStdString() << " line " << i + 1;
+}

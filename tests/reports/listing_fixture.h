@@ -28,6 +28,9 @@ protected:
     QStringList runReport(int kind);
     // The golden file tests/reports/golden/<name> (UTF-8, one line a line).
     static QStringList golden(const QString& name);
+    // Compares the lines with a golden file, line by line; with
+    // KORVA_UPDATE_GOLDEN set it writes them there instead (to be reviewed).
+    static void expectGolden(const QStringList& lines, const QString& name);
 
     std::unique_ptr<reportstest::ReportFolder> folder_;
 };

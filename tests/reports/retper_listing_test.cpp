@@ -54,7 +54,7 @@ TEST_F(RetPerListing, WritesTheGoldenListing) {
     addVoucher("P", "20600000001", "A01", "56", 1, "9", "77778", "2005-01-19", "600");
     openListing("R");
     gdNumLineas = 1;
-    EXPECT_EQ(texts(runReport(5)), golden("retenciones.txt"));
+    expectGolden(texts(runReport(5)), "retenciones.txt");
 }
 
 TEST_F(RetPerListing, PerceptionsTakeTheirCodeAndTexts) {
