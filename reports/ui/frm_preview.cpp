@@ -16,6 +16,7 @@
 #include "platform/ui/printer.h"
 #include "platform/utilitario.h"
 #include "reports/ui/muestra_reporte.h"
+#include "reports/ui/technical_error.h"
 
 namespace reports {
 
@@ -55,10 +56,6 @@ private:
     QPrinter& printer_;
     QPainter painter_;
 };
-
-QString signedNumber(int number) {
-    return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
-}
 
 bool fileExists(const QString& path) {
     if (platform::goUtilitario()->ExisteArchivo(path)) return true;
@@ -228,10 +225,7 @@ bool FrmPreview::pDesencripta(const QString& sNombreArchivo, const QString& sTip
     iNroHoja = 0;
     if (built.errorNumber != 0) {
         QGuiApplication::restoreOverrideCursor();
-        platform::MsgBox(QStringLiteral("Error tecnico: ") + signedNumber(built.errorNumber) +
-                             QLatin1Char('\n') + built.errorText + QLatin1Char('\n') +
-                             QStringLiteral("Intente nuevamente por favor."),
-                         platform::vbCritical, QStringLiteral("Error"));
+        showTechnicalError(built.errorNumber, built.errorText);
     }
     return true;
 }
