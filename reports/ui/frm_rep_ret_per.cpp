@@ -102,6 +102,16 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     MkePeriodo->setGeometry(twips(7440, 120, 825, 285));
     MkePeriodo->setInputMask(QStringLiteral("99/9999;_"));
     label2->setBuddy(MkePeriodo);
+    // The labels take the width their font needs; the fields follow them.
+    for (QLabel* label : {label1, label2}) label->adjustSize();
+    label1->move(label1->x(), CmbRuc->y() + (CmbRuc->height() - label1->height()) / 2);
+    CmbRuc->move(label1->geometry().right() + 6, CmbRuc->y());
+    label2->move(std::max(label2->x(), CmbRuc->geometry().right() + 20),
+                 MkePeriodo->y() + (MkePeriodo->height() - label2->height()) / 2);
+    MkePeriodo->move(label2->geometry().right() + 6, MkePeriodo->y());
+    MkePeriodo->resize(std::max(MkePeriodo->width(), MkePeriodo->fontMetrics().horizontalAdvance(
+                                                         QStringLiteral("00/00000"))),
+                       MkePeriodo->height());
 
     auto* gridFrame = new QFrame(this);
     gridFrame->setFrameShape(QFrame::Box);
@@ -222,6 +232,7 @@ void FrmRepRetPer::CargarGrilla() {
             BotonesActivos();
         }
         Label5->setText(QString::number(goRsReporte->recordCount()) + QStringLiteral(" Registros"));
+        dbgrepper->resizeColumnsToContents();
     } catch (const platform::DbError& e) {
         showTechnicalError(e.number(), e.description());
     }
