@@ -214,10 +214,10 @@ bool FrmPreview::pDesencripta(const QString& sNombreArchivo, const QString& sTip
         built = buildPreview(*lines, PageRange::current());
     }
     clearPages();
-    for (const auto& items : built.pages) {
-        auto* p = new PreviewPage(items, picFondo_);
+    for (int i = 0; i < built.pages.size(); ++i) {
+        auto* p = new PreviewPage(built.pages[i], picFondo_);
         p->setObjectName(QStringLiteral("picPrevia(%1)").arg(pages_.size()));
-        p->setBackground(built.background);
+        p->setBackground(built.backgrounds.value(i, built.backgrounds[0]));
         p->move(-twipsToPixels(100), 0);
         p->hide();
         pages_.append(p);

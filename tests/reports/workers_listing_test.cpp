@@ -221,3 +221,19 @@ TEST_F(WorkersListing, ADocumentTypeOutsideTheTableEndsTheListing) {
     EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Técnico : ( 9) ")));
     EXPECT_FALSE(folder_->lines().isEmpty());  // the header stays written
 }
+
+TEST_F(WorkersListing, IntermediateBlocksCountReceiptsAcrossTheListing) {
+    addWorker("R", 6, "10456789012", "GARCIA", "ANA", 0, 130, 1300, 130, 0);
+    for (int r = 1; r <= 130; ++r)
+        addReceipt("R", 6, "10456789012", "001", QString::number(r), 10, 10, 1, 0, QVariant());
+    openWorkers();
+    const QStringList t = texts(run(true));
+    QList<int> receiptsBefore;
+    int receipts = 0;
+    for (const QString& l : t) {
+        if (l.startsWith(QLatin1String("  001 "))) ++receipts;
+        if (l.startsWith(QString(17, QLatin1Char(' ')) + QStringLiteral("Sub-Totales:")))
+            receiptsBefore << receipts;
+    }
+    EXPECT_EQ(receiptsBefore, (QList<int>{58, 121}));
+}
