@@ -12,6 +12,7 @@
 #include "core/ui/form_helpers.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/printer.h"
 #include "platform/utilitario.h"
@@ -70,12 +71,13 @@ void printerMissing() {
 }
 
 QString reportPath(const QString& name) {
-    return QDir(gsDirRpt).filePath(name);
+    return platform::nativePath(gsDirRpt + QLatin1Char('\\') + name);
 }
 
 }  // namespace
 
-bool printReportFile(const QString& path, bool* sawSheets) {
+bool printReportFile(const QString& given, bool* sawSheets) {
+    const QString path = platform::nativePath(given);
     if (!fileExists(path)) return false;
     const auto lines = platform::readTextLines(path);
     auto printer = platform::systemPrinter();

@@ -113,6 +113,16 @@ TEST(Viewer, ThreeSheetsGiveThreePagesAndTheEndButtonsKeepThePage) {
     EXPECT_TRUE(viewer.page(0)->isHidden());
 }
 
+TEST(Viewer, ASkippedSheetGetsAnEmptyPage) {
+    ReportFolder folder;
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("pPos|1|1|A|False|8|0|"), QStringLiteral("pPos|1|1|C|False|8|2|")});
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    EXPECT_EQ(pageTexts(viewer), (QStringList{"A", "", "C"}));
+}
+
 TEST(Viewer, APageRangeShowsAndPrintsItsSheetsOnly) {
     ReportFolder folder;
     testsupport::ScriptedMessages boxes;
