@@ -58,7 +58,7 @@ bool endsWithSeparator(const QString& path) {
 
 }  // namespace
 
-Module1::Module1() = default;
+Module1::Module1() : random([] { return QRandomGenerator::global()->generateDouble(); }) {}
 Module1::~Module1() {
     file_.close();
     if (::goBaseDatos == goBaseDatos.get()) ::goBaseDatos = nullptr;
@@ -230,8 +230,7 @@ void Module1::LeeCasillas() {
 void Module1::GeneraReporteTexto() {
     // A new file only: two runs at once never share one.
     for (;;) {
-        const int drawn =
-            static_cast<int>(QRandomGenerator::global()->generateDouble() * 90000000) + 10000000;
+        const int drawn = static_cast<int>(random() * 90000000) + 10000000;
         gsArchivoTxt = gsDirTmp + QStringLiteral("\\") + QString::number(drawn);
         try {
             gsLinea.clear();

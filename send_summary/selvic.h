@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "reports/record_writer.h"
@@ -70,6 +71,9 @@ public:
     int giTipoCabecera = 0;
     QString gsDestino;
     QString gsArchivoTxt, gsArchivoRep;
+
+    // The draws (0 up to 1) that name the temporary plain-text file.
+    std::function<double()> random;
 
     // ---- Writer state ----
     QString gsLinea;

@@ -338,6 +338,20 @@ TEST_F(Selvic, ASecondRunReplacesTheCopiesAndKeepsItsSpoolFile) {
     EXPECT_NE(raw(dir("RPT/00000001.PRN")), raw(dir("RPT/00000002.PRN")));
 }
 
+TEST_F(Selvic, TheTemporaryTextNeverReplacesAFile) {
+    QFile taken(dir("TMP/12345678"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("another run's file\r\n");
+    taken.close();
+    module_ = std::make_unique<Module1>();
+    QList<double> draws{(2345678 + 0.5) / 90000000.0, 0.0};
+    module_->random = [&] { return draws.takeFirst(); };
+    ASSERT_EQ(module_->Main({kLine}), send_summary::kDone);
+    EXPECT_TRUE(draws.isEmpty());  // drawn again
+    EXPECT_EQ(raw(dir("TMP/12345678")), QByteArray("another run's file\r\n"));
+    EXPECT_FALSE(QFile::exists(dir("TMP/10000000")));  // its own file, deleted after the copy
+}
+
 TEST_F(Selvic, ANameHoldingABarKeepsItsRecord) {
     name(QStringLiteral("A|B\r\nC"));
     ASSERT_EQ(run(), send_summary::kDone);
