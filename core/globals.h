@@ -115,6 +115,9 @@ inline std::array<QString, 187> gaCasAsi127;  // entries 183 and 186
 
 // ---- Report request shared with the validation's message file ----
 inline QString gsArchivoRep;  // report file to show; also the path of Mens.txt
+// The validation's messages when Mens.txt could not be written: the
+// message window shows these instead of the file (empty otherwise).
+inline QStringList gaMensajesRep;
 
 // ---- Hand-offs between the detail lists and their windows ----
 inline QString gsTipoRetencion;      // "R" withholdings, "P" perceptions

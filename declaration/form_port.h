@@ -11,12 +11,22 @@ namespace declaration {
 enum class TabStrip { SSTab1, SSTab2 };
 
 enum class Control {
-    SSTab1,      // the main tab strip (a locked box hands the focus to it)
-    CmdGrabar,   // the Grabar button
-    NextField,   // the next control in tab order (the Tab keystroke of EnviaTab)
-    TxtTasaVen,  // the sales agreement rate
-    MkePeriodo,  // the period mask
+    SSTab1,       // the main tab strip (a locked box hands the focus to it)
+    CmdGrabar,    // the Grabar button
+    NextField,    // the next control in tab order (the Tab keystroke of EnviaTab)
+    TxtTasaVen,   // the sales agreement rate
+    MkePeriodo,   // the period mask
+    TxtVerifica,  // the verification characters of the order number
+    TxtNumRuc,    // the RUC box of an existing declaration
+    CmbRuc,       // the taxpayer combo of a new declaration
 };
+
+// The control's name ("MkePeriodo"), for traces and messages.
+inline QString focusName(Control control) {
+    static const char* names[] = {"SSTab1",     "CmdGrabar",   "NextField", "TxtTasaVen",
+                                  "MkePeriodo", "TxtVerifica", "TxtNumRuc", "CmbRuc"};
+    return QString::fromLatin1(names[static_cast<int>(control)]);
+}
 
 enum class ModalWindow {
     FrmCoeficiente,      // IGV proportion assistant (box 173)
@@ -26,12 +36,14 @@ enum class ModalWindow {
     frmAsi127,           // box 127 assistant
     frmLstDetFuenteExt,  // excess payments of box 336
     FrmUBIGEO,           // location window (writes gsUbigeo, gsDesUbigeo)
+    FrmConsist,          // the validation's messages (reads gsArchivoRep)
 };
 
 // The window's name in the form's window registry (form_windows.h).
 inline QString modalWindowName(ModalWindow window) {
-    static const char* names[] = {"FrmCoeficiente", "frmcoef1",           "frmAsisIgv", "frmAsi301",
-                                  "frmAsi127",      "frmLstDetFuenteExt", "FrmUBIGEO"};
+    static const char* names[] = {"FrmCoeficiente", "frmcoef1",  "frmAsisIgv",
+                                  "frmAsi301",      "frmAsi127", "frmLstDetFuenteExt",
+                                  "FrmUBIGEO",      "FrmConsist"};
     return QString::fromLatin1(names[static_cast<int>(window)]);
 }
 
@@ -45,8 +57,10 @@ public:
     virtual void setHourglass(bool on) = 0;
     virtual void clearClipboard() = 0;
     // Shows a window modally and returns when it closes. For
-    // frmLstDetFuenteExt the result is its TxtTotalEmpresas text; for the
-    // others it is unused. `casIndice` is the box for frmAsisIgv.
+    // frmLstDetFuenteExt the result is its TxtTotalEmpresas text; for
+    // FrmUBIGEO it is what the window wrote into the zone label lblZona
+    // (empty when it wrote nothing: then it enabled no label either); for
+    // the others it is unused. `casIndice` is the box for frmAsisIgv.
     virtual QString showModal(ModalWindow window, int casIndice = 0) = 0;
     // A box's text or look changed (a view may repaint it).
     virtual void boxChanged(int /*box*/) {}

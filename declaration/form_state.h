@@ -48,6 +48,9 @@ struct FormState {
     // 309, 310, 311, 194 and 345 (slots 0 to 10), written back when a
     // concept's debt boxes are enabled again.
     QString aValorCargado[11];
+    // Index of the last income regime whose handling ran to its end, as a
+    // digit; empty until a regime is accepted (written by the regime options).
+    QString sRegimenAnterior;
 };
 
 // The agreement-rate fields TxtTasaVen (sales, "040") and txtTasaCom
@@ -70,15 +73,6 @@ struct PaymentForm {
 struct IgvJustoFrame {
     bool frameEnabled = true;  // frmIgvJusto
     bool labelEnabled = true;  // lblIgvJusto
-};
-
-// The text boxes of the income-tax coefficient window frmcoef1 that the
-// box engine writes; `loaded` tells whether the window exists.
-struct Coef1Fields {
-    bool loaded = false;
-    QString Txtnetos;
-    QString TxtDet;
-    QString TxtCoef;
 };
 
 // The location labels of the identification tab.

@@ -4,9 +4,15 @@
 #include <QApplication>
 
 #include "core/window_search.h"
+#include "declaration/form_windows.h"
 #include "platform/ui/qt_messagebox.h"
+#include "printout/printout.h"
+#include "printout/ui/frm_tip_prn_r.h"
 #include "reports/listings.h"
+#include "reports/ui/frm_consist.h"
+#include "reports/ui/frm_impxpag.h"
 #include "reports/ui/frm_rep_ret_per.h"
+#include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -25,6 +31,20 @@ namespace {
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
 void registerWindows() {
+    shell::registerCatalogueWindows();
+    // The validation's messages, opened by the declaration form.
+    declaration::registerFormWindow(QStringLiteral("FrmConsist"),
+                                    [](const declaration::WindowFields&) {
+                                        reports::showConsistWindow(QApplication::activeWindow());
+                                        return QString();
+                                    });
+    printout::installPrintoutReport();
+    // The print chooser previews a printout through the page-range dialog.
+    printout::ui::FrmTipPrnR::pageRangeDialog() = reports::showPageRangeDialog;
+    shell::registerWindow(QStringLiteral("FrmTipPrnR"), [](QWidget* parent) {
+        printout::ui::FrmTipPrnR window(parent);
+        window.exec();
+    });
     reports::installListingReports();
     shell::registerWindow(QStringLiteral("frmrepret"), [](QWidget* parent) {
         reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Retenciones, parent);

@@ -28,6 +28,7 @@
 #include "declaration/answers.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/coeficiente_igv.h"
+#include "declaration/coeficiente_renta.h"
 #include "declaration/control_states.h"
 #include "declaration/form_hooks.h"
 #include "declaration/form_port.h"
@@ -46,6 +47,9 @@ public:
 
     void setPort(FormPort* port);
     void setLookups(DeclarationLookups* lookups);
+    // The window and the lookups in use (the question handlers reach them).
+    FormPort& port() { return *port_; }
+    DeclarationLookups& lookups() { return *lookups_; }
 
     // ---- State the form shares --------------------------------------------------
     // The questions fill the answers' click hooks; the load and the save read
@@ -55,7 +59,7 @@ public:
     Answers answers;
     PaymentForm FormaDePagoMXR;  // the payment control (amount to pay)
     IgvJustoFrame frmIgvJusto;   // the IGV JUSTO frame and label
-    Coef1Fields frmcoef1;        // what the box engine writes of frmcoef1
+    CoeficienteRenta frmcoef1{answers};  // the income-tax coefficient window
     // The form's other controls (texts of CmbRuc, TxtNumRuc, TxtRazon,
     // MkePeriodo, lblregistros(0..2), lblretencion(0..1), lblpercepcion(1),
     // lblNumSum, txtNumeroRI, mkefecnot, txtcoefsus, txtOrden, txtVerifica;
@@ -185,6 +189,7 @@ public:
     // Each run of a change handler adds the box number ("101"), each
     // formula its name ("Calcular131"), and Calcular312 its branch.
     void setTracing(bool on) { tracing_ = on; }
+    bool tracing() const { return tracing_; }
     QStringList& trace() { return trace_; }
 
 private:

@@ -463,10 +463,11 @@ void DeclarationModel::Calcular312() {
         gdImpuestoDet = 0;
         gdIngresoNeto = 0;
         gdCoefRenta = 0;
-        frmcoef1.loaded = true;
-        frmcoef1.Txtnetos = QStringLiteral("0");
-        frmcoef1.TxtDet = QStringLiteral("0");
-        frmcoef1.TxtCoef = QStringLiteral("0");
+        // Written through the window, loaded first when missing; each
+        // write runs the field's change rules.
+        frmcoef1.setTxtnetos(QStringLiteral("0"));
+        frmcoef1.setTxtDet(QStringLiteral("0"));
+        frmcoef1.setTxtCoef(QStringLiteral("0"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/boxes/numbers.h"
+#include "platform/db.h"
 #include "platform/messagebox.h"
 
 namespace declaration {
@@ -56,7 +57,17 @@ DeclarationModel::DeclarationModel(FormPort* port, DeclarationLookups* lookups)
     setPort(port);
     setLookups(lookups);
     FrmCoeficiente.readStoredRows = [this] {
-        return lookups_->coefficientRows(gsRuc, gsFormulario, gsPeriodo, gbHistorico, gsCorrel);
+        // A failed read is shown as a failed statement; the grid loads
+        // without the stored months.
+        try {
+            return lookups_->coefficientRows(gsRuc, gsFormulario, gsPeriodo, gbHistorico, gsCorrel);
+        } catch (const platform::DbError& e) {
+            platform::MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
+                                 QLatin1Char('\n') + e.description(),
+                             platform::vbCritical | platform::vbOKOnly,
+                             QStringLiteral("Error al Ejecutar Sentencia SQL"));
+            return QList<CoefRow>{};
+        }
     };
     FrmCoeficiente.pushDeclaredMonth = [this] {
         CalcularVenNoGra();
@@ -68,6 +79,7 @@ DeclarationModel::DeclarationModel(FormPort* port, DeclarationLookups* lookups)
     FrmCoeficiente.hourglass = [this](bool on) { port_->setHourglass(on); };
     FrmCoeficiente.sendTab = [this] { port_->focusControl(Control::NextField); };
     FrmCoeficiente.clearClipboard = [this] { port_->clearClipboard(); };
+    frmcoef1.sendTab = [this] { port_->focusControl(Control::NextField); };
     reset();
 }
 

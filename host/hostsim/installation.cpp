@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host/host_rows.h"
+#include "host/hostsim/demo_declarations.h"
 #include "host/hostsim/help_topics.h"
 #include "host/schema.h"
 #include "platform/db.h"
@@ -242,6 +243,16 @@ int initInstallation(const QString& dirArg, QTextStream& out, QTextStream& err) 
         << "  user           " << host::defaultSysUser() << "\n";
     out.flush();
     runUpdater(iniPath, out, err);
+    // After the update, which makes the detail tables.
+    try {
+        const platform::Account account = platform::accountFromSettings(iniPath);
+        auto db = platform::Database::open(dbPath, mdwPath, account.user, account.password);
+        insertDemoDeclarations(*db);
+        out << "  demo declarations: one saved, one sent twice\n";
+    } catch (const platform::DbError& e) {
+        err << "hostsim: the demo declarations were not written: database error " << e.number()
+            << ": " << e.description() << "\n";
+    }
     if (!iniFromEnvironment) out << "export HALVEX_INI=" << iniPath << "\n";
     return 0;
 }

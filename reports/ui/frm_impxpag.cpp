@@ -152,4 +152,13 @@ void FrmImpxPag::cancelar() {
     reject();
 }
 
+void showPageRangeDialog(const QString& fileName, int pages, QWidget* parent) {
+    FrmImpxPag dialog(parent);
+    dialog.txtTotPaginas->setText(QString::number(pages));
+    dialog.txtPagHasta->setText(QString::number(pages));
+    dialog.setWindowTitle(QStringLiteral("Impresión por páginas"));
+    dialog.tag = fileName;
+    dialog.exec();
+}
+
 }  // namespace reports

@@ -40,4 +40,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Loads the dialog as the print chooser does (the caller has switched the
+// range on): the report's pages in txtTotPaginas and txtPagHasta, the
+// caption "Impresión por páginas", the file's name in the tag; shows it
+// modally until "&Cancelar".
+void showPageRangeDialog(const QString& fileName, int pages, QWidget* parent);
+
 }  // namespace reports

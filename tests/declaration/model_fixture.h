@@ -28,12 +28,12 @@ class RecordingPort : public FormPort {
 public:
     QStringList calls;
     QString excessTotal;                       // TxtTotalEmpresas of the list of box 336
+    QString zoneLabel;                         // what FrmUBIGEO writes into lblZona
     std::function<void(ModalWindow)> onModal;  // what the modal window does
 
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
     void focusControl(Control c) override {
-        static const char* names[] = {"SSTab1", "CmdGrabar", "NextField", "TxtTasaVen"};
-        calls << QStringLiteral("focus ") + QLatin1String(names[static_cast<int>(c)]);
+        calls << QStringLiteral("focus ") + focusName(c);
     }
     void selectTab(TabStrip strip, int tab) override {
         calls << QStringLiteral("tab %1 %2")
@@ -43,13 +43,12 @@ public:
     void setHourglass(bool on) override { calls << (on ? "hourglass on" : "hourglass off"); }
     void clearClipboard() override { calls << "clipboard cleared"; }
     QString showModal(ModalWindow w, int casIndice) override {
-        static const char* names[] = {"FrmCoeficiente", "frmcoef1",  "frmAsisIgv",
-                                      "frmAsi301",      "frmAsi127", "frmLstDetFuenteExt"};
-        QString line = QStringLiteral("modal ") + QLatin1String(names[static_cast<int>(w)]);
+        QString line = QStringLiteral("modal ") + modalWindowName(w);
         if (w == ModalWindow::frmAsisIgv) line += QStringLiteral(" %1").arg(casIndice);
         calls << line;
         if (onModal) onModal(w);
-        return w == ModalWindow::frmLstDetFuenteExt ? excessTotal : QString();
+        if (w == ModalWindow::frmLstDetFuenteExt) return excessTotal;
+        return w == ModalWindow::FrmUBIGEO ? zoneLabel : QString();
     }
 };
 

@@ -125,8 +125,8 @@ TEST_F(PaymentTest, OverflowOfBox312IsRefused) {
     EXPECT_EQ(t(301), QString());
     EXPECT_EQ(t(305), QString());
     EXPECT_EQ(gdCoefRenta, 0);
-    EXPECT_EQ(model.frmcoef1.TxtCoef, QStringLiteral("0"));
-    EXPECT_EQ(model.frmcoef1.Txtnetos, QStringLiteral("0"));
+    EXPECT_EQ(model.frmcoef1.TxtCoef().text, QStringLiteral("0"));
+    EXPECT_EQ(model.frmcoef1.Txtnetos().text, QStringLiteral("0"));
 }
 
 TEST_F(PaymentTest, PercentageTable) {

@@ -232,6 +232,24 @@ TEST_F(Installation, HostRowsAreThereAndConsistent) {
             << code;
 }
 
+TEST_F(Installation, DemoHasASavedDeclarationAndOneSentTwice) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM CAB WHERE estado=0").toInt(), 1);
+    EXPECT_GE(db->scalar("SELECT count(*) FROM DET").toInt(), 2);
+    EXPECT_EQ(db->scalar("SELECT group_concat(correl) FROM (SELECT correl FROM HCAB "
+                         "WHERE estado=1 AND fec_env IS NOT NULL ORDER BY correl)")
+                  .toString(),
+              "001,002");
+    // Both sends have box rows; with the update, history detail rows too.
+    EXPECT_EQ(db->scalar("SELECT count(DISTINCT correl) FROM HDET").toInt(), 2);
+    if (db->tableExists("HF985SUMINI"))
+        EXPECT_EQ(db->scalar("SELECT count(DISTINCT correl) FROM HF985SUMINI").toInt(), 2);
+    // The sent declaration is not among the saved ones.
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM CAB c JOIN HCAB h ON c.periodo=h.periodo").toInt(),
+              0);
+}
+
 TEST_F(Installation, DemoTaxpayersHaveValidRucs) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();

@@ -1,0 +1,1384 @@
+#include "declaration/load_save/persistence.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+#include "core/conexion.h"
+#include "core/funciones_generales.h"
+#include "core/globals.h"
+#include "core/modgen00.h"
+#include "core/modgen01.h"
+#include "declaration/boxes/declaration_model.h"
+#include "declaration/form_port.h"
+#include "declaration/lookups.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "platform/recordset.h"
+#include "platform/text.h"
+
+namespace declaration {
+
+using platform::Database;
+using platform::DbError;
+using platform::ExecMode;
+using platform::Recordset;
+namespace vb = platform::vb;
+
+namespace {
+
+const QString kWhole = QStringLiteral("###########0");
+
+// Boxes whose value is stored as typed: rates, flags, codes, texts, dates.
+bool storedAsTyped(int box) {
+    static const QSet<int> boxes = {5,   12,  40,  41,  56,  173, 315, 361, 362, 363,
+                                    364, 380, 721, 790, 837, 838, 839, 843, 864, 871};
+    return boxes.contains(box);
+}
+
+QString box3(int box) {
+    return QStringLiteral("%1").arg(box, 3, 10, QLatin1Char('0'));
+}
+
+QString yes(const OptionGroup& g) {
+    return g.is(Si) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The chosen index of a yes/no pair as its pseudo-box text; "" (no row)
+// when unanswered.
+QString chosenText(const OptionGroup& g) {
+    return g.answered() ? QString::number(g.chosen()) : QString();
+}
+
+// The number a caption of a voucher grid's count shows ("12  Registros").
+QString countOfCaption(const QString& caption) {
+    const QString head = caption.left(std::max<qsizetype>(0, caption.size() - 11));
+    // Counts above 999 carry a thousands separator: read them whole.
+    const auto v = vb::CDbl(head);
+    return platform::valueText(v ? *v : vb::Val(head));
+}
+
+// A stored value read as a whole number (the answers' index), nullopt for
+// a value that is not a number.
+std::optional<int> wholeOf(const QString& text) {
+    const auto v = vb::CDbl(text);
+    if (!v || std::abs(*v) > 32767) return std::nullopt;
+    return static_cast<int>(std::nearbyint(*v));
+}
+
+QStringList split3(const QString& list) {
+    return list.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+}
+
+const QString kPseudoBoxes = QStringLiteral(
+    "861-862-847-863-864-865-866-867-871-868-005-869-874-015-870-315-002-007-873-875-721-722-"
+    "899-040-041-898-056-872-012-876-877-509-515-510-878-879-516-511-512-867-890-880-517-518-519-"
+    "837-838-839-843-361-609-607-608-390-391");
+const QString kIevBoxes = QStringLiteral("873-875-381-383-384-385-194");
+const QString kSubBoxesFixed =
+    QStringLiteral("200-201-202-203-204-205-206-207-210-211-212-213-214-215-216-217");
+
+// The working tables of the detail lists, in the order they are emptied.
+const char* const kWorkingTables[] = {"TMPF985RDCAB",  "TMPF985RDDET",  "TMPF985RETCAB",
+                                      "TMPF985RETDET", "TMPF985PERCAB", "TMPF985PERDET",
+                                      "TMPf985sumini", "TMPF985RETLIQ", "TMPF985PAGCTAEX"};
+
+// A transaction when none is open yet: the save's pieces run inside the
+// save's own, and on their own when called alone.
+class OwnTransaction {
+public:
+    explicit OwnTransaction(Database& db) : db_(db), own_(!db.inTransaction()) {
+        if (own_) db_.beginTransaction();
+    }
+    ~OwnTransaction() {
+        if (own_ && !done_) try {
+                db_.rollback();
+            } catch (...) {
+            }
+    }
+    void commit() {
+        if (own_) db_.commit();
+        done_ = true;
+    }
+
+private:
+    Database& db_;
+    bool own_;
+    bool done_ = false;
+};
+
+// The key of the declaration in hand as bound values.
+QVariantList key() {
+    return {gsRuc.trimmed(), gsPeriodo.trimmed(), gsFormulario};
+}
+
+const QString kKeyWhere =
+    QStringLiteral("tip_doc_d=6 AND doc_id_d=? AND periodo=? AND formulario=?");
+
+}  // namespace
+
+// ---- Box values as stored ------------------------------------------------------
+
+std::optional<QString> storedBoxValue(const QString& casilla, const QString& valor) {
+    const QString v = platform::trimBlanks(valor);
+    if (v.isEmpty() || v == QStringLiteral("________")) return std::nullopt;
+    const int box = casilla.trimmed().toInt();
+    if (storedAsTyped(box)) return v;
+    if (box == 516) return vb::Format(v, QStringLiteral("###########0.00"));
+    return vb::Format(v, kWhole);
+}
+
+QString idCasilla(const QString& casilla) {
+    switch (casilla.trimmed().toInt()) {
+        case 189:
+        case 195:
+        case 307:
+        case 345:
+        case 379:
+        case 385:
+        case 551:
+            return QStringLiteral("05");
+        default:
+            return QStringLiteral("01");
+    }
+}
+
+// ---- Assistants' arrays ----------------------------------------------------------
+
+void BorroArrayAsis() {
+    for (std::size_t i = 200; i < gaCasAsisIgv.size(); ++i) gaCasAsisIgv[i].clear();
+}
+
+void BorroArrayAsis301() {
+    for (int i = 601; i <= 606; ++i) gaCasAsi301[i].clear();
+}
+
+void BorroArrayAsis127() {
+    gaCasAsi127[183].clear();
+    gaCasAsi127[186].clear();
+}
+
+void BorraCasAsi301() {
+    BorroArrayAsis301();
+}
+
+void BorraCasCoef() {
+    for (auto& month : gaCoeficientes)
+        for (QString& figure : month) figure.clear();
+}
+
+void installPersistenceHooks(DeclarationModel& model) {
+    model.hooks.BorraCasAsi301 = [] { BorraCasAsi301(); };
+    model.hooks.BorraCasCoef = [] { BorraCasCoef(); };
+}
+
+// ---- Rows with their check code ---------------------------------------------------
+
+// Inserts rows of one table with their check code (the table's last
+// column) over its leading N columns. Rows are sent in batches of one
+// statement each: add() queues a row, flush() writes what is queued.
+class RowWriter {
+public:
+    RowWriter(Database& db, const QString& table)
+        : db_(db), columns_(db.columns(table)), n_(checkCodeCount(table)) {
+        QStringList names, marks;
+        for (const platform::ColumnDef& c : columns_) {
+            names << platform::quoteIdentifier(c.name);
+            marks << QStringLiteral("?");
+        }
+        head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                    .arg(platform::quoteIdentifier(table), names.join(QLatin1Char(',')));
+        group_ = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    ~RowWriter() = default;
+
+    // `values` holds every column but the code, in the table's order.
+    void add(const QVariantList& values) {
+        fields_.clear();
+        for (int i = 0; i < columns_.size() - 1; ++i) {
+            const platform::ColumnDef& c = columns_.at(i);
+            const QVariant v = i < values.size() ? values.at(i) : QVariant();
+            QVariant stored, read;
+            if (c.type == platform::FieldType::Date && isStoredDate(v)) {
+                // Already in the stored form: no round trip through the
+                // date parser and the time zone.
+                const QString t = v.toString();
+                stored = t;
+                read = QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+            } else {
+                stored = platform::toStored(v, c);
+                read = platform::fromStored(stored, c.type);
+            }
+            pending_ << stored;
+            fields_.append({c.name, c.type, c.size, true, read});
+        }
+        fields_.append(
+            {columns_.last().name, columns_.last().type, columns_.last().size, true, {}});
+        pending_ << CalculaNumeroControl(fields_, n_);
+        if (++rows_ == kBatch) flush();
+    }
+
+    void flush() {
+        if (rows_ == 0) return;
+        QString sql = head_;
+        sql.reserve(head_.size() + rows_ * (group_.size() + 1));
+        for (int r = 0; r < rows_; ++r) {
+            if (r) sql += QLatin1Char(',');
+            sql += group_;
+        }
+        QVariantList values;
+        values.swap(pending_);
+        rows_ = 0;
+        db_.exec(sql, values, ExecMode::FailOnError);
+    }
+
+    void insert(const QVariantList& values) {
+        add(values);
+        flush();
+    }
+
+private:
+    static constexpr int kBatch = 64;
+
+    static bool isStoredDate(const QVariant& v) {
+        if (v.typeId() != QMetaType::QString) return false;
+        const QString t = v.toString();
+        return t.size() == 19 && t.at(4) == u'-' && t.at(7) == u'-' && t.at(10) == u' ' &&
+               QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()).isValid();
+    }
+
+    Database& db_;
+    QList<platform::ColumnDef> columns_;
+    int n_;
+    QString head_;
+    QString group_;
+    QList<platform::Field> fields_;
+    QVariantList pending_;
+    int rows_ = 0;
+};
+
+// ---- The store ---------------------------------------------------------------------
+
+DeclarationStore::DeclarationStore(DeclarationModel& model, platform::Database& db,
+                                   DeclarationLookups& lookups, FormPort* port)
+    : model_(model), db_(db), lookups_(lookups), port_(port) {}
+
+DeclarationStore::~DeclarationStore() = default;
+
+void DeclarationStore::hourglass(bool on) {
+    if (port_) port_->setHourglass(on);
+}
+
+// ---- Load ----------------------------------------------------------------------------
+
+QList<DocTypeItem> DeclarationStore::CargarDesDoc() {
+    QList<DocTypeItem> items;
+    auto rs = Recordset::openSnapshot(
+        db_, QStringLiteral("Select funcion,argumento From param Where numero='044' "
+                            "Order by val(argumento)"));
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString funcion = rs.text(QStringLiteral("funcion"));
+        if (funcion.mid(74, 1) != QStringLiteral("1")) continue;
+        const double code = vb::Val(rs.text(QStringLiteral("argumento")));
+        // Codes outside the table (a letter code reads as 0) are skipped,
+        // as the document-type table of core skips them.
+        if (code < 1 || code > 50 || code != std::floor(code)) continue;
+        const int n = static_cast<int>(code);
+        const QString abbreviation = funcion.mid(31, 10);
+        gaTipoDoc[n] = abbreviation;
+        items.append({n, abbreviation});
+    }
+    return items;
+}
+
+void DeclarationStore::BorroTemporal() {
+    // All nine or none: a declaration must never open over the previous
+    // one's working rows.
+    OwnTransaction t(db_);
+    for (const char* table : kWorkingTables)
+        db_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, ExecMode::FailOnError);
+    t.commit();
+}
+
+void DeclarationStore::Carga_Coefrta() {
+    QVariantList params = key();
+    QString sql = QStringLiteral("SELECT mto_det, mto_net FROM %1 WHERE ")
+                      .arg(gbHistorico ? QStringLiteral("hcoef_rta") : QStringLiteral("coef_rta")) +
+                  kKeyWhere;
+    if (gbHistorico) {
+        sql += QStringLiteral(" AND correl=?");
+        params << gsCorrel;
+    }
+    auto rs = Recordset::openSnapshot(db_, sql, params);
+    if (rs.eof()) {
+        gdImpuestoDet = 0;
+        gdIngresoNeto = 0;
+        return;
+    }
+    gdImpuestoDet = rs.value(QStringLiteral("mto_det")).toDouble();
+    gdIngresoNeto = rs.value(QStringLiteral("mto_net")).toDouble();
+    if (gdIngresoNeto > 0) {
+        const QString shown =
+            vb::Format(gdImpuestoDet / gdIngresoNeto, QStringLiteral("#####0.0000"));
+        gdCoefRenta = vb::CDbl(shown).value_or(0);
+    } else {
+        gdCoefRenta = 0;
+    }
+}
+
+void DeclarationStore::CargarCab() {
+    const QString boxes = gbHistorico ? QStringLiteral("HDET") : QStringLiteral("DET");
+    const QString header = gbHistorico ? QStringLiteral("HCAB") : QStringLiteral("CAB");
+    QVariantList params{gsRuc, gsPeriodo, gsFormulario};
+    QString correl;
+    if (gbHistorico) {
+        correl = QStringLiteral(" AND CORREL=?");
+        params << gsCorrel;
+    }
+
+    // 1. The amount to pay.
+    {
+        auto rs = Recordset::openSnapshot(
+            db_,
+            QStringLiteral("SELECT I_VALOR FROM %1 WHERE DOC_ID_D=? AND PERIODO=? AND "
+                           "FORMULARIO=?%2 AND CASILLA='870'")
+                .arg(boxes, correl),
+            params);
+        model_.FormaDePagoMXR.Monto = rs.eof() ? QString() : rs.text(QStringLiteral("I_VALOR"));
+    }
+
+    // 2. The header.
+    auto rs = Recordset::openSnapshot(
+        db_,
+        QStringLiteral("SELECT * FROM %1 WHERE DOC_ID_D=? AND TIP_DOC_D=6 AND PERIODO=? AND "
+                       "FORMULARIO=?%2")
+            .arg(header, correl),
+        params);
+    if (rs.eof()) return;
+    if (gbHistorico) {
+        const QVariant norden = rs.value(QStringLiteral("norden"));
+        model_.controls.setText(QStringLiteral("txtOrden"),
+                                norden.isNull() ? QStringLiteral("0") : norden.toString());
+    }
+    // 3. The payment data.
+    PaymentForm& pago = model_.FormaDePagoMXR;
+    if (!(platform::trimBlanks(rs.text(QStringLiteral("cheque"))).isEmpty() &&
+          platform::trimBlanks(pago.NroCheque).isEmpty()))
+        pago.TipoPago = QStringLiteral("C");
+    pago.CodBanco = platform::trimBlanks(rs.text(QStringLiteral("bcolibrad")));
+    pago.NroCheque = platform::trimBlanks(rs.text(QStringLiteral("nrocheque")));
+}
+
+QString DeclarationStore::CasillasNuevas() {
+    QString list;
+    for (const AssistantRow& row : lookups_.assistantRows())
+        for (int box : row.subBoxes) list += QLatin1Char('-') + box3(box);
+    return list;
+}
+
+bool DeclarationStore::CargarCasillas() {
+    model_.state.bCargando = true;
+    const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
+    const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
+    QString sql = QStringLiteral(
+                      "SELECT CASILLA, I_VALOR FROM %1 WHERE DOC_ID_D=? AND PERIODO=? "
+                      "AND FORMULARIO=?")
+                      .arg(gbHistorico ? QStringLiteral("HDET") : QStringLiteral("DET"));
+    QVariantList params{gsRuc, periodo, gsFormulario};
+    if (gbHistorico) {
+        sql += QStringLiteral(" AND Correl=?");
+        params << gsCorrel;
+    }
+    sql += QStringLiteral(" ORDER BY CASILLA");
+
+    std::optional<Recordset> rs;
+    try {
+        rs.emplace(Recordset::openSnapshot(db_, sql, params));
+    } catch (const DbError& e) {
+        // The form comes up as the preparation left it; the error is shown
+        // once.
+        model_.state.bCargando = false;
+        bool flag = true;
+        MensajeErrorDAO(flag, e);
+        return false;
+    }
+
+    const QStringList pseudo = split3(kPseudoBoxes);
+    const QStringList iev = split3(kIevBoxes);
+    QStringList subBoxes;
+    try {
+        subBoxes = split3(CasillasNuevas());
+    } catch (const DbError&) {
+        subBoxes = split3(kSubBoxesFixed);
+    }
+    const QSet<QString> pseudoSet(pseudo.begin(), pseudo.end());
+    const QSet<QString> ievSet(iev.begin(), iev.end());
+    const QSet<QString> subSet(subBoxes.begin(), subBoxes.end());
+    const bool ievPeriod =
+        gsPeriodo >= QStringLiteral("200011") && gsPeriodo < QStringLiteral("200105");
+
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
+        const QString v = rs->text(QStringLiteral("I_VALOR"));
+        const int box = b.toInt();
+        const auto number = vb::CDbl(v);
+        try {
+            if (subSet.contains(b)) {
+                if (number && box >= 200 && box < static_cast<int>(gaCasAsisIgv.size()))
+                    gaCasAsisIgv[box] = platform::valueText(*number);
+            } else if (box >= 601 && box <= 606) {
+                if (number) gaCasAsi301[box] = platform::valueText(*number);
+            } else if (box == 183 || box == 186) {
+                if (number) gaCasAsi127[box] = platform::valueText(*number);
+            } else if (ievSet.contains(b) && !ievPeriod) {
+                // IEV rows count only in the months the IEV was in force.
+            } else if (pseudoSet.contains(b) || box == 513) {
+                loadPseudoBox(box, v);
+            } else {
+                loadOrdinaryBox(box, v);
+            }
+        } catch (const DbError&) {
+            // A row that cannot be placed is passed over, as the load goes
+            // on past any failing step.
+        }
+        if (gsPeriodo >= QStringLiteral("202003") && box == 169) model_.setText(169, QString());
+    }
+    model_.state.bCargando = false;
+    return true;
+}
+
+void DeclarationStore::loadPseudoBox(int box, const QString& v) {
+    const auto number = vb::CDbl(v);
+    auto counted = [&](const char* word) {
+        return vb::Format(v, QStringLiteral("##,###,###,##0")) + QLatin1String(word);
+    };
+    switch (box) {
+        case 874:
+            if (number) {
+                const double z = std::nearbyint(*number);
+                if (z >= 0 && z <= 255) gyZona = static_cast<int>(z);
+            }
+            break;
+        case 899:
+            if (number) model_.state.iTrabajadores = static_cast<int>(std::nearbyint(*number));
+            break;
+        case 864:
+            model_.location.lblUbigeo = v;
+            model_.location.DesUbigeo = DescUbigeo(v);
+            break;
+        case 870:
+            model_.FormaDePagoMXR.Monto = vb::Format(v, QStringLiteral("##,###,###,##0"));
+            break;
+        case 315:
+        case 516:
+            model_.setText(box, vb::Format(v, QStringLiteral("##,###,###,##0.00")));
+            break;
+        case 40:
+            model_.setTasaVenText(vb::Format(v, QStringLiteral("#0.00")));
+            break;
+        case 41:
+            model_.setTasaComText(vb::Format(v, QStringLiteral("#0.00")));
+            break;
+        case 721:
+            model_.state.sVersionDecla = v;
+            break;
+        case 872:
+            model_.FormaDePagoMXR.TipoPago = v;
+            break;
+        case 12:
+            model_.FormaDePagoMXR.NroCheque = v;
+            break;
+        case 898: {
+            const bool convenio = v == QStringLiteral("1");
+            const QString tab = tabName("SSTab2", 0);
+            model_.state.bConvenio = convenio;
+            model_.state.agreementTabEnabled = convenio;
+            model_.controls.setEnabled(tab, convenio);
+            model_.controls.setVisible(tab, convenio);
+            if (port_) port_->selectTab(TabStrip::SSTab2, convenio ? 0 : 1);
+            break;
+        }
+        case 509:
+            model_.controls.setText(controlName("lblregistros", 0), counted("  Registros"));
+            break;
+        case 510:
+            model_.controls.setText(controlName("lblregistros", 2), counted("  Registros"));
+            break;
+        case 513:  // as the save writes it
+        case 515:
+            model_.controls.setText(controlName("lblregistros", 1), counted("  Registros"));
+            break;
+        case 512:
+            model_.controls.setText(QStringLiteral("lblNumSum"), counted("  Suministros"));
+            break;
+        case 15:
+        case 5:
+        case 2:
+        case 7:
+        case 722:
+        case 56:
+        case 517:
+        case 518:
+        case 519:
+            break;
+        default:
+            ActivaBotonesForm(box3(box), v);
+    }
+}
+
+void DeclarationStore::loadOrdinaryBox(int box, const QString& v) {
+    const auto number = vb::CDbl(v);
+    const QString plain = number ? platform::valueText(*number) : QString();
+    const bool onForm = model_.hasBox(box);
+    if (onForm && number) model_.setText(box, plain);
+    switch (box) {
+        case 312:
+        case 331:
+            if (number) {
+                model_.setText(302, plain);
+                model_.Forma(302);
+            }
+            break;
+        case 181:
+            if (number) {
+                model_.setText(1810, plain);
+                model_.Forma(1810);
+            }
+            break;
+        case 380:
+            model_.setText(380, vb::Format(v, QStringLiteral("##,###,###,##0.0000")));
+            if (number) {
+                const QString year = gsPeriodo.left(4);
+                const QString month = gsPeriodo.right(2);
+                if (year == QStringLiteral("2015") || year == QStringLiteral("2017") ||
+                    (year == QStringLiteral("2018") &&
+                     (month == QStringLiteral("01") || month == QStringLiteral("02"))))
+                    gdCoefRenta = *number;
+            }
+            break;
+        case 362:
+            model_.controls.setText(QStringLiteral("txtNumeroRI"), v);
+            break;
+        case 363:
+            model_.controls.setText(QStringLiteral("mkefecnot"), v);
+            break;
+        case 364:
+            model_.controls.setText(QStringLiteral("txtcoefsus"), v);
+            break;
+        default:
+            break;
+    }
+    if (onForm) model_.Forma(box);
+    // The payable amounts as loaded, written back when a concept's debt
+    // boxes open again.
+    static const int kDebtSlots[][2] = {{0, 189}, {1, 195}, {2, 307}, {3, 385},
+                                        {4, 379}, {5, 551}, {10, 345}};
+    for (const auto& s : kDebtSlots) model_.state.aValorCargado[s[0]] = model_.text(s[1]);
+}
+
+void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& valor) {
+    const auto b = wholeOf(valor);
+    if (!b) return;  // a value that is not a number restores nothing
+    const int v = *b;
+    Answers& a = model_.answers;
+    auto selectAndRun = [v](OptionGroup& g) {
+        if (v < g.first() || v >= g.first() + g.count()) return;
+        g.choose(v);
+        if (g.onClick) g.onClick(v);
+    };
+    auto select = [v](OptionGroup& g) { g.choose(v); };
+    switch (casilla.trimmed().toInt()) {
+        case 865:
+            selectAndRun(a.optArroz);
+            break;
+        case 866:
+            selectAndRun(a.optGra);
+            break;
+        case 868:
+            selectAndRun(a.optAdqArroz);
+            break;
+        case 867:
+            selectAndRun(a.optIvap);
+            break;
+        case 869:
+            selectAndRun(a.Opt_A);
+            break;
+        case 873:
+            selectAndRun(a.optIev);
+            break;
+        case 875:
+            selectAndRun(a.optLiq);
+            break;
+        case 876:
+            selectAndRun(a.optClientes);
+            break;
+        case 877:
+            selectAndRun(a.optProveedor);
+            break;
+        case 361:
+            selectAndRun(a.OptResSusRenta);
+            break;
+        case 861:
+            select(a.optRenta);
+            break;
+        case 862:
+        case 847:
+            selectAndRun(a.optDl885);
+            if (gsPeriodo >= QStringLiteral("202101") && v == Si) {
+                // From 2021 the law no longer applies: a stored "Si" opens as
+                // "No", and its handling runs for the answer now chosen.
+                a.optDl885.setValue(Si, false);
+                a.optDl885.choose(No);
+                if (a.optDl885.onClick) a.optDl885.onClick(No);
+            }
+            break;
+        case 837:
+            select(a.OptConv);
+            gbEstGanMarzo = true;
+            break;
+        case 838:
+            select(a.OptConv);
+            gbEstGanJunio = true;
+            break;
+        case 839:
+            select(a.OptConv);
+            gbEstGanAbril = true;
+            break;
+        case 843:
+            select(a.OptConv);
+            gbEstGanJulio = true;
+            break;
+        case 390:
+            select(a.OptLimite);
+            break;
+        case 391:
+            select(a.optIgvJusto);
+            break;
+        case 879:
+            select(a.optSum);
+            break;
+        case 890:
+            select(a.optTercera);
+            break;
+        case 880:
+            select(a.optExonerado);
+            break;
+        case 609:
+            select(a.optCopAgra);
+            break;
+        case 607:
+            select(a.optSusPag);
+            break;
+        case 608:
+            select(a.optcoef);
+            break;
+        case 878:
+            select(a.optAct);
+            gsActividad = QString::number(v);
+            break;
+        case 871: {
+            const QString marks = platform::trimBlanks(valor);
+            if (marks == QStringLiteral("0")) {
+                a.OptRectifica.choose(No);
+            } else {
+                a.OptRectifica.choose(Si);
+                for (int k = 0; k < 5; ++k)
+                    a.chkConcepto.setTicked(k, marks.mid(k, 1) == QStringLiteral("1"));
+                model_.state.bRectificaCargada = true;
+            }
+            break;
+        }
+        default:
+            break;  // 898, 863 and any other box restore nothing
+    }
+}
+
+// ---- Box writer ----------------------------------------------------------------------
+
+bool DeclarationStore::GrabarCasilla(const QString& casilla, const QString& valor) {
+    const auto stored = storedBoxValue(casilla, valor);
+    if (!stored) return false;
+    if (!det_) det_ = std::make_unique<RowWriter>(db_, QStringLiteral("DET"));
+    const QString ruc = platform::trimBlanks(gsRuc);
+    const QString periodo = platform::trimBlanks(gsPeriodo);
+    const QVariantList rowKey{ruc, periodo, gsFormulario, casilla};
+    const QString where = QStringLiteral(
+        " FROM DET WHERE doc_id_d=? AND tip_doc_d=6 AND periodo=? AND formulario=? AND casilla=?");
+    OwnTransaction t(db_);
+    auto found = Recordset::openSnapshot(db_, QStringLiteral("SELECT semana") + where, rowKey);
+    QVariant semana;
+    if (!found.eof()) {
+        // The row is replaced; the host's week column stays as it was.
+        semana = found.value(0);
+        db_.exec(QStringLiteral("DELETE") + where, rowKey, ExecMode::FailOnError);
+    }
+    det_->insert({6, ruc, periodo, gsFormulario, semana, casilla, *stored, idCasilla(casilla), 0});
+    t.commit();
+    return true;
+}
+
+// ---- Save ------------------------------------------------------------------------------
+
+bool DeclarationStore::CmdGrabar_Click() {
+    FormState& st = model_.state;
+    if (gbHistorico) {
+        const OrderRegistration registered = registerOrder();
+        if (registered == OrderRegistration::Refused) return false;
+        endOfSave();
+        return registered == OrderRegistration::Written;
+    }
+
+    // Sales rectified: box 301 should be rectified too.
+    if (st.bVentasRectificadas) {
+        const int answer = platform::MsgBox(
+            QStringLiteral("Usted ha rectificado información sobre ventas por lo ") +
+                QStringLiteral("tanto debería rectificar la casilla 301 ¿Desea hacerlo ahora?"),
+            platform::vbExclamation | platform::vbYesNo | platform::vbDefaultButton1,
+            model_.caption);
+        if (answer == platform::vbYes) {
+            model_.answers.chkConcepto.setTicked(1, true);
+            model_.controls.setEnabled(tabName("SSTab1", 2), true);
+            if (port_) port_->selectTab(TabStrip::SSTab1, 2);
+            st.bVentasRectificadas = false;
+            model_.Habcasilla(301);
+            const int regimen = model_.answers.optRenta.chosen();
+            if (regimen == renta::General || regimen == renta::Convenio ||
+                model_.controls.get(QStringLiteral("Frame99")).enabled) {
+                if (port_) port_->focusBox(301);
+            }
+            return false;
+        }
+    }
+
+    try {
+        if (!callHook(model_.hooks.ValIdent, QStringLiteral("1"))) return false;
+        if (!callHook(model_.hooks.ValPreguntas, QStringLiteral("1"))) return false;
+        if (!model_.ValConvenio(QStringLiteral("1"))) return false;
+    } catch (const DbError& e) {
+        // A check that cannot read the database stops the save like a
+        // failed check, with the error shown.
+        bool flag = true;
+        MensajeErrorDAO(flag, e);
+        return false;
+    }
+    hourglass(true);
+
+    bool headerFound = false;
+    bool valid = false;
+    try {
+        // All of it lands or none of it: a failure halfway must not leave
+        // the declaration without its box rows or its lists.
+        platform::Transaction t(db_);
+        headerFound = writeDeclaration(valid);
+        t.commit();
+    } catch (const DbError& e) {
+        hourglass(false);
+        st.bModificado = true;
+        bool flag = true;
+        MensajeErrorDAO(flag, e);
+        return false;
+    }
+
+    if (headerFound) {
+        QString outcome;
+        try {
+            outcome = DescripcionError(valid ? 151 : 152);
+        } catch (const DbError&) {
+            // The declaration is saved; a message table that cannot be read
+            // leaves the box empty, as a missing text does.
+        }
+        platform::MsgBox(outcome, platform::vbExclamation | platform::vbOKOnly, model_.caption);
+    }
+    hourglass(false);
+    st.bModificado = false;
+    endOfSave();
+    return true;
+}
+
+void DeclarationStore::cmdValidar_Click() {
+    callHook(model_.hooks.ValidaTodo, QStringLiteral("0"));
+}
+
+bool DeclarationStore::writeDeclaration(bool& valid) {
+    const ControlStates& c = model_.controls;
+    const Answers& a = model_.answers;
+    const QString ruc = giModo == 1
+                            ? platform::trimBlanks(c.text(QStringLiteral("CmbRuc")).left(11))
+                            : c.text(QStringLiteral("TxtNumRuc"));
+    const QString mke = c.text(QStringLiteral("MkePeriodo"));
+    const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
+
+    writeHeader(ruc, periodo);
+
+    db_.exec(QStringLiteral("DELETE FROM DET WHERE DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? AND "
+                            "TIP_DOC_D=6"),
+             {ruc, periodo, gsFormulario}, ExecMode::FailOnError);
+    if (gsPeriodo.mid(4, 2) < QStringLiteral("04")) model_.setText(318, QString());
+
+    writeBoxes();
+    writeAnswers();
+    writeCoefficients();
+
+    const int regimen = a.optRenta.chosen();
+    if (regimen == renta::General || regimen == renta::Amazonia || regimen == renta::Frontera ||
+        regimen == renta::Convenio) {
+        hourglass(true);
+        callHook(model_.hooks.Graba_Rta);
+        hourglass(false);
+    } else {
+        BorroOri();
+    }
+
+    const bool coefficient = gsPeriodo >= QStringLiteral("201208")
+                                 ? (regimen >= 0 && regimen != renta::Especial)
+                                 : a.Opt_A.is(1);
+    if (coefficient)
+        Graba_Renta();
+    else
+        db_.exec(QStringLiteral("DELETE FROM coef_rta WHERE ") + kKeyWhere, key(),
+                 ExecMode::FailOnError);
+
+    valid = callHook(model_.hooks.ValidaTodo, QStringLiteral("2"));
+    auto cab = Recordset::openDynaset(
+        db_, QStringLiteral("CAB"),
+        QStringLiteral("DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? AND TIP_DOC_D=6"),
+        {gsRuc, periodo, gsFormulario});
+    if (cab.eof()) return false;
+    cab.edit();
+    cab.setValue(QStringLiteral("estado"), valid ? 0 : 9);
+    cab.setValue(QStringLiteral("cNumero"), CalculaNumeroControl(cab, checkCodeCount("CAB")));
+    cab.update();
+    if (a.OptRectifica.is(Si)) DepurarCasillasRecti();
+    return true;
+}
+
+void DeclarationStore::writeHeader(const QString& ruc, const QString& periodo) {
+    auto rs = Recordset::openDynaset(db_, QStringLiteral("CAB"),
+                                     QStringLiteral("DOC_ID_D=? AND PERIODO=? AND FORMULARIO=?"),
+                                     {ruc, periodo, gsFormulario});
+    if (rs.eof()) {
+        rs.addNew();
+        rs.setValue(QStringLiteral("Doc_id_d"), ruc);
+        rs.setValue(QStringLiteral("periodo"), periodo);
+        rs.setValue(QStringLiteral("Formulario"), gsFormulario);
+        rs.setValue(QStringLiteral("tip_doc_d"), 6);
+    } else {
+        rs.edit();
+    }
+    rs.setValue(QStringLiteral("fec_pro"),
+                vb::FormatDate(platform::today(), QStringLiteral("dd/mm/yyyy")));
+    const PaymentForm& pago = model_.FormaDePagoMXR;
+    const QString blank = QStringLiteral(" ");
+    if (pago.TipoPago == QStringLiteral("C")) {
+        rs.setValue(QStringLiteral("bcolibrad"), pago.CodBanco);
+        rs.setValue(QStringLiteral("nrocheque"), pago.NroCheque);
+        rs.setValue(QStringLiteral("cheque"), vb::Format(pago.Monto, kWhole));
+        rs.setValue(QStringLiteral("efectivo"), QString());
+    } else {
+        rs.setValue(QStringLiteral("bcolibrad"), blank);
+        rs.setValue(QStringLiteral("nrocheque"), blank);
+        rs.setValue(QStringLiteral("cheque"), blank);
+        if (pago.TipoPago == QStringLiteral("E"))
+            rs.setValue(QStringLiteral("efectivo"), vb::Format(pago.Monto, kWhole));
+        else if (pago.TipoPago == QStringLiteral("X"))
+            rs.setValue(QStringLiteral("efectivo"), blank);
+    }
+    rs.setValue(QStringLiteral("rectifica"),
+                model_.answers.OptRectifica.is(No) ? QStringLiteral("0") : QStringLiteral("1"));
+    rs.setValue(QStringLiteral("cNumero"), CalculaNumeroControl(rs, checkCodeCount("CAB")));
+    rs.update();
+}
+
+void DeclarationStore::writeBoxes() {
+    static const QSet<int> withoutBox = {313, 314, 316, 323, 325, 346, 348, 349, 350};
+    const QString especialSkip =
+        QStringLiteral("371-374-379-543-545-551-371-375-542-546-320-321-322-540-541");
+    const bool especial = model_.answers.optRenta.is(renta::Especial);
+    for (int n : model_.state.aCasillas) {
+        if (withoutBox.contains(n) || !model_.hasBox(n)) continue;
+        if (especial && especialSkip.contains(box3(n))) continue;
+        GrabarCasilla(box3(n), platform::trimBlanks(model_.text(n)));
+    }
+    GrabarCasillasAsi();
+    GrabarCasillasAsi301();
+    GrabarCasillasAsi127();
+}
+
+void DeclarationStore::writeAnswers() {
+    const Answers& a = model_.answers;
+    const ControlStates& c = model_.controls;
+    const FormHooks& h = model_.hooks;
+    const PaymentForm& pago = model_.FormaDePagoMXR;
+    const QString& p = gsPeriodo;
+    const int regimen = a.optRenta.chosen();
+    const bool especial = regimen == renta::Especial;
+    auto w = [this](const char* box, const QString& value) {
+        GrabarCasilla(QLatin1String(box), value);
+    };
+    auto count = [&c](int label) {
+        return countOfCaption(c.text(controlName("lblregistros", label)));
+    };
+    const QString zero = QStringLiteral("0");
+    const QString one = QStringLiteral("1");
+
+    // Answers, lists and counts.
+    if (pago.TipoPago == QStringLiteral("C")) w("015", pago.CodBanco.right(2));
+    if (p < QStringLiteral("200011")) w("865", yes(a.optArroz));
+    if (regimen == renta::Amazonia || regimen == renta::Frontera) {
+        w("864", platform::trimBlanks(model_.location.lblUbigeo));
+        w("874", QString::number(gyZona));
+    } else {
+        w("874", zero);
+    }
+    w("866", yes(a.optGra));
+    if (especial && p > QStringLiteral("200312")) {
+        w("878", chosenText(a.optAct));
+        w("879", chosenText(a.optSum));
+        if (a.optSum.is(Si))
+            w("512", callHook(h.NumSuministros));
+        else if (a.optSum.is(No))
+            w("512", zero);
+    }
+    if (p <= QStringLiteral("200012")) w("868", yes(a.optAdqArroz));
+
+    // The lists of withholdings, perceptions and supply numbers (and box
+    // 336's before 202003) decide for themselves by period and answer.
+    callHook(h.GrabarListas);
+    if (p > QStringLiteral("200205")) {
+        w("876", yes(a.optClientes));
+        w("509", a.optClientes.is(Si) ? count(0) : zero);
+    }
+    if (p > QStringLiteral("200209")) {
+        w("877", yes(a.optProveedor));
+        w("510", a.optProveedor.is(Si) ? count(2) : zero);
+    }
+    if (p < QStringLiteral("202003"))
+        BorroGrilla336();
+    else
+        GrabarGrilla336();
+    if (p > QStringLiteral("200310")) w("511", callHook(h.NumDua));
+
+    auto rows = [&h](const char* table, const char* tipo) {
+        return callHook(h.CanTuplas, QLatin1String(table), gsPeriodo, gsRuc, QLatin1String(tipo));
+    };
+    w("517", QString::number(rows("TMPF985RETCAB", "") + rows("TMPF985PERCAB", "1")));
+    w("518", QString::number(rows("TMPF985PERCAB", "2")));
+    w("519", QString::number(rows("TMPF985RETDET", "") + rows("TMPF985PERDET", "")));
+    if (a.optProveedor.is(No) && a.optClientes.is(No)) {
+        w("517", zero);
+        w("518", zero);
+        w("519", zero);
+    } else if (a.optProveedor.is(Si) && a.optClientes.is(No)) {
+        w("517", QString::number(rows("TMPF985PERCAB", "1")));
+        w("518", QString::number(rows("TMPF985PERCAB", "2")));
+        w("519", QString::number(rows("TMPF985PERDET", "")));
+    } else if (a.optProveedor.is(No) && a.optClientes.is(Si)) {
+        w("517", QString::number(rows("TMPF985RETCAB", "")));
+        w("518", zero);
+        w("519", QString::number(rows("TMPF985RETDET", "")));
+    }
+
+    // Regime answers by period.
+    if (p < QStringLiteral("201208")) {
+        if (a.Opt_A.is(1))
+            w("869", one);
+        else if (a.Opt_A.is(2))
+            w("869", QStringLiteral("2"));
+    }
+    if (p >= QStringLiteral("201208") && p <= QStringLiteral("201212")) {
+        if (gbEstGanMarzo) w("837", chosenText(a.OptConv));
+        if (gbEstGanJunio) w("838", chosenText(a.OptConv));
+    }
+    if (p >= QStringLiteral("201301")) {
+        if (gbEstGanAbril) w("839", chosenText(a.OptConv));
+        if (gbEstGanJulio) w("843", chosenText(a.OptConv));
+        const QString month = p.right(2);
+        if (month > QStringLiteral("01") && month < QStringLiteral("08")) {
+            if (a.OptResSusRenta.is(Si) && !especial) {
+                w("361", one);
+                w("362", c.text(QStringLiteral("txtNumeroRI")));
+                w("363", c.text(QStringLiteral("mkefecnot")));
+                w("364", c.text(QStringLiteral("txtcoefsus")));
+            } else if (!especial) {
+                w("361", zero);
+            }
+        }
+        if (p >= QStringLiteral("201701")) w("390", chosenText(a.OptLimite));
+        if (p >= QStringLiteral("201702")) w("391", chosenText(a.optIgvJusto));
+    }
+    if (regimen >= 0) w("861", QString::number(regimen));
+    if (p >= QStringLiteral("201301")) {
+        w("847", yes(a.optDl885));
+        // From 2021 the law no longer applies.
+        if (p >= QStringLiteral("202101")) w("847", zero);
+    } else {
+        w("862", yes(a.optDl885));
+    }
+    w("867", yes(a.optIvap));
+    if (p >= QStringLiteral("200011") && p <= QStringLiteral("200104")) {
+        w("873", yes(a.optIev));
+        w("875", yes(a.optLiq));
+    }
+    if (p >= QStringLiteral("200602")) {
+        callHook(h.GrabarListasFin);  // the third-category withholdings
+        if (a.optTercera.is(Si)) {
+            w("890", one);
+            w("513", countOfCaption(c.text(controlName("lblregistros", 1))));
+        } else if (a.optTercera.is(No)) {
+            w("890", zero);
+            w("513", zero);
+        }
+    }
+    if (p >= QStringLiteral("200701")) w("880", yes(a.optExonerado));
+    if (model_.state.bConvenio) {
+        w("040", model_.TxtTasaVen.text);
+        w("041", model_.txtTasaCom.text);
+        w("898", one);
+    } else {
+        w("898", zero);
+    }
+    if (a.OptRectifica.is(Si)) {
+        QString marks = QStringLiteral("00000");
+        for (int k = 0; k < 5; ++k)
+            if (a.chkConcepto.ticked(k)) marks[k] = QLatin1Char('1');
+        w("871", marks);
+        w("005", one);
+    } else {
+        w("871", zero);
+        w("005", zero);
+    }
+    w("870", pago.Monto);
+    w("872", pago.TipoPago);
+    w("012", pago.NroCheque);
+    w("380", model_.text(380));
+    w("315", model_.text(315));
+    w("002", gsRuc);
+    w("007", gsPeriodo);
+    GrabarPivote();
+    w("721", gsVersion);
+    w("722", platform::valueText(SumaControlParam()));
+    w("899", QString::number(model_.state.iTrabajadores));
+    if (especial) w("899", zero);
+    GrabarVersionCasilla(gsFormulario, gsRuc, gsPeriodo);
+}
+
+// The months of the IGV proportion as the assistant holds them: its cells
+// when it is loaded, else the grid accepted since the form's load, else
+// the stored months (read before the save deletes them, without loading
+// the window, whose closing would write box 173).
+QList<DeclarationStore::CoefMonth> DeclarationStore::coefficientMonths() {
+    QList<CoefMonth> months;
+    CoeficienteIgv& window = model_.FrmCoeficiente;
+    if (window.isLoaded()) {
+        for (int i = 1; i <= 12; ++i) {
+            const QString label = window.rowLabel(i);
+            months.append(
+                {label.right(4) + label.left(2),
+                 {window.cell(i, CoeficienteIgv::VenNac), window.cell(i, CoeficienteIgv::Exporta),
+                  window.cell(i, CoeficienteIgv::VenNoGra)}});
+        }
+    } else if (gbCoefCargado) {
+        int month = gsPeriodo.mid(4, 2).toInt();
+        int year = gsPeriodo.left(4).toInt();
+        QString per[13];
+        for (int i = 12; i >= 1; --i) {
+            per[i] = QStringLiteral("%1%2")
+                         .arg(year, 4, 10, QLatin1Char('0'))
+                         .arg(month, 2, 10, QLatin1Char('0'));
+            if (--month == 0) {
+                month = 12;
+                --year;
+            }
+        }
+        for (int i = 1; i <= 12; ++i)
+            months.append(
+                {per[i], {gaCoeficientes[i][1], gaCoeficientes[i][2], gaCoeficientes[i][3]}});
+    } else {
+        auto text = [](const std::optional<double>& v) {
+            return v ? platform::valueText(*v) : QString();
+        };
+        for (const CoefRow& r : lookups_.coefficientRows(gsRuc, gsFormulario, gsPeriodo, false, {}))
+            months.append({r.perDecMto, {text(r.venNac), text(r.exporta), text(r.venNoGra)}});
+    }
+    return months;
+}
+
+void DeclarationStore::writeCoefficients() {
+    const Answers& a = model_.answers;
+    const bool withMonths = a.optGra.is(Si);
+    const QList<CoefMonth> months = withMonths ? coefficientMonths() : QList<CoefMonth>();
+
+    if (giModo != 1)
+        db_.exec(QStringLiteral("DELETE FROM coef WHERE DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? "
+                                "AND TIP_DOC_D=6"),
+                 {gsRuc, gsPeriodo, gsFormulario}, ExecMode::FailOnError);
+
+    if (gsPeriodo >= QStringLiteral("201301")) {
+        GrabarCasilla(QStringLiteral("609"), chosenText(a.optCopAgra));
+        GrabarCasilla(QStringLiteral("607"), chosenText(a.optSusPag));
+        GrabarCasilla(QStringLiteral("608"), chosenText(a.optcoef));
+        if (a.optRenta.is(renta::Especial) || !a.OptConv.answered()) {
+            GrabarCasilla(QStringLiteral("607"), QStringLiteral("0"));
+            GrabarCasilla(QStringLiteral("608"), QStringLiteral("0"));
+        }
+    }
+
+    if (!withMonths) return;
+    RowWriter coef(db_, QStringLiteral("COEF"));
+    auto figure = [](const QString& text) -> QVariant {
+        return vb::IsNumeric(text) ? QVariant(vb::Format(text, kWhole)) : QVariant();
+    };
+    for (const CoefMonth& m : months) {
+        const bool any = !platform::trimBlanks(m.figures[0]).isEmpty() ||
+                         !platform::trimBlanks(m.figures[1]).isEmpty() ||
+                         !platform::trimBlanks(m.figures[2]).isEmpty();
+        if (!any) continue;
+        coef.add({6, gsRuc, gsPeriodo, gsFormulario, m.perDecMto, figure(m.figures[0]),
+                  figure(m.figures[1]), figure(m.figures[2])});
+    }
+    coef.flush();
+}
+
+void DeclarationStore::GrabarPivote() {
+    const Answers& a = model_.answers;
+    const int regimen = a.optRenta.chosen();
+    const int ley = a.optDl885.chosen();
+    QString code;
+    if (regimen == renta::General && ley == Si)
+        code = QStringLiteral("1");
+    else if (regimen == renta::Amazonia)
+        code = QStringLiteral("2");
+    else if (regimen == renta::Frontera)
+        code = QStringLiteral("3");
+    else if (regimen == renta::General && ley == No)
+        code = QStringLiteral("4");
+    else if (regimen == renta::Especial)
+        code = QStringLiteral("5");
+    else if (regimen == renta::Convenio && ley == Si)
+        code = QStringLiteral("6");
+    else if (regimen == renta::Convenio && ley == No)
+        code = QStringLiteral("7");
+    else if (regimen == renta::Mype)
+        code = QStringLiteral("8");
+    GrabarCasilla(QStringLiteral("056"), code);
+}
+
+void DeclarationStore::GrabarVersionCasilla(const QString& formulario, const QString&,
+                                            const QString&) {
+    auto rs = Recordset::openSnapshot(
+        db_, QStringLiteral("SELECT Funcion FROM param WHERE numero='856' AND argumento=?"),
+        {formulario});
+    if (rs.eof()) return;
+    const QString funcion = rs.text(QStringLiteral("Funcion"));
+    const QString box = platform::trimBlanks(funcion.mid(19, 3));
+    if (!box.isEmpty()) GrabarCasilla(box, funcion.mid(4, 10));
+}
+
+void DeclarationStore::GrabarCasillasAsi() {
+    for (const AssistantRow& row : lookups_.assistantRows()) {
+        if (!model_.hasBox(row.mainBox) || platform::trimBlanks(model_.text(row.mainBox)).isEmpty())
+            continue;
+        for (int sub : row.subBoxes)
+            if (sub >= 200 && sub < static_cast<int>(gaCasAsisIgv.size()))
+                GrabarCasilla(box3(sub), gaCasAsisIgv[sub]);
+    }
+}
+
+void DeclarationStore::GrabarCasillasAsi301() {
+    for (int box = 601; box <= 606; ++box) GrabarCasilla(box3(box), gaCasAsi301[box]);
+}
+
+void DeclarationStore::GrabarCasillasAsi127() {
+    GrabarCasilla(QStringLiteral("183"), gaCasAsi127[183]);
+    GrabarCasilla(QStringLiteral("186"), gaCasAsi127[186]);
+}
+
+void DeclarationStore::BorroGrilla336() {
+    db_.exec(QStringLiteral("DELETE FROM F985PAGCTAEX WHERE ") + kKeyWhere, key(),
+             ExecMode::FailOnError);
+}
+
+void DeclarationStore::GrabarGrilla336() {
+    if (gbHistorico || gsPeriodo < QStringLiteral("202003")) return;
+    OwnTransaction t(db_);
+    BorroGrilla336();
+    // The date comes as its stored text and goes back as it is.
+    auto rs = Recordset::openSnapshot(
+        db_, QStringLiteral("SELECT cod_for, num_ord, per_doc, fec_pres || '' AS fec_pres, "
+                            "cod_tri, mto_pago FROM TMPF985PAGCTAEX"));
+    if (!rs.eof()) {
+        RowWriter payments(db_, QStringLiteral("F985PAGCTAEX"));
+        const QString ruc = gsRuc.trimmed();
+        const QString periodo = gsPeriodo.trimmed();
+        for (; !rs.eof(); rs.moveNext())
+            payments.add({6, ruc, periodo, gsFormulario, rs.value(0), rs.value(1), rs.value(2),
+                          rs.value(3), rs.value(4), rs.value(5)});
+        payments.flush();
+    }
+    t.commit();
+}
+
+void DeclarationStore::BorroOri() {
+    OwnTransaction t(db_);
+    db_.exec(QStringLiteral("DELETE FROM F985RDCAB WHERE ") + kKeyWhere, key(),
+             ExecMode::FailOnError);
+    db_.exec(QStringLiteral("DELETE FROM F985RDDET WHERE ") + kKeyWhere, key(),
+             ExecMode::FailOnError);
+    t.commit();
+}
+
+void DeclarationStore::Graba_Renta() {
+    auto rs = Recordset::openDynaset(db_, QStringLiteral("coef_rta"), kKeyWhere, key());
+    if (rs.eof()) {
+        rs.addNew();
+        rs.setValue(QStringLiteral("tip_doc_d"), 6);
+        rs.setValue(QStringLiteral("Doc_id_d"), gsRuc.trimmed());
+        rs.setValue(QStringLiteral("periodo"), gsPeriodo.trimmed());
+        rs.setValue(QStringLiteral("Formulario"), gsFormulario);
+    } else {
+        rs.edit();
+    }
+    rs.setValue(QStringLiteral("mto_det"), gdImpuestoDet);
+    rs.setValue(QStringLiteral("mto_net"), gdIngresoNeto);
+    rs.setValue(QStringLiteral("cNumero"), CalculaNumeroControl(rs, checkCodeCount("COEF_RTA")));
+    rs.update();
+}
+
+void DeclarationStore::DepurarCasillasRecti() {
+    const Answers& a = model_.answers;
+    hourglass(true);
+    OwnTransaction t(db_);
+    db_.exec(QStringLiteral("DELETE FROM tmp0985CasillasRecti"), {}, ExecMode::FailOnError);
+    auto keep = [this](const QString& box) {
+        db_.exec(QStringLiteral("INSERT INTO tmp0985CasillasRecti (casilla) VALUES (?)"), {box},
+                 ExecMode::FailOnError);
+    };
+    // The regime group. General, MYPE and Convenio without a Ley 27360
+    // answer count as "No", as box 847 stores it.
+    const int regimen = a.optRenta.chosen();
+    int group = 0;
+    if (regimen == renta::General || regimen == renta::Mype || regimen == renta::Convenio)
+        group = a.optDl885.is(Si) ? 2 : 1;
+    else if (regimen == renta::Amazonia)
+        group = 3;
+    else if (regimen == renta::Frontera)
+        group = 4;
+    else if (regimen == renta::Especial)
+        group = 5;
+    if (group > 0) {
+        for (int kind : {0, 1, 3, 4, 2}) {
+            if (!a.chkConcepto.ticked(kind)) continue;
+            const QStringList& list = gaCasRecti[kind][group];
+            for (int i = 0; i < list.size() && i < 300 && !list.at(i).isEmpty(); ++i)
+                keep(list.at(i));
+        }
+    }
+    if (regimen == renta::Mype) keep(QStringLiteral("390"));
+    keep(QStringLiteral("391"));
+    if (gsPeriodo >= QStringLiteral("201711") && a.chkConcepto.ticked(0)) {
+        keep(QStringLiteral("183"));
+        keep(QStringLiteral("186"));
+    }
+    db_.exec(QStringLiteral("DELETE FROM DET WHERE ") + kKeyWhere +
+                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tmp0985CasillasRecti k WHERE "
+                                "k.casilla = DET.casilla)"),
+             key(), ExecMode::FailOnError);
+    t.commit();
+    hourglass(false);
+}
+
+// ---- Order number ------------------------------------------------------------------
+
+DeclarationStore::OrderRegistration DeclarationStore::registerOrder() {
+    const QString orden = model_.controls.text(QStringLiteral("txtOrden"));
+    const QString verifica = model_.controls.text(QStringLiteral("txtVerifica"));
+    auto refuse = [this](const QString& text) {
+        platform::MsgBox(text, platform::vbCritical, model_.caption);
+        if (port_) port_->focusControl(Control::TxtVerifica);
+        return OrderRegistration::Refused;
+    };
+    if (orden.size() < 8) return refuse(QStringLiteral("     El número de orden no es válido"));
+    QString control = gsControl;
+    if (!ValidaVerificador(control, orden, verifica))
+        return refuse(QStringLiteral("     El digito Verificador es incorrecto"));
+    try {
+        OwnTransaction t(db_);
+        auto rs = Recordset::openDynaset(
+            db_, QStringLiteral("HCAB"),
+            QStringLiteral("DOC_ID_D=? AND TIP_DOC_D=6 AND PERIODO=? AND FORMULARIO=? AND "
+                           "Correl=?"),
+            {gsRuc, gsPeriodo, gsFormulario, gsCorrel});
+        if (rs.eof()) return OrderRegistration::NotFound;
+        rs.edit();
+        rs.setValue(QStringLiteral("norden"), orden);
+        rs.setValue(QStringLiteral("cNumero"), CalculaNumeroControl(rs, checkCodeCount("HCAB")));
+        rs.update();
+        t.commit();
+    } catch (const DbError& e) {
+        bool flag = true;
+        MensajeErrorDAO(flag, e);
+        return OrderRegistration::Refused;
+    }
+    platform::MsgBox(QStringLiteral("El número de orden fue grabado satisfactoriamente."),
+                     platform::vbInformation, model_.caption);
+    return OrderRegistration::Written;
+}
+
+bool DeclarationStore::RegistrarNroOrden() {
+    return registerOrder() == OrderRegistration::Written;
+}
+
+bool DeclarationStore::SalirVistaEnviada() {
+    if (!gbOrdenCambiado) return true;
+    const int answer = platform::MsgBox(
+        QStringLiteral(" El número de orden ha cambiado. ¿Desea guardar los cambios?"),
+        platform::vbQuestion | platform::vbYesNo | platform::vbDefaultButton1, model_.caption);
+    if (answer != platform::vbYes) return true;
+    const QString orden = model_.controls.text(QStringLiteral("txtOrden"));
+    if (orden.size() < 8) {
+        platform::MsgBox(QStringLiteral("El número de orden es incorrecto"), platform::vbCritical,
+                         model_.caption);
+        return false;
+    }
+    QString control = gsControl;
+    if (!ValidaVerificador(control, orden, model_.controls.text(QStringLiteral("txtVerifica")))) {
+        platform::MsgBox(QStringLiteral("Digito verificador incorrecto"), platform::vbCritical,
+                         model_.caption);
+        return false;
+    }
+    registerOrder();
+    return true;
+}
+
+// ---- End of the save ---------------------------------------------------------------
+
+void DeclarationStore::endOfSave() {
+    FormState& st = model_.state;
+    FormHooks& h = model_.hooks;
+    ControlStates& c = model_.controls;
+    if (st.bSalirAlGrabar) {
+        BorraCasCoef();
+        gsPeriodo.clear();
+        callHook(h.unloadForm);
+        return;
+    }
+    giModo = 2;  // the declaration exists from now on
+    callHook(h.CargaIdent);
+    st.bModificado = false;
+    const QString scroll = QStringLiteral("vsVertical");
+    if (gsPeriodo >= QStringLiteral("200206") && c.contains(scroll) && c.get(scroll).visible) {
+        c.setText(scroll, QStringLiteral("1"));
+        callHook(h.Subeframe, 1);
+    }
+    if (c.text(QStringLiteral("SSTab1")) == QStringLiteral("7")) {
+        if (gsPeriodo >= QStringLiteral("200503")) {
+            callHook(h.Determinacion2006);
+            c.setText(QStringLiteral("vsVertical.Max"), QStringLiteral("4"));
+        }
+        if (gsPeriodo >= QStringLiteral("200707"))
+            c.setText(QStringLiteral("vsVertical.Max"), QStringLiteral("4"));
+    }
+}
+
+}  // namespace declaration

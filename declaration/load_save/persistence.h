@@ -1,0 +1,178 @@
+// Moving a declaration between its rows and the form's model: the box
+// writer, the header (CAB) and coefficient rows (COEF, COEF_RTA), the load
+// of a saved or sent declaration's boxes (DET / HDET) with the answers
+// they encode, the save in one transaction, the rectification cut, the
+// order number of a sent declaration and the emptying of the working
+// tables.
+//
+// The key of the declaration in hand is the process-wide gsRuc, gsPeriodo,
+// gsFormulario (and gsCorrel for a sent copy, gbHistorico set). Every value
+// from outside reaches SQL as a bound parameter.
+//
+// What the store reads of the form (the model):
+// - controls: texts of "CmbRuc", "TxtNumRuc", "TxtRazon", "MkePeriodo"
+//   (MM/YYYY), "lblregistros(0)".."lblregistros(2)", "lblNumSum",
+//   "txtNumeroRI", "mkefecnot", "txtcoefsus", "txtOrden", "txtVerifica";
+//   "SSTab2.Tab(0)" (agreement tab) and, after a save, "vsVertical"
+//   (visible; its text is the scroll value), "vsVertical.Max" (text: its
+//   maximum) and "SSTab1" (text: the index of the tab in front);
+// - answers, FormaDePagoMXR, location (lblUbigeo, DesUbigeo), TxtTasaVen,
+//   txtTasaCom, FrmCoeficiente and the form state (iTrabajadores,
+//   aValorCargado = the loaded payable amounts, sVersionDecla, bConvenio,
+//   bRectificaCargada, bModificado, bSalirAlGrabar, bVentasRectificadas).
+// The other parts' procedures are called through model.hooks.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class Database;
+}
+
+namespace declaration {
+
+class DeclarationModel;
+class DeclarationLookups;
+class FormPort;
+class RowWriter;
+
+// A document type the workers grid shows in its column 7.
+struct DocTypeItem {
+    int code = 0;
+    QString abbreviation;  // characters 32 to 41 of the PARAM 044 row
+};
+
+// ---- Box values as stored --------------------------------------------------
+
+// The text a DET row stores for a box value; nullopt when the value writes
+// no row (blank, or the "________" of an empty mask). Rates, flags, codes,
+// texts and dates unchanged; box 516 with two decimals; any other number
+// in whole units without separators ("(1,250)" gives "-1250").
+std::optional<QString> storedBoxValue(const QString& casilla, const QString& valor);
+// "05" for the amount-to-pay boxes 189, 195, 307, 345, 379, 385, 551;
+// "01" for any other.
+QString idCasilla(const QString& casilla);
+
+// ---- Assistants' arrays ----------------------------------------------------
+
+void BorroArrayAsis();     // gaCasAsisIgv 200..499 emptied
+void BorroArrayAsis301();  // gaCasAsi301 601..606
+void BorroArrayAsis127();  // gaCasAsi127 183 and 186
+void BorraCasAsi301();     // as BorroArrayAsis301 (the partner question's No)
+void BorraCasCoef();       // the 36 texts of gaCoeficientes
+
+// Fills model.hooks.BorraCasAsi301 and model.hooks.BorraCasCoef.
+void installPersistenceHooks(DeclarationModel& model);
+
+// ---- The store -------------------------------------------------------------
+
+class DeclarationStore {
+public:
+    // None is owned. `port` may be null (no window: focus and hourglass do
+    // nothing).
+    DeclarationStore(DeclarationModel& model, platform::Database& db, DeclarationLookups& lookups,
+                     FormPort* port = nullptr);
+    ~DeclarationStore();
+    DeclarationStore(const DeclarationStore&) = delete;
+    DeclarationStore& operator=(const DeclarationStore&) = delete;
+
+    // ---- Load (the form's load calls these in its own order) ------------
+
+    // Fills gaTipoDoc from the flagged PARAM 044 rows (codes 1 to 50; other
+    // codes are skipped) and returns the code/abbreviation pairs of the
+    // workers grid. Throws platform::DbError.
+    QList<DocTypeItem> CargarDesDoc();
+    // Empties the nine working tables in one transaction; throws
+    // platform::DbError and leaves them as they were when one fails.
+    void BorroTemporal();
+    // The income-tax coefficient row into gdImpuestoDet, gdIngresoNeto and
+    // gdCoefRenta. Throws platform::DbError.
+    void Carga_Coefrta();
+    // Amount to pay (box 870), payment data of the header and, for a sent
+    // copy, txtOrden. Throws platform::DbError.
+    void CargarCab();
+    // The PARAM 881 sub-boxes as "-200-201-...".
+    QString CasillasNuevas();
+    // Reads the saved or sent declaration's box rows into the model
+    // (bCargando set meanwhile). When the rows cannot be read, the error is
+    // shown once, the boxes keep the state they had and false is returned;
+    // bCargando is cleared in every case.
+    bool CargarCasillas();
+    // Restores the answer a pseudo-box stores (a value that is not a number
+    // restores nothing).
+    void ActivaBotonesForm(const QString& casilla, const QString& valor);
+
+    // ---- Save -------------------------------------------------------------
+
+    // Click of Grabar (and of Salir answered Yes): checks, then header, boxes,
+    // lists, pseudo-boxes, coefficients, validation state and cut in one
+    // transaction; the outcome message after the commit; then the end of
+    // the save (the form is unloaded through hooks.unloadForm when
+    // bSalirAlGrabar is set). In the read-only view of a sent declaration it
+    // registers the order number instead (steps 1-4 of RegistrarNroOrden,
+    // then the same end). True when the declaration or the number was
+    // written.
+    // On a database failure everything is rolled back, the error is shown
+    // (MensajeErrorDAO), bModificado is set and false is returned.
+    bool CmdGrabar_Click();
+    // Click of Validar: the full validation into the message file.
+    void cmdValidar_Click();
+
+    // Writes or replaces a box row of the declaration in hand; false when
+    // the value writes no row. Throws platform::DbError.
+    bool GrabarCasilla(const QString& casilla, const QString& valor);
+    // Pieces of the save (each throws platform::DbError; the save runs them
+    // inside its transaction).
+    void GrabarPivote();
+    // The version-date box named by the PARAM 856 row of the form code; the
+    // row is written for the declaration in hand (gsRuc, gsPeriodo), which
+    // the RUC and period passed are.
+    void GrabarVersionCasilla(const QString& formulario, const QString& ruc,
+                              const QString& periodo);
+    void GrabarCasillasAsi();
+    void GrabarCasillasAsi301();
+    void GrabarCasillasAsi127();
+    void GrabarGrilla336();
+    void BorroGrilla336();
+    void BorroOri();
+    void Graba_Renta();
+    void DepurarCasillasRecti();
+
+    // ---- Order number of a sent declaration --------------------------------
+
+    // Steps 1-4 of the registration (messages through the facade); true
+    // when the HCAB row was written.
+    bool RegistrarNroOrden();
+    // Salir in the read-only view; true when the form is to be left (the
+    // caller unloads it).
+    bool SalirVistaEnviada();
+
+private:
+    enum class OrderRegistration { Refused, NotFound, Written };
+    struct CoefMonth {
+        QString perDecMto;   // YYYYMM
+        QString figures[3];  // taxed domestic sales, exports, non-taxed sales
+    };
+    void hourglass(bool on);
+    void loadPseudoBox(int box, const QString& value);
+    void loadOrdinaryBox(int box, const QString& value);
+    bool writeDeclaration(bool& valid);
+    void writeHeader(const QString& ruc, const QString& periodo);
+    void writeBoxes();
+    void writeAnswers();
+    QList<CoefMonth> coefficientMonths();
+    void writeCoefficients();
+    OrderRegistration registerOrder();
+    void endOfSave();
+
+    DeclarationModel& model_;
+    platform::Database& db_;
+    DeclarationLookups& lookups_;
+    FormPort* port_;
+    std::unique_ptr<RowWriter> det_;  // the box rows' writer, made at first use
+};
+
+}  // namespace declaration

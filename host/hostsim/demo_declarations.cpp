@@ -1,0 +1,102 @@
+#include "host/hostsim/demo_declarations.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+#include "core/funciones_generales.h"
+#include "platform/db.h"
+#include "platform/recordset.h"
+
+namespace hostsim {
+
+namespace {
+
+// A demo taxpayer of the administrator.
+const char* const kRuc = "20501234568";
+const char* const kSavedPeriod = "202403";
+const char* const kSentPeriod = "202402";
+
+// Adds one row with its check code, as the programs write them.
+void addRow(platform::Database& db, const QString& table, const QVariantMap& values) {
+    if (!db.tableExists(table)) return;
+    platform::Recordset rs = platform::Recordset::openTable(db, table);
+    rs.addNew();
+    rs.setValue(QStringLiteral("tip_doc_d"), 6);
+    rs.setValue(QStringLiteral("doc_id_d"), QString::fromLatin1(kRuc));
+    rs.setValue(QStringLiteral("formulario"), QStringLiteral("0985"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) rs.setValue(it.key(), it.value());
+    const int n = checkCodeCount(table);
+    const int last = rs.fieldCount() - 1;
+    if (n >= 0 &&
+        rs.fields().at(last).name.compare(QLatin1String("cnumero"), Qt::CaseInsensitive) == 0)
+        rs.setValue(last, CalculaNumeroControl(rs, n));
+    rs.update();
+}
+
+}  // namespace
+
+void insertDemoDeclarations(platform::Database& db) {
+    platform::Transaction transaction(db);
+    const QString saved = QString::fromLatin1(kSavedPeriod);
+    const QString sent = QString::fromLatin1(kSentPeriod);
+
+    // Saved: sales and purchases of March.
+    addRow(db, QStringLiteral("CAB"),
+           {{"periodo", saved},
+            {"semana", "0"},
+            {"fec_pro", "10/04/2024"},
+            {"rectifica", "0"},
+            {"estado", 0}});
+    const QList<QPair<QString, QString>> savedBoxes = {
+        {"100", "15000"}, {"101", "2700"}, {"107", "8000"}, {"108", "1440"}};
+    for (const auto& [casilla, valor] : savedBoxes)
+        addRow(db, QStringLiteral("DET"),
+               {{"periodo", saved},
+                {"semana", "0"},
+                {"casilla", casilla},
+                {"i_valor", valor},
+                {"estado", 0}});
+    addRow(db, QStringLiteral("F985SUMINI"), {{"periodo", saved}, {"num_sum", "100200300"}});
+
+    // Sent: February, an original and a rectifying send.
+    struct Send {
+        const char* correl;
+        const char* rectifica;
+        QDate date;
+        const char* control;
+        const char* ventas;
+    };
+    const Send sends[] = {{"001", "0", QDate(2024, 3, 12), "0000123456", "12000"},
+                          {"002", "1", QDate(2024, 3, 20), "0000123499", "12500"}};
+    for (const Send& s : sends) {
+        const QString correl = QString::fromLatin1(s.correl);
+        addRow(db, QStringLiteral("HCAB"),
+               {{"periodo", sent},
+                {"semana", "0"},
+                {"correl", correl},
+                {"fec_pro", s.date.toString(QStringLiteral("dd/MM/yyyy"))},
+                {"rectifica", QString::fromLatin1(s.rectifica)},
+                {"estado", 1},
+                {"fec_env", QDateTime(s.date, QTime(0, 0))},
+                {"control", QString::fromLatin1(s.control)}});
+        const double ventas = QString::fromLatin1(s.ventas).toDouble();
+        const QList<QPair<QString, QString>> boxes = {
+            {"100", QString::fromLatin1(s.ventas)},
+            {"101", QString::number(ventas * 0.18, 'f', 0)},
+            {"107", "6000"},
+            {"108", "1080"}};
+        for (const auto& [casilla, valor] : boxes)
+            addRow(db, QStringLiteral("HDET"),
+                   {{"periodo", sent},
+                    {"semana", "0"},
+                    {"correl", correl},
+                    {"casilla", casilla},
+                    {"i_valor", valor},
+                    {"estado", 1}});
+        addRow(db, QStringLiteral("HF985SUMINI"),
+               {{"periodo", sent}, {"correl", correl}, {"num_sum", "100200" + correl}});
+    }
+    transaction.commit();
+}
+
+}  // namespace hostsim

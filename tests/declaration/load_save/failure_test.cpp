@@ -1,0 +1,145 @@
+// A save that fails anywhere leaves the declaration's rows exactly as they
+// were, tells the user once and keeps the form open and modified.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/declaration/load_save/store_fixture.h"
+#include "tests/support/temp_install.h"
+
+namespace declaration::testing {
+namespace {
+
+const char* const kTables[] = {"CAB", "DET", "COEF", "COEF_RTA", "F985PAGCTAEX"};
+
+class SaveFailure : public StoreTest {
+protected:
+    SaveFailure() : StoreTest(QStringLiteral("202004")) {}
+
+    // A declaration saved with boxes, months of the proportion, the income
+    // coefficient and three box 336 payments; then the form changed.
+    void savedThenChanged(int payments = 3) {
+        declare();
+        for (int i = 1; i <= 3; ++i) payment(i);
+        ASSERT_TRUE(save()) << (messages.count() ? messages.last().prompt.toStdString() : "");
+        open(QStringLiteral("202004"), true);
+        declare();
+        model->setText(100, QStringLiteral("99,999"));
+        model->state.bVentasRectificadas = false;  // not asked about box 301 here
+        model->FrmCoeficiente.setCell(2, CoeficienteIgv::VenNac, QStringLiteral("777"));
+        gdImpuestoDet = 5;
+        for (int i = 4; i <= payments; ++i) payment(i);
+        messages.clear();
+    }
+    void declare() {
+        general();
+        model->answers.optGra.setValue(Si, true);
+        model->answers.OptRectifica.setValue(Si, true);
+        model->answers.chkConcepto.setTicked(0, true);
+        model->setText(100, QStringLiteral("10,000"));
+        model->setText(301, QStringLiteral("50,000"));
+        model->state.bVentasRectificadas = false;
+        model->FrmCoeficiente.setCell(1, CoeficienteIgv::VenNac, QStringLiteral("1,000"));
+        gdImpuestoDet = 123;
+        gdIngresoNeto = 10000;
+    }
+    void payment(int n) {
+        db->exec(QStringLiteral("INSERT INTO TMPF985PAGCTAEX (tip_doc_d, doc_id_d, periodo, "
+                                "formulario, cod_for, num_ord, per_doc, fec_pres, cod_tri, "
+                                "mto_pago) VALUES (6, ?, '202004', '0985', '0621', ?, '202001', "
+                                "'2020-02-15 00:00:00', '3031', ?)"),
+                 {kRuc, QString::number(n), QString::number(n * 10)},
+                 platform::ExecMode::FailOnError);
+    }
+    QMap<QString, QStringList> snapshot() {
+        QMap<QString, QStringList> s;
+        for (const char* t : kTables) s[QLatin1String(t)] = dump(*db, QLatin1String(t));
+        return s;
+    }
+};
+
+TEST_F(SaveFailure, RollsBackWhereverItFails) {
+    const struct {
+        const char* where;
+        const char* trigger;
+    } cases[] = {
+        {"box row",
+         "CREATE TRIGGER fail BEFORE INSERT ON DET WHEN NEW.casilla='301' "
+         "BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"COEF", "CREATE TRIGGER fail BEFORE INSERT ON COEF BEGIN SELECT RAISE(ABORT, 'x'); END"},
+        {"cut",
+         "CREATE TRIGGER fail BEFORE INSERT ON tmp0985CasillasRecti WHEN NEW.casilla='391' "
+         "BEGIN SELECT RAISE(ABORT, 'x'); END"},
+        {"fee receipts", nullptr},
+    };
+    savedThenChanged();
+    const auto before = snapshot();
+    ASSERT_EQ(before.value(QStringLiteral("F985PAGCTAEX")).size(), 3);
+    ASSERT_FALSE(before.value(QStringLiteral("COEF")).isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.trigger)
+            db->exec(QLatin1String(c.trigger), {}, platform::ExecMode::FailOnError);
+        else  // a list procedure of another part fails
+            model->hooks.Graba_Rta = [] { throw platform::DbError(3022, QStringLiteral("dup")); };
+        model->state.bModificado = false;
+        messages.clear();
+        EXPECT_FALSE(save());
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        EXPECT_TRUE(model->state.bModificado);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(port.calls.last(), QStringLiteral("hourglass off"));
+        if (c.trigger)
+            db->exec(QStringLiteral("DROP TRIGGER fail"));
+        else
+            model->hooks.Graba_Rta = nullptr;
+    }
+    EXPECT_TRUE(save());  // and the next save goes through
+}
+
+TEST_F(SaveFailure, SalirWithAFailingSaveKeepsTheFormOpen) {
+    savedThenChanged();
+    db->exec(QStringLiteral("DROP TABLE tmp0985CasillasRecti"));
+    bool unloaded = false;
+    model->hooks.unloadForm = [&unloaded] { unloaded = true; };
+    model->state.bSalirAlGrabar = true;
+    EXPECT_FALSE(save());
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202004"));
+}
+
+TEST_F(SaveFailure, KilledInTheMiddleOfALargeSaveLeavesTheEarlierDeclarationWhole) {
+    testsupport::TempInstall install;
+    useDatabase(install.open());
+    savedThenChanged(0);
+    // A large list in the working table.
+    db->exec(QStringLiteral("BEGIN"));
+    for (int i = 4; i <= 10000; ++i) payment(i);
+    db->exec(QStringLiteral("COMMIT"));
+    const auto before = snapshot();
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The child saves on its own connection and dies halfway, after the
+        // box rows and the payments were written.
+        auto own = install.open();
+        goBaseDatos = own.get();
+        DbLookups ownLookups(*own);
+        DeclarationStore ownStore(*model, *own, ownLookups);
+        model->hooks.Graba_Rta = [] { raise(SIGKILL); };
+        ownStore.CmdGrabar_Click();
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(rows(QStringLiteral("F985PAGCTAEX")), 3);
+}
+
+}  // namespace
+}  // namespace declaration::testing

@@ -1,0 +1,127 @@
+// The print chooser offscreen: the options and annex boxes, the refusal
+// without an annex, the listing of saved and sent declarations, and the
+// row kept after a preview.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include "core/globals.h"
+#include "printout/chooser.h"
+#include "printout/ui/frm_tip_prn_r.h"
+#include "reports/report_state.h"
+#include "tests/printout/fixture.h"
+#include "tests/support/scripted_messages.h"
+
+using namespace printouttest;
+using printout::ui::FrmTipPrnR;
+
+namespace {
+
+class ChooserTest : public PrintoutTest {
+protected:
+    void SetUp() override {
+        PrintoutTest::SetUp();
+        gsSysUser = QStringLiteral("ana");
+        insert(
+            QStringLiteral("INSERT INTO CLAVES (Usuario, Nombre, Tipo) VALUES ('ana', 'Ana', "
+                           "'0')"));
+        for (const char* r : {"20100070970", "20131312955"})
+            insert(QStringLiteral("INSERT INTO CONT (Tip_doc_d, Doc_id_d, Nombre, Usuario) VALUES "
+                                  "(6, ?, ?, 'ana')"),
+                   {QString::fromLatin1(r), QStringLiteral("EMPRESA ") + QString::fromLatin1(r)});
+        FrmTipPrnR::pageRangeDialog() = [this](const QString& file, int pages, QWidget*) {
+            previews << QStringLiteral("%1 %2").arg(file).arg(pages);
+        };
+        FrmTipPrnR::directPrint() = [this](const QString& file, QWidget*) { printed << file; };
+    }
+    int spoolRows() { return db_->scalar(QStringLiteral("SELECT count(*) FROM SPOOL")).toInt(); }
+    QStringList previews, printed;
+    testsupport::ScriptedMessages messages;
+};
+
+TEST_F(ChooserTest, OptionsEnableOrClearTheAnnexBoxes) {
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir "));
+    EXPECT_TRUE(w.optImp(0)->isChecked());
+    EXPECT_FALSE(w.ChkAnexo(3)->isEnabled());
+    w.optImp(1)->click();
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(w.ChkAnexo(i)->isEnabled());
+    w.ChkAnexo(2)->setChecked(true);
+    w.optImp(0)->click();
+    EXPECT_FALSE(w.ChkAnexo(2)->isChecked());
+    EXPECT_FALSE(w.ChkAnexo(2)->isEnabled());
+}
+
+TEST_F(ChooserTest, AnnexOptionWithoutAnAnnexRegistersNothing) {
+    declaration(QStringLiteral("201801"), {});
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    w.show();
+    w.optImp(1)->click();
+    QTest::mouseClick(w.CmdImprimir(1), Qt::LeftButton);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("Debe elegir algún anexo para imprimir"));
+    EXPECT_EQ(messages.last().title, QString());
+    EXPECT_EQ(messages.last().icon(), platform::vbCritical);
+    EXPECT_EQ(spoolRows(), 0);
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(ChooserTest, PreviewOffersTheSheetsAndKeepsTheRow) {
+    declaration(QStringLiteral("201801"), {});
+    declaration(QStringLiteral("201712"), {});
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    w.show();
+    ASSERT_EQ(w.grdContrib()->model()->rowCount(), 2);
+    w.grdContrib()->setCurrentIndex(w.grdContrib()->model()->index(1, 0));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("201712"));  // newest period first
+    QTest::mouseClick(w.CmdImprimir(0), Qt::LeftButton);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews[0].endsWith(QStringLiteral(".PRN 4")));
+    EXPECT_EQ(spoolRows(), 1);
+    EXPECT_FALSE(gbPorPaginas);
+    EXPECT_EQ(w.grdContrib()->currentIndex().row(), 1);
+    // Enter in the grid acts as Preliminar.
+    QTest::keyClick(w.grdContrib(), Qt::Key_Return);
+    EXPECT_EQ(previews.size(), 2);
+    QTest::mouseClick(w.CmdImprimir(1), Qt::LeftButton);
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(spoolRows(), 3);
+}
+
+TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
+    declaration(QStringLiteral("201203"), {{100, QStringLiteral("111")}}, QStringLiteral("1"));
+    declaration(QStringLiteral("201203"), {{100, QStringLiteral("222")}}, QStringLiteral("2"));
+    declaration(QStringLiteral("201204"), {}, QStringLiteral("1"));
+    insert(QStringLiteral("UPDATE HCAB SET estado=9 WHERE periodo='201204'"));
+    gbEnviadas = true;
+    FrmTipPrnR w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir Formularios enviados"));
+    ASSERT_EQ(w.grdContrib()->model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        w.grdContrib()->setCurrentIndex(w.grdContrib()->model()->index(row, 0));
+        QTest::mouseClick(w.CmdImprimir(1), Qt::LeftButton);
+        EXPECT_TRUE(gaCasillaImp[100] == QStringLiteral("111") ||
+                    gaCasillaImp[100] == QStringLiteral("222"));
+        EXPECT_EQ(gaCasillaImp[100],
+                  gsCorrel == QLatin1String("1") ? QStringLiteral("111") : QStringLiteral("222"));
+    }
+    gbEnviadas = false;
+}
+
+TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {
+    insert(QStringLiteral("UPDATE CLAVES SET Tipo='1'"));
+    insert(QStringLiteral("UPDATE CONT SET Usuario='otro' WHERE Doc_id_d='20131312955'"));
+    const auto q = printout::chooserQuery(false);
+    EXPECT_TRUE(q.sql.contains(QStringLiteral("B.USUARIO=?")));
+    EXPECT_EQ(q.params.last(), QStringLiteral("ana"));
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+// The catalogue's windows offscreen: the chooser, the sent list and the
+// recovery window, with a recording stand-in for the declaration form.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "shell/catalogue.h"
+#include "shell/catalogue_windows.h"
+#include "shell/help.h"
+#include "shell/main_window.h"
+#include "shell/window_registry.h"
+#include "tests/shell/catalogue_fixture.h"
+
+namespace {
+
+using namespace platform;
+using core::StatusPanel;
+using shelltest::kRucAdminA;
+using shelltest::kRucAdminB;
+using shelltest::kRucContador;
+
+class CatalogueGui : public shelltest::CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        gbEnviadas = false;
+        gbRecuperar = false;
+        gbHistorico = false;
+        giModo = 0;
+        gsOpcion = QStringLiteral("Abrir");
+        // The declaration form: records what it was opened with, runs the
+        // test's action, and in open mode 2 calls back as its unload does.
+        shell::registerWindow(QStringLiteral("Frm619"), [this](QWidget* parent) {
+            formOpenings << gsRuc + QLatin1Char('/') + gsPeriodo + QLatin1Char('/') + gsCorrel;
+            openerEnabledDuringForm = parent->isEnabled();
+            {
+                QDialog form(parent);  // as the real form is made
+                formUsable = form.isEnabled();
+            }
+            modeDuringForm = giModo;
+            historicoDuringForm = gbHistorico;
+            if (whileFormOpen) whileFormOpen();
+            if (giModo == 2) shell::declarationFormClosed();
+        });
+    }
+    void TearDown() override {
+        shell::unregisterWindow(QStringLiteral("Frm619"));
+        CatalogueTest::TearDown();
+    }
+
+    void taxpayer(const QString& ruc, const QString& user) {
+        install.exec(
+            "INSERT INTO CONT (Tip_doc_d, Doc_id_d, Nombre, Usuario) "
+            "VALUES (6, ?, 'NUEVO CONTRIBUYENTE S.A.', ?)",
+            {ruc, user});
+    }
+    static QStringList column(const shell::CatalogueModel* model, int column) {
+        QStringList values;
+        for (int r = 0; r < model->rowCount(); ++r)
+            values << model->data(model->index(r, column)).toString();
+        return values;
+    }
+    static void doubleClickRow(QTableView* grid, int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        // As a user does it: a click, then the second press of the double click.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QStringList formOpenings;
+    bool openerEnabledDuringForm = true;
+    bool formUsable = false;
+    int modeDuringForm = -1;
+    bool historicoDuringForm = false;
+    std::function<void()> whileFormOpen;
+};
+
+// ---- The chooser -----------------------------------------------------------------
+
+TEST_F(CatalogueGui, ChooserListsEveryTaxpayerOnlyForAUserOfKindZero) {
+    saved(kRucAdminA, "202401");
+    saved(kRucContador, "202401");
+    sent(kRucAdminB, "202401", "001");
+    sent(kRucContador, "202401", "001");
+    struct Case {
+        const char* user;
+        QStringList saved, sent;
+    };
+    const Case cases[] = {
+        {"ADMIN", {kRucAdminA, kRucContador}, {kRucAdminB, kRucContador}},
+        {"CONTADOR", {kRucContador}, {kRucContador}},
+        {"NOBODY", {}, {}},  // no CLAVES row: only the user's own taxpayers
+    };
+    for (const Case& c : cases) {
+        gsSysUser = QString::fromLatin1(c.user);
+        for (bool enviadas : {false, true}) {
+            gbEnviadas = enviadas;
+            FrmAbrirForm chooser(QStringLiteral("Abrir"));
+            EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), enviadas ? c.sent : c.saved)
+                << c.user << " enviadas " << enviadas;
+            EXPECT_EQ(chooser.GrdContrib()->isEnabled(), !(enviadas ? c.sent : c.saved).isEmpty());
+        }
+    }
+}
+
+TEST_F(CatalogueGui, SavedListIsByDocumentThenLatestPeriodAndActivationWritesTheStatusBar) {
+    saved(kRucAdminB, "202311", 9);
+    saved(kRucAdminA, "202312", 1);
+    saved(kRucAdminA, "202401", 0);
+    FrmAbrirForm chooser(QStringLiteral("Abrir"));
+    EXPECT_EQ(chooser.windowTitle(), "Modificar Formulario");
+    EXPECT_EQ(chooser.Label1()->text(), "Seleccione la Declaración  que desea modificar :");
+    EXPECT_EQ(chooser.cmdOpciones(0)->text(), "&Modificar");
+    EXPECT_EQ(chooser.fradecreg()->title(), "Declaraciones Registradas");
+    EXPECT_EQ(chooser.property(shell::kHelpContextProperty).toInt(), 1014);
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc),
+              QStringList({kRucAdminA, kRucAdminA, kRucAdminB}));
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChPeriodo),
+              QStringList({"01/2024", "12/2023", "11/2023"}));
+    for (int c = 0; c < shell::kChColumnCount; ++c)
+        EXPECT_EQ(chooser.GrdContrib()->isColumnHidden(c), c > shell::kChEstado) << c;
+    // Three states, three pictures.
+    const auto icon = [&](int row) {
+        return chooser.Dta1()
+            ->data(chooser.Dta1()->index(row, shell::kChEstado), Qt::DecorationRole)
+            .value<QIcon>()
+            .cacheKey();
+    };
+    EXPECT_NE(icon(0), icon(1));
+    EXPECT_NE(icon(1), icon(2));
+    EXPECT_NE(icon(0), icon(2));
+
+    chooser.show();
+    EXPECT_EQ(panels.panel(StatusPanel::Documento), kRucAdminA);
+    EXPECT_EQ(panels.panel(StatusPanel::Periodo), "01/2024");
+    EXPECT_EQ(panels.panel(StatusPanel::Formulario), "0985");
+    EXPECT_EQ(panels.panel(StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
+    chooser.GrdContrib()->selectRow(2);
+    EXPECT_EQ(gsRuc, kRucAdminB);
+    EXPECT_EQ(gsPeriodo, "202311");
+    EXPECT_EQ(panels.panel(StatusPanel::Periodo), "11/2023");
+}
+
+TEST_F(CatalogueGui, SentChooserListsOnlyStateOneByDocument) {
+    gbEnviadas = true;
+    sent(kRucAdminB, "202401", "001");
+    sent(kRucAdminA, "202401", "001", 0);
+    sent(kRucAdminA, "202312", "002");
+    FrmAbrirForm chooser(QStringLiteral("Abrir"));
+    EXPECT_EQ(chooser.fradecreg()->title(), "Declaraciones Enviadas");
+    EXPECT_EQ(chooser.property(shell::kHelpContextProperty).toInt(), 1013);
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), QStringList({kRucAdminA, kRucAdminB}));
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChCorrel), QStringList({"002", "001"}));
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChFecEnv), QStringList({"16/02/2024", "16/02/2024"}));
+    for (int c = 0; c < shell::kChColumnCount; ++c)
+        EXPECT_EQ(chooser.GrdContrib()->isColumnHidden(c),
+                  c == shell::kChEstado || c == shell::kChOrden)
+            << c;
+}
+
+TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {
+    saved(kRucAdminA, "202401");
+    saved(kRucAdminB, "202401");
+    saved(kRucContador, "202401");
+    FrmAbrirForm chooser(QStringLiteral("Abrir"));
+    chooser.show();
+    chooser.GrdContrib()->selectRow(1);
+    // Meanwhile a declaration that sorts first is saved.
+    whileFormOpen = [&] {
+        taxpayer("20100000001", "ADMIN");
+        saved("20100000001", "202401");
+    };
+    QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+    ASSERT_EQ(formOpenings, QStringList({kRucAdminB + "/202401/"}));
+    EXPECT_EQ(modeDuringForm, 2);
+    EXPECT_FALSE(openerEnabledDuringForm);
+    EXPECT_TRUE(formUsable) << "the form over a disabled chooser takes input";
+    EXPECT_TRUE(chooser.isEnabled());
+    EXPECT_EQ(chooser.Dta1()->rowCount(), 4);
+    EXPECT_EQ(chooser.currentRow(), 1);
+    EXPECT_EQ(gsRuc, kRucAdminA) << "another declaration now stands at the position";
+    EXPECT_EQ(panels.panel(StatusPanel::Documento), kRucAdminA);
+
+    // A double click is button 0.
+    whileFormOpen = nullptr;
+    doubleClickRow(chooser.GrdContrib(), 2);
+    EXPECT_EQ(formOpenings.size(), 2);
+    EXPECT_EQ(formOpenings.last(), kRucAdminB + "/202401/");
+}
+
+TEST_F(CatalogueGui, EnterInTheDeletionChooserDeletesAfterBothQuestions) {
+    gsOpcion = QStringLiteral("Eliminar");
+    saved(kRucAdminA, "202401");
+    saved(kRucAdminB, "202401");
+    FrmAbrirForm chooser(QStringLiteral("Eliminar"));
+    EXPECT_EQ(chooser.windowTitle(), "Eliminar Formularios");
+    EXPECT_EQ(chooser.Label1()->text(), "Seleccione la Declaración que desea eliminar :");
+    EXPECT_EQ(chooser.cmdOpciones(0)->text(), "&Eliminar");
+    chooser.show();
+    chooser.GrdContrib()->selectRow(1);
+    boxes.answer(vbOK);
+    boxes.answer(vbYes);
+    QTest::keyClick(chooser.GrdContrib(), Qt::Key_Return);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown()[1].title, "Eliminar Formularios");
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), QStringList({kRucAdminA}));
+    EXPECT_EQ(count("CAB", kRucAdminB, "202401"), 0);
+    EXPECT_TRUE(formOpenings.isEmpty());
+
+    // Declined by double click: the list stays.
+    doubleClickRow(chooser.GrdContrib(), 0);
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_EQ(chooser.Dta1()->rowCount(), 1);
+}
+
+TEST_F(CatalogueGui, EmptyChooserButtonZeroDoesNothingAndSalirCloses) {
+    for (const char* opcion : {"Abrir", "Eliminar"}) {
+        gsOpcion = QString::fromLatin1(opcion);
+        FrmAbrirForm chooser(gsOpcion);
+        chooser.show();
+        EXPECT_FALSE(chooser.GrdContrib()->isEnabled());
+        QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+        EXPECT_TRUE(formOpenings.isEmpty());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_TRUE(chooser.isVisible());
+        panels.setPanel(StatusPanel::Documento, "x");
+        QTest::mouseClick(chooser.cmdOpciones(1), Qt::LeftButton);
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(panels.panel(StatusPanel::Documento), "") << "the unload empties the panels";
+    }
+}
+
+TEST_F(CatalogueGui, ChooserOpensWithADisabledGridWhenItsQueryCannotRun) {
+    install.exec("DROP TABLE CAB");
+    FrmAbrirForm chooser(QStringLiteral("Abrir"));
+    EXPECT_FALSE(chooser.GrdContrib()->isEnabled());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Mensaje");
+    chooser.show();
+    QTest::mouseClick(chooser.cmdOpciones(1), Qt::LeftButton);
+    EXPECT_FALSE(chooser.isVisible());
+}
+
+// ---- The sent list ------------------------------------------------------------------
+
+TEST_F(CatalogueGui, EmptySentListOnlyClosesWithSalir) {
+    giModo = 2;
+    gsRuc = "stale";
+    for (bool recuperar : {false, true}) {
+        gbRecuperar = recuperar;
+        FrmContAbrirEnv list;
+        list.show();
+        EXPECT_FALSE(list.grdContrib()->isEnabled());
+        EXPECT_EQ(list.CmdOpciones(2)->isVisible(), recuperar);
+        EXPECT_EQ(list.CmdOpciones(0)->text(), recuperar ? "Recuperar" : "&Registrar");
+        QTest::mouseClick(list.CmdOpciones(0), Qt::LeftButton);
+        if (recuperar) QTest::mouseClick(list.CmdOpciones(2), Qt::LeftButton);
+        QTest::mouseDClick(list.grdContrib()->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(formOpenings.isEmpty());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(gsRuc, "");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        gbHistorico = true;
+        QTest::mouseClick(list.CmdOpciones(1), Qt::LeftButton);
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_FALSE(gbHistorico);
+    }
+}
+
+TEST_F(CatalogueGui, RegisteringShowsTheNewOrderNumberOnTheSameRow) {
+    giModo = 2;
+    sent(kRucAdminA, "202401", "001", 0);
+    sent(kRucAdminA, "202401", "002", 1, "ORD-OLD");
+    sent(kRucAdminA, "202312", "001", 1);
+    FrmContAbrirEnv list;
+    list.show();
+    EXPECT_EQ(list.windowTitle(), "Registrar número de orden");
+    // Every state, two sends of a period as two rows, by document and period.
+    EXPECT_EQ(column(list.DtaNew(), shell::kEnvPeriodo),
+              QStringList({"12/2023", "01/2024", "01/2024"}));
+    for (int c = 0; c < shell::kEnvColumnCount; ++c)
+        EXPECT_FALSE(list.grdContrib()->isColumnHidden(c));
+    EXPECT_EQ(panels.panel(StatusPanel::Periodo), "122023") << "the raw period in the status bar";
+
+    list.grdContrib()->selectRow(2);
+    const QString correl = list.DtaNew()->text(2, shell::kEnvCorrel);
+    whileFormOpen = [&] {
+        install.exec("UPDATE HCAB SET norden='ORD-NEW' WHERE correl=? AND periodo=?",
+                     {gsCorrel, gsPeriodo});
+    };
+    QTest::mouseClick(list.CmdOpciones(0), Qt::LeftButton);
+    ASSERT_EQ(formOpenings, QStringList({kRucAdminA + "/202401/" + correl}));
+    EXPECT_TRUE(historicoDuringForm);
+    EXPECT_EQ(gsControl, "CTL" + correl);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.DtaNew()->text(2, shell::kEnvNOrden), "ORD-NEW");
+    EXPECT_FALSE(gbOrdenCambiado);
+}
+
+TEST_F(CatalogueGui, SentListActivationShowsAnErrorAndStaysOpen) {
+    giModo = 2;
+    sent(kRucAdminA, "202401", "001");
+    FrmContAbrirEnv list;
+    list.show();
+    install.exec("DROP TABLE CLAVES");  // the user's kind can no longer be read
+    list.Form_Activate();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Error");
+    EXPECT_EQ(boxes.last().style, vbOKOnly) << "no icon";
+    EXPECT_TRUE(boxes.last().prompt.endsWith(
+        QStringLiteral("\n %1").arg(platform::dberr::InputTableNotFound)))
+        << boxes.last().prompt.toStdString();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(list.DtaNew()->rowCount(), 1);
+}
+
+TEST_F(CatalogueGui, RecoveryWindowDisablesTheListWhichIsRequeriedAfter) {
+    giModo = 2;
+    gbRecuperar = true;
+    gbHistorico = true;
+    sent(kRucAdminA, "202401", "001", 1, "ORD-1");
+    FrmContAbrirEnv list;
+    list.show();
+    bool listEnabledDuringRecovery = true;
+    QStringList shownBoxes;
+    QTimer::singleShot(0, [&] {
+        auto* recovery = list.findChild<FrmRecuperar*>();
+        ASSERT_NE(recovery, nullptr);
+        listEnabledDuringRecovery = list.isEnabled();
+        EXPECT_EQ(recovery->windowTitle(), "Recuperar Declaración");
+        EXPECT_EQ(recovery->TxtRuc()->text(), kRucAdminA);
+        EXPECT_EQ(recovery->TxtRazon()->text(), "COMERCIAL LOS ANDES S.A.C.");
+        EXPECT_EQ(recovery->TxtNOrden()->text(), "ORD-1");
+        EXPECT_EQ(recovery->TxtFechaE()->text(), "16/02/2024");
+        EXPECT_FALSE(recovery->TxtRuc()->isEnabled());
+        EXPECT_TRUE(recovery->TxtRuc()->isReadOnly());
+        boxes.answer(vbOK);  // done
+        boxes.answer(vbNo);  // overwrite?
+        boxes.answer(vbOK);  // not recovered
+        QTest::mouseClick(recovery->CmdGrabar(), Qt::LeftButton);
+        QTest::mouseClick(recovery->CmdGrabar(), Qt::LeftButton);
+        for (const testsupport::ShownBox& b : boxes.shown())
+            shownBoxes << b.title + ": " + b.prompt;
+        EXPECT_TRUE(recovery->isVisible()) << "the window stays open";
+        sent(kRucAdminA, "202401", "002");
+        QTest::mouseClick(recovery->CmdCancelar(), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.CmdOpciones(0), Qt::LeftButton);
+    EXPECT_FALSE(listEnabledDuringRecovery);
+    EXPECT_EQ(
+        shownBoxes,
+        QStringList(
+            {"Recuperar Declaración: Se termino de recuperar la información satisfactoriamente.",
+             "Recuperar: Periodo destino ya tiene una declaración activa. ¿Desea sobreescribirla?",
+             "Recuperar Declaración: No se recupero la información."}));
+    EXPECT_EQ(boxes.shown()[0].style, vbOKOnly | vbExclamation);
+    EXPECT_TRUE(list.isEnabled());
+    EXPECT_EQ(list.DtaNew()->rowCount(), 2) << "re-queried";
+    EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 1);
+    EXPECT_TRUE(formOpenings.isEmpty());
+
+    // Visualizar opens the chosen send read-only.
+    list.grdContrib()->selectRow(1);
+    QTest::mouseClick(list.CmdOpciones(2), Qt::LeftButton);
+    EXPECT_EQ(formOpenings, QStringList({kRucAdminA + "/202401/002"}));
+    EXPECT_EQ(list.currentRow(), 1);
+}
+
+TEST_F(CatalogueGui, AFailedRecoveryShowsItsCause) {
+    envio(QStringLiteral("NOSUCH"));
+    sent(kRucAdminA, "202401", "001");
+    gsPeriodo = "202401";
+    FrmRecuperar recovery({kRucAdminA, "X", "", "", "001"});
+    QTest::mouseClick(recovery.CmdGrabar(), Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith(
+        "No se recupero la información.\nTabla NOSUCH, error 3078: "))
+        << boxes.last().prompt.toStdString();
+    EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 0);
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+TEST_F(CatalogueGui, RegisteringTheWindowsEnablesTheirCommands) {
+    shell::unregisterWindow(QStringLiteral("FrmAbrirForm"));
+    shell::unregisterWindow(QStringLiteral("FrmContAbrirEnv"));
+    MDIFrm frame;
+    const QStringList items = {"mnuModificar", "mnuEliminar", "mnuEnvEliminar", "mnuEnvRegistrar",
+                               "mnuEnvRecuperar"};
+    for (const QString& item : items) EXPECT_FALSE(frame.menuItem(item)->isEnabled());
+    shell::registerCatalogueWindows();
+    frame.refreshCommands();
+    for (const QString& item : items)
+        EXPECT_TRUE(frame.menuItem(item)->isEnabled()) << item.toStdString();
+    for (int button : {2, 3, 7}) EXPECT_TRUE(frame.toolbarButton(button)->isEnabled());
+    shell::unregisterWindow(QStringLiteral("FrmAbrirForm"));
+    shell::unregisterWindow(QStringLiteral("FrmContAbrirEnv"));
+}
+
+}  // namespace
