@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "reports/report_errors.h"
 #include "reports/report_state.h"
@@ -58,6 +59,8 @@ QString reportErrorText(int number) {
             return QStringLiteral("No se ha encontrado la ruta de acceso");
         case kErrInvalidProperty:
             return QStringLiteral("Valor de la propiedad no válido");
+        case 91:
+            return QStringLiteral("Variable de objeto o bloque With no establecido");
         case kErrPrinter:
             return QStringLiteral("Error de impresora");
         case kErrPrintCancelled:
@@ -123,8 +126,10 @@ ReportFile::~ReportFile() {
     close();
 }
 
-void ReportFile::open(const QString& path, bool newOnly) {
+void ReportFile::open(const QString& given, bool newOnly) {
     if (isOpen()) throw ReportError(kErrFileAlreadyOpen);
+    // Callers join paths with "\" as the programs always did.
+    const QString path = platform::nativePath(given);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists()) throw ReportError(kErrPathNotFound);
     auto file = std::make_unique<QFile>(path);

@@ -55,7 +55,8 @@ public:
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
-    // Opens for output, replacing an older file of the name; with newOnly
+    // Opens for output, replacing an older file of the name (a path joined
+    // with "\\" is taken as this machine's path); with newOnly
     // the file must not exist yet (DbError 58, "file already exists").
     // Raises DbError 76 when the folder is missing, 75 when it cannot be
     // created, 55 when this file is already open.

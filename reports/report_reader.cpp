@@ -23,13 +23,16 @@ PreviewPages buildPreview(const QStringList& lines, const PageRange& range) {
                 continue;
             }
             if (item->kind == K::Colour) {
-                out.background = markupColour(item->text);
+                out.backgrounds[0] = markupColour(item->text);
                 continue;
             }
             if (!item->isRecord() || item->sheet < 0) continue;
             if (!range.on) {
                 // Sheets that a file skips get empty pages between.
-                while (out.pages.size() <= item->sheet) out.pages.append(QList<MarkupItem>{});
+                while (out.pages.size() <= item->sheet) {
+                    out.pages.append(QList<MarkupItem>{});
+                    out.backgrounds.append(out.backgrounds[0]);
+                }
                 nroHoja = std::max(nroHoja, item->sheet);
                 out.pages[item->sheet].append(*item);
                 continue;
@@ -41,6 +44,7 @@ PreviewPages buildPreview(const QStringList& lines, const PageRange& range) {
                 const bool firstOfRange = range.from > 1 && item->sheet + 1 == range.from;
                 if (!firstOfRange) {
                     out.pages.append(QList<MarkupItem>{});
+                    out.backgrounds.append(out.backgrounds[0]);
                     lastPage = out.pages.size() - 1;
                 }
                 nroHoja = item->sheet;

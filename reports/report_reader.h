@@ -25,7 +25,9 @@ struct PageRange {
 // The preview pages of a file.
 struct PreviewPages {
     QList<QList<MarkupItem>> pages{QList<MarkupItem>{}};  // page 0 always exists
-    QColor background{0xC0, 0xFF, 0xFF};                  // "&H00FFFFC0&"
+    // The background of each page: a "Color" tag repaints the first page;
+    // a page added later takes the first page's colour of that moment.
+    QList<QColor> backgrounds{QColor(0xC0, 0xFF, 0xFF)};  // "&H00FFFFC0&"
     int errorNumber = 0;                                  // a failure stopped the building here
     QString errorText;
 };

@@ -9,7 +9,10 @@
 #include "platform/ui/qt_messagebox.h"
 #include "printout/printout.h"
 #include "printout/ui/frm_tip_prn_r.h"
+#include "reports/listings.h"
 #include "reports/ui/frm_consist.h"
+#include "reports/ui/frm_impxpag.h"
+#include "reports/ui/frm_rep_ret_per.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
@@ -51,8 +54,19 @@ void registerWindows() {
                                         return QString();
                                     });
     printout::installPrintoutReport();
+    // The print chooser previews a printout through the page-range dialog.
+    printout::ui::FrmTipPrnR::pageRangeDialog() = reports::showPageRangeDialog;
     shell::registerWindow(QStringLiteral("FrmTipPrnR"), [](QWidget* parent) {
         printout::ui::FrmTipPrnR window(parent);
+        window.exec();
+    });
+    reports::installListingReports();
+    shell::registerWindow(QStringLiteral("frmrepret"), [](QWidget* parent) {
+        reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Retenciones, parent);
+        window.exec();
+    });
+    shell::registerWindow(QStringLiteral("frmrepper"), [](QWidget* parent) {
+        reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Percepciones, parent);
         window.exec();
     });
 }

@@ -12,10 +12,12 @@
 #include "core/ui/form_helpers.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/printer.h"
 #include "platform/utilitario.h"
 #include "reports/ui/muestra_reporte.h"
+#include "reports/ui/technical_error.h"
 
 namespace reports {
 
@@ -56,10 +58,6 @@ private:
     QPainter painter_;
 };
 
-QString signedNumber(int number) {
-    return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
-}
-
 bool fileExists(const QString& path) {
     if (platform::goUtilitario()->ExisteArchivo(path)) return true;
     platform::MsgBox(QStringLiteral("Archivo Físico del Reporte no Existe"), platform::vbCritical,
@@ -73,12 +71,13 @@ void printerMissing() {
 }
 
 QString reportPath(const QString& name) {
-    return QDir(gsDirRpt).filePath(name);
+    return platform::nativePath(gsDirRpt + QLatin1Char('\\') + name);
 }
 
 }  // namespace
 
-bool printReportFile(const QString& path, bool* sawSheets) {
+bool printReportFile(const QString& given, bool* sawSheets) {
+    const QString path = platform::nativePath(given);
     if (!fileExists(path)) return false;
     const auto lines = platform::readTextLines(path);
     auto printer = platform::systemPrinter();
@@ -217,10 +216,10 @@ bool FrmPreview::pDesencripta(const QString& sNombreArchivo, const QString& sTip
         built = buildPreview(*lines, PageRange::current());
     }
     clearPages();
-    for (const auto& items : built.pages) {
-        auto* p = new PreviewPage(items, picFondo_);
+    for (int i = 0; i < built.pages.size(); ++i) {
+        auto* p = new PreviewPage(built.pages[i], picFondo_);
         p->setObjectName(QStringLiteral("picPrevia(%1)").arg(pages_.size()));
-        p->setBackground(built.background);
+        p->setBackground(built.backgrounds.value(i, built.backgrounds[0]));
         p->move(-twipsToPixels(100), 0);
         p->hide();
         pages_.append(p);
@@ -228,10 +227,7 @@ bool FrmPreview::pDesencripta(const QString& sNombreArchivo, const QString& sTip
     iNroHoja = 0;
     if (built.errorNumber != 0) {
         QGuiApplication::restoreOverrideCursor();
-        platform::MsgBox(QStringLiteral("Error tecnico: ") + signedNumber(built.errorNumber) +
-                             QLatin1Char('\n') + built.errorText + QLatin1Char('\n') +
-                             QStringLiteral("Intente nuevamente por favor."),
-                         platform::vbCritical, QStringLiteral("Error"));
+        showTechnicalError(built.errorNumber, built.errorText);
     }
     return true;
 }

@@ -178,6 +178,13 @@ TEST(RecordWriter, FileFailuresCarryTheirNumbers) {
     } catch (const platform::DbError& e) {
         EXPECT_EQ(e.number(), reports::kErrBadFileMode);
     }
+    // A path joined with "\\" names the same file.
+    {
+        reports::ReportFile joined;
+        joined.open(folder.path() + QStringLiteral("\\joined.prn"));
+        joined.writeLine(QStringLiteral("x"));
+    }
+    EXPECT_EQ(folder.lines(QStringLiteral("joined.prn")), QStringList{QStringLiteral("x")});
     // An existing file is replaced; a new-only open refuses it.
     gsArchivoRep = folder.file(QStringLiteral("test.prn"));
     QFile old(gsArchivoRep);

@@ -113,6 +113,16 @@ TEST(Viewer, ThreeSheetsGiveThreePagesAndTheEndButtonsKeepThePage) {
     EXPECT_TRUE(viewer.page(0)->isHidden());
 }
 
+TEST(Viewer, ASkippedSheetGetsAnEmptyPage) {
+    ReportFolder folder;
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("pPos|1|1|A|False|8|0|"), QStringLiteral("pPos|1|1|C|False|8|2|")});
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    EXPECT_EQ(pageTexts(viewer), (QStringList{"A", "", "C"}));
+}
+
 TEST(Viewer, APageRangeShowsAndPrintsItsSheetsOnly) {
     ReportFolder folder;
     testsupport::ScriptedMessages boxes;
@@ -159,6 +169,17 @@ TEST(Viewer, ColourTagsPaintThePages) {
         EXPECT_EQ(viewer.page(0)->background(), c.expected) << c.colour.toStdString();
         EXPECT_EQ(viewer.page(1)->background(), c.expected);
     }
+    // A colour tag between sheets repaints the first page only; pages added
+    // after it take the first page's colour.
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("pPos|1|1|A|False|8|0|"), QStringLiteral("pPos|1|1|B|False|8|1|"),
+                 QStringLiteral("<!Color!>&H000000FF&<!/Color!>"),
+                 QStringLiteral("pPos|1|1|C|False|8|2|")});
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    EXPECT_EQ(viewer.page(0)->background(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(viewer.page(1)->background(), QColor(0xC0, 0xFF, 0xFF));
+    EXPECT_EQ(viewer.page(2)->background(), QColor(0xFF, 0, 0));
 }
 
 TEST(Viewer, LandscapePrintsAcrossThenPortraitAgain) {
