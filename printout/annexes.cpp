@@ -471,7 +471,7 @@ void ImprimeAnexoRetenciones() {
                        " DOCUMENTO QUE DIO ORIGEN A LA RETENCIÓN"),
         QStringLiteral(" de Retenc.                    emisión      comprobante                "
                        "                   emisión   Comprobante Pago"),
-        10000};
+        10000, 0, 0, 0, {}};
     annex.y = voucherBlock(true, annex.title, kHeading1, annex.heading2, 117);
     for (; !rs.eof(); rs.moveNext()) {
         const QString key = rowKey(rs);
@@ -523,7 +523,7 @@ void ImprimeAnexoPercepciones() {
                        " DOCUMENTO QUE DIO ORIGEN A LA PERCEPCIÓN"),
         QStringLiteral(" de Percep.                    emisión      comprobante                "
                        "                   emisión   Comprobante Pago"),
-        11000};
+        11000, 0, 0, 0, {}};
     annex.y = voucherBlock(true, annex.title, kHeading1, annex.heading2, 117);
     for (; !vouchers.eof(); vouchers.moveNext()) {
         const QString key = rowKey(vouchers);
