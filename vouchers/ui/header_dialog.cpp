@@ -108,10 +108,11 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     venta_->setObjectName("cmbVenta");
     venta_->setMinimumContentsLength(4);
     venta_->view()->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
+    venta_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f3->addWidget(venta_, 2, 2);
     auto* lblVenta = label(QString(), frame3);
     lblVenta->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-    f3->addWidget(lblVenta, 2, 3);
+    f3->addWidget(lblVenta, 3, 2, 1, 2);
     f3->setColumnStretch(3, 1);
     top->addWidget(frame3);
     others_.insert("Frame3", frame3);
@@ -145,6 +146,10 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    grid_->horizontalHeader()->setMinimumHeight(grid_->fontMetrics().height() * 2 + 8);
     query_ = new QSqlQueryModel(this);
     auto* proxy = new GridProxy(h_, this);
     proxy->setSourceModel(query_);
@@ -214,7 +219,7 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     h_.onGridRebound = [this] { requery(); };
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { h_.gridCurrent = current.row(); });
-    resize(560, 480);
+    resize(720, 500);
 }
 
 HeaderDialog::~HeaderDialog() {
@@ -241,7 +246,9 @@ void HeaderDialog::requery() {
                                         "Valor total del  comprobante pago"};
         for (int c = 0; c < 5; ++c)
             query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
-        grid_->resizeColumnsToContents();
+        const int w = grid_->fontMetrics().averageCharWidth();
+        const int widths[] = {24, 7, 17, 14};
+        for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths[c] * w);
     }
     if (current >= 0 && current < query_->rowCount()) grid_->selectRow(current);
     h_.gridCurrent = current;

@@ -39,28 +39,28 @@ PaymentDialog::PaymentDialog(PaymentVoucher& voucher, QWidget* parent)
     g->addWidget(new QLabel(QStringLiteral("Tipo de documento :"), frame), 0, 0);
     tipo_ = new QComboBox(frame);
     tipo_->setObjectName(P::kTipo);
-    tipo_->setMinimumContentsLength(3);
-    tipo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    tipo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tipo_->view()->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
-    g->addWidget(tipo_, 0, 1);
+    g->addWidget(tipo_, 0, 1, 1, 2, Qt::AlignLeft);
     lbltip_ = new QLabel(frame);
     lbltip_->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-    g->addWidget(lbltip_, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("Serie :"), frame), 1, 0);
-    g->addWidget(addEdit(P::kSerie), 1, 1);
+    g->addWidget(lbltip_, 1, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Serie :"), frame), 2, 0);
+    g->addWidget(addEdit(P::kSerie), 2, 1);
     g->addWidget(new QLabel(p_.isPercepcion() ? QStringLiteral("Nro. de documento:")
                                               : QStringLiteral("Nro. documento:"),
                             frame),
-                 2, 0);
-    g->addWidget(addEdit(P::kNumero), 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("Fecha de emisión:"), frame), 3, 0);
-    g->addWidget(addEdit(P::kFecha, true), 3, 1);
+                 3, 0);
+    g->addWidget(addEdit(P::kNumero), 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("Fecha de emisión:"), frame), 4, 0);
+    g->addWidget(addEdit(P::kFecha, true), 4, 1);
     label4_ = new QLabel(frame);
-    g->addWidget(label4_, 4, 0, 1, 2);
-    g->addWidget(addEdit(P::kImporte), 4, 2);
+    g->addWidget(label4_, 5, 0, 1, 2);
+    g->addWidget(addEdit(P::kImporte), 5, 2);
     edits_[P::kImporte]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->setColumnStretch(2, 1);
     top->addWidget(frame);
+    top->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     buttons_[0] = new QPushButton(QStringLiteral("&Aceptar"), this);
