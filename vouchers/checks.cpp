@@ -52,6 +52,11 @@ public:
     }
 };
 
+// Thousands separators do not change the settlement's amount tests.
+QString sinComasText(QString text) {
+    return text.remove(QLatin1Char(','));
+}
+
 const QString kSerieMal = QStringLiteral("Debe registrar correctamente el número de serie.");
 const QString kSerieInvalida = QStringLiteral("El número de serie es inválido.");
 
@@ -553,6 +558,53 @@ CheckResult validaDetRetencion(const PaymentValues& v, const Ask& ask) {
     if (platform::vb::Format(v.importe, QStringLiteral("###########0.#0")).size() > limit)
         return fail(QStringLiteral("El valor total del comprobante de pago es invalido"),
                     Channel::Box, importe);
+    return run.r;
+}
+
+CheckResult validaCabTercera(const HeaderValues& v) {
+    Runner run;
+    const QString txtrucdes = QStringLiteral("txtrucdes"), fecha = QStringLiteral("MskFecEmiDes"),
+                  importe = QStringLiteral("txtImpRet");
+    auto fail = [&](const QString& text, Channel ch, const QString& focus) {
+        run.fail(text, ch, focus);
+        return run.r;
+    };
+    if (v.ruc == v.gsRuc)
+        return fail(QStringLiteral("El RUC es igual al del declarante"), Channel::Box, txtrucdes);
+    if (!v.rucLengthOk)
+        return fail(QStringLiteral("La longitud del RUC no es válida"), Channel::Box, txtrucdes);
+    if (!v.rucValid)
+        return fail(QStringLiteral("El número de RUC no es válido"), Channel::Box, txtrucdes);
+    if (v.serie.trimmed().size() < 3)
+        return fail(QStringLiteral("La serie del comprobante de retención no es válida"),
+                    Channel::Box, QStringLiteral("txtSerDes"));
+    if (v.numero.trimmed().isEmpty())
+        return fail(QStringLiteral("El número del comprobante de retención no es válido"),
+                    Channel::Box, QStringLiteral("txtNumDes"));
+    if (Val(v.numero) <= 0)
+        return fail(QStringLiteral("El número del comprobante de retención no puede ser cero"),
+                    Channel::Box, QStringLiteral("txtNumDes"));
+    if (!rango(v.fecha, QStringLiteral("01/01/1850"), todayText()))
+        return fail(
+            QStringLiteral("La fecha de retención de la liquidación de compra no es válida"),
+            Channel::Host, fecha);
+    if (!ValidaFechaActual(v.fecha))
+        return fail(QStringLiteral("La fecha no es válida"), Channel::Host, fecha);
+    if (!rango(v.fecha, QStringLiteral("01/02/2006"), QStringLiteral("01/01/2500")))
+        return fail(QStringLiteral("La fecha de retención de la liquidación de compra no puede "
+                                   "ser menor al 01/02/2006"),
+                    Channel::Host, fecha);
+    if (afterPeriod(v.fecha, v.gsPeriodo))
+        return fail(QStringLiteral("La liquidación de compra no puede ser deducido en el período "
+                                   "tributario por el cual esta declarando"),
+                    Channel::Host, fecha);
+    if (!IsNumeric(v.importe))
+        return fail(QStringLiteral("Ingrese el importe del comprobante de retención"),
+                    Channel::Host, importe);
+    if (Val(sinComasText(v.importe)) < 0.01)
+        return fail(
+            QStringLiteral("El importe del comprobante de retención debe ser mayor o igual a 0.01"),
+            Channel::Host, importe);
     return run.r;
 }
 

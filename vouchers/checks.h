@@ -71,6 +71,10 @@ bool letterAfterFirst(const QString& serie, int n);
 CheckResult validaCabPercepcion(const HeaderValues& v, bool nuevoDecla);
 CheckResult validaCabRetencion(const HeaderValues& v, bool nuevoDecla);
 
+// The withholding on a purchase settlement (frmRetTercera): the RUC, the
+// series and number, the date and the amount.
+CheckResult validaCabTercera(const HeaderValues& v);
+
 // ---- Payment vouchers of a perception -------------------------------------------
 
 struct PaymentValues {

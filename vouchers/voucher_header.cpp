@@ -304,7 +304,7 @@ void VoucherHeader::txtSerDes_KeyPress(int& key) {
             MensajeError(QStringLiteral("Debe ingresar el Número de Serie"), caption());
         }
     }
-    const bool K = text(kRuc) == core::kRucAdministracion;
+    const bool K = isPercepcion() && text(kRuc) == core::kRucAdministracion;
     const QString t = T();
     const bool alnum = !K && (!optionSi() || t == QLatin1String("01") || t == QLatin1String("08"));
     key = serieKey(serie, key, alnum);

@@ -324,6 +324,118 @@ TEST_F(ChecksTest, PerceptionPaymentVoucherRules) {
         validaDetPercepcion);
 }
 
+TEST_F(ChecksTest, WithholdingPaymentVoucherRules) {
+    const QString electronic = QStringLiteral(
+        "Para los comprobantes de pago electrónicos con fecha de emisión mayor o igual a "
+        "01/12/2012, sólo se permite el ingreso de caracteres alfanuméricos desde la segunda a la "
+        "cuarta posición, si es que la primera posición del número de serie es la letra F.");
+    PaymentValues question = payment("01", "15/04/2012", "0001");
+    question.gsPeriodo = QStringLiteral("201203");
+    const QString periodQuestion = QStringLiteral(
+        "La fecha del comprobante de pago  es mayor al período tributario por el cual esta "
+        "declarando. ¿Desea continuar?");
+    PaymentValues zeroNumber = payment("01", "15/12/2012", "0001");
+    zeroNumber.numero = QStringLiteral("00000000");
+    PaymentValues zeroTotal = payment("01", "15/12/2012", "0001");
+    zeroTotal.importe = QStringLiteral("0.00");
+    PaymentValues dup = payment("01", "15/12/2012", "0001");
+    dup.duplicate = true;
+    runPayments(
+        {
+            {"FA01 in 2012", payment("01", "15/12/2012", "FA01"), true, {}},
+            {"AB01 in 2012", payment("01", "15/12/2012", "AB01"), false, {electronic}},
+            {"0A01 in 2012", payment("01", "15/12/2012", "0A01"), false, {electronic}},
+            {"0A01 in 2011", payment("01", "01/08/2011", "0A01"), false, {mensajeA1()}},
+            {"E001 invoice 2010", payment("01", "10/05/2010", "E001"), true, {}},
+            {"E001 ticket 2010",
+             payment("12", "10/05/2010", "E001"),
+             false,
+             {"El número de serie es inválido."}},
+            {"E001 in 2008",
+             payment("01", "10/05/2008", "E001"),
+             false,
+             {"La fecha de emisión para esta serie debe ser a partir del 2009"}},
+            {"E000 in 2010",
+             payment("01", "10/05/2010", "E000"),
+             false,
+             {"El número de serie no debe ser E000."}},
+            {"E000 in 2011", payment("01", "10/05/2011", "E000"), true, {}},
+            {"A001 in 2008",
+             payment("01", "10/05/2008", "A001"),
+             false,
+             {"El número de serie debe ser numérico"}},
+            {"A001 in 2009",
+             payment("01", "10/05/2009", "A001"),
+             false,
+             {"El número de serie debe empezar con un dígito o la letra E"}},
+            {"empty date", payment("01", "__/__/____", "0001"), false, {"La fecha no es válida"}},
+            {"date after today",
+             payment("01", "16/06/2020", "0001"),
+             false,
+             {"La fecha es mayor a la fecha del sistema"}},
+            {"period question, Yes", question, true, {periodQuestion}, {true}},
+            {"period question, No", question, false, {periodQuestion}, {false}},
+            {"before 01/06/2002",
+             payment("01", "15/05/2002", "0001"),
+             false,
+             {"La fecha del comprobante de pago es anterior al 01/06/2002. ¿Desea continuar?"}},
+            {"zero number",
+             zeroNumber,
+             false,
+             {"El número del  comprobante de pago no puede ser cero"}},
+            {"zero total",
+             zeroTotal,
+             false,
+             {"El valor total del comprobante de pago debe ser mayor a cero"}},
+            {"repeated", dup, false, {"Ya se ingresó este comprobante de pago"}},
+        },
+        validaDetRetencion);
+}
+
+TEST_F(ChecksTest, SettlementHeaderRules) {
+    HeaderValues zeroNumber = header("15/03/2013", "0001");
+    zeroNumber.numero = QStringLiteral("000");
+    HeaderValues noNumber = header("15/03/2013", "0001");
+    noNumber.numero.clear();
+    HeaderValues own = header("15/03/2013", "0001");
+    own.ruc = own.gsRuc;
+    own.rucValid = false;
+    HeaderValues march = header("31/03/2018", "0001");
+    march.gsPeriodo = QStringLiteral("201803");
+    HeaderValues april = header("01/04/2018", "0001");
+    april.gsPeriodo = QStringLiteral("201803");
+    auto amount = [](const char* a) {
+        HeaderValues v = header("15/03/2013", "0001");
+        v.importe = QLatin1String(a);
+        return v;
+    };
+    const QString enterAmount = QStringLiteral("Ingrese el importe del comprobante de retención");
+    const QList<std::pair<HeaderValues, QString>> cases = {
+        {own, "El RUC es igual al del declarante"},
+        {header("15/03/2013", "01"), "La serie del comprobante de retención no es válida"},
+        {noNumber, "El número del comprobante de retención no es válido"},
+        {zeroNumber, "El número del comprobante de retención no puede ser cero"},
+        {header("31/01/2006", "001"),
+         "La fecha de retención de la liquidación de compra no puede ser menor al 01/02/2006"},
+        {header("01/02/2006", "001"), ""},
+        {header("__/__/____", "001"),
+         "La fecha de retención de la liquidación de compra no es válida"},
+        {march, ""},
+        {april,
+         "La liquidación de compra no puede ser deducido en el período tributario por el "
+         "cual esta declarando"},
+        {amount(""), enterAmount},
+        {amount("."), enterAmount},
+        {amount("0.00"), "El importe del comprobante de retención debe ser mayor o igual a 0.01"},
+        {amount("0.01"), ""},
+    };
+    for (const auto& [v, message] : cases) {
+        const CheckResult r = validaCabTercera(v);
+        EXPECT_EQ(r.ok, message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(r.messages.value(0).text, message);
+    }
+}
+
 TEST_F(ChecksTest, QuestionAnsweredNoMovesTheFocusToTheDate) {
     PaymentValues v = payment("01", "15/02/2013", "0001", "20/02/2013");
     v.gsPeriodo = QStringLiteral("201301");
