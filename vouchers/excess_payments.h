@@ -27,6 +27,7 @@ public:
     explicit ExcessList(platform::Database& db) : db_(db) {}
 
     static QString caption() { return QStringLiteral("Asistente de la Casilla 336"); }
+    platform::Database& database() { return db_; }
 
     // Opens the entry window (new or on the current row); set by the view
     // (tests answer it themselves).

@@ -38,8 +38,6 @@ int vbShift(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
-const QString kEmptyDate = QStringLiteral("__/__/____");
-
 }  // namespace
 
 VoucherEdit::VoucherEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), masked_(dateMask) {
@@ -50,6 +48,11 @@ VoucherEdit::VoucherEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), ma
     });
 }
 
+void VoucherEdit::setMask(const QString& mask) {
+    masked_ = true;
+    setInputMask(mask);
+}
+
 QString VoucherEdit::modelText() const {
     return masked_ ? displayText() : text();
 }
@@ -58,7 +61,9 @@ void VoucherEdit::mirror(const QString& value, bool enabled, bool locked, bool v
                          declaration::Background background) {
     QSignalBlocker block(this);
     if (modelText() != value) {
-        if (masked_ && (value.isEmpty() || value == kEmptyDate))
+        bool digits = false;
+        for (QChar c : value) digits = digits || c.isDigit();
+        if (masked_ && !digits)
             clear();
         else
             setText(value);

@@ -26,6 +26,8 @@ public:
     std::function<void(const QString& text)> onEdited;
 
     int typingLimit = 0;  // 0: no limit
+    // A masked box of another pattern ("99/9999;_").
+    void setMask(const QString& mask);
 
     // The text as the model holds it ("__/__/____" for an empty date).
     QString modelText() const;

@@ -4,6 +4,7 @@
 
 #include "declaration/form_windows.h"
 #include "vouchers/ui/header_dialog.h"
+#include "vouchers/ui/other_dialogs.h"
 #include "vouchers/ui/payment_dialog.h"
 
 namespace declaration {
@@ -47,6 +48,28 @@ void installVoucherWindows(DeclarationModel& model, platform::Database& db) {
     });
     registerFormWindow(QStringLiteral("frmRetDet"), [](const WindowFields& f) {
         return openPayment(VoucherKind::Retencion, f);
+    });
+    registerFormWindow(QStringLiteral("frmRetTercera"), [m, d](const WindowFields& f) {
+        vouchers::Settlement settlement(*m, *d);
+        vouchers::ui::SettlementDialog dialog(settlement, QApplication::activeWindow());
+        dialog.run(f);
+        return QString();
+    });
+    registerFormWindow(QStringLiteral("frmSum"), [m, d](const WindowFields&) {
+        vouchers::Supplies supplies(*m, *d);
+        vouchers::ui::SuppliesDialog dialog(supplies, QApplication::activeWindow());
+        dialog.exec();
+        return QString();
+    });
+    // Box 336: the list returns its total text for the box.
+    registerFormWindow(QStringLiteral("frmLstDetFuenteExt"), [d](const WindowFields&) {
+        return vouchers::ui::showExcessPayments(*d, QApplication::activeWindow());
+    });
+    registerFormWindow(QStringLiteral("frmDetalleFuenteExt"), [d](const WindowFields& f) {
+        vouchers::ExcessDetail detail(*d);
+        vouchers::ui::ExcessDetailDialog dialog(detail, QApplication::activeWindow());
+        dialog.run(f);
+        return QString();
     });
 }
 

@@ -7,7 +7,9 @@ class Database;
 
 namespace declaration {
 class DeclarationModel;
-// Registers frmPerCab, frmRetCab, frmPerDet and frmRetDet (and the other
-// voucher windows) on the form's model and database.
+// Registers the voucher windows on the form's model and database:
+// frmPerCab, frmRetCab, frmPerDet, frmRetDet, frmRetTercera, frmSum,
+// frmLstDetFuenteExt (its text is box 336's total) and
+// frmDetalleFuenteExt.
 void installVoucherWindows(DeclarationModel& model, platform::Database& db);
 }  // namespace declaration
