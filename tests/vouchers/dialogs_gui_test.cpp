@@ -98,6 +98,14 @@ TEST_F(DialogsTest, SeriesAndRucKeysAndTheClipboardGuard) {
     EXPECT_EQ(edit("txtNumDes")->text(), QString());
 }
 
+TEST_F(DialogsTest, AnAccessKeyRunsTheFieldsLeaveHandlingFirst) {
+    type("txtImpRet", "5");
+    QTest::keyClick(edit("txtImpRet"), Qt::Key_A, Qt::AltModifier);
+    QTest::qWait(300);  // the button's click follows its animation
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("5.00"));
+    EXPECT_TRUE(messages.count() > 0) << "Aceptar ran its checks";
+}
+
 TEST_F(DialogsTest, TheDateIsReadWithItsPlaceholders) {
     EXPECT_EQ(header.text("MskFecEmiDes"), QStringLiteral("__/__/____"));
     type("MskFecEmiDes", "1003");

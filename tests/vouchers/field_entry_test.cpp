@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vouchers/vouchers_fixture.h"
+#include "vouchers/field_rules.h"
 #include "vouchers/settlement.h"
 
 namespace vouchers::testing {
@@ -121,6 +122,12 @@ TEST_F(FieldEntryTest, SettlementSeriesByPeriod) {
     s.Form_Load();
     typeInto(s, &Settlement::txtNumDes_KeyPress, Settlement::kNumero, "123");
     EXPECT_EQ(s.text(Settlement::kNumero), QStringLiteral("123")) << "never filled";
+}
+
+TEST(FillTest, ASecondShorterFillDropsOnlyTheAddedZeros) {
+    EXPECT_EQ(ajusta(QStringLiteral("00000123"), 3, 6), QStringLiteral("000123"));
+    EXPECT_EQ(ajusta(QStringLiteral("00012345"), 8, 6), QStringLiteral("00012345"));
+    EXPECT_EQ(ajusta(QStringLiteral("00001234567"), 7, 6), QStringLiteral("1234567"));
 }
 
 }  // namespace

@@ -256,6 +256,14 @@ TEST_F(HeaderFlowTest, SaleVoucherLayoutAndStoredAmount) {
         EXPECT_EQ(h->maxLength["txtNumDes"], numero) << code.toStdString();
         EXPECT_EQ(h->text("txtSerDes"), QString()) << "emptied";
     }
+    // The number of a sale voucher is filled to its type's length.
+    for (int i = 0; i < h->ventaItems.size(); ++i)
+        if (h->ventaItems[i].startsWith("99")) h->setVentaIndex(i);
+    h->setFieldText("txtNumDes", "123");
+    h->txtNumDes_LostFocus();
+    EXPECT_EQ(h->text("txtNumDes"), QStringLiteral("000000000000123"));
+    for (int i = 0; i < h->ventaItems.size(); ++i)
+        if (h->ventaItems[i].startsWith("01")) h->setVentaIndex(i);
     header(*h, kAgent, "0001", "00000007", "10/03/2013", "0.50");
     h->cmdDetalle_Click(3);
     EXPECT_EQ(rowTexts("SELECT tip_com, mto_imp_cr, tipo, ctd_cp FROM TMPF985PERCAB"),

@@ -377,7 +377,7 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
         ExcessDetailDialog d(detail, this);
         d.run(row);
     };
-    resize(660, 360);
+    resize(760, 360);
 }
 
 ExcessListDialog::~ExcessListDialog() {
@@ -396,6 +396,7 @@ void ExcessListDialog::sync() {
     for (int c = 0; c < 7; ++c)
         query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     grid_->setColumnHidden(5, true);
+    grid_->resizeColumnsToContents();
     if (l_.current >= 0 && l_.current < query_->rowCount()) grid_->selectRow(l_.current);
     total_->setText(l_.TxtTotalEmpresas);
 }
