@@ -1,9 +1,11 @@
 #include "declaration/details/detail_lists.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QSet>
 #include <map>
-#include <mutex>
+#include <optional>
 
 #include "core/administracion.h"
 #include "core/funciones_generales.h"
@@ -58,6 +60,93 @@ QString sourceSql(const QString& table, QVariantList& params) {
     return sql;
 }
 
+// ---- Rows read as the engine holds them ---------------------------------------
+
+// Binds values in the forms the engine stores (texts, whole numbers,
+// doubles, Null).
+void bind(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        if (v.isNull()) {
+            sqlite3_bind_null(st, i + 1);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+// The rows of a query read one by one, each value as the engine stores it
+// (dates as their stored text): the saves and loaders copy rows without
+// turning every date into a local time and back.
+class RawQuery {
+public:
+    RawQuery(Database& db, const QString& sql, const QVariantList& params = {}) : db_(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st_, nullptr);
+        if (rc != SQLITE_OK) throw db.lastError(rc);
+        bind(st_, params);
+        for (int i = 0; i < sqlite3_column_count(st_); ++i)
+            index_.insert(QString::fromUtf8(sqlite3_column_name(st_, i)).toLower(), i);
+    }
+    ~RawQuery() { sqlite3_finalize(st_); }
+    RawQuery(const RawQuery&) = delete;
+    RawQuery& operator=(const RawQuery&) = delete;
+
+    bool next() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) throw db_.lastError(rc);
+        return false;
+    }
+    int columnCount() const { return sqlite3_column_count(st_); }
+    QVariant value(int i) const {
+        switch (sqlite3_column_type(st_, i)) {
+            case SQLITE_INTEGER:
+                return qlonglong(sqlite3_column_int64(st_, i));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(st_, i);
+            case SQLITE_NULL:
+                return QVariant();
+            default:
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                                         sqlite3_column_bytes(st_, i));
+        }
+    }
+    int indexOf(const QString& name) const {
+        const int i = index_.value(name.toLower(), -1);
+        if (i < 0)
+            throw DbError(platform::dberr::ItemNotFound,
+                          platform::genericErrorText(platform::dberr::ItemNotFound));
+        return i;
+    }
+    QVariant value(const QString& name) const { return value(indexOf(name)); }
+    // The value as text: "" for Null, numbers in their plain form.
+    QString text(const QString& name) const { return asText(value(name)); }
+    static QString asText(const QVariant& v) {
+        if (v.isNull()) return QString();
+        if (v.typeId() == QMetaType::Double) return platform::valueText(v.toDouble());
+        return v.toString();
+    }
+    // Every column of the row by its name in lower case.
+    QVariantMap row() const {
+        QVariantMap m;
+        for (auto it = index_.cbegin(); it != index_.cend(); ++it)
+            m.insert(it.key(), value(it.value()));
+        return m;
+    }
+
+private:
+    Database& db_;
+    sqlite3_stmt* st_ = nullptr;
+    QHash<QString, int> index_;
+};
+
 // ---- Rows written with their check code ------------------------------------
 
 // One row of a table, set column by column as it will be stored (the value
@@ -91,26 +180,86 @@ public:
             stored_[i] = QVariant();
         }
     }
-    void set(const QString& name, const QVariant& value) {
+    // A column's position (DbError 3265 for an unknown name).
+    int indexOf(const QString& name) const {
         const int i = index_.value(name.toLower(), -1);
         if (i < 0)
             throw DbError(platform::dberr::ItemNotFound,
                           platform::genericErrorText(platform::dberr::ItemNotFound));
+        return i;
+    }
+    void set(const QString& name, const QVariant& value) { setAt(indexOf(name), value); }
+    void setAt(int i, const QVariant& value) {
+        if (columns_[i].type == platform::FieldType::Date && storedDate(value, i)) return;
         stored_[i] = platform::toStored(value, columns_[i]);
         fields_[i].value = platform::fromStored(stored_[i], columns_[i].type);
     }
     // The declaration key from the state.
     void setKey() {
-        set(QStringLiteral("tip_doc_d"), 6);
-        set(QStringLiteral("doc_id_d"), gsRuc);
-        set(QStringLiteral("periodo"), gsPeriodo);
-        set(QStringLiteral("formulario"), gsFormulario);
+        if (key_[0] < 0) {
+            key_[0] = indexOf(QStringLiteral("tip_doc_d"));
+            key_[1] = indexOf(QStringLiteral("doc_id_d"));
+            key_[2] = indexOf(QStringLiteral("periodo"));
+            key_[3] = indexOf(QStringLiteral("formulario"));
+        }
+        setAt(key_[0], 6);
+        setAt(key_[1], gsRuc);
+        setAt(key_[2], gsPeriodo);
+        setAt(key_[3], gsFormulario);
     }
-    void setCode(int n) { set(QStringLiteral("cnumero"), CalculaNumeroControl(fields_, n)); }
-    void insert() { db_.exec(sql_, stored_, ExecMode::FailOnError); }
+    void setCode(int n) {
+        if (code_ < 0) code_ = indexOf(QStringLiteral("cnumero"));
+        setAt(code_, CalculaNumeroControl(fields_, n));
+    }
+    ~RowWriter() {
+        if (insert_) sqlite3_finalize(insert_);
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Stores the row; the statement is prepared once for all the rows.
+    void insert() {
+        if (!insert_) {
+            const QByteArray utf8 = sql_.toUtf8();
+            const int rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()),
+                                              &insert_, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(insert_);
+                insert_ = nullptr;
+                throw db_.lastError(rc);
+            }
+        }
+        sqlite3_reset(insert_);
+        sqlite3_clear_bindings(insert_);
+        bind(insert_, stored_);
+        const int rc = sqlite3_step(insert_);
+        if (rc != SQLITE_DONE) {
+            DbError e = db_.lastError(rc);
+            sqlite3_reset(insert_);
+            throw e;
+        }
+    }
 
 private:
+    // A date already in its stored form ("yyyy-MM-dd HH:mm:ss") is kept as
+    // it is; the check code reads its day.
+    bool storedDate(const QVariant& value, int i) {
+        if (value.typeId() != QMetaType::QString) return false;
+        const QString t = value.toString();
+        if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
+            t.at(10) != QLatin1Char(' '))
+            return false;
+        const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        if (!d.isValid()) return false;
+        stored_[i] = t;
+        fields_[i].value = d;
+        return true;
+    }
+
     Database& db_;
+    sqlite3_stmt* insert_ = nullptr;
+    int key_[4] = {-1, -1, -1, -1};
+    int code_ = -1;
     std::vector<platform::ColumnDef> columns_;
     QList<Field> fields_;
     QVariantList stored_;
@@ -120,19 +269,25 @@ private:
 
 // Copies the rows of a query into a table: the declaration key from the
 // state, the named columns (target, source), then `extra`, then the check
-// code over `codeCount` columns (none when negative).
+// code over the table's leading columns (checkCodeCount) when `withCode`.
 void copyRows(Database& db, const QString& sql, const QVariantList& params, const QString& target,
               const QList<QPair<QString, QString>>& columns,
-              const std::function<void(RowWriter&, const Recordset&)>& extra, int codeCount) {
-    Recordset src = Recordset::openSnapshot(db, sql, params);
-    if (src.isEmpty()) return;
-    RowWriter row(db, target);
-    for (src.moveFirst(); !src.eof(); src.moveNext()) {
+              const std::function<void(RowWriter&, const RawQuery&)>& extra, bool withCode) {
+    RawQuery src(db, sql, params);
+    std::optional<RowWriter> writer;
+    std::vector<std::pair<int, int>> at;  // target and source positions
+    while (src.next()) {
+        if (!writer) {
+            writer.emplace(db, target);
+            for (const auto& c : columns)
+                at.emplace_back(writer->indexOf(c.first), src.indexOf(c.second));
+        }
+        RowWriter& row = *writer;
         row.clear();
         row.setKey();
-        for (const auto& c : columns) row.set(c.first, src.value(c.second));
+        for (const auto& [t, f] : at) row.setAt(t, src.value(f));
         if (extra) extra(row, src);
-        if (codeCount >= 0) row.setCode(codeCount);
+        if (withCode) row.setCode(checkCodeCount(target));
         row.insert();
     }
 }
@@ -372,9 +527,9 @@ void DetailLists::CargaTemporal() {
         QVariantList p;
         QString sql = sourceSql(QStringLiteral("F985RETCAB"), p);
         copyRows(db_, sql, p, QStringLiteral("TMPF985RETCAB"),
-                 same(QStringList(kVoucherColumns) << "ctd_cp"), {}, -1);
+                 same(QStringList(kVoucherColumns) << "ctd_cp"), {}, false);
         sql = sourceSql(QStringLiteral("F985RETDET"), p);
-        copyRows(db_, sql, p, QStringLiteral("TMPF985RETDET"), same(kPaymentColumns), {}, -1);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985RETDET"), same(kPaymentColumns), {}, false);
     });
     rebindDataControl(model_, DataControl::Retenciones, loadedStatement(DataControl::Retenciones));
 }
@@ -387,21 +542,21 @@ void DetailLists::CargaTemporalPER() {
         cols.removeFirst();  // tip_retencion is set
         copyRows(
             db_, sql, p, QStringLiteral("TMPF985PERCAB"), same(cols << "ctd_cp"),
-            [](RowWriter& row, const Recordset&) {
+            [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
                 row.set(QStringLiteral("tip_com"), QStringLiteral("XX"));
                 row.set(QStringLiteral("tipo"), QStringLiteral("1"));
             },
-            -1);
+            false);
         sql = sourceSql(QStringLiteral("F985PERDET"), p);
         QStringList pay = kPaymentColumns;
         pay.removeFirst();
         copyRows(
             db_, sql, p, QStringLiteral("TMPF985PERDET"), same(pay),
-            [](RowWriter& row, const Recordset&) {
+            [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Percepciones,
                       loadedStatement(DataControl::Percepciones));
@@ -413,7 +568,7 @@ void DetailLists::CargaTemporal336() {
         const QString sql = sourceSql(QStringLiteral("F985PAGCTAEX"), p);
         copyRows(db_, sql, p, QStringLiteral("TMPF985PAGCTAEX"),
                  same({"cod_for", "num_ord", "per_doc", "fec_pres", "cod_tri", "mto_pago"}), {},
-                 -1);
+                 false);
     });
 }
 
@@ -427,11 +582,11 @@ void DetailLists::CargaTemporalPEVEIN() {
         map.append({QStringLiteral("tip_com"), QStringLiteral("tip_cp")});
         copyRows(
             db_, sql, p, QStringLiteral("TMPF985PERCAB"), map,
-            [](RowWriter& row, const Recordset&) {
+            [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
                 row.set(QStringLiteral("tipo"), QStringLiteral("2"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Percepciones,
                       loadedStatement(DataControl::Percepciones));
@@ -445,10 +600,10 @@ void DetailLists::CargaTemporalTercera() {
         cols.removeFirst();
         copyRows(
             db_, sql, p, QStringLiteral("TMPF985RETLIQ"), same(cols << "tip_cp"),
-            [](RowWriter& row, const Recordset&) {
+            [](RowWriter& row, const RawQuery&) {
                 row.set(QStringLiteral("tip_retencion"), QStringLiteral("R"));
             },
-            -1);
+            false);
     });
     rebindDataControl(model_, DataControl::Tercera, loadedStatement(DataControl::Tercera));
 }
@@ -457,7 +612,7 @@ void DetailLists::CargaTemSum() {
     load(LoadedList::Suministros, [this] {
         QVariantList p;
         const QString sql = sourceSql(QStringLiteral("F985SUMINI"), p);
-        copyRows(db_, sql, p, QStringLiteral("TMPF985SUMINI"), same({"num_sum"}), {}, -1);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985SUMINI"), same({"num_sum"}), {}, false);
     });
     rebindDataControl(model_, DataControl::Suministros, loadedStatement(DataControl::Suministros));
 }
@@ -503,6 +658,38 @@ void DetailLists::GrabarListasFin() {
     }
 }
 
+namespace {
+
+QString voucherKey(const QString& ruc, const QString& serie, const QString& numero) {
+    return ruc.toUpper() + QLatin1Char('|') + serie.toUpper() + QLatin1Char('|') + numero.toUpper();
+}
+
+// The payment-voucher count of every header at once: the count CalDet
+// gives for one header, read in one pass for the whole list.
+QHash<QString, int> voucherCounts(Database& db, const QString& table, const QString& kind) {
+    QHash<QString, int> counts;
+    RawQuery rs(db,
+                QStringLiteral("SELECT num_doc_ret, num_serie_cr, num_cr, count(*) FROM ") + table +
+                    QStringLiteral(" WHERE ") + kFilter +
+                    QStringLiteral(" and tip_retencion=? and tip_doc_ret=6"
+                                   " GROUP BY num_doc_ret, num_serie_cr, num_cr"),
+                key() << kind);
+    while (rs.next())
+        counts[voucherKey(RawQuery::asText(rs.value(0)), RawQuery::asText(rs.value(1)),
+                          RawQuery::asText(rs.value(2)))] =
+            static_cast<int>(rs.value(3).toLongLong());
+    return counts;
+}
+
+void setVoucherCount(RowWriter& row, const RawQuery& src, const QHash<QString, int>& counts) {
+    row.set(QStringLiteral("ctd_cp"),
+            QString::number(counts.value(voucherKey(src.text(QStringLiteral("num_doc_ret")),
+                                                    src.text(QStringLiteral("num_serie_cr")),
+                                                    src.text(QStringLiteral("num_cr"))))));
+}
+
+}  // namespace
+
 void DetailLists::BorroGrilla() {
     if (gbHistorico || loadFailed(LoadedList::Retenciones)) return;
     deleteDeclarationRows(db_, QStringLiteral("F985RETCAB"),
@@ -517,22 +704,24 @@ void DetailLists::GrabarGrilla() {
     copyRows(
         db_, QStringLiteral("SELECT * FROM TMPF985RETCAB WHERE tip_retencion='R'"), {},
         QStringLiteral("F985RETCAB"), same(kVoucherColumns),
-        [this](RowWriter& row, const Recordset& src) {
-            row.set(QStringLiteral("ctd_cp"),
-                    QString::number(CalDet(src.text(QStringLiteral("num_doc_ret")),
-                                           src.text(QStringLiteral("num_serie_cr")),
-                                           src.text(QStringLiteral("num_cr")))));
-        },
-        9);
+        [counts = voucherCounts(db_, QStringLiteral("TMPF985RETDET"), QStringLiteral("R"))](
+            RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
+        true);
     deleteDeclarationRows(db_, QStringLiteral("F985RETDET"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETDET"), {}, QStringLiteral("F985RETDET"),
-             same(kPaymentColumns), {}, 10);
+             same(kPaymentColumns), {}, true);
 }
 
+namespace {
+
+// The three perception tables are saved together: a list loaded in part
+// keeps them all.
 bool perceptionsKept(const DetailLists& l) {
     return gbHistorico || l.loadFailed(LoadedList::Percepciones) ||
            l.loadFailed(LoadedList::VentasInternas);
 }
+
+}  // namespace
 
 void DetailLists::BorroGrillaPER() {
     if (perceptionsKept(*this)) return;
@@ -547,22 +736,18 @@ void DetailLists::GrabarGrillaPER() {
     copyRows(
         db_, QStringLiteral("SELECT * FROM TMPF985PERCAB WHERE tip_retencion='P' and tipo='1'"), {},
         QStringLiteral("F985PERCAB"), same(kVoucherColumns),
-        [this](RowWriter& row, const Recordset& src) {
-            row.set(QStringLiteral("ctd_cp"),
-                    QString::number(CalDetPER(src.text(QStringLiteral("num_doc_ret")),
-                                              src.text(QStringLiteral("num_serie_cr")),
-                                              src.text(QStringLiteral("num_cr")))));
-        },
-        9);
+        [counts = voucherCounts(db_, QStringLiteral("TMPF985PERDET"), QStringLiteral("P"))](
+            RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
+        true);
     deleteDeclarationRows(db_, QStringLiteral("F985PERDET"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985PERDET WHERE tip_retencion='P'"), {},
-             QStringLiteral("F985PERDET"), same(kPaymentColumns), {}, 10);
+             QStringLiteral("F985PERDET"), same(kPaymentColumns), {}, true);
     deleteDeclarationRows(db_, QStringLiteral("F985PEVEIN"));
     auto map = same(kVoucherColumns);
     map.append({QStringLiteral("tip_cp"), QStringLiteral("tip_com")});
     copyRows(db_,
              QStringLiteral("SELECT * FROM TMPF985PERCAB WHERE tip_retencion='P' and tipo='2'"), {},
-             QStringLiteral("F985PEVEIN"), map, {}, 10);
+             QStringLiteral("F985PEVEIN"), map, {}, true);
 }
 
 void DetailLists::BorroGrillaTercera() {
@@ -576,14 +761,15 @@ void DetailLists::GrabarGrillaTercera() {
     deleteDeclarationRows(db_, QStringLiteral("F985RETLIQ"),
                           QStringLiteral(" and tip_retencion='R'"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETLIQ WHERE tip_retencion='R'"), {},
-             QStringLiteral("F985RETLIQ"), same(QStringList(kVoucherColumns) << "tip_cp"), {}, 10);
+             QStringLiteral("F985RETLIQ"), same(QStringList(kVoucherColumns) << "tip_cp"), {},
+             true);
 }
 
 void DetailLists::GrabarGrillaSum() {
     if (gbHistorico || loadFailed(LoadedList::Suministros)) return;
     deleteDeclarationRows(db_, QStringLiteral("F985SUMINI"));
     copyRows(db_, QStringLiteral("SELECT * FROM TMPF985SUMINI"), {}, QStringLiteral("F985SUMINI"),
-             same({"num_sum"}), {}, 5);
+             same({"num_sum"}), {}, true);
 }
 
 void DetailLists::BorroGrilla336() {
@@ -610,20 +796,19 @@ int DetailLists::CalDetPER(const QString& ruc, const QString& serie, const QStri
 namespace {
 
 // The working receipts of one worker and kind, in table order.
-using ReceiptRows = QList<QList<Field>>;
+using ReceiptRows = QList<QVariantMap>;
 QString workerKey(const QString& ruc, double tipDoc, bool boardFees) {
     return ruc.toUpper() + QLatin1Char('|') + platform::valueText(tipDoc) +
            (boardFees ? QStringLiteral("|D") : QStringLiteral("|R"));
 }
 
-QVariant fieldValue(const QList<Field>& row, const QString& name) {
-    for (const Field& f : row)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f.value;
-    return QVariant();
+QVariant fieldValue(const QVariantMap& row, const QString& name) {
+    return row.value(name.toLower());
 }
 
 // Set while Graba_Rta runs: the receipts read once, by worker and kind.
 QHash<QString, ReceiptRows>* gReceipts = nullptr;
+RowWriter* gReceiptWriter = nullptr;
 
 }  // namespace
 
@@ -637,27 +822,30 @@ void DetailLists::Graba_Rta() {
 
     QHash<QString, ReceiptRows> receipts;
     {
-        Recordset det = Recordset::openSnapshot(
-            db_, QStringLiteral("SELECT * FROM TMPF985RDDET ORDER BY rowid"));
-        for (det.moveFirst(); !det.eof(); det.moveNext()) {
+        RawQuery det(db_, QStringLiteral("SELECT * FROM TMPF985RDDET ORDER BY rowid"));
+        while (det.next()) {
             const QVariant kind = det.value(QStringLiteral("tip_retencion"));
             if (kind.isNull()) continue;  // neither "<>'D'" nor "='D'" holds for Null
             const bool d = kind.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
             receipts[workerKey(det.text(QStringLiteral("num_doc_ret")),
                                valueOf(det.value(QStringLiteral("tip_doc_ret"))), d)]
-                .append(det.fields());
+                .append(det.row());
         }
     }
+    RowWriter receiptWriter(db_, QStringLiteral("F985RDDET"));
     gReceipts = &receipts;
+    gReceiptWriter = &receiptWriter;
     struct Reset {
-        ~Reset() { gReceipts = nullptr; }
+        ~Reset() {
+            gReceipts = nullptr;
+            gReceiptWriter = nullptr;
+        }
     } reset;
 
-    Recordset cab =
-        Recordset::openSnapshot(db_, QStringLiteral("SELECT * FROM TMPF985RDCAB ORDER BY rowid"));
+    RawQuery cab(db_, QStringLiteral("SELECT * FROM TMPF985RDCAB ORDER BY rowid"));
     RowWriter row(db_, QStringLiteral("F985RDCAB"));
     const platform::Utilitario* util = platform::goUtilitario();
-    for (cab.moveFirst(); !cab.eof(); cab.moveNext()) {
+    while (cab.next()) {
         const QString ruc = cab.text(QStringLiteral("num_doc_ret"));
         const QString kind = cab.text(QStringLiteral("Tip_Retencion"));
         const QString tipDoc = cab.text(QStringLiteral("tip_doc_ret"));
@@ -698,19 +886,21 @@ void DetailLists::Graba_detalle(const QString& sRuc1, const QString& sIndArt331,
     if (gReceipts) {
         rows = gReceipts->value(workerKey(sRuc1, platform::vb::Val(sTipDoc1), boardFees));
     } else {
-        Recordset det = Recordset::openSnapshot(
+        RawQuery det(
             db_,
             QStringLiteral("SELECT * FROM TMPF985RDDET WHERE num_doc_ret=? and tip_doc_ret=?") +
                 (boardFees ? QStringLiteral(" and tip_retencion='D'")
                            : QStringLiteral(" and tip_retencion<>'D'")) +
                 QStringLiteral(" ORDER BY rowid"),
             {sRuc1, platform::vb::Val(sTipDoc1)});
-        for (det.moveFirst(); !det.eof(); det.moveNext()) rows.append(det.fields());
+        while (det.next()) rows.append(det.row());
     }
     const bool ies = gsPeriodo < QLatin1String("200412");
     Totals& t = sIndArt331 == QLatin1String("D") ? dietas : recibos;
-    RowWriter out(db_, QStringLiteral("F985RDDET"));
-    for (const QList<Field>& r : rows) {
+    std::optional<RowWriter> own;
+    if (!gReceiptWriter) own.emplace(db_, QStringLiteral("F985RDDET"));
+    RowWriter& out = gReceiptWriter ? *gReceiptWriter : *own;
+    for (const QVariantMap& r : rows) {
         gbErrorBase = true;
         out.clear();
         out.setKey();
@@ -718,13 +908,8 @@ void DetailLists::Graba_detalle(const QString& sRuc1, const QString& sIndArt331,
         for (const char* c : {"num_ser", "num_rec", "mto_rec", "por_rta", "mto_rta", "por_ies",
                               "mto_ies", "ind_rta", "tip_doc_ret", "tip_retencion"})
             out.set(QLatin1String(c), fieldValue(r, QLatin1String(c)));
-        const QVariant fec = fieldValue(r, QStringLiteral("fec_emi"));
-        out.set(
-            QStringLiteral("fec_emi"),
-            fec.isNull() ? QVariant()
-            : fec.typeId() == QMetaType::QDateTime
-                ? QVariant(platform::vb::FormatDate(fec.toDateTime(), QStringLiteral("dd/mm/yyyy")))
-                : QVariant(platform::vb::FormatDate(fec.toString(), QStringLiteral("dd/mm/yyyy"))));
+        // The working date, as the date it is (stored form).
+        out.set(QStringLiteral("fec_emi"), fieldValue(r, QStringLiteral("fec_emi")));
         out.set(QStringLiteral("ind_ies"),
                 ies ? fieldValue(r, QStringLiteral("ind_ies")) : QVariant(QStringLiteral("0")));
         const QVariant numFor = fieldValue(r, QStringLiteral("num_for"));

@@ -210,6 +210,14 @@ public:
 
     std::map<QString, QPushButton*> buttonWidgets;
 
+protected:
+    // The read-only view of a sent declaration changes captions and
+    // buttons after the lists are bound: take them when shown.
+    void showEvent(QShowEvent* event) override {
+        refresh();
+        QWidget::showEvent(event);
+    }
+
 private:
     void click(int index) {
         switch (spec_.control) {

@@ -22,9 +22,9 @@ TEST_F(CountsTest, TotalsGoIntoTheLabelWithCentsAndIntoTheBoxRoundedInParenthese
     exec("UPDATE TMPF985RETCAB SET mto_imp_cr='0.09' WHERE num_cr='00000002'");
     model.hooks.Recalcula179171(0);
     EXPECT_EQ(t(179), "(1,000)");
-    exec("UPDATE TMPF985RETCAB SET mto_imp_cr='233.99' WHERE num_cr='00000002'");
+    exec("UPDATE TMPF985RETCAB SET mto_imp_cr='234.09' WHERE num_cr='00000002'");
     model.hooks.Recalcula179171(0);
-    EXPECT_EQ(t(179), "(1,234)");  // 1234.39: halves away from zero only
+    EXPECT_EQ(t(179), "(1,234)");  // 1,234.49: halves away from zero only
 
     exec("DELETE FROM TMPF985RETCAB");
     model.hooks.SumaInicio();

@@ -81,12 +81,16 @@ TEST_F(PanelsTest, EliminarDeletesTheSelectedRowAndTheGridFollows) {
 
 TEST_F(PanelsTest, AListChangeRequeriesItsGridAndCaptionsComeFromTheModel) {
     registerFormWindow("frmRetCab", [](const WindowFields&) { return QString(); });
-    model.controls.setCaption("cmdRetencion(1)", "&Detalle");
     install();
     auto* grid = child<QTableView>("dbgpercepcion(0)");
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_TRUE(child<QPushButton>("cmdRetencion(0)")->isEnabled());
+    // The read-only view, set after the lists were bound, shows with the form.
+    model.controls.setCaption("cmdRetencion(1)", "&Detalle");
+    model.controls.setEnabled("cmdRetencion(2)", false);
+    form.show();
     EXPECT_EQ(child<QPushButton>("cmdRetencion(1)")->text(), "&Detalle");
+    EXPECT_FALSE(child<QPushButton>("cmdRetencion(2)")->isEnabled());
     certificate("TMPF985RETCAB", "20100000009", "0001", "00000001", "10");
     model.hooks.refrescargrid();
     EXPECT_EQ(grid->model()->rowCount(), 1);
