@@ -1,0 +1,158 @@
+// The voucher dialogs offscreen with real key events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/administracion.h"
+#include "tests/vouchers/vouchers_fixture.h"
+#include "vouchers/payment_voucher.h"
+#include "vouchers/ui/header_dialog.h"
+#include "vouchers/ui/payment_dialog.h"
+#include "vouchers/ui/voucher_edit.h"
+
+namespace vouchers::testing {
+namespace {
+
+using ui::HeaderDialog;
+using ui::VoucherEdit;
+
+class DialogsTest : public VouchersTest {
+protected:
+    DialogsTest() {
+        gbNuevoDetalle = true;
+        gsTipoRetencion = QStringLiteral("P");
+        dialog.load({});
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+    }
+    VoucherEdit* edit(const char* name) { return dialog.edit(QLatin1String(name)); }
+    void type(const char* field, const QString& keys) {
+        edit(field)->setFocus();
+        QTest::keyClicks(edit(field), keys);
+    }
+
+    VoucherHeader header{VoucherKind::Percepcion, model, *db};
+    HeaderDialog dialog{header};
+};
+
+TEST_F(DialogsTest, AmountKeysTurnTheThirteenthCharacterIntoThePoint) {
+    type("txtImpRet", "1234567890123");
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("123456789012."));
+    QTest::keyClicks(edit("txtImpRet"), ".5");
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("123456789012.5"));
+    edit("txtrucdes")->setFocus();  // leaving shows the amount formatted
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("123,456,789,012.50"));
+    edit("txtImpRet")->setFocus();
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("123456789012.50"));
+    EXPECT_EQ(edit("txtImpRet")->selectedText(), QStringLiteral("123456789012.50"));
+    EXPECT_TRUE(header.bCabeceraModificada);
+}
+
+TEST_F(DialogsTest, LeavingTheRucWithTheAdministrationsRucCutsSeriesAndNumber) {
+    type("txtSerDes", "0001");
+    type("txtNumDes", "00012345");
+    type("txtrucdes", core::kRucAdministracion);
+    edit("txtImpRet")->setFocus();
+    EXPECT_EQ(edit("txtSerDes")->text(), QStringLiteral("001"));
+    EXPECT_EQ(edit("txtNumDes")->text(), QStringLiteral("012345"));
+    EXPECT_TRUE(dialog.option(0)->isChecked());
+    EXPECT_FALSE(dialog.option(1)->isEnabled());
+    type("txtSerDes", "9");
+    EXPECT_EQ(edit("txtSerDes")->text(), QStringLiteral("001")) << "three characters at most";
+}
+
+TEST_F(DialogsTest, TheSaleVoucherTypeChangesTheLengths) {
+    QTest::mouseClick(dialog.option(1), Qt::LeftButton);
+    ASSERT_TRUE(dialog.venta()->isEnabled());
+    EXPECT_FALSE(dialog.button(0)->isEnabled());
+    const int dua = header.ventaItems.indexOf(header.ventaItems.filter("99").value(0));
+    dialog.venta()->setCurrentIndex(dua);
+    emit dialog.venta()->activated(dua);
+    type("txtNumDes", "1234567890123456");
+    EXPECT_EQ(edit("txtNumDes")->text(), QStringLiteral("123456789012345"));
+    const int ticket = header.ventaItems.indexOf(header.ventaItems.filter("12").value(0));
+    emit dialog.venta()->activated(ticket);
+    EXPECT_EQ(edit("txtNumDes")->text(), QString()) << "a type change empties the number";
+    type("txtSerDes", "1234");
+    EXPECT_EQ(edit("txtSerDes")->text(), QStringLiteral("123"));
+    QTest::mouseClick(dialog.option(0), Qt::LeftButton);
+    EXPECT_TRUE(dialog.button(0)->isEnabled());
+    EXPECT_EQ(dialog.venta()->currentIndex(), -1);
+}
+
+TEST_F(DialogsTest, SeriesAndRucKeysAndTheClipboardGuard) {
+    type("txtrucdes", "20a1");
+    EXPECT_EQ(edit("txtrucdes")->text(), QStringLiteral("201"));
+    type("txtSerDes", "F0-.1");
+    EXPECT_EQ(edit("txtSerDes")->text(), QStringLiteral("F01"));
+    QApplication::clipboard()->setText(QStringLiteral("999"));
+    QTest::mouseClick(edit("txtNumDes"), Qt::RightButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("999"));
+    QTest::keyClick(edit("txtNumDes"), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(edit("txtNumDes")->text(), QString());
+}
+
+TEST_F(DialogsTest, AnAccessKeyRunsTheFieldsLeaveHandlingFirst) {
+    type("txtImpRet", "5");
+    QTest::keyClick(edit("txtImpRet"), Qt::Key_A, Qt::AltModifier);
+    QTest::qWait(300);  // the button's click follows its animation
+    EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("5.00"));
+    EXPECT_TRUE(messages.count() > 0) << "Aceptar ran its checks";
+}
+
+TEST_F(DialogsTest, TheDateIsReadWithItsPlaceholders) {
+    EXPECT_EQ(header.text("MskFecEmiDes"), QStringLiteral("__/__/____"));
+    type("MskFecEmiDes", "1003");
+    EXPECT_EQ(header.text("MskFecEmiDes"), QStringLiteral("10/03/____"));
+    EXPECT_TRUE(header.bModificado);
+}
+
+TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {
+    header.setFieldText("txtrucdes", kAgent);
+    header.setFieldText("txtSerDes", "0001");
+    header.setFieldText("txtNumDes", "00000007");
+    header.setFieldText("MskFecEmiDes", "10/03/2013");
+    gbNuevoComprobante = true;
+    PaymentVoucher voucher(header);
+    ui::PaymentDialog pd(voucher);
+    pd.load({});
+    pd.show();
+    QApplication::setActiveWindow(&pd);
+    const int invoice = voucher.items.indexOf(voucher.items.filter("01").value(0));
+    emit pd.tipo()->activated(invoice);
+    EXPECT_EQ(voucher.text("lbltip").trimmed(), QStringLiteral("FACTURA"));
+    auto* serie = pd.edit(PaymentVoucher::kSerie);
+    serie->setFocus();
+    QTest::keyClicks(serie, "12");
+    auto* numero = pd.edit(PaymentVoucher::kNumero);
+    numero->setFocus();
+    EXPECT_EQ(serie->text(), QStringLiteral("0012"));
+    QTest::keyClicks(numero, "123");
+    auto* fecha = pd.edit(PaymentVoucher::kFecha);
+    fecha->setFocus();
+    EXPECT_EQ(numero->text(), QStringLiteral("00000123"));
+    QTest::keyClicks(fecha, "05032013");
+    auto* importe = pd.edit(PaymentVoucher::kImporte);
+    importe->setFocus();
+    QTest::keyClicks(importe, "1000.5");
+    pd.button(0)->setFocus();
+    EXPECT_EQ(importe->text(), QStringLiteral("1,000.50"));
+    QTest::mouseClick(pd.button(0), Qt::LeftButton);
+    EXPECT_EQ(rowTexts("SELECT tip_cp, num_serie_cp, num_cp, fec_emision_cp, mto_imp_cp FROM "
+                       "TMPF985PERDET"),
+              QStringList{"1|0012|00000123|05/03/2013|1000.50"});
+    EXPECT_EQ(serie->text(), QString()) << "cleared for the next one";
+    EXPECT_FALSE(pd.tipo()->currentIndex() >= 0);
+    dialog.sync();
+    EXPECT_FALSE(edit("txtrucdes")->isEnabled());
+    EXPECT_EQ(header.gridRows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vouchers::testing

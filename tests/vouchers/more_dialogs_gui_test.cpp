@@ -1,0 +1,165 @@
+// The withholding payment voucher, settlement, supply and box 336 dialogs
+// offscreen with real key events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "declaration/form_windows.h"
+#include "tests/vouchers/vouchers_fixture.h"
+#include "vouchers/payment_voucher.h"
+#include "vouchers/ui/other_dialogs.h"
+#include "vouchers/ui/payment_dialog.h"
+#include "vouchers/ui/voucher_edit.h"
+#include "vouchers/ui/voucher_windows.h"
+
+namespace vouchers::testing {
+namespace {
+
+using ui::VoucherEdit;
+
+class MoreDialogsTest : public VouchersTest {
+protected:
+    template <typename D>
+    void show(D& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+    }
+};
+
+TEST_F(MoreDialogsTest, WithholdingPaymentVoucherKeysAndSalir) {
+    gbNuevoDetalle = true;
+    gsTipoRetencion = QStringLiteral("R");
+    VoucherHeader h(VoucherKind::Retencion, model, *db);
+    h.Form_Load();
+    gbNuevoComprobante = true;
+    PaymentVoucher p(h);
+    ui::PaymentDialog d(p);
+    d.load({});
+    show(d);
+    const int credit = p.items.indexOf(p.items.filter("07").value(0));
+    emit d.tipo()->activated(credit);
+    VoucherEdit* total = d.edit(PaymentVoucher::kImporte);
+    total->setFocus();
+    QTest::keyClicks(total, "123456789012");
+    EXPECT_EQ(total->text(), QStringLiteral("12345678901.")) << "11 digits for a credit note";
+    VoucherEdit* serie = d.edit(PaymentVoucher::kSerie);
+    serie->setFocus();
+    EXPECT_EQ(total->text(), QStringLiteral("12,345,678,901.00"));
+    QTest::keyClicks(serie, "F0-1");
+    EXPECT_EQ(serie->text(), QStringLiteral("F01"));
+    QApplication::clipboard()->setText("x");
+    QTest::mouseClick(d.edit(PaymentVoucher::kNumero), Qt::RightButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x")) << "no mouse guard here";
+    messages.answer(platform::vbCancel);
+    QTest::mouseClick(d.button(1), Qt::LeftButton);
+    EXPECT_FALSE(p.closed);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("¿La información ha sido modificada, desea guardar los cambios?"));
+    messages.answer(platform::vbNo);
+    QTest::mouseClick(d.button(1), Qt::LeftButton);
+    EXPECT_TRUE(p.closed);
+}
+
+TEST_F(MoreDialogsTest, SettlementSeriesAndTheRucsRightClick) {
+    gsPeriodo = QStringLiteral("201712");
+    gbNuevoDetalle = true;
+    Settlement s(model, *db);
+    ui::SettlementDialog d(s);
+    d.load({});
+    show(d);
+    VoucherEdit* serie = d.edit(Settlement::kSerie);
+    serie->setFocus();
+    QTest::keyClicks(serie, "1eE");
+    d.edit(Settlement::kNumero)->setFocus();
+    EXPECT_EQ(serie->text(), QStringLiteral("01EE"));
+    EXPECT_EQ(messages.count(), 2);
+    QApplication::clipboard()->setText("x");
+    QTest::mouseClick(d.edit(Settlement::kRuc), Qt::RightButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x"));
+    QTest::mouseClick(serie, Qt::RightButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+    d.edit(Settlement::kNumero)->setFocus();  // leaving the series notices again
+    messages.clear();
+    messages.answer(platform::vbNo);
+    QTest::mouseClick(d.button(4), Qt::LeftButton);
+    EXPECT_EQ(messages.last().title, QStringLiteral("Confirma Salir"));
+    EXPECT_TRUE(s.closed);
+}
+
+TEST_F(MoreDialogsTest, ASupplyOfFifteenCharactersMovesOn) {
+    Supplies s(model, *db);
+    ui::SuppliesDialog d(s);
+    show(d);
+    d.field()->setFocus();
+    QTest::keyClicks(d.field(), "ABCDEFGHIJKLMNO");
+    EXPECT_TRUE(d.field()->hasFocus());
+    QTest::keyClicks(d.field(), "Z");  // the sixteenth key only moves on
+    EXPECT_EQ(d.field()->text(), QStringLiteral("ABCDEFGHIJKLMNO"));
+    EXPECT_FALSE(d.field()->hasFocus());
+    QTest::mouseClick(d.button(0), Qt::LeftButton);
+    EXPECT_EQ(column("SELECT num_sum FROM TMPF985SUMINI"), QStringList{"ABCDEFGHIJKLMNO"});
+    EXPECT_EQ(d.field()->text(), QString());
+}
+
+TEST_F(MoreDialogsTest, Box336ListThroughTheRegistry) {
+    gsPeriodo = QStringLiteral("202006");
+    exec(
+        "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985','1','202001','2020-02-10 "
+        "00:00:00','3031','800','000000')",
+        {gsRuc, gsPeriodo});
+    declaration::installVoucherWindows(model, *db);
+    QString shownTotal;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<ui::ExcessListDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        shownTotal = list->total()->text();
+        EXPECT_EQ(list->grid()->model()->rowCount(), 1);
+        EXPECT_EQ(list->grid()->model()->index(0, 3).data().toString(),
+                  QStringLiteral("10/02/2020"));
+        db->exec("DELETE FROM TMPF985PAGCTAEX");  // as if deleted in the window
+        QTest::mouseClick(list->button(3), Qt::LeftButton);
+    });
+    const auto total = declaration::openFormWindow(QStringLiteral("frmLstDetFuenteExt"));
+    EXPECT_EQ(shownTotal, QStringLiteral("800"));
+    ASSERT_TRUE(total.has_value());
+    EXPECT_EQ(*total, QString()) << "the total of the rows as they stand";
+    for (const char* w : {"frmPerCab", "frmRetCab", "frmRetTercera", "frmSum", "frmLstDetFuenteExt",
+                          "frmDetalleFuenteExt"}) {
+        EXPECT_TRUE(declaration::isFormWindowRegistered(QLatin1String(w))) << w;
+        declaration::unregisterFormWindow(QLatin1String(w));
+    }
+}
+
+TEST_F(MoreDialogsTest, Box336DetailAsksOnlyAfterTypingAnOrderOrAmount) {
+    gsPeriodo = QStringLiteral("202006");
+    gbNuevoDetalle = true;
+    ExcessDetail e(*db);
+    ui::ExcessDetailDialog d(e);
+    d.load({});
+    show(d);
+    VoucherEdit* periodo = d.edit(ExcessDetail::kPeriodo);
+    periodo->setFocus();
+    QTest::keyClicks(periodo, "03");
+    EXPECT_EQ(e.text(ExcessDetail::kPeriodo), QStringLiteral("03/____"));
+    EXPECT_FALSE(e.bModificado);
+    VoucherEdit* orden = d.edit(ExcessDetail::kOrden);
+    orden->setFocus();
+    QTest::keyClicks(orden, "12a");
+    EXPECT_EQ(orden->text(), QStringLiteral("12"));
+    EXPECT_TRUE(e.bModificado);
+    messages.answer(platform::vbCancel);
+    QTest::mouseClick(d.button(1), Qt::LeftButton);
+    EXPECT_FALSE(e.closed);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("¿El formulario ha sido modificado, desea guardar los cambios?"));
+}
+
+}  // namespace
+}  // namespace vouchers::testing

@@ -1,0 +1,66 @@
+// The Qt dialogs of the voucher headers (frmPerCab, frmRetCab): they only
+// bind widgets to a VoucherHeader and hand it every event.
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+
+#include "vouchers/voucher_header.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace vouchers::ui {
+
+class VoucherEdit;
+
+// The grid's statement with the five columns it shows.
+QString gridColumnsSql(const QString& selectAll);
+
+class HeaderDialog : public QDialog {
+    Q_OBJECT
+public:
+    HeaderDialog(VoucherHeader& header, QWidget* parent = nullptr);
+    ~HeaderDialog() override;
+
+    // Loads the header (with the form grid's selected row) and shows the
+    // dialog modally.
+    void run(const QVariantMap& row);
+    void load(const QVariantMap& row);  // without showing
+    // Re-applies the model to every widget.
+    void sync();
+
+    VoucherEdit* edit(const QString& name) const { return edits_.value(name); }
+    QPushButton* button(int index) const { return buttons_.value(index); }
+    QTableView* grid() const { return grid_; }
+    QComboBox* venta() const { return venta_; }
+    QRadioButton* option(int index) const { return options_[index]; }
+
+protected:
+    void reject() override;  // Escape and the close box do nothing
+
+private:
+    void requery();
+    VoucherEdit* addEdit(const QString& name, bool date = false);
+    template <typename F>
+    void handle(F&& f) {
+        f();
+        sync();
+    }
+
+    VoucherHeader& h_;
+    QMap<QString, VoucherEdit*> edits_;
+    QMap<int, QPushButton*> buttons_;
+    QMap<QString, QWidget*> others_;
+    QRadioButton* options_[2] = {nullptr, nullptr};
+    QComboBox* venta_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QSqlQueryModel* query_ = nullptr;
+};
+
+}  // namespace vouchers::ui

@@ -1,0 +1,121 @@
+// The Qt dialogs of the settlement (frmRetTercera), the supply numbers
+// (frmSum) and the excess payments of box 336 (frmLstDetFuenteExt,
+// frmDetalleFuenteExt): they bind widgets to their models.
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+
+#include "vouchers/excess_payments.h"
+#include "vouchers/settlement.h"
+#include "vouchers/supplies.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace vouchers::ui {
+
+class VoucherEdit;
+
+class SettlementDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettlementDialog(Settlement& model, QWidget* parent = nullptr);
+    ~SettlementDialog() override;
+    void load(const QVariantMap& row);
+    void run(const QVariantMap& row);
+    void sync();
+    VoucherEdit* edit(const QString& name) const { return edits_.value(name); }
+    QPushButton* button(int index) const { return buttons_.value(index); }
+
+protected:
+    void reject() override {}
+
+private:
+    template <typename F>
+    void handle(F&& f) {
+        f();
+        sync();
+    }
+    Settlement& s_;
+    QMap<QString, VoucherEdit*> edits_;
+    QMap<int, QPushButton*> buttons_;
+};
+
+class SuppliesDialog : public QDialog {
+    Q_OBJECT
+public:
+    SuppliesDialog(Supplies& model, QWidget* parent = nullptr);
+    ~SuppliesDialog() override;
+    void sync();
+    VoucherEdit* field() const { return field_; }
+    QPushButton* button(int index) const { return buttons_[index]; }
+
+protected:
+    void reject() override {}
+
+private:
+    Supplies& s_;
+    VoucherEdit* field_ = nullptr;
+    QPushButton* buttons_[2] = {nullptr, nullptr};
+};
+
+class ExcessDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    ExcessDetailDialog(ExcessDetail& model, QWidget* parent = nullptr);
+    ~ExcessDetailDialog() override;
+    void load(const QVariantMap& row);
+    void run(const QVariantMap& row);
+    void sync();
+    VoucherEdit* edit(const QString& name) const { return edits_.value(name); }
+    QComboBox* form() const { return form_; }
+    QComboBox* tax() const { return tax_; }
+    QPushButton* button(int index) const { return buttons_[index]; }
+
+protected:
+    void reject() override {}
+
+private:
+    template <typename F>
+    void handle(F&& f) {
+        f();
+        sync();
+    }
+    ExcessDetail& d_;
+    QMap<QString, VoucherEdit*> edits_;
+    QComboBox* form_ = nullptr;
+    QComboBox* tax_ = nullptr;
+    QWidget* upper_ = nullptr;
+    QPushButton* buttons_[2] = {nullptr, nullptr};
+};
+
+class ExcessListDialog : public QDialog {
+    Q_OBJECT
+public:
+    ExcessListDialog(ExcessList& model, QWidget* parent = nullptr);
+    ~ExcessListDialog() override;
+    void load();
+    void sync();
+    QTableView* grid() const { return grid_; }
+    QLineEdit* total() const { return total_; }
+    QPushButton* button(int index) const { return buttons_[index]; }
+
+protected:
+    void reject() override {}
+
+private:
+    ExcessList& l_;
+    QTableView* grid_ = nullptr;
+    QSqlQueryModel* query_ = nullptr;
+    QLineEdit* total_ = nullptr;
+    QPushButton* buttons_[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+// Shows the list of box 336 modally and returns its total text.
+QString showExcessPayments(platform::Database& db, QWidget* parent = nullptr);
+
+}  // namespace vouchers::ui

@@ -1,0 +1,51 @@
+// The Qt dialog of a payment voucher (frmPerDet, frmRetDet): it binds
+// widgets to a PaymentVoucher and hands it every event.
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+
+#include "vouchers/payment_voucher.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace vouchers::ui {
+
+class VoucherEdit;
+
+class PaymentDialog : public QDialog {
+    Q_OBJECT
+public:
+    PaymentDialog(PaymentVoucher& voucher, QWidget* parent = nullptr);
+    ~PaymentDialog() override;
+
+    void run(const QVariantMap& row);
+    void load(const QVariantMap& row);  // without showing
+    void sync();
+
+    VoucherEdit* edit(const QString& name) const { return edits_.value(name); }
+    QComboBox* tipo() const { return tipo_; }
+    QPushButton* button(int index) const { return buttons_[index]; }
+
+protected:
+    void reject() override;
+
+private:
+    template <typename F>
+    void handle(F&& f) {
+        f();
+        sync();
+    }
+    VoucherEdit* addEdit(const QString& name, bool date = false);
+
+    PaymentVoucher& p_;
+    QMap<QString, VoucherEdit*> edits_;
+    QComboBox* tipo_ = nullptr;
+    QLabel* lbltip_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QPushButton* buttons_[2] = {nullptr, nullptr};
+};
+
+}  // namespace vouchers::ui

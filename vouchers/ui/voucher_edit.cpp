@@ -1,0 +1,143 @@
+#include "vouchers/ui/voucher_edit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace vouchers::ui {
+
+namespace {
+
+// Focus moves caused by another window (a message box, a window switch)
+// are no focus change inside the window.
+bool insideWindow(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+int vbKeyCode(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Menu:
+            return 93;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Backspace:
+            return 8;
+        default:
+            return qtKey < 0x100 ? qtKey : 0;
+    }
+}
+
+int vbShift(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
+VoucherEdit::VoucherEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), masked_(dateMask) {
+    setContextMenuPolicy(Qt::NoContextMenu);
+    if (masked_) setInputMask(QStringLiteral("99/99/9999;_"));
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (onEdited) onEdited(modelText());
+    });
+}
+
+void VoucherEdit::setMask(const QString& mask) {
+    masked_ = true;
+    setInputMask(mask);
+}
+
+QString VoucherEdit::modelText() const {
+    return masked_ ? displayText() : text();
+}
+
+void VoucherEdit::mirror(const QString& value, bool enabled, bool locked, bool visible,
+                         declaration::Background background) {
+    QSignalBlocker block(this);
+    if (modelText() != value) {
+        bool digits = false;
+        for (QChar c : value) digits = digits || c.isDigit();
+        if (masked_ && !digits)
+            clear();
+        else
+            setText(value);
+    }
+    setEnabled(enabled);
+    setReadOnly(locked);
+    setVisible(visible);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, backgroundColor(background, this));
+    setPalette(p);
+}
+
+void VoucherEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (insideWindow(event->reason()) && onGotFocus) onGotFocus();
+}
+
+void VoucherEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (insideWindow(event->reason()) && onLostFocus) onLostFocus();
+}
+
+void VoucherEdit::keyPressEvent(QKeyEvent* event) {
+    const int code = vbKeyCode(event->key());
+    if (onKeyDown) onKeyDown(code, vbShift(event->modifiers()));
+    int ascii = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        ascii = 13;
+    else if (event->key() == Qt::Key_Backspace)
+        ascii = 8;
+    else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32 &&
+             event->text().at(0).unicode() < 256 && !(event->modifiers() & Qt::ControlModifier))
+        ascii = event->text().at(0).unicode();
+    if (ascii == 0) {
+        // Keys that type nothing: moving, Tab, Delete, Shift+Insert.
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const int typed = ascii;
+    if (onKeyPress) onKeyPress(ascii);
+    if (ascii == 0 || ascii == 13) return;
+    if (ascii == 8) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (isReadOnly()) return;
+    if (!masked_ && typingLimit > 0 && text().size() - selectedText().size() >= typingLimit) return;
+    if (ascii == typed) {
+        QLineEdit::keyPressEvent(event);
+    } else {
+        insert(QString(QChar(ascii)));
+        if (onEdited) onEdited(modelText());
+    }
+}
+
+void VoucherEdit::mousePressEvent(QMouseEvent* event) {
+    if (onMouseDown) onMouseDown(event->button() == Qt::RightButton ? 2 : 1);
+    QLineEdit::mousePressEvent(event);
+}
+
+QColor backgroundColor(declaration::Background background, const QWidget* widget) {
+    switch (background) {
+        case declaration::Background::White:
+            return Qt::white;
+        case declaration::Background::Cyan:
+            return QColor(0x00, 0xFF, 0xFF);
+        case declaration::Background::ButtonFace:
+        default:
+            return widget->palette().color(QPalette::Button);
+    }
+}
+
+}  // namespace vouchers::ui
