@@ -35,6 +35,8 @@
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
 #include "platform/db.h"
+#include "vouchers/ui/voucher_windows.h"
+#include "vouchers/voucher_lists.h"
 
 namespace declaration {
 
@@ -262,8 +264,12 @@ Frm619::Frm619(QWidget* parent, platform::Database* db)
 }
 
 void Frm619::installWindowParts() {
-    // The detail lists' panels in their places, the worker buttons on the
-    // workers grid, and the windows the boxes and lists open.
+    // The windows the boxes and lists open (before the panels, whose
+    // buttons stay disabled for a window that is not there), the voucher
+    // windows' procedures, the detail lists' panels in their places and
+    // the worker buttons on the workers grid.
+    installVoucherHooks(*model_, *db_);
+    installVoucherWindows(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
     refreshWorkers();
