@@ -27,32 +27,6 @@ const QString kTituloError = QStringLiteral("Error en la información a enviar")
 
 }  // namespace
 
-CommandLine CommandLine::parse(const QString& line) {
-    CommandLine c;
-    c.tip_doc_d = line.mid(0, 2);
-    c.doc_id_d = line.mid(2, 15);
-    c.formulario = line.mid(17, 4);
-    c.periodo = line.mid(21, 6);
-    c.semana = line.mid(27, 1);
-    c.cod_nc = line.mid(28, 8);
-    return c;
-}
-
-QString CommandLine::baseName() const {
-    return tip_doc_d + trimBlanks(doc_id_d) + formulario + periodo + semana;
-}
-
-bool unsafeFileName(const QString& name) {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1String("..")))
-        return true;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
 QString singleInstanceLockPath() {
     return QDir::tempPath() + QStringLiteral("/brisel-") + QString::number(::getuid()) +
            QStringLiteral(".lock");
@@ -217,7 +191,7 @@ bool Main000::ExisteArchivo(const QString& path) {
 }
 
 void Main000::ImprimeLinea(const QString& line) {
-    const QString texto = trimBlanks(line).isEmpty() ? QStringLiteral(" ") : line;
+    const QString texto = textFileLine(line);
     if (!giArchivo) return;  // the file could not be created; already noted
     const QByteArray bytes = platform::toCp1252(texto) + "\r\n";
     if (giArchivo->write(bytes) != bytes.size() || !giArchivo->flush())

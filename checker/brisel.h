@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "checker/command_line.h"
+
 namespace platform {
 class Database;
 class DbError;
@@ -24,26 +26,6 @@ enum ExitStatus : int {
     kInconsistent = 1,  // a check failed
     kFailed = 2,        // refused, or a failure the checks could not see past
 };
-
-// The 36-character command line cut by fixed positions: no check and no
-// trimming here; a shorter line gives shorter or empty fields.
-struct CommandLine {
-    QString tip_doc_d;   // 1-2
-    QString doc_id_d;    // 3-17, padded with blanks to 15
-    QString formulario;  // 18-21
-    QString periodo;     // 22-27
-    QString semana;      // 28
-    QString cod_nc;      // 29-36, not used by the checker
-
-    static CommandLine parse(const QString& line);
-    // The common base name of the result files: the key without
-    // separators, the document number trimmed of blanks.
-    QString baseName() const;
-};
-
-// True when a base name could make the program create or delete a file
-// outside its result folder: a "/", "\", ".." or a control character.
-bool unsafeFileName(const QString& name);
 
 // The file that keeps a second copy from running (one per user).
 QString singleInstanceLockPath();

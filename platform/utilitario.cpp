@@ -37,6 +37,11 @@ QString Utilitario::RellenaIzquierda(const QString& text, int n, QChar fill) con
     return text.rightJustified(n, fill);
 }
 
+QString Utilitario::RellenaDerecha(const QString& text, int n, QChar fill) const {
+    if (text.size() >= n) return text;
+    return text.leftJustified(n, fill);
+}
+
 bool Utilitario::ValidaDocumento(const QString& number, int, int) const {
     return allDigits(number.trimmed());
 }

@@ -17,6 +17,9 @@ public:
     // A text shorter than n filled on the left with the character up to n;
     // a longer text is returned unchanged.
     virtual QString RellenaIzquierda(const QString& text, int n, QChar fill) const;
+    // A text shorter than n filled on the right with the character up to
+    // n; a longer text is returned unchanged.
+    virtual QString RellenaDerecha(const QString& text, int n, QChar fill) const;
 
     // Characters of a document number of data kind "0" (digits only).
     virtual bool ValidaDocumento(const QString& number, int a = 0, int b = 0) const;

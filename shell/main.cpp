@@ -5,6 +5,8 @@
 
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
+#include "reports/listings.h"
+#include "reports/ui/frm_rep_ret_per.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -22,7 +24,17 @@ namespace {
 // Names: Frm619, FrmAbrirForm (reads gsOpcion), FrmTipPrnR,
 // FrmContAbrirEnv, frmConsulta01, frmrepret, frmrepper. The lookups and
 // the about box register themselves.
-void registerWindows() {}
+void registerWindows() {
+    reports::installListingReports();
+    shell::registerWindow(QStringLiteral("frmrepret"), [](QWidget* parent) {
+        reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Retenciones, parent);
+        window.exec();
+    });
+    shell::registerWindow(QStringLiteral("frmrepper"), [](QWidget* parent) {
+        reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Percepciones, parent);
+        window.exec();
+    });
+}
 
 }  // namespace
 

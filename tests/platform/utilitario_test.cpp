@@ -37,6 +37,8 @@ TEST(Utilitario, PeriodsDatesAndTexts) {
     EXPECT_EQ(u.CompletaEspacios("044", 12), "044         ");
     EXPECT_EQ(u.RellenaIzquierda("41", 8, '0'), "00000041");
     EXPECT_EQ(u.RellenaIzquierda("123456789", 8, '0'), "123456789");
+    EXPECT_EQ(u.RellenaDerecha("ABC", 6, QLatin1Char(' ')), "ABC   ");
+    EXPECT_EQ(u.RellenaDerecha("FACTURA DE VENTA", 10, QLatin1Char(' ')), "FACTURA DE VENTA");
     EXPECT_EQ(u.FiltraTeclaNumerica('5', false), '5');
     EXPECT_EQ(u.FiltraTeclaNumerica('.', false), 0);
     EXPECT_EQ(u.FiltraTeclaNumerica('.', true), '.');

@@ -1,0 +1,21 @@
+// The system printer: the default printer with its current settings, or a
+// PDF file when the environment variable KORVA_PRINT_PDF names one (for a
+// machine without a printer, and for the tests). No dialog is shown.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QPrinter;
+
+namespace platform {
+
+// The printer to print on; nullptr when there is neither a default
+// printer nor a PDF file named. Positions are measured from the paper's
+// top left corner (full page).
+std::unique_ptr<QPrinter> systemPrinter();
+
+// The PDF file named by the setting, or an empty text.
+QString printToPdfFile();
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#include "reports/ui/frm_impxpag.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "core/ui/form_helpers.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "reports/report_state.h"
+#include "reports/ui/muestra_reporte.h"
+
+namespace reports {
+
+namespace {
+
+QRect twips(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
+}
+
+// A page number as the run time's CInt gives it (a half to the even
+// neighbour); a number past the 16-bit range stands at its end.
+int pageNumber(double value) {
+    return static_cast<int>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+}
+
+}  // namespace
+
+FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmImpxPag"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(twipsToPixels(5715), twipsToPixels(3285));
+
+    auto* text1 = new QLabel(this);
+    text1->setObjectName(QStringLiteral("Text1"));
+    text1->setGeometry(twips(180, 120, 5355, 1155));
+    text1->setText(
+        QStringLiteral("El reporte generado contiene                  páginas. \n"
+                       "Si su consulta tiene más de 10 páginas puede ocasionar la \n"
+                       "caida del programa debido a la saturación de la memoria de la \n"
+                       "computadora. Se recomienda imprimir en rangos no mayores a \n"
+                       "10 páginas\n"));
+    text1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont bold = text1->font();
+    bold.setBold(true);
+    text1->setFont(bold);
+    text1->setAutoFillBackground(true);
+    QPalette grey = text1->palette();
+    grey.setColor(QPalette::Window, palette().color(QPalette::Button));
+    text1->setPalette(grey);
+
+    txtTotPaginas = new QLineEdit(this);
+    txtTotPaginas->setObjectName(QStringLiteral("txtTotPaginas"));
+    txtTotPaginas->setGeometry(twips(2820, 120, 735, 195));
+    txtTotPaginas->setAlignment(Qt::AlignCenter);
+    txtTotPaginas->setFont(bold);
+    txtTotPaginas->setFrame(false);
+    txtTotPaginas->setReadOnly(true);
+    txtTotPaginas->setFocusPolicy(Qt::NoFocus);
+    QPalette greyEdit = txtTotPaginas->palette();
+    greyEdit.setColor(QPalette::Base, palette().color(QPalette::Button));
+    txtTotPaginas->setPalette(greyEdit);
+    txtTotPaginas->raise();
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Imprimir por Páginas"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setGeometry(twips(180, 1380, 5235, 915));
+    auto* label2 = new QLabel(QStringLiteral("&Desde :"), frame1);
+    label2->setGeometry(twips(420, 360, 700, 285));
+    txtPagDesde = new QLineEdit(QStringLiteral("1"), frame1);
+    txtPagDesde->setObjectName(QStringLiteral("txtPagDesde"));
+    txtPagDesde->setGeometry(twips(1140, 330, 855, 315));
+    label2->setBuddy(txtPagDesde);
+    auto* label1 = new QLabel(QStringLiteral("&Hasta :"), frame1);
+    label1->setGeometry(twips(2340, 360, 700, 285));
+    txtPagHasta = new QLineEdit(QStringLiteral("1"), frame1);
+    txtPagHasta->setObjectName(QStringLiteral("txtPagHasta"));
+    txtPagHasta->setGeometry(twips(3000, 330, 855, 315));
+    label1->setBuddy(txtPagHasta);
+    txtPagDesde->installEventFilter(this);
+    txtPagHasta->installEventFilter(this);
+
+    cmdPreliminar = new QPushButton(QStringLiteral("&Preliminar"), this);
+    cmdPreliminar->setObjectName(QStringLiteral("cmdAccion(0)"));
+    cmdPreliminar->setGeometry(twips(2750, 2400, 1305, 375));
+    cmdPreliminar->setDefault(true);
+    cmdPreliminar->setAutoDefault(false);
+    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdAccion(1)"));
+    cmdCancelar->setGeometry(twips(4100, 2400, 1305, 375));
+    cmdCancelar->setAutoDefault(false);
+    connect(cmdPreliminar, &QPushButton::clicked, this, &FrmImpxPag::preliminar);
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmImpxPag::cancelar);
+    setTabOrder(txtPagDesde, txtPagHasta);
+    setTabOrder(txtPagHasta, cmdPreliminar);
+    setTabOrder(cmdPreliminar, cmdCancelar);
+}
+
+bool FrmImpxPag::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == txtPagDesde || watched == txtPagHasta) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            EnviaTab(QStringLiteral("TAB"));
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && key->key() != Qt::Key_Backspace) {
+            const QChar c = text.at(0);
+            if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') &&
+                c != QLatin1Char(' '))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmImpxPag::keyPressEvent(QKeyEvent* event) {
+    // No control box: Escape does not close the dialog; "&Cancelar" does.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void FrmImpxPag::preliminar() {
+    const QString title = windowTitle();
+    const auto refuse = [&](const QString& text, QLineEdit* field) {
+        platform::MsgBox(text, platform::vbCritical, title);
+        field->setFocus();
+    };
+    const QString desde = txtPagDesde->text();
+    const QString hasta = txtPagHasta->text();
+    if (platform::trimBlanks(desde).isEmpty())
+        return refuse(QStringLiteral("Ingrese página de inicio."), txtPagDesde);
+    if (platform::vb::Val(desde) <= 0)
+        return refuse(QStringLiteral("Página inicial debe ser a partir de 1."), txtPagDesde);
+    if (platform::trimBlanks(hasta).isEmpty())
+        return refuse(QStringLiteral("Ingrese página de Fin."), txtPagHasta);
+    if (platform::vb::Val(hasta) < platform::vb::Val(desde))
+        return refuse(QStringLiteral("La página final no puede ser menor que la página inicial."),
+                      txtPagHasta);
+    giPaginaDesde = pageNumber(platform::vb::Val(desde));
+    giPaginaHasta = pageNumber(platform::vb::Val(hasta));
+    MuestraReporte(tag, QStringLiteral("Vprevia"), this);
+}
+
+void FrmImpxPag::cancelar() {
+    gbPorPaginas = false;
+    reject();
+}
+
+}  // namespace reports

@@ -1,0 +1,386 @@
+#include "reports/ui/frm_rep_ret_per.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include "core/base_datos.h"
+#include "core/conexion.h"
+#include "core/funciones_generales.h"
+#include "core/globals.h"
+#include "core/ui/combo_width.h"
+#include "core/ui/form_helpers.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "platform/text.h"
+#include "reports/dispatcher.h"
+#include "reports/imprep.h"
+#include "reports/listings.h"
+#include "reports/report_state.h"
+#include "reports/ui/muestra_reporte.h"
+#include "reports/ui/technical_error.h"
+
+namespace reports {
+
+namespace {
+
+QRect twips(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
+}
+
+// What the grid shows of the listing's columns: dates as dd/mm/yyyy, the
+// voucher type by its name, the voucher amount formatted.
+class ListingDisplay : public QIdentityProxyModel {
+public:
+    ListingDisplay(const QHash<int, QString>& types, QObject* parent)
+        : QIdentityProxyModel(parent), types_(types) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant v = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || v.isNull()) return v;
+        const QString text = v.toString();
+        switch (index.column()) {
+            case 3:
+            case 8:
+                return platform::vb::FormatDate(text, QStringLiteral("dd/mm/yyyy"));
+            case 5: {
+                const auto it = types_.find(static_cast<int>(platform::vb::Val(text)));
+                return it != types_.end() ? *it : text;
+            }
+            case 9: {
+                const auto value = platform::vb::CDbl(text);
+                if (!value) return text;
+                if (*value > 0)
+                    return platform::vb::Format(*value, QStringLiteral("###,###,###,##0.#0"));
+                return platform::vb::Format(std::fabs(*value), QStringLiteral("(##,###,##0.#0)"));
+            }
+            default:
+                return v;
+        }
+    }
+
+private:
+    const QHash<int, QString>& types_;
+};
+
+}  // namespace
+
+FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+    const bool ret = kind_ == Kind::Retenciones;
+    setObjectName(ret ? QStringLiteral("frmrepret") : QStringLiteral("frmrepper"));
+    setWindowTitle(ret ? QStringLiteral("Retenciones de IGV")
+                       : QStringLiteral("Percepciones de IGV"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(twipsToPixels(9315), twipsToPixels(5640));
+
+    auto* top = new QFrame(this);
+    top->setFrameShape(QFrame::Box);
+    top->setGeometry(twips(120, 120, 9135, 735));
+    auto* label1 = new QLabel(QStringLiteral("&Número de RUC :"), top);
+    label1->setGeometry(twips(240, 150, 1335, 255));
+    CmbRuc = new QComboBox(top);
+    CmbRuc->setObjectName(QStringLiteral("CmbRuc"));
+    CmbRuc->setGeometry(twips(1560, 120, 2820, 315));
+    label1->setBuddy(CmbRuc);
+    auto* label2 = new QLabel(QStringLiteral("&Período Tributario (MMAAAA) :"), top);
+    label2->setGeometry(twips(5160, 165, 2175, 255));
+    MkePeriodo = new QLineEdit(top);
+    MkePeriodo->setObjectName(QStringLiteral("MkePeriodo"));
+    MkePeriodo->setGeometry(twips(7440, 120, 825, 285));
+    MkePeriodo->setInputMask(QStringLiteral("99/9999;_"));
+    label2->setBuddy(MkePeriodo);
+    // The labels take the width their font needs; the fields follow them.
+    for (QLabel* label : {label1, label2}) label->adjustSize();
+    label1->move(label1->x(), CmbRuc->y() + (CmbRuc->height() - label1->height()) / 2);
+    CmbRuc->move(label1->geometry().right() + 6, CmbRuc->y());
+    label2->move(std::max(label2->x(), CmbRuc->geometry().right() + 20),
+                 MkePeriodo->y() + (MkePeriodo->height() - label2->height()) / 2);
+    MkePeriodo->move(label2->geometry().right() + 6, MkePeriodo->y());
+    MkePeriodo->resize(std::max(MkePeriodo->width(), MkePeriodo->fontMetrics().horizontalAdvance(
+                                                         QStringLiteral("00/00000"))),
+                       MkePeriodo->height());
+
+    auto* gridFrame = new QFrame(this);
+    gridFrame->setFrameShape(QFrame::Box);
+    gridFrame->setGeometry(twips(120, 960, 9135, 3615));
+    dbgrepper = new QTableView(gridFrame);
+    dbgrepper->setObjectName(QStringLiteral("dbgrepper"));
+    dbgrepper->setGeometry(twips(120, 360, 8895, 2925));
+    dbgrepper->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrepper->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrepper->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgrepper->verticalHeader()->hide();
+    dbgrepper->horizontalHeader()->setMinimumHeight(2 * dbgrepper->fontMetrics().height() + 6);
+    dbgrepper->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setFrameShape(QFrame::Box);
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label5->setGeometry(twips(120, 5040, 1695, 375));
+    cmdPreliminar = new QPushButton(QStringLiteral("&Preliminar"), this);
+    cmdPreliminar->setGeometry(twips(3600, 5040, 1305, 375));
+    cmdSpool = new QPushButton(QStringLiteral("&Enviar a  spool"), this);
+    cmdSpool->setGeometry(twips(5040, 5040, 1305, 375));
+    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
+    cmdImprimir->setGeometry(twips(6480, 5040, 1305, 375));
+    cmdSalir = new QPushButton(QStringLiteral("&Salir "), this);
+    cmdSalir->setGeometry(twips(7920, 5040, 1305, 375));
+    for (QPushButton* b : {cmdPreliminar, cmdSpool, cmdImprimir, cmdSalir})
+        b->setAutoDefault(false);
+
+    model_ = new QSqlQueryModel(this);
+    dbgrepper->setModel(new ListingDisplay(voucherTypes_, this));
+    static_cast<QIdentityProxyModel*>(dbgrepper->model())->setSourceModel(model_);
+
+    connect(cmdPreliminar, &QPushButton::clicked, this, &FrmRepRetPer::cmdPreliminar_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &FrmRepRetPer::cmdImprimir_Click);
+    connect(cmdSpool, &QPushButton::clicked, this, &FrmRepRetPer::cmdSpool_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CmbRuc, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) taxpayerChosen();
+    });
+    connect(MkePeriodo, &QLineEdit::textChanged, this, [this] {
+        if (!loading_) periodChanged();
+    });
+    CmbRuc->installEventFilter(this);
+
+    load();
+    loading_ = false;
+}
+
+FrmRepRetPer::~FrmRepRetPer() = default;
+
+QString FrmRepRetPer::reportCode() const {
+    return kind_ == Kind::Retenciones ? QStringLiteral("IGV014") : QStringLiteral("IGV016");
+}
+
+void FrmRepRetPer::load() {
+    try {
+        gsTipoLista = kind_ == Kind::Retenciones ? QStringLiteral("R") : QStringLiteral("P");
+        gdNumLineas = CargarRepPer(gsTipoLista);
+        LlenaComboContrib(CmbRuc);
+        CmbRuc->setCurrentIndex(-1);
+        FijaAnchoCombo(this, CmbRuc, 40);
+        gsRuc.clear();
+        CargarGrilla();
+    } catch (const platform::DbError& e) {
+        showTechnicalError(e.number(), e.description());
+    }
+    const bool ret = kind_ == Kind::Retenciones;
+    const QStringList headings{ret ? QStringLiteral("RUC del sujeto de retención")
+                                   : QStringLiteral("RUC del sujeto de Percepción"),
+                               QStringLiteral("Serie"),
+                               QStringLiteral("Número"),
+                               QStringLiteral("Fecha de Emisión"),
+                               QStringLiteral("Monto"),
+                               QStringLiteral("Tipo"),
+                               QStringLiteral("Número de serie"),
+                               QStringLiteral("Número"),
+                               QStringLiteral("Fecha de Emision"),
+                               QStringLiteral("Valor total comprobante de pago")};
+    for (int c = 0; c < headings.size(); ++c) model_->setHeaderData(c, Qt::Horizontal, headings[c]);
+}
+
+double FrmRepRetPer::CargarRepPer(const QString& tipoLista) {
+    voucherTypes_.clear();
+    auto rs = core::snapshot(QStringLiteral(
+        "Select funcion,argumento From param Where numero='233' Order by val(argumento)"));
+    double count = 0;
+    const int flag = tipoLista == QLatin1String("R") ? 62 : 64;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString funcion = rs.text(QStringLiteral("funcion"));
+        if (funcion.mid(flag, 1) != QLatin1String("1")) continue;
+        voucherTypes_.insert(
+            static_cast<int>(platform::vb::Val(rs.text(QStringLiteral("argumento")))),
+            funcion.left(40));
+        ++count;
+    }
+    return count;
+}
+
+void FrmRepRetPer::CargarGrilla() {
+    try {
+        const SqlQuery q = retPerListingQuery(gsTipoLista, gsRuc, gsPeriodo);
+        auto rows = std::make_unique<platform::Recordset>(
+            platform::Recordset::openSnapshot(core::baseDatos(), q.sql, q.params));
+        QSqlQuery query(core::baseDatos().qt());
+        query.prepare(q.sql);
+        for (const QVariant& p : q.params) query.addBindValue(p);
+        if (!query.exec()) throw platform::DbError(3000, query.lastError().text());
+        model_->setQuery(std::move(query));
+        while (model_->canFetchMore()) model_->fetchMore();
+        goRsReporte = std::move(rows);
+        HayData = !goRsReporte->isEmpty();
+        if (HayData) {
+            goRsReporte->moveLast();
+            goRsReporte->moveFirst();
+            dbgrepper->selectRow(0);
+            BotonesActivos();
+        }
+        Label5->setText(QString::number(goRsReporte->recordCount()) + QStringLiteral(" Registros"));
+        dbgrepper->resizeColumnsToContents();
+    } catch (const platform::DbError& e) {
+        showTechnicalError(e.number(), e.description());
+    }
+}
+
+bool FrmRepRetPer::ValidaPerConsulta() const {
+    const QString text = MkePeriodo->displayText();
+    if (text.contains(QLatin1Char('_'))) return false;
+    const QString periodo = text.right(4) + text.left(2);
+    if (platform::vb::Val(periodo) <= 0) return false;
+    const double month = platform::vb::Val(platform::trimBlanks(text.left(2)));
+    return month >= 1 && month <= 12;
+}
+
+void FrmRepRetPer::BotonesActivos() {
+    cmdPreliminar->setEnabled(true);
+    cmdImprimir->setEnabled(true);
+    cmdSpool->setEnabled(true);
+}
+
+void FrmRepRetPer::taxpayerChosen() {
+    const QString item = CmbRuc->currentText();
+    gsRazonSocial = item.mid(13, 50);
+    gsRuc = item.left(11).trimmed();
+    if (MkePeriodo->displayText().contains(QLatin1Char('_'))) gsPeriodo.clear();
+    CargarGrilla();
+}
+
+void FrmRepRetPer::periodChanged() {
+    const QString text = MkePeriodo->displayText();
+    if (text.contains(QLatin1Char('_'))) {
+        gsPeriodo = QStringLiteral("XXXXXX");
+        CargarGrilla();
+        return;
+    }
+    if (!ValidaPerConsulta()) {
+        platform::MsgBox(QStringLiteral("¡El período tributario no es Válido!"),
+                         platform::vbCritical, windowTitle());
+        MkePeriodo->setFocus();
+        return;
+    }
+    const QString ruc = platform::trimBlanks(CmbRuc->currentText().left(11));
+    if (ruc.isEmpty()) {
+        platform::MsgBox(QStringLiteral("¡Debe seleccionar un Contribuyente!"),
+                         platform::vbCritical, windowTitle());
+        CmbRuc->setFocus();
+        return;
+    }
+    const QString trimmed = platform::trimBlanks(text);
+    const QString periodo = trimmed.right(4) + trimmed.left(2);
+    try {
+        const auto cab = core::snapshot(
+            QStringLiteral("SELECT * FROM CAB WHERE TIP_DOC_D=6 AND DOC_ID_D=? AND PERIODO=? "
+                           "AND FORMULARIO=?"),
+            {ruc, periodo, gsFormulario});
+        if (cab.eof()) return;
+    } catch (const platform::DbError& e) {
+        showTechnicalError(e.number(), e.description());
+        return;
+    }
+    gsPeriodo = periodo;
+    gsRuc = ruc;
+    CargarGrilla();
+}
+
+bool FrmRepRetPer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CmbRuc && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            MkePeriodo->setFocus();
+            return true;
+        }
+        // Only typed characters reach the list (they pick an item by its
+        // first letter); moving keys are cancelled, F1 passes.
+        if (key->key() == Qt::Key_F1) return false;
+        if (key->text().isEmpty() || !key->text().at(0).isPrint()) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmRepRetPer::reportAction(const QString& emptyMessage, bool stopWhenEmpty,
+                                const std::function<void()>& work) {
+    const int noted =
+        HayData && dbgrepper->currentIndex().isValid() ? dbgrepper->currentIndex().row() : -1;
+    if (!HayData) {
+        MensajeInfo(emptyMessage, windowTitle());
+        if (stopWhenEmpty) {
+            BotonesActivos();
+            return;
+        }
+    } else {
+        giReporte = 5;
+        gsDestino = QStringLiteral("ARCHIVO");
+        try {
+            work();
+        } catch (const platform::DbError& e) {
+            if (e.number() != 53) showTechnicalError(e.number(), e.description());
+            BotonesActivos();
+            return;
+        }
+    }
+    BotonesActivos();
+    dbgrepper->setFocus();
+    if (noted >= 0 && goRsReporte) {
+        goRsReporte->moveFirst();
+        for (int i = 0; i < noted && !goRsReporte->eof(); ++i) goRsReporte->moveNext();
+        dbgrepper->selectRow(noted);
+    }
+}
+
+void FrmRepRetPer::cmdPreliminar_Click() {
+    reportAction(QStringLiteral("No existen registros para visualizar"), false, [this] {
+        const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
+        gsArchivoRep = QDir(gsDirRpt).filePath(name);
+        ImprimirReporte(QString());
+        MuestraReporte(name, QStringLiteral("Vprevia"), this);
+    });
+}
+
+void FrmRepRetPer::cmdImprimir_Click() {
+    reportAction(QStringLiteral("No existen registros para imprimir"), false, [this] {
+        const QString name = freeReportName(gsDirRpt);
+        gsArchivoRep = QDir(gsDirRpt).filePath(name);
+        const bool written = ImprimirReporte(QString());
+        const bool printed = MuestraReporte(name, QStringLiteral("xx"), this);
+        if (written && printed) MensajeInfo(QStringLiteral("Impresión OK"), windowTitle());
+        if (QFile::exists(gsArchivoRep) && !QFile::remove(gsArchivoRep))
+            showTechnicalError(75, QStringLiteral("Error de acceso a la ruta o el archivo"));
+    });
+}
+
+void FrmRepRetPer::cmdSpool_Click() {
+    reportAction(QStringLiteral("No hay registros para imprimir"), true, [this] {
+        const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
+        gsArchivoRep = QDir(gsDirRpt).filePath(name);
+        if (ImprimirReporte(QString()))
+            platform::MsgBox(QStringLiteral("Se envió el reporte al Administrador de Reportes. ") +
+                                 QStringLiteral("Ver opción UTILITARIOS del Mixarel"),
+                             platform::vbInformation, QStringLiteral("Mensaje"));
+    });
+}
+
+QString FrmRepRetPer::cellText(int row, int column) const {
+    return dbgrepper->model()->index(row, column).data().toString();
+}
+
+int FrmRepRetPer::rowCount() const {
+    return dbgrepper->model()->rowCount();
+}
+
+}  // namespace reports

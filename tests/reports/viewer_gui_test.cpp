@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "core/globals.h"
+#include "core/ui/form_helpers.h"
+#include "platform/text.h"
+#include "reports/markup.h"
+#include "reports/report_state.h"
+#include "reports/ui/frm_preview.h"
+#include "reports/ui/muestra_reporte.h"
+#include "tests/reports/report_fixture.h"
+#include "tests/support/scripted_messages.h"
+
+using reports::FrmPreview;
+using reportstest::ReportFolder;
+
+namespace {
+
+// A report of `sheets` sheets, each with one text "SHEET n" and a frame.
+QStringList sheetsReport(int sheets, const QString& orientation = QStringLiteral("V"),
+                         const QString& colour = QStringLiteral("&H80000005&")) {
+    QStringList lines{QStringLiteral("<!font!>Courier New<!/font!>"),
+                      QStringLiteral("<!nHojas!>%1<!/nHojas!>").arg(sheets),
+                      QStringLiteral("<!Orientacion!>%1<!/Orientacion!>").arg(orientation),
+                      QStringLiteral("<!Color!>%1<!/Color!>").arg(colour)};
+    for (int s = 0; s < sheets; ++s) {
+        if (s > 0) lines << QStringLiteral("pNuevaHoja");
+        lines << QStringLiteral("pPos|1000|1000|SHEET%1|True|12|%1|").arg(s)
+              << QStringLiteral("pCuadro|500|500|9000|2000|%1|").arg(s);
+    }
+    lines << QStringLiteral("pNuevaHoja");  // a trailing break makes no empty page
+    return lines;
+}
+
+void writeReport(const ReportFolder& folder, const QString& name, const QStringList& lines) {
+    ASSERT_TRUE(platform::writeTextLines(folder.file(name), lines));
+}
+
+// The first text of each preview page.
+QStringList pageTexts(const FrmPreview& viewer) {
+    QStringList out;
+    for (int i = 0; i < viewer.pageCount(); ++i) {
+        QString text;
+        for (const auto& item : viewer.page(i)->items())
+            if (item.kind == reports::MarkupItem::Kind::Text) text = item.text;
+        out << text;
+    }
+    return out;
+}
+
+struct PdfOut {
+    QString path;
+    explicit PdfOut(const ReportFolder& folder) : path(folder.file(QStringLiteral("out.pdf"))) {
+        qputenv("KORVA_PRINT_PDF", path.toLocal8Bit());
+    }
+    ~PdfOut() { qunsetenv("KORVA_PRINT_PDF"); }
+    QString tool(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    int pages() const {
+        const QString info = tool(QStringLiteral("pdfinfo"), {path});
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    bool landscape() const {
+        const QString info = tool(QStringLiteral("pdfinfo"), {path});
+        const auto m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+    }
+    QString text(int page) const {
+        return tool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                     QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+    }
+};
+
+void noRange() {
+    gbPorPaginas = false;
+}
+
+}  // namespace
+
+TEST(Viewer, ThreeSheetsGiveThreePagesAndTheEndButtonsKeepThePage) {
+    ReportFolder folder;
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(3));
+    FrmPreview viewer;
+    viewer.sRut = QStringLiteral("r.prn");
+    ASSERT_TRUE(viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia")));
+    viewer.pMostrar(0);
+    EXPECT_EQ(pageTexts(viewer), (QStringList{"SHEET0", "SHEET1", "SHEET2"}));
+    viewer.action(QStringLiteral("Pag Anterior"))->trigger();
+    EXPECT_EQ(viewer.iNroHoja, 0);
+    viewer.action(QStringLiteral("Pag Sgt"))->trigger();
+    viewer.action(QStringLiteral("Pag Sgt"))->trigger();
+    EXPECT_EQ(viewer.iNroHoja, 2);
+    viewer.verticalBar()->setValue(4000);
+    EXPECT_EQ(viewer.page(2)->y(), -twipsToPixels(4000));
+    viewer.action(QStringLiteral("Pag Sgt"))->trigger();
+    EXPECT_EQ(viewer.iNroHoja, 2);
+    EXPECT_EQ(viewer.verticalBar()->value(), 0);
+    EXPECT_EQ(viewer.page(2)->y(), 0);
+    EXPECT_FALSE(viewer.page(2)->isHidden());
+    EXPECT_TRUE(viewer.page(0)->isHidden());
+}
+
+TEST(Viewer, APageRangeShowsAndPrintsItsSheetsOnly) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    PdfOut pdf(folder);
+    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(5));
+    gbPorPaginas = true;
+    giPaginaDesde = 2;
+    giPaginaHasta = 3;
+    FrmPreview viewer;
+    viewer.sRut = QStringLiteral("r.prn");
+    ASSERT_TRUE(viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia")));
+    EXPECT_EQ(pageTexts(viewer), (QStringList{"SHEET1", "SHEET2"}));
+    EXPECT_TRUE(viewer.imprimir());
+    EXPECT_EQ(pdf.pages(), 2);
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("SHEET1")));
+    EXPECT_TRUE(pdf.text(2).contains(QStringLiteral("SHEET2")));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("Reporte se imprimió satisfactoriamente"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Presentación Preliminar"));
+    // A range past the end gives one empty page; 2 to 2 one page.
+    giPaginaDesde = 7;
+    giPaginaHasta = 9;
+    viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
+    EXPECT_EQ(pageTexts(viewer), QStringList{QString()});
+    noRange();
+}
+
+TEST(Viewer, ColourTagsPaintThePages) {
+    ReportFolder folder;
+    noRange();
+    struct Case {
+        QString colour;
+        QColor expected;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("&H80000005&"), QGuiApplication::palette().color(QPalette::Base)},
+        {QStringLiteral("&H00FFFFC0&"), QColor(0xC0, 0xFF, 0xFF)},
+        {QStringLiteral("&H000000FF&"), QColor(0xFF, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2, "V", c.colour));
+        FrmPreview viewer;
+        viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+        EXPECT_EQ(viewer.page(0)->background(), c.expected) << c.colour.toStdString();
+        EXPECT_EQ(viewer.page(1)->background(), c.expected);
+    }
+    // A colour tag between sheets repaints the first page only; pages added
+    // after it take the first page's colour.
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("pPos|1|1|A|False|8|0|"), QStringLiteral("pPos|1|1|B|False|8|1|"),
+                 QStringLiteral("<!Color!>&H000000FF&<!/Color!>"),
+                 QStringLiteral("pPos|1|1|C|False|8|2|")});
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    EXPECT_EQ(viewer.page(0)->background(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(viewer.page(1)->background(), QColor(0xC0, 0xFF, 0xFF));
+    EXPECT_EQ(viewer.page(2)->background(), QColor(0xFF, 0, 0));
+}
+
+TEST(Viewer, LandscapePrintsAcrossThenPortraitAgain) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    PdfOut pdf(folder);
+    noRange();
+    writeReport(folder, QStringLiteral("h.prn"), sheetsReport(2, QStringLiteral("H")));
+    writeReport(folder, QStringLiteral("v.prn"), sheetsReport(1));
+    EXPECT_TRUE(MuestraReporte(QStringLiteral("h.prn"), QStringLiteral("xx")));
+    EXPECT_TRUE(pdf.landscape());
+    EXPECT_EQ(pdf.pages(), 2);
+    EXPECT_TRUE(MuestraReporte(QStringLiteral("v.prn"), QStringLiteral("xx")));
+    EXPECT_FALSE(pdf.landscape());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST(Viewer, AMissingFileIsToldInBothModes) {
+    ReportFolder folder;
+    for (const QString& mode : {QStringLiteral("Vprevia"), QStringLiteral("xx")}) {
+        testsupport::ScriptedMessages boxes;
+        EXPECT_FALSE(MuestraReporte(QStringLiteral("nothere.prn"), mode));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt, QStringLiteral("Archivo Físico del Reporte no Existe"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Error al Imprimir"));
+        EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
+    }
+}
+
+TEST(Viewer, AFailedPrintIsNotReportedAsDone) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    noRange();
+    qputenv("KORVA_PRINT_PDF", folder.file(QStringLiteral("no/such/folder/out.pdf")).toLocal8Bit());
+    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
+    FrmPreview viewer;
+    viewer.sRut = QStringLiteral("r.prn");
+    viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
+    EXPECT_FALSE(viewer.imprimir());
+    qunsetenv("KORVA_PRINT_PDF");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("No existe una impresora seleccionada.Verifique."));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+}
+
+TEST(Viewer, AfterPrintingTheNextPageCountsFromTheFirst) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    PdfOut pdf(folder);
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(3));
+    FrmPreview viewer;
+    viewer.sRut = QStringLiteral("r.prn");
+    viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
+    viewer.pMostrar(0);
+    viewer.pMostrar(-1);
+    viewer.pMostrar(-1);
+    ASSERT_EQ(viewer.iNroHoja, 2);
+    viewer.action(QStringLiteral("Imprimir"))->trigger();
+    viewer.action(QStringLiteral("Pag Sgt"))->trigger();
+    EXPECT_EQ(viewer.iNroHoja, 1);
+    EXPECT_EQ(pdf.pages(), 3);
+}
+
+TEST(Viewer, AMalformedRecordStopsTheBuildingWithTheTechnicalMessage) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("<!nHojas!>2<!/nHojas!>"), QStringLiteral("pPos|1|1|A|True|8|0|"),
+                 QStringLiteral("skipped line"), QStringLiteral("pNuevaHoja"),
+                 QStringLiteral("pPos|1|1|B|Si|8|1|"), QStringLiteral("pPos|1|1|C|False|8|1|")});
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("Vprevia"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral(
+                  "Error tecnico:  13\nNo coinciden los tipos\nIntente nuevamente por favor."));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    EXPECT_EQ(pageTexts(viewer), QStringList{QStringLiteral("A")});
+}
+
+TEST(Viewer, OneFilePaintsOnPreviewAndPdfAlike) {
+    ReportFolder folder;
+    testsupport::ScriptedMessages boxes;
+    PdfOut pdf(folder);
+    noRange();
+    writeReport(folder, QStringLiteral("r.prn"),
+                {QStringLiteral("<!nHojas!>2<!/nHojas!>"),
+                 QStringLiteral("pPos|300|8340|IGV COMPRAS    |True|9|0|"),
+                 QStringLiteral("pPosVerti|200|2000|VERT|False|8|0|"), QStringLiteral("pNuevaHoja"),
+                 QStringLiteral("pPos|10|175|  Segunda hoja  |False|8|1|")});
+    FrmPreview viewer;
+    viewer.pDesencripta(QStringLiteral("r.prn"), QStringLiteral("PresPrevia"));
+    viewer.pMostrar(0);
+    viewer.resize(800, 600);
+    const QImage shot = viewer.page(0)->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50);  // the texts are drawn
+    ASSERT_TRUE(MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx")));
+    EXPECT_EQ(pdf.pages(), 2);
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("IGV COMPRAS")));
+    EXPECT_FALSE(pdf.text(1).contains(QStringLiteral("Segunda")));
+    EXPECT_TRUE(pdf.text(2).contains(QStringLiteral("Segunda hoja")));
+}

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "core/globals.h"
+#include "platform/text.h"
+#include "reports/report_state.h"
+#include "reports/ui/frm_impxpag.h"
+#include "reports/ui/frm_preview.h"
+#include "reports/ui/frm_rep_ret_per.h"
+#include "tests/reports/listing_fixture.h"
+#include "tests/support/scripted_messages.h"
+
+using reports::FrmImpxPag;
+using reports::FrmPreview;
+using reports::FrmRepRetPer;
+
+namespace {
+
+// Closes every preview that opens, noting its pages' first texts.
+class PreviewCloser {
+public:
+    PreviewCloser() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* viewer = qobject_cast<FrmPreview*>(QApplication::activeModalWidget());
+            if (!viewer) return;
+            QStringList pages;
+            for (int i = 0; i < viewer->pageCount(); ++i) {
+                QString first;
+                for (const auto& item : viewer->page(i)->items())
+                    if (item.kind == reports::MarkupItem::Kind::Text && first.isEmpty())
+                        first = item.text;
+                pages << first;
+            }
+            shown << pages;
+            viewer->close();
+        });
+        timer_.start();
+    }
+    QList<QStringList> shown;
+
+private:
+    QTimer timer_;
+};
+
+struct PdfSetting {
+    QString path;
+    explicit PdfSetting(const QString& p) : path(p) { qputenv("KORVA_PRINT_PDF", p.toLocal8Bit()); }
+    ~PdfSetting() { qunsetenv("KORVA_PRINT_PDF"); }
+    int pages() const {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {path});
+        p.waitForFinished(30000);
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(p.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+};
+
+}  // namespace
+
+class RangeDialog : public ListingTest {
+protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        QStringList lines{QStringLiteral("<!nHojas!>5<!/nHojas!>")};
+        for (int s = 0; s < 5; ++s) {
+            if (s) lines << QStringLiteral("pNuevaHoja");
+            lines << QStringLiteral("pPos|100|100|PAGE%1|False|8|%2|").arg(s + 1).arg(s);
+        }
+        ASSERT_TRUE(platform::writeTextLines(folder_->file(QStringLiteral("r.prn")), lines));
+        gbPorPaginas = true;
+        dialog_ = std::make_unique<FrmImpxPag>();
+        dialog_->tag = QStringLiteral("r.prn");
+        dialog_->setWindowTitle(QStringLiteral("Impresión por páginas"));
+        dialog_->txtTotPaginas->setText(QStringLiteral("5"));
+        dialog_->txtPagHasta->setText(QStringLiteral("5"));
+    }
+    void TearDown() override {
+        dialog_.reset();
+        gbPorPaginas = false;
+        ListingTest::TearDown();
+    }
+    std::unique_ptr<FrmImpxPag> dialog_;
+};
+
+TEST_F(RangeDialog, StartsWithPageOneAndTakesDigitsPointAndBlankOnly) {
+    FrmImpxPag fresh;
+    EXPECT_EQ(fresh.txtPagDesde->text(), QStringLiteral("1"));
+    EXPECT_EQ(fresh.txtPagHasta->text(), QStringLiteral("1"));
+    dialog_->txtPagDesde->clear();
+    QTest::keyClicks(dialog_->txtPagDesde, QStringLiteral("1a.5 x-"));
+    EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
+    QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Return);
+    EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
+}
+
+TEST_F(RangeDialog, RefusesBadPagesWithTheirMessages) {
+    struct Case {
+        QString desde, hasta, message;
+    };
+    const QList<Case> cases{
+        {"", "5", "Ingrese página de inicio."},
+        {" ", "5", "Ingrese página de inicio."},
+        {"0", "5", "Página inicial debe ser a partir de 1."},
+        {".", "5", "Página inicial debe ser a partir de 1."},
+        {"2", " ", "Ingrese página de Fin."},
+        {"3", "2", "La página final no puede ser menor que la página inicial."},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScriptedMessages boxes;
+        PreviewCloser closer;
+        dialog_->txtPagDesde->setText(c.desde);
+        dialog_->txtPagHasta->setText(c.hasta);
+        dialog_->cmdPreliminar->click();
+        ASSERT_EQ(boxes.count(), 1) << c.desde.toStdString();
+        EXPECT_EQ(boxes.last().prompt, c.message);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión por páginas"));
+        EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
+        EXPECT_TRUE(closer.shown.isEmpty());
+    }
+}
+
+TEST_F(RangeDialog, PreviewsTheRoundedRangeAndStaysOpen) {
+    struct Case {
+        QString desde, hasta;
+        QStringList pages;
+    };
+    const QList<Case> cases{{"1.5", "2.5", {"PAGE2"}},
+                            {"2", "2", {"PAGE2"}},
+                            {"2", "3", {"PAGE2", "PAGE3"}},
+                            {"4", "99999", {"PAGE4", "PAGE5"}}};
+    for (const Case& c : cases) {
+        testsupport::ScriptedMessages boxes;
+        PreviewCloser closer;
+        dialog_->txtPagDesde->setText(c.desde);
+        dialog_->txtPagHasta->setText(c.hasta);
+        dialog_->cmdPreliminar->click();
+        ASSERT_EQ(closer.shown.size(), 1);
+        EXPECT_EQ(closer.shown[0], c.pages);
+        EXPECT_EQ(boxes.count(), 0);
+    }
+}
+
+TEST_F(RangeDialog, CancelSwitchesTheRangeOffForADirectPrint) {
+    testsupport::ScriptedMessages boxes;
+    PdfSetting pdf(folder_->file(QStringLiteral("out.pdf")));
+    dialog_->cmdCancelar->click();
+    EXPECT_FALSE(gbPorPaginas);
+    EXPECT_TRUE(reports::printReportFile(folder_->file(QStringLiteral("r.prn"))));
+    EXPECT_EQ(pdf.pages(), 5);
+}
+
+class ListingWindow : public ListingTest {
+protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        addVoucherType("01", "FACTURA DE VENTA", true, true);
+        addVoucherType("03", "BOLETA DE VENTA", false, true);
+        insert("INSERT INTO CONT (Tip_doc_d, Doc_id_d, Nombre, Usuario) VALUES (6, ?, ?, 'ana')",
+               {gsRuc, gsRazonSocial});
+        insert(
+            "INSERT INTO CONT (Tip_doc_d, Doc_id_d, Nombre, Usuario) VALUES (6, '20999999990', "
+            "'OTRA', 'ana')");
+        insert(
+            "INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario) VALUES (6, ?, ?, '0985')",
+            {gsRuc, gsPeriodo});
+        addCertificate("R", "20500000009", "0001", "00000010", "2005-01-10", "300");
+        addVoucher("R", "20500000009", "0001", "00000010", 1, "0002", "123", "2005-01-05", "2500");
+        addVoucher("R", "20500000009", "0001", "00000010", 3, "0002", "124", "2005-01-06",
+                   "-150.5");
+        addVoucher("R", "20500000009", "0001", "00000010", 1, "0002", "125", "2005-01-07", "0");
+        addCertificate("P", "20500000009", "0001", "00000020", "2005-01-10", "20");
+        addVoucher("P", "20500000009", "0001", "00000020", 3, "0002", "200", "2005-01-05", "1000");
+        gsRuc = QStringLiteral("stale");
+        gsPeriodo = QStringLiteral("200501");
+    }
+    // Chooses the declarant and types the period, as a user does.
+    void choose(FrmRepRetPer& w, int taxpayer, const QString& period) {
+        w.CmbRuc->setCurrentIndex(taxpayer);
+        w.MkePeriodo->setFocus();
+        w.MkePeriodo->setCursorPosition(0);
+        QTest::keyClicks(w.MkePeriodo, period);
+    }
+    int spoolRows() {
+        return platform::Recordset::openSnapshot(db(), "SELECT * FROM SPOOL").recordCount();
+    }
+    QStringList reportFiles() {
+        return QDir(folder_->path()).entryList({"*.prn", "*.PRN"}, QDir::Files);
+    }
+};
+
+TEST_F(ListingWindow, StartsEmptyAndEachButtonSaysSo) {
+    testsupport::ScriptedMessages boxes;
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Retenciones de IGV"));
+    EXPECT_TRUE(gsRuc.isEmpty());
+    EXPECT_EQ(gsTipoLista, QStringLiteral("R"));
+    EXPECT_EQ(gdNumLineas, 1);  // one voucher type offered for withholdings
+    EXPECT_EQ(w.rowCount(), 0);
+    EXPECT_EQ(w.Label5->text(), QStringLiteral("0 Registros"));
+    EXPECT_EQ(w.CmbRuc->count(), 2);
+    w.cmdPreliminar->click();
+    w.cmdImprimir->click();
+    w.cmdSpool->click();
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.shown()[0].prompt, QStringLiteral("No existen registros para visualizar"));
+    EXPECT_EQ(boxes.shown()[1].prompt, QStringLiteral("No existen registros para imprimir"));
+    EXPECT_EQ(boxes.shown()[2].prompt, QStringLiteral("No hay registros para imprimir"));
+    for (const auto& b : boxes.shown()) {
+        EXPECT_EQ(b.title, QStringLiteral("Retenciones de IGV"));
+        EXPECT_EQ(b.icon(), platform::vbInformation);
+    }
+    EXPECT_EQ(spoolRows(), 0);
+    EXPECT_TRUE(reportFiles().isEmpty());
+}
+
+TEST_F(ListingWindow, PeriodEntryChecksAndLists) {
+    testsupport::ScriptedMessages boxes;
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    // A period typed before a taxpayer is chosen.
+    w.MkePeriodo->setFocus();
+    QTest::keyClicks(w.MkePeriodo, QStringLiteral("01200"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("XXXXXX"));
+    EXPECT_EQ(boxes.count(), 0);
+    QTest::keyClicks(w.MkePeriodo, QStringLiteral("5"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("¡Debe seleccionar un Contribuyente!"));
+    // Choosing the taxpayer then lists the period last accepted: none.
+    w.CmbRuc->setCurrentIndex(0);
+    EXPECT_EQ(w.rowCount(), 0);
+    struct Case {
+        QString typed;
+        bool refused;
+    };
+    for (const Case& c : {Case{"132005", true}, Case{"002005", true}, Case{"010000", false}}) {
+        boxes.clear();
+        w.MkePeriodo->clear();
+        w.MkePeriodo->setCursorPosition(0);
+        QTest::keyClicks(w.MkePeriodo, c.typed);
+        EXPECT_EQ(boxes.count(), c.refused ? 1 : 0) << c.typed.toStdString();
+        if (c.refused)
+            EXPECT_EQ(boxes.last().prompt, QStringLiteral("¡El período tributario no es Válido!"));
+        EXPECT_EQ(w.rowCount(), 0);
+    }
+    w.MkePeriodo->clear();
+    w.MkePeriodo->setCursorPosition(0);
+    QTest::keyClicks(w.MkePeriodo, QStringLiteral("012005"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("200501"));
+    EXPECT_EQ(gsRuc, QStringLiteral("20100000001"));
+    ASSERT_EQ(w.rowCount(), 3);
+    EXPECT_EQ(w.Label5->text(), QStringLiteral("3 Registros"));
+    // Another taxpayer is listed for the same period without a lookup.
+    w.CmbRuc->setCurrentIndex(1);
+    EXPECT_EQ(gsRuc, QStringLiteral("20999999990"));
+    EXPECT_EQ(w.rowCount(), 0);
+}
+
+TEST_F(ListingWindow, TheGridShowsTheListingColumns) {
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    choose(w, 0, QStringLiteral("012005"));
+    ASSERT_EQ(w.rowCount(), 3);
+    // The rows of one certificate come in no set order: find them by number.
+    QHash<QString, int> row;
+    for (int r = 0; r < 3; ++r) row[w.cellText(r, 7)] = r;
+    EXPECT_EQ(w.cellText(0, 0), QStringLiteral("20500000009"));
+    EXPECT_EQ(w.cellText(0, 3), QStringLiteral("10/01/2005"));
+    EXPECT_EQ(w.cellText(0, 4), QStringLiteral("300"));
+    EXPECT_EQ(w.cellText(row["123"], 5).trimmed(), QStringLiteral("FACTURA DE VENTA"));
+    EXPECT_EQ(w.cellText(row["124"], 5), QStringLiteral("3"));  // not offered for withholdings
+    EXPECT_EQ(w.cellText(row["124"], 8), QStringLiteral("06/01/2005"));
+    EXPECT_EQ(w.cellText(row["123"], 9), QStringLiteral("2,500.00"));
+    EXPECT_EQ(w.cellText(row["124"], 9), QStringLiteral("(150.50)"));
+    EXPECT_EQ(w.cellText(row["125"], 9), QStringLiteral("(0.00)"));
+}
+
+TEST_F(ListingWindow, PreviewsKeepTheirSpoolRowsAndFiles) {
+    testsupport::ScriptedMessages boxes;
+    PreviewCloser closer;
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    choose(w, 0, QStringLiteral("012005"));
+    w.cmdPreliminar->click();
+    w.cmdPreliminar->click();
+    EXPECT_EQ(closer.shown.size(), 2);
+    EXPECT_EQ(spoolRows(), 2);
+    EXPECT_EQ(reportFiles(), (QStringList{"00000001.PRN", "00000002.PRN"}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(ListingWindow, ADirectPrintLeavesNoFile) {
+    FrmRepRetPer w(FrmRepRetPer::Kind::Percepciones);
+    choose(w, 0, QStringLiteral("012005"));
+    ASSERT_EQ(w.rowCount(), 1);
+    {
+        testsupport::ScriptedMessages boxes;
+        PdfSetting pdf(folder_->file(QStringLiteral("out.pdf")));
+        w.cmdImprimir->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt, QStringLiteral("Impresión OK"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Percepciones de IGV"));
+        EXPECT_EQ(pdf.pages(), 1);
+    }
+    {
+        // A print that fails is not reported as done; the file still goes.
+        testsupport::ScriptedMessages boxes;
+        PdfSetting pdf(folder_->file(QStringLiteral("no/such/out.pdf")));
+        w.cmdImprimir->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt,
+                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+    }
+    EXPECT_TRUE(reportFiles().isEmpty());
+    EXPECT_EQ(spoolRows(), 0);
+}
+
+TEST_F(ListingWindow, SpoolSendsWithoutShowingAndTheGridKeepsItsRow) {
+    testsupport::ScriptedMessages boxes;
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    choose(w, 0, QStringLiteral("012005"));
+    w.dbgrepper->selectRow(2);
+    w.cmdSpool->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("Se envió el reporte al Administrador de Reportes. Ver opción "
+                             "UTILITARIOS del Mixarel"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+    const auto spool = platform::Recordset::openSnapshot(db(), "SELECT * FROM SPOOL");
+    EXPECT_EQ(spool.text("CodRep"), QStringLiteral("IGV014"));
+    EXPECT_EQ(reportFiles(), QStringList{"00000001.PRN"});
+    EXPECT_EQ(w.dbgrepper->currentIndex().row(), 2);
+    EXPECT_EQ(goRsReporte->absolutePosition(), 2);
+    // A report that fails shows its error, not the spool message.
+    boxes.clear();
+    QFile::remove(folder_->file("00000001.PRN"));
+    gsDirRpt = folder_->file(QStringLiteral("missing"));
+    w.cmdSpool->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Técnico : ( 76) ")));
+}
