@@ -14,7 +14,6 @@ struct DialogPorts {
     // Enter's move to the next control (EnviaTab with "TAB").
     std::function<void()> nextField;
     std::function<void(const QString& control)> selectAll;
-    std::function<void()> clearClipboard;
     // The model closed the window: the dialog hides and its exec returns.
     std::function<void()> close;
 };
@@ -38,10 +37,4 @@ struct ClipboardTriggers {
     bool keys = true;
     bool rightButton = true;
 };
-// True when the key empties the clipboard: Insert (45) with Shift alone, or
-// the context-menu key (93).
-inline bool isPasteKey(int keyCode, int shift) {
-    return (keyCode == 45 && shift == 1) || keyCode == 93;
-}
-
 }  // namespace receipts

@@ -502,16 +502,6 @@ ClipboardTriggers ReceiptDialog::clipboardTriggers(const QString& control) {
     return {false, false};
 }
 
-void ReceiptDialog::KeyDown(const QString& control, int keyCode, int shift) {
-    if (clipboardTriggers(control).keys && isPasteKey(keyCode, shift) && ports.clearClipboard)
-        ports.clearClipboard();
-}
-
-void ReceiptDialog::MouseDown(const QString& control, int button) {
-    if (clipboardTriggers(control).rightButton && button == 2 && ports.clearClipboard)
-        ports.clearClipboard();
-}
-
 void ReceiptDialog::GotFocus(const QString& control) {
     if (control == kMto || control == kMtoD) {
         limits_[control] = 12;

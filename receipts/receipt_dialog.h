@@ -57,8 +57,6 @@ public:
     void optionClick(const QString& group, int index);
     void GotFocus(const QString& control);
     void KeyPress(const QString& control, int& keyAscii);
-    void KeyDown(const QString& control, int keyCode, int shift);
-    void MouseDown(const QString& control, int button);
     void LostFocus(const QString& control);
     void CmdAceptarRec_Click();
     void CmdSalirRec_Click();

@@ -298,17 +298,6 @@ void WorkerDialog::KeyPress(const QString& control, int& key) {
     }
 }
 
-void WorkerDialog::KeyDown(const QString& control, int keyCode, int shift) {
-    if ((control == kNum || isNameBox(control)) && isPasteKey(keyCode, shift) &&
-        ports.clearClipboard)
-        ports.clearClipboard();
-}
-
-void WorkerDialog::MouseDown(const QString& control, int button) {
-    if ((control == kNum || isNameBox(control)) && button == 2 && ports.clearClipboard)
-        ports.clearClipboard();
-}
-
 void WorkerDialog::LostFocus(const QString& control) {
     if (control == kNum) {
         bDocIngresado = false;

@@ -59,8 +59,6 @@ public:
     // KeyPress of TxtNum_Ruc and the name boxes: the key may come back 0
     // (dropped) or replaced.
     void KeyPress(const QString& control, int& keyAscii);
-    void KeyDown(const QString& control, int keyCode, int shift);
-    void MouseDown(const QString& control, int button);
     void LostFocus(const QString& control);
 
     void CmdNuevoRec_Click();

@@ -5,6 +5,7 @@
 
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
+#include "receipts/ui/frm_consulta01.h"
 #include "reports/listings.h"
 #include "reports/ui/frm_rep_ret_per.h"
 #include "shell/help.h"
@@ -32,6 +33,10 @@ void registerWindows() {
     });
     shell::registerWindow(QStringLiteral("frmrepper"), [](QWidget* parent) {
         reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Percepciones, parent);
+        window.exec();
+    });
+    shell::registerWindow(QStringLiteral("frmConsulta01"), [](QWidget* parent) {
+        receipts::ui::FrmConsulta01 window(parent);
         window.exec();
     });
 }
