@@ -1,5 +1,6 @@
 // The fee-receipt windows offscreen, driven by real key events.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -134,6 +135,36 @@ TEST_F(DialogsGuiTest, QueryRunsAtEveryKeystroke) {
     QTest::keyClick(pat, Qt::Key_Backspace);
     EXPECT_EQ(window.grid()->rowCount(), 1);
     EXPECT_EQ(window.grid()->item(0, 9)->text(), "300.00");
+}
+
+
+// Each field takes its own paste triggers.
+TEST_F(DialogsGuiTest, PasteTriggersPerField) {
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    WorkerDialog worker(this->model, *db);
+    worker.Form_Load();
+    gsModoRecibo = "0";
+    ReceiptDialog model(worker);
+    ui::Frm61502 window(model);
+    window.show();
+    QClipboard* clipboard = QApplication::clipboard();
+    struct Case {
+        const char* field;
+        bool byKeys, byRightButton;
+    };
+    for (const Case& c : {Case{"TxtNum_Ser", true, true}, Case{"txtMtoDieta", false, true},
+                          Case{"TxtNum_For", false, false}}) {
+        SCOPED_TRACE(c.field);
+        QWidget* w = window.control(c.field);
+        clipboard->setText("X");
+        QTest::keyClick(w, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(clipboard->text().isEmpty(), c.byKeys);
+        clipboard->setText("X");
+        QTest::mousePress(w, Qt::RightButton);
+        EXPECT_EQ(clipboard->text().isEmpty(), c.byRightButton);
+        QTest::mouseRelease(w, Qt::RightButton);
+    }
 }
 
 }  // namespace

@@ -451,5 +451,45 @@ TEST_F(ReceiptDialogTest, SuspensionFormNumberByPeriod) {
     EXPECT_EQ(rows("TMPF985RDDET"), 2);
 }
 
+
+// Before 1999 the rate is chosen from every fourth-category rate; from 1999
+// it shows as a label and older rates are not offered.
+TEST_F(ReceiptDialogTest, RateListByPeriod) {
+    gsPeriodo = "199711";
+    auto old = newReceipt();
+    EXPECT_TRUE(old->controls.get("CmbPor_Rta").visible);
+    EXPECT_FALSE(old->controls.get("lblTasa").visible);
+    EXPECT_EQ(old->CmbPor_Rta.items.size(), 2);
+    gsPeriodo = "199901";
+    auto now = newReceipt();
+    EXPECT_FALSE(now->controls.get("CmbPor_Rta").visible);
+    EXPECT_TRUE(now->controls.get("lblTasa").visible);
+    EXPECT_EQ(now->CmbPor_Rta.items.size(), 1);
+    EXPECT_EQ(now->controls.get("lblTasa").caption, "10");
+}
+
+TEST_F(ReceiptDialogTest, ASentDeclarationIsOnlyShown) {
+    worker(kIssuer, "R");
+    receipt(kIssuer, "R", "00000001", 100);
+    gbHistorico = true;
+    workerDialog = openWorker("R", "1", "6", selectedRow(kIssuer));
+    auto r = openReceipt(*workerDialog, "1");
+    for (const char* c : {"OptInd_Rta(0)", "OptInd_Rta(1)", "OptInd_IES(1)", "TxtMto_Rec",
+                          "CmbPor_Rta", "TxtNum_For", "CmdAceptarRec", "txtMtoDieta"})
+        EXPECT_FALSE(r->controls.get(c).enabled) << c;
+    EXPECT_EQ(r->controls.text("TxtMto_Rec"), "100");
+    EXPECT_TRUE(focused.isEmpty() || focused.last() != "TxtMto_Rec");
+
+    // With no rows, Detalle does nothing.
+    exec("DELETE FROM TMPF985RDDET");
+    workerDialog->rebindReceipts();
+    messages.clear();
+    bool opened = false;
+    workerDialog->openReceiptDialog = [&] { opened = true; };
+    workerDialog->CmdModificaRec_Click();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(messages.count(), 0);
+}
+
 }  // namespace
 }  // namespace receipts::testing
