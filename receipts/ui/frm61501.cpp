@@ -115,6 +115,7 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
 
     model_.Form_Load();
     setWindowTitle(model_.caption());
+    setProperty("HelpContextID", model_.helpContext());  // F1's topic
     {
         QSignalBlocker block(cmbTipoDoc_);
         cmbTipoDoc_->addItems(model_.cmbTipoDoc.items);

@@ -252,6 +252,7 @@ void Frm61502::showEvent(QShowEvent* event) {
     if (activated_) return;
     activated_ = true;
     model_.Form_Activate();
+    setProperty("HelpContextID", model_.helpContext());  // F1's topic
     sync();
     if (model_.windowTop() >= 0) move(x(), tw(model_.windowTop()));
 }

@@ -137,7 +137,6 @@ TEST_F(DialogsGuiTest, QueryRunsAtEveryKeystroke) {
     EXPECT_EQ(window.grid()->item(0, 9)->text(), "300.00");
 }
 
-
 // Each field takes its own paste triggers.
 TEST_F(DialogsGuiTest, PasteTriggersPerField) {
     gsTipoRecibo = "R";

@@ -451,7 +451,6 @@ TEST_F(ReceiptDialogTest, SuspensionFormNumberByPeriod) {
     EXPECT_EQ(rows("TMPF985RDDET"), 2);
 }
 
-
 // Before 1999 the rate is chosen from every fourth-category rate; from 1999
 // it shows as a label and older rates are not offered.
 TEST_F(ReceiptDialogTest, RateListByPeriod) {
