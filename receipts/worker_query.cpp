@@ -389,7 +389,8 @@ void WorkerQuery::cmdImprimir_Click() {
             giReporte = 4;
             gsDestino = QStringLiteral("ARCHIVO");
             // A name no report in the folder has: the print deletes its file.
-            const QString name = reports::freeReportName(gsDirRpt);
+            const QString name = random ? reports::freeReportName(gsDirRpt, random)
+                                        : reports::freeReportName(gsDirRpt);
             gsArchivoRep = QDir(gsDirRpt).filePath(name);
             const bool whole = ImprimirReporte(QString());
             if (muestraReporte) muestraReporte(name, QStringLiteral("xx"));

@@ -30,6 +30,9 @@ public:
     // folder), any other type prints it.
     std::function<void(const QString& name, const QString& tipo)> muestraReporte;
 
+    // The draws of the print's file name (0 up to 1); empty: the run's own.
+    std::function<double()> random;
+
     static QString caption() { return QStringLiteral("Independientes "); }
 
     // ---- Controls ----

@@ -490,5 +490,20 @@ TEST_F(ReceiptDialogTest, ASentDeclarationIsOnlyShown) {
     EXPECT_EQ(messages.count(), 0);
 }
 
+// Without a rate in force or the board-fee factors, the withholding reads
+// as 0.
+TEST_F(ReceiptDialogTest, MissingRatesGiveNoWithholding) {
+    exec("DELETE FROM PARAM WHERE Numero='998'");
+    auto r = newReceipt();
+    EXPECT_TRUE(r->CmbPor_Rta.items.isEmpty());
+    r->setText("TxtMto_Rec", "1000");
+    EXPECT_EQ(r->controls.text("TxtMto_Rta"), "0.00");
+    gsDietaFactor.clear();
+    gsDietaTasa.clear();
+    auto d = newBoardFee(0);
+    d->setText("txtMtoDieta", "1000");
+    EXPECT_EQ(d->controls.text("txtCtaDieta"), "0.00");
+}
+
 }  // namespace
 }  // namespace receipts::testing

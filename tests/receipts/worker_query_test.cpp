@@ -253,5 +253,20 @@ TEST_F(WorkerQueryTest, AFailedListingIsNotReportedAsDone) {
     }
 }
 
+// The print's temporary file never takes the name of a report already in
+// the folder, so deleting it after the print removes nothing else.
+TEST_F(WorkerQueryTest, APrintNeverDeletesAnotherReport) {
+    auto q = chosen();
+    QFile other(QDir(gsDirRpt).filePath("55000000.PRN"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another report\n");
+    other.close();
+    QList<double> draws{0.5, 0.25};
+    q->random = [&] { return draws.takeFirst(); };
+    q->cmdImprimir_Click();
+    EXPECT_EQ(shown.last(), "32500000.prn xx");
+    EXPECT_EQ(reportFiles(), QStringList{"55000000.PRN"});
+}
+
 }  // namespace
 }  // namespace receipts::testing
