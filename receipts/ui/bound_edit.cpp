@@ -49,8 +49,11 @@ void BoundEdit::mirror(const QString& text, bool enabled, bool visible,
     else if (background == declaration::Background::ButtonFace)
         p.setColor(QPalette::Base, palette().color(QPalette::Button));
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Base));
-    p.setColor(QPalette::Disabled, QPalette::Text,
-               palette().color(QPalette::Active, QPalette::Text));
+    // The boxes the program alone fills stay readable; a locked entry box
+    // shows its text greyed.
+    if (displayOnly)
+        p.setColor(QPalette::Disabled, QPalette::Text,
+                   palette().color(QPalette::Active, QPalette::Text));
     setPalette(p);
 }
 
