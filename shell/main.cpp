@@ -9,6 +9,7 @@
 #include "platform/ui/qt_messagebox.h"
 #include "printout/printout.h"
 #include "printout/ui/frm_tip_prn_r.h"
+#include "receipts/ui/frm_consulta01.h"
 #include "reports/listings.h"
 #include "reports/ui/frm_consist.h"
 #include "reports/ui/frm_impxpag.h"
@@ -67,6 +68,10 @@ void registerWindows() {
     });
     shell::registerWindow(QStringLiteral("frmrepper"), [](QWidget* parent) {
         reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Percepciones, parent);
+        window.exec();
+    });
+    shell::registerWindow(QStringLiteral("frmConsulta01"), [](QWidget* parent) {
+        receipts::ui::FrmConsulta01 window(parent);
         window.exec();
     });
 }

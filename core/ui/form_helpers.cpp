@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -106,13 +107,16 @@ bool DigitKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 bool ClipboardGuard::eventFilter(QObject* watched, QEvent* event) {
     bool guard = false;
     if (event->type() == QEvent::MouseButtonPress) {
-        guard = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        guard = rightButton_ && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        guard = (key->key() == Qt::Key_Insert && (key->modifiers() & Qt::ShiftModifier)) ||
-                key->key() == Qt::Key_Menu;
+        guard =
+            keys_ && ((key->key() == Qt::Key_Insert && (key->modifiers() & Qt::ShiftModifier)) ||
+                      key->key() == Qt::Key_Menu);
     } else if (event->type() == QEvent::ContextMenu) {
-        guard = true;
+        const bool byMouse =
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+        guard = byMouse ? rightButton_ : keys_;
     }
     if (guard) QApplication::clipboard()->clear();
     return QObject::eventFilter(watched, event);

@@ -51,9 +51,17 @@ public:
 // Guard of the entry fields against pasting: a right click, Shift+Insert
 // or the context-menu key empties the clipboard (the field keeps its
 // text and its key handling).
+// A field may take only some of the triggers: the keys (Shift+Insert and
+// the context-menu key) or the right button.
 class ClipboardGuard : public QObject {
     Q_OBJECT
 public:
     explicit ClipboardGuard(QObject* parent = nullptr) : QObject(parent) {}
+    ClipboardGuard(bool keys, bool rightButton, QObject* parent = nullptr)
+        : QObject(parent), keys_(keys), rightButton_(rightButton) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keys_ = true;
+    bool rightButton_ = true;
 };

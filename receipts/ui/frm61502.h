@@ -1,0 +1,46 @@
+// The fee-receipt dialog's window: binds the controls to a ReceiptDialog.
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+#include "receipts/receipt_dialog.h"
+#include "receipts/ui/control_mirror.h"
+
+class QComboBox;
+class QRadioButton;
+
+namespace receipts::ui {
+
+class BoundEdit;
+
+class Frm61502 : public QDialog {
+    Q_OBJECT
+public:
+    Frm61502(ReceiptDialog& model, QWidget* parent = nullptr);
+
+    ReceiptDialog& model() { return model_; }
+    void sync();
+    QWidget* control(const QString& name) const { return mirror_.widget(name); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h,
+                    bool displayOnly = false);
+    QComboBox* combo(const QString& name, QWidget* parent, int l, int t, int w, int h,
+                     void (ReceiptDialog::*click)(int));
+    void options(const QString& group, const QString& frameName, QWidget* parent, int l, int t,
+                 int w, int h);
+
+    ReceiptDialog& model_;
+    ControlMirror mirror_;
+    std::map<QString, QComboBox*> combos_;
+    std::map<QString, std::pair<QRadioButton*, QRadioButton*>> options_;  // (No, Si)
+    bool syncing_ = false;
+    bool activated_ = false;
+};
+
+}  // namespace receipts::ui

@@ -1,0 +1,46 @@
+// The worker query's window: binds the controls to a WorkerQuery.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "receipts/ui/control_mirror.h"
+#include "receipts/worker_query.h"
+
+class QComboBox;
+class QRadioButton;
+class QTableWidget;
+
+namespace receipts::ui {
+
+class BoundEdit;
+
+class FrmConsulta01 : public QDialog {
+    Q_OBJECT
+public:
+    // Loads a fresh query on the run's database.
+    explicit FrmConsulta01(QWidget* parent = nullptr);
+    FrmConsulta01(platform::Database& db, QWidget* parent = nullptr);
+
+    WorkerQuery& model() { return *model_; }
+    void sync();
+    QWidget* control(const QString& name) const { return mirror_.widget(name); }
+    QTableWidget* grid() const { return grid_; }
+
+protected:
+    void reject() override {}  // only "&Salir " closes the window
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<WorkerQuery> model_;
+    ControlMirror mirror_;
+    QComboBox* CmbRuc_ = nullptr;
+    QComboBox* cmbRep_ = nullptr;
+    BoundEdit* MkePeriodo_ = nullptr;
+    QRadioButton* Option1_[4] = {};
+    QRadioButton* Option3_[3] = {};
+    QTableWidget* grid_ = nullptr;
+    bool syncing_ = false;
+};
+
+}  // namespace receipts::ui

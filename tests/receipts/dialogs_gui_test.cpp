@@ -1,0 +1,170 @@
+// The fee-receipt windows offscreen, driven by real key events.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "declaration/form_windows.h"
+#include "receipts/ui/bound_edit.h"
+#include "receipts/ui/frm61501.h"
+#include "receipts/ui/frm61502.h"
+#include "receipts/ui/frm_consulta01.h"
+#include "receipts/ui/receipt_windows.h"
+#include "tests/receipts/receipts_fixture.h"
+
+namespace receipts::testing {
+namespace {
+
+using ui::BoundEdit;
+
+class DialogsGuiTest : public ReceiptsTest {
+protected:
+    static QLineEdit* line(QWidget* w) { return qobject_cast<QLineEdit*>(w); }
+};
+
+TEST_F(DialogsGuiTest, WorkerBoxesFilterKeysAndMoveOn) {
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    gsTipoDocTrab = "6";
+    WorkerDialog model(this->model, *db);
+    ui::Frm61501 window(model);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit* num = line(window.control("TxtNum_Ruc"));
+    num->setFocus();
+    QTest::keyClicks(num, "10a000-0000149");  // letters refused, 11 at most
+    EXPECT_EQ(num->text(), kIssuer);
+    EXPECT_EQ(model.number(), kIssuer);
+    EXPECT_TRUE(gbDatosModificados);
+    QTest::keyClick(num, Qt::Key_Return);
+    QLineEdit* pat = line(window.control("TxtDes_Pat"));
+    EXPECT_TRUE(pat->hasFocus());
+    QTest::keyClicks(pat, "abcdefghijklmnopqrstu");  // the 21st key moves on
+    EXPECT_EQ(pat->text(), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_TRUE(window.control("TxtDes_Mat")->hasFocus());
+    QTest::keyClicks(window.control("TxtDes_Mat"), "1r");
+    EXPECT_EQ(line(window.control("TxtDes_Mat"))->text(), "R");
+    EXPECT_EQ(window.windowTitle(), "Recibos");
+}
+
+TEST_F(DialogsGuiTest, ReceiptAmountShowsWholeAndAccessKeysLeaveTheField) {
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    WorkerDialog worker(this->model, *db);
+    worker.Form_Load();
+    worker.textEdited("TxtNum_Ruc", kIssuer);
+    gsModoRecibo = "0";
+    ReceiptDialog model(worker);
+    ui::Frm61502 window(model);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(window.control("TxtNum_Ser")->hasFocus());  // the activation's focus
+    QLineEdit* mto = line(window.control("TxtMto_Rec"));
+    mto->setFocus();
+    EXPECT_EQ(mto->selectedText(), "0.00");
+    QTest::keyClicks(mto, "1234567890.129");  // typing stops at 12 characters
+    EXPECT_EQ(mto->text(), "1234567890.1");
+    window.control("TxtNum_Rec")->setFocus();
+    EXPECT_EQ(mto->text(), "1,234,567,890.10");
+    EXPECT_EQ(line(window.control("TxtMto_Rta"))->text(), "123,456,789.01");
+
+    // Alt+A leaves the series first: it is padded before the checks run.
+    QLineEdit* ser = line(window.control("TxtNum_Ser"));
+    ser->setFocus();
+    QTest::keyClicks(ser, "7");
+    messages.clear();
+    QTest::keyClick(ser, Qt::Key_A, Qt::AltModifier);
+    QTest::qWaitFor([&] { return messages.count() > 0; }, 2000);  // a shortcut clicks late
+    EXPECT_EQ(ser->text(), "0007");
+    ASSERT_GE(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, "Debe ingresar el Número del comprobante de pago");
+}
+
+TEST_F(DialogsGuiTest, WindowsOpenThroughTheFormsRegistry) {
+    installReceiptWindows(model, *db);
+    worker(kIssuer, "R");
+    receipt(kIssuer, "R", "00000001", 100);
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "1";
+    gsTipoDocTrab = "6";
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<ui::Frm61501*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(w->grid()->rowCount(), 1);
+        EXPECT_EQ(w->grid()->item(0, 3)->text(), "100.00");
+        w->model().requestClose();
+    });
+    declaration::openFormWindow("Frm61501", selectedRow(kIssuer));
+    EXPECT_TRUE(seen);
+    declaration::unregisterFormWindow("Frm61501");
+    declaration::unregisterFormWindow("Frm61502");
+}
+
+TEST_F(DialogsGuiTest, QueryRunsAtEveryKeystroke) {
+    gsSysUser = host::defaultSysUser();
+    const QString ruc = host::demoTaxpayers().first().ruc;
+    exec("INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario) VALUES (6,?,'200601','0985')",
+         {ruc});
+    exec(
+        "INSERT INTO F985RDCAB VALUES (6,?,'200601','0985','R',6,'10000000014','GARCIA',"
+        "'MENDEZ','ANA',NULL,0,1,NULL,2,300,30,0,'000000')",
+        {ruc});
+    ui::FrmConsulta01 window(*db);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* cmb = qobject_cast<QComboBox*>(window.control("CmbRuc"));
+    const int at = cmb->findText(ruc, Qt::MatchStartsWith);
+    window.model().CmbRuc_Click(at);
+    window.sync();
+    QLineEdit* periodo = line(window.control("MkePeriodo"));
+    periodo->setFocus();
+    periodo->setCursorPosition(0);
+    QTest::keyClicks(periodo, "012006");
+    EXPECT_EQ(gsPeriodo, "200601");
+    EXPECT_EQ(window.grid()->rowCount(), 1);
+    QLineEdit* pat = line(window.control("txtPaterno"));
+    pat->setFocus();
+    QTest::keyClicks(pat, "gaz");
+    EXPECT_EQ(pat->text(), "GAZ");
+    EXPECT_EQ(window.grid()->rowCount(), 0);
+    QTest::keyClick(pat, Qt::Key_Backspace);
+    EXPECT_EQ(window.grid()->rowCount(), 1);
+    EXPECT_EQ(window.grid()->item(0, 9)->text(), "300.00");
+}
+
+// Each field takes its own paste triggers.
+TEST_F(DialogsGuiTest, PasteTriggersPerField) {
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    WorkerDialog worker(this->model, *db);
+    worker.Form_Load();
+    gsModoRecibo = "0";
+    ReceiptDialog model(worker);
+    ui::Frm61502 window(model);
+    window.show();
+    QClipboard* clipboard = QApplication::clipboard();
+    struct Case {
+        const char* field;
+        bool byKeys, byRightButton;
+    };
+    for (const Case& c : {Case{"TxtNum_Ser", true, true}, Case{"txtMtoDieta", false, true},
+                          Case{"TxtNum_For", false, false}}) {
+        SCOPED_TRACE(c.field);
+        QWidget* w = window.control(c.field);
+        clipboard->setText("X");
+        QTest::keyClick(w, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(clipboard->text().isEmpty(), c.byKeys);
+        clipboard->setText("X");
+        QTest::mousePress(w, Qt::RightButton);
+        EXPECT_EQ(clipboard->text().isEmpty(), c.byRightButton);
+        QTest::mouseRelease(w, Qt::RightButton);
+    }
+}
+
+}  // namespace
+}  // namespace receipts::testing
