@@ -35,6 +35,7 @@
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
 #include "platform/db.h"
+#include "receipts/ui/receipt_windows.h"
 #include "vouchers/ui/voucher_windows.h"
 #include "vouchers/voucher_lists.h"
 
@@ -270,6 +271,7 @@ void Frm619::installWindowParts() {
     // the worker buttons on the workers grid.
     installVoucherHooks(*model_, *db_);
     installVoucherWindows(*model_, *db_);
+    receipts::installReceiptWindows(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
     refreshWorkers();
