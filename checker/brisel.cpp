@@ -190,7 +190,14 @@ bool Main000::LeeConfiguracion() {
 bool Main000::ConectaBaseDatos() {
     const QString ini = platform::halvexIniPath();
     const QString grupo = gsSysPath + QStringLiteral("Halvex.MDW");
-    platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), grupo, ini);
+    if (!platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), grupo,
+                                      ini)) {
+        // The settings file is left as it was; the run cannot go on
+        // without telling.
+        MsgBox(QStringLiteral("No se pudo escribir el archivo ") + platform::nativePath(ini),
+               platform::vbCritical | platform::vbOKOnly, kTituloError);
+        return false;
+    }
     // The account comes from the settings, never from the program.
     const platform::Account cuenta = platform::accountFromSettings(ini);
     try {

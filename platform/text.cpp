@@ -1,11 +1,12 @@
 #include "platform/text.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -91,14 +92,7 @@ bool writeTextLines(const QString& path, const QStringList& lines, bool append) 
     }
     // A whole file is written aside and then put in place, so that a failed
     // write never leaves half a file where a good one stood.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveWholeFile(path, bytes);
 }
 
 // ---- Numbers ----------------------------------------------------------------

@@ -6,11 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -41,12 +42,9 @@ bool processAlive(qint64 pid) {
 std::atomic<int> gCounter{0};
 
 bool writeAnnouncement(const QString& file, const QString& title, bool visible) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    QByteArray body = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                      (visible ? "1" : "0") + '\n' + title.toUtf8();
-    out.write(body);
-    return out.commit();
+    const QByteArray body = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            (visible ? "1" : "0") + '\n' + title.toUtf8();
+    return saveWholeFile(file, body, Links::Refuse);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "platform/workgroup.h"
+
+using namespace platform;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Files larger than `bytes` cannot be written while it lives: a write that
+// passes the limit fails part-way (EFBIG), as on a disk that fills up.
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+// Every writer of whole files: with the disk full part-way through, the
+// write answers false and the old file is still there byte for byte.
+TEST(WholeFiles, AFailedWriteKeepsTheOldFileAndReportsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Halvex.INI");
+    const QByteArray old = "[Options]\r\nSysAccount=korvausrPw7!x2Qz\r\nSystemDB=old\r\n";
+    const QString big(5000, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"settings", [&] { return writeProfileString("Options", "SystemDB", big, path); }},
+        {"text lines", [&] { return writeTextLines(path, {big}); }},
+        {"whole file", [&] { return saveWholeFile(path, big.toLatin1()); }},
+        {"workgroup",
+         [&] {
+             for (int i = 0; i < 60; ++i)
+                 if (!addWorkgroupAccount(path, QString::number(i), "pw")) return false;
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path,
+                 c.name == std::string("workgroup") ? QByteArray("HALVEX-WORKGROUP 1\n") : old);
+        const QByteArray before = readAll(path);
+        bool written = true;
+        {
+            WriteLimit limit(1024);
+            written = c.write();
+        }
+        EXPECT_FALSE(written);
+        if (c.name != std::string("workgroup")) EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Halvex.INI"});
+    }
+}
+
+TEST(WholeFiles, KeepPermissionsAndRefuseLinksWhenAsked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeAll(path, "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(saveWholeFile(path, "new"));
+    EXPECT_EQ(readAll(path), "new");
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFile::Permissions());
+
+    const QString target = dir.filePath("target");
+    writeAll(target, "target");
+    const QString link = dir.filePath("link");
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_FALSE(saveWholeFile(link, "x", Links::Refuse));
+    EXPECT_EQ(readAll(target), "target");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    QFile result;
+    EXPECT_FALSE(openResultFile(result, link));
+    EXPECT_EQ(readAll(target), "target");
+    ASSERT_TRUE(openResultFile(result, dir.filePath("report.ERR")));
+    EXPECT_EQ(result.write("line\r\n"), 6);
+    result.close();
+    EXPECT_EQ(readAll(dir.filePath("report.ERR")), "line\r\n");
+}
