@@ -599,6 +599,14 @@ QString valueText(double value) {
 QString checkCodeNumberText(double value, int significant, int maxDecimals) {
     if (maxDecimals >= 0) value = vb::RoundHalfAway(value, maxDecimals);
     QString s = numberText(value, significant);
+    // Large values in plain digits: the rounded value, whole, without an
+    // exponent (a Single 12345678 is "12345680").
+    const qsizetype e = s.indexOf(u'E');
+    if (e >= 0 && s.at(e + 1) == u'+') {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.0f", s.toDouble());
+        s = QString::fromLatin1(buf);
+    }
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0.")))

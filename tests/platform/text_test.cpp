@@ -263,6 +263,9 @@ TEST(CheckCodeNumberText, NoLeadingZeroAndPrecisionByType) {
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(0.1f), 7), ".1");
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(3.14159265f), 7), "3.141593");
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(1234.5f), 7), "1234.5");
+    // From 10^7 up a Single is still plain digits, rounded to 7.
+    EXPECT_EQ(checkCodeNumberText(static_cast<double>(12345678.0f), 7), "12345680");
+    EXPECT_EQ(checkCodeNumberText(-1.5e9, 7), "-1500000000");
     // Currency: at most four decimals.
     EXPECT_EQ(checkCodeNumberText(1234.56789, 15, 4), "1234.5679");
     EXPECT_EQ(checkCodeNumberText(0.12, 15, 4), ".12");
