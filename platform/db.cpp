@@ -200,14 +200,35 @@ void bindParams(sqlite3_stmt* st, const QVariantList& params) {
 
 namespace {
 
-// Rows that break a key or a rule are skipped, as the original engine did
-// for a statement run without its fail-on-error option.
-QString skippingForm(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral("^(\\s*)(INSERT|UPDATE)\\b(?!\\s+OR\\b)"),
+// The forms of a statement that pass over rows whose key is already there.
+// Only repeated keys: a text too long for its column or a missing required
+// value still fails the statement (OR IGNORE alone would swallow those).
+bool isInsertOrUpdate(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(INSERT|UPDATE)\\b(?!\\s+OR\\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// INSERT ... ON CONFLICT DO NOTHING skips the repeated keys alone.
+QString insertSkippingKeys(const QString& sql) {
+    QString out = sql.trimmed();
+    while (out.endsWith(QLatin1Char(';'))) out.chop(1);
+    return out + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+// UPDATE OR IGNORE: the one form SQLite has for an update that passes
+// over rows whose new key is taken.
+QString updateSkippingKeys(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^(\\s*)(UPDATE)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     QString out = sql;
     out.replace(re, QStringLiteral("\\1\\2 OR IGNORE"));
     return out;
+}
+
+bool isRepeatedKey(int extendedCode) {
+    return extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY ||
+           extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_ROWID;
 }
 
 int gConnectionCounter = 0;
@@ -275,21 +296,35 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     // Probe: a file held by another program, or one that is not a
     // database, fails here rather than at the first statement.
     sqlite3_busy_timeout(d->handle_, 200);
+    auto failIfHeld = [&](int rc) {
+        const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_BUSY ||
+            rc == SQLITE_LOCKED)
+            throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+        throw d->lastError(rc);
+    };
+    qint64 tables = 0;
     {
         Stmt s;
-        int rc = sqlite3_prepare_v2(d->handle_, "SELECT count(*) FROM sqlite_master", -1, &s.st,
-                                    nullptr);
+        int rc = sqlite3_prepare_v2(d->handle_,
+                                    "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1,
+                                    &s.st, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s.st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
-            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-                throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
-            }
-            throw d->lastError(rc);
-        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) failIfHeld(rc);
+        if (rc == SQLITE_ROW) tables = sqlite3_column_int64(s.st, 0);
     }
-    if (!create && sqlite3_db_readonly(d->handle_, "main") == 1) {
-        throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+    if (!create) {
+        if (sqlite3_db_readonly(d->handle_, "main") == 1)
+            throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+        // An empty file (or a database without a table) is no host
+        // database: taking it would fill it with tables of its own.
+        if (tables == 0)
+            throw DbError(dberr::UnrecognizedFormat, genericErrorText(dberr::UnrecognizedFormat));
+        // Reading is not enough: a file under another program's write
+        // transaction passes a read and then makes every statement wait.
+        int rc = sqlite3_exec(d->handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failIfHeld(rc);
+        sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_busy_timeout(d->handle_, 3000);
     return d;
@@ -320,19 +355,44 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     return openFile(file, true);
 }
 
+namespace {
+
+// Runs one statement to its end; SQLITE_DONE when it went well. A failing
+// statement undoes its own changes (the engine's statement rollback).
+int runStatement(sqlite3* db, const QString& sql, const QVariantList& params) {
+    const QByteArray utf8 = sql.toUtf8();
+    Stmt s;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    if (!s.st) return SQLITE_DONE;  // only a comment or blanks
+    bindParams(s.st, params);
+    do {
+        rc = sqlite3_step(s.st);
+    } while (rc == SQLITE_ROW);
+    return rc;
+}
+
+}  // namespace
+
 ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
     ExecResult r;
-    const QString text = mode == ExecMode::FailOnError ? sql : skippingForm(sql);
-    const QByteArray utf8 = text.toUtf8();
-    Stmt s;
-    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
-    if (rc == SQLITE_OK && s.st) {
-        bindParams(s.st, params);
-        do {
-            rc = sqlite3_step(s.st);
-        } while (rc == SQLITE_ROW);
+    int rc = runStatement(handle_, sql, params);
+    // Without fail-on-error, rows whose key is already there are passed
+    // over and the others land: run the statement again in the form that
+    // skips repeated keys and nothing else.
+    if (rc != SQLITE_DONE && mode != ExecMode::FailOnError &&
+        isRepeatedKey(sqlite3_extended_errcode(handle_)) && isInsertOrUpdate(sql)) {
+        const bool insert = sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+        rc = runStatement(handle_, insert ? insertSkippingKeys(sql) : updateSkippingKeys(sql),
+                          params);
+        // An INSERT ... SELECT whose last clause is a FROM cannot take the
+        // ON CONFLICT clause.
+        if (insert && rc != SQLITE_DONE &&
+            (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_ERROR)
+            rc = runStatement(
+                handle_, sql.trimmed().replace(0, 6, QStringLiteral("INSERT OR IGNORE")), params);
     }
-    if (rc == SQLITE_DONE || (rc == SQLITE_OK && !s.st)) {
+    if (rc == SQLITE_DONE) {
         r.rowsAffected = sqlite3_changes(handle_);
         return r;
     }

@@ -66,13 +66,15 @@ private:
 };
 
 enum class ExecMode {
-    // The executor of the declaration program: rows that break a key or a
-    // rule are skipped and the others stay changed; a statement that cannot
-    // run is shown in the box "Error al Ejecutar Sentencia SQL" (unless its
-    // number is silent) and the caller goes on.
+    // The executor of the declaration program: rows whose key is already
+    // there are skipped and the others stay changed; a statement that
+    // cannot run (a text too long for its column, a required value
+    // missing, ...) changes nothing and is shown in the box "Error al
+    // Ejecutar Sentencia SQL" (unless its number is silent); the caller
+    // goes on.
     Report,
-    // Rows that fail are skipped; a statement that cannot run is returned
-    // in the result, with no box.
+    // As Report, but a statement that cannot run is returned in the
+    // result, with no box.
     Skip,
     // Any failure rolls the statement back and throws DbError.
     FailOnError,
@@ -92,10 +94,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database file, shared, after the workgroup file has
-    // accepted the account. Never creates a missing file. Throws DbError:
-    // 3028 workgroup file missing, 3029 account refused, 3024 database
-    // missing, 3051 held by another program or not writable, 3343 not a
-    // database.
+    // accepted the account. Never creates a missing file, and writes
+    // nothing. Throws DbError: 3028 workgroup file missing, 3029 account
+    // refused, 3024 database missing, 3051 held by another program (for
+    // reading or for writing) or not writable, 3343 not a database (also a
+    // file without any table, such as an empty one).
     static std::unique_ptr<Database> open(const QString& path, const QString& workgroupPath,
                                           const QString& user, const QString& password);
     // Creates a new, empty database file (the host installation and tests

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/recordset.h"
 #include "platform/workgroup.h"
@@ -79,11 +80,33 @@ TEST(Opening, HeldByAnotherProgramGives3051) {
     TempInstall inst;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(expectDbError([&] { inst.open(); }), 3051);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Held for reading and writing, or only for writing (a write
+    // transaction still lets others read): either is refused at once.
+    for (const char* hold : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(hold);
+        ASSERT_EQ(sqlite3_exec(other, hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(expectDbError([&] { inst.open(); }), 3051);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(other);
     EXPECT_NE(inst.open(), nullptr);
+}
+
+// A file without any table (a 0-byte file, or an empty database) is not
+// a database of the host: refused as such, and left as it was.
+TEST(Opening, FileWithoutTablesIsNotADatabase) {
+    TempInstall inst(false);
+    QFile empty(inst.dbFile());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(expectDbError([&] { inst.open(); }), 3343);
+    EXPECT_EQ(QFileInfo(inst.dbFile()).size(), 0);
+    Database::create(inst.sysPath() + "fresh.db");
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(inst.sysPath() + "fresh.db", inst.workgroupFile(), inst.user(),
+                                 inst.password());
+              }),
+              3343);
 }
 
 TEST(Executor, ReportsAStatementThatCannotRunAndGoesOn) {
@@ -124,13 +147,9 @@ TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
             "(6,'1','200801','0985',?)",
             {n});
     }
-    // An update that would break a rule (a text too long) leaves its row.
     db->exec(
         "INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
         "(6,'1','200801','0985','D')");
-    db->exec("UPDATE TMPF985SUMINI SET periodo = '2008011' WHERE num_sum = 'D'");
-    EXPECT_EQ(db->scalar("SELECT periodo FROM TMPF985SUMINI WHERE num_sum = 'D'").toString(),
-              "200801");
     ExecResult r = db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(boxes.count(), 0);
@@ -150,6 +169,61 @@ TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
               3078);
     db->setSilentErrors({3010});
     db->exec(createTableSql(sampleTable()));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// Only repeated keys are passed over: a text too long for its column or a
+// missing required value is an error of the statement, which changes
+// nothing and is reported, in either mode.
+TEST(Executor, RowsBreakingARuleAreAnErrorNotASkip) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    ASSERT_TRUE(db->exec("CREATE TABLE R (k TEXT(3) NOT NULL, v TEXT(2) CHECK (length(v) <= 2))",
+                         {}, ExecMode::FailOnError)
+                    .ok);
+    db->exec(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,'1','200801','0985','D')");
+    const QString row =
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+        "num_sum) VALUES (6,'1',?,'0985',?)";
+    struct Case {
+        const char* what;
+        QString sql;
+        QVariantList params;
+        int number;
+    };
+    const QList<Case> cases = {
+        {"insert too long", row, {"2008011", "E"}, 3163},
+        {"update too long",
+         "UPDATE F985SUMINI SET periodo = ? WHERE num_sum = ?",
+         {"2008011", "D"},
+         3163},
+        {"required value missing", "INSERT INTO R (k, v) VALUES (?, ?)", {QVariant(), "a"}, 3314},
+        {"insert select too long",
+         "INSERT INTO R (k, v) SELECT 'x', 'abc' FROM F985SUMINI",
+         {},
+         3163},
+    };
+    for (ExecMode mode : {ExecMode::Report, ExecMode::Skip}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ScriptedMessages boxes;
+            const ExecResult r = db->exec(c.sql, c.params, mode);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.errorNumber, c.number);
+            EXPECT_EQ(boxes.count(), mode == ExecMode::Report ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT periodo FROM F985SUMINI").toString(), "200801");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM R").toInt(), 0);
+    // A repeated key is still passed over without a word.
+    ScriptedMessages boxes;
+    const ExecResult r = db->exec(row, {"200801", "D"});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.rowsAffected, 0);
     EXPECT_EQ(boxes.count(), 0);
 }
 
