@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "checker/brisel.h"
+#include "platform/text.h"
 #include "platform/ui/qt_messagebox.h"
 #include "platform/ui/x11_windows.h"
 
@@ -22,14 +23,20 @@ bool displayReachable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The arguments are the program's own: Qt sees only the program name,
+    // so "-platform" or "-reverse" cannot change or end the run. An
+    // argument that is not UTF-8 is read as Windows-1252.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << platform::argumentText(QByteArray(argv[i]));
+    static char programName[] = "brisel";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     std::unique_ptr<QCoreApplication> app;
     if (displayReachable())
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(qtArgc, qtArgv);
     else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("Brisel"));
     platform::installQtMessageBoxes();
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     return checker::runBrisel(arguments);
 }

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,12 @@ QString fromCp1252(const QByteArray& bytes) {
 
 int cp1252Code(QChar c) {
     return byteOf(c.unicode());
+}
+
+QString argumentText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromCp1252(bytes) : text;
 }
 
 // ---- Text files -----------------------------------------------------------

@@ -364,3 +364,16 @@ TEST(TextFiles, Failures) {
 }
 
 }  // namespace
+
+// An argument that is not UTF-8 came from a Windows-1252 console: "Ñ" is
+// the one byte 0xD1, not a replacement character.
+TEST(ArgumentText, Utf8OrElseWindows1252) {
+    EXPECT_EQ(argumentText("06\xc3\x91"), QString::fromUtf8("06\xc3\x91"));
+    EXPECT_EQ(argumentText("06\xd1"
+                           "AB"),
+              QString::fromUtf8("06\xc3\x91"
+                                "AB"));
+    EXPECT_EQ(argumentText("\x80 \xe9"), QString::fromUtf8("\xe2\x82\xac \xc3\xa9"));
+    EXPECT_EQ(argumentText("plain"), "plain");
+    EXPECT_EQ(argumentText(""), "");
+}
