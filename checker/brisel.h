@@ -45,7 +45,8 @@ struct CommandLine {
 // outside its result folder: a "/", "\", ".." or a control character.
 bool unsafeFileName(const QString& name);
 
-// The file that keeps a second copy from running (one per user).
+// The file that keeps a second copy from running (one per user), in the
+// user's private runtime folder; empty when that folder is refused.
 QString singleInstanceLockPath();
 
 // The program's one module: its state and its procedures.

@@ -8,6 +8,7 @@
 #include "checker/internal.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
@@ -109,8 +110,10 @@ bool Main000::ValidaInformacion(const QString& tip_doc_d, const QString& doc_id_
     qint32 fallas = 0;
 
     // 1. The report file, replacing an older one.
-    giArchivo = std::make_unique<QFile>(platform::nativePath(path));
-    if (!giArchivo->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A link planted at the name is refused, never followed out of the
+    // result folder.
+    giArchivo = std::make_unique<QFile>();
+    if (!platform::openResultFile(*giArchivo, platform::nativePath(path))) {
         noteWriteFailure(path);
         giArchivo.reset();
     }

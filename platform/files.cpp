@@ -59,12 +59,15 @@ bool openResultFile(QFile& file, const QString& path) {
     return true;
 }
 
+QString runtimeFolderFallback() {
+    return QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(::getuid()));
+}
+
 std::optional<QString> privateRuntimeFolder() {
     QString base = qEnvironmentVariable("KORVA_RUNTIME_DIR");
     if (base.isEmpty()) base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!base.isEmpty() && QFileInfo(base).isDir()) return base;
-    const QString folder =
-        QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(::getuid()));
+    const QString folder = runtimeFolderFallback();
     const QByteArray name = QFile::encodeName(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
     struct stat st;

@@ -34,5 +34,8 @@ bool openResultFile(QFile& file, const QString& path);
 // belongs to another account or can be entered by others is refused
 // (std::nullopt): anyone could plant files in it.
 std::optional<QString> privateRuntimeFolder();
+// The folder in the temporary folder used when there is no runtime
+// folder (for messages).
+QString runtimeFolderFallback();
 
 }  // namespace platform

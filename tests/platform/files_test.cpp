@@ -13,6 +13,7 @@
 
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "platform/window_presence.h"
 #include "platform/workgroup.h"
 
 using namespace platform;
@@ -118,4 +119,48 @@ TEST(WholeFiles, KeepPermissionsAndRefuseLinksWhenAsked) {
     EXPECT_EQ(result.write("line\r\n"), 6);
     result.close();
     EXPECT_EQ(readAll(dir.filePath("report.ERR")), "line\r\n");
+}
+
+// Without a runtime folder, locks and window announcements go to the
+// user's folder in the temporary folder, and only while it is private:
+// a folder planted by someone else is refused with what it holds.
+TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwn) {
+    QTemporaryDir tmp;
+    const QByteArray saved[] = {qgetenv("TMPDIR"), qgetenv("KORVA_RUNTIME_DIR"),
+                                qgetenv("XDG_RUNTIME_DIR")};
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("KORVA_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = runtimeFolderFallback();
+    ASSERT_TRUE(folder.startsWith(tmp.path()));
+
+    // A folder anyone can write into, holding a forged announcement of a
+    // live process (pid 1).
+    ASSERT_TRUE(QDir().mkpath(folder + "/korva-windows"));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    writeAll(folder + "/korva-windows/1-0.window", "1\n1\nHalvex");
+    EXPECT_FALSE(privateRuntimeFolder());
+    EXPECT_TRUE(listWindowPresences().isEmpty());
+    {
+        PresencePublisher own("Mine");
+        EXPECT_TRUE(listWindowPresences().isEmpty());
+    }
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_EQ(privateRuntimeFolder(), folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+    {
+        PresencePublisher own("Mine");
+        const QList<WindowPresence> shown = listWindowPresences();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().title, "Mine");
+    }
+
+    const char* names[] = {"TMPDIR", "KORVA_RUNTIME_DIR", "XDG_RUNTIME_DIR"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
 }
