@@ -244,6 +244,8 @@ struct Stmt {
 };
 
 Database::~Database() {
+    // Before the connection closes: a statement left open keeps it open.
+    finalizeStatements();
     if (!connection_.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -251,6 +253,32 @@ Database::~Database() {
         }
         QSqlDatabase::removeDatabase(connection_);
     }
+}
+
+void Database::finalizeStatements() {
+    for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
+    statements_.clear();
+}
+
+sqlite3_stmt* Database::cachedStatement(const QString& sql) {
+    if (sqlite3_stmt* st = statements_.value(sql)) return st;
+    // Texts built from data would grow the cache without end; ours are few.
+    if (statements_.size() >= 256) finalizeStatements();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), utf8.size(),
+                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        if (st) sqlite3_finalize(st);
+        throw lastError(rc == SQLITE_OK ? SQLITE_ERROR : rc);
+    }
+    statements_.insert(sql, st);
+    return st;
+}
+
+CachedStatementUse::~CachedStatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
 }
 
 QSqlDatabase Database::qt() const {
@@ -410,28 +438,26 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
-    const QByteArray utf8 = sql.toUtf8();
-    Stmt s;
-    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
-    if (rc != SQLITE_OK) throw lastError(rc);
-    bindParams(s.st, params);
-    rc = sqlite3_step(s.st);
+    sqlite3_stmt* st = cachedStatement(sql);
+    CachedStatementUse use(st);
+    bindParams(st, params);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
-    switch (sqlite3_column_type(s.st, 0)) {
+    switch (sqlite3_column_type(st, 0)) {
         case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(s.st, 0));
+            return QVariant(sqlite3_column_double(st, 0));
         case SQLITE_NULL:
             return QVariant();
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, 0)),
-                                       sqlite3_column_bytes(s.st, 0)));
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                       sqlite3_column_bytes(st, 0)));
         default:
             return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                  sqlite3_column_bytes(s.st, 0)));
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                  sqlite3_column_bytes(st, 0)));
     }
 }
 

@@ -3,6 +3,7 @@
 // meanings and the error numbers of the original engine.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -15,6 +16,7 @@
 #include "platform/schema.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -140,6 +142,14 @@ public:
     // Translates the current SQLite error into a DbError.
     DbError lastError(int sqliteCode, const QString& context = QString()) const;
 
+    // A statement of this connection prepared once and kept for the next
+    // query of the same text (queries run many times, such as a check per
+    // row of a header table, are not parsed again each time). The caller
+    // binds, steps and then resets it (CachedStatementUse does) before the
+    // next use of the same text; the Database finalizes it. Throws DbError
+    // when the text does not prepare.
+    sqlite3_stmt* cachedStatement(const QString& sql);
+
 private:
     Database() = default;
     static std::unique_ptr<Database> openFile(const QString& path, bool create);
@@ -149,6 +159,22 @@ private:
     sqlite3* handle_ = nullptr;
     QSet<int> silent_;
     bool inTransaction_ = false;
+    QHash<QString, sqlite3_stmt*> statements_;
+    void finalizeStatements();
+};
+
+// Resets a cached statement and clears its values when it leaves scope,
+// so that the next use finds it ready.
+class CachedStatementUse {
+public:
+    explicit CachedStatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~CachedStatementUse();
+    CachedStatementUse(const CachedStatementUse&) = delete;
+    CachedStatementUse& operator=(const CachedStatementUse&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_;
 };
 
 // Commits on commit(); rolls back when it leaves scope otherwise.

@@ -227,6 +227,41 @@ TEST(Executor, RowsBreakingARuleAreAnErrorNotASkip) {
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Queries are kept prepared between runs: each run binds its own values,
+// a table dropped and made again is read afresh, and a kept query holds
+// no lock that would stop a change of the schema.
+TEST(KeptQueries, BindAfreshAndFollowTheSchema) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const QString insert =
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+        "num_sum) VALUES (6,'1','200801','0985',?)";
+    for (const char* n : {"A", "B"}) db->exec(insert, {n});
+    const QString byNumber = "SELECT count(*) FROM F985SUMINI WHERE num_sum = ?";
+    EXPECT_EQ(db->scalar(byNumber, {"A"}).toInt(), 1);
+    EXPECT_EQ(db->scalar(byNumber, {"C"}).toInt(), 0);
+    EXPECT_EQ(
+        Recordset::openSnapshot(*db, "SELECT num_sum FROM F985SUMINI WHERE num_sum > ?", {"A"})
+            .text("num_sum"),
+        "B");
+    ASSERT_TRUE(db->exec("DROP TABLE F985SUMINI", {}, ExecMode::FailOnError).ok);
+    EXPECT_EQ(expectDbError([&] { db->scalar(byNumber, {"A"}); }), 3078);
+    db->createTable(sampleTable());
+    db->exec(insert, {"A"});
+    EXPECT_EQ(db->scalar(byNumber, {"A"}).toInt(), 1);
+    EXPECT_EQ(
+        Recordset::openSnapshot(*db, "SELECT num_sum FROM F985SUMINI WHERE num_sum > ?", {"A"})
+            .eof(),
+        true);
+    // Closing with kept queries leaves the file free for another writer.
+    db.reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+}
+
 TEST(Executor, QuotesInValuesAreOrdinaryData) {
     TempInstall inst;
     auto db = inst.open();
