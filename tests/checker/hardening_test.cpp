@@ -1,6 +1,7 @@
 // Brisel against a hostile or failing machine: a disk that fills up,
 // links planted at its result files, and command lines in other encodings.
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,31 @@ private:
 };
 
 class Hardening : public Installation {};
+
+// A small file system mounted on a folder, where this run may mount one
+// (as root); unmounted when the object goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    // Takes every free byte.
+    void fill() {
+        QFile filler(QFile::decodeName(folder_) + QStringLiteral("/filler"));
+        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
 
 extern "C" char** environ;
 
@@ -93,6 +119,43 @@ TEST_F(Hardening, SettingsThatCannotBeWrittenStayWholeAndStopTheRun) {
     EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
     EXPECT_FALSE(QFile::exists(errPath()));
     EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// The same on a real full disk: the settings stay whole, and results that
+// cannot be written are reported, never passed off as written.
+TEST_F(Hardening, FullDiskIsReportedAndLosesNothing) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString settingsFolder = outsideDir() + QStringLiteral("/cfg");
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    {
+        SmallDisk disk(settingsFolder);
+        if (!disk.mounted()) GTEST_SKIP() << "this run cannot mount a small file system";
+        const QString ini = settingsFolder + QStringLiteral("/Halvex.INI");
+        ASSERT_TRUE(QFile::copy(iniPath(), ini));
+        disk.fill();
+        const QByteArray settings = rawFile(ini);
+        qputenv("HALVEX_INI", QFile::encodeName(ini));
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        qputenv("HALVEX_INI", QFile::encodeName(iniPath()));
+        EXPECT_EQ(rawFile(ini), settings);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + ini);
+    }
+    boxes_.clear();
+    {
+        SmallDisk disk(tmpDir());
+        ASSERT_TRUE(disk.mounted());
+        disk.fill();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        QStringList prompts;
+        for (const auto& b : boxes_.shown()) prompts << b.prompt;
+        EXPECT_TRUE(prompts.contains(QStringLiteral("No se pudo escribir el archivo ") + errPath()))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts.contains(QStringLiteral("No se pudo escribir el archivo ") + txtPath()))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
 }
 
 // A link planted at the report's or the marker's name is never followed
