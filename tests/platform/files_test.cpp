@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -163,4 +164,21 @@ TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwn) {
         else
             qputenv(names[i], saved[i]);
     }
+}
+
+// Files the programs create are never wider than the user's umask allows.
+TEST(WholeFiles, NewFilesFollowTheUmask) {
+    QTemporaryDir dir;
+    const mode_t old = ::umask(077);
+    QFile result;
+    const bool opened = openResultFile(result, dir.filePath("r.ERR"));
+    result.close();
+    const bool saved = saveWholeFile(dir.filePath("m.TXT"), "x");
+    const bool set = writeProfileString("Options", "K", "v", dir.filePath("new.INI"));
+    const bool lines = writeTextLines(dir.filePath("t.txt"), {"a"});
+    ::umask(old);
+    ASSERT_TRUE(opened && saved && set && lines);
+    for (const char* name : {"r.ERR", "m.TXT", "new.INI", "t.txt"})
+        EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions() & 0x0077, QFileDevice::Permissions())
+            << name;
 }
