@@ -216,6 +216,19 @@ QString insertSkippingKeys(const QString& sql) {
     return out + QStringLiteral(" ON CONFLICT DO NOTHING");
 }
 
+// INSERT INTO t [(columns)] SELECT ...: a select that ends with its FROM
+// cannot take the clause (ON would read as a join's), a subquery can.
+QString insertSelectSkippingKeys(const QString& sql) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+((?:\"[^\"]*\"|[^\\s(]+)\\s*(?:\\([^)]*\\))?)\\s*"
+                       "(SELECT\\b.*?)[\\s;]*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch()) return QString();
+    return QStringLiteral("INSERT INTO ") + m.captured(1) + QStringLiteral(" SELECT * FROM (") +
+           m.captured(2) + QStringLiteral(") WHERE true ON CONFLICT DO NOTHING");
+}
+
 // UPDATE OR IGNORE: the one form SQLite has for an update that passes
 // over rows whose new key is taken.
 QString updateSkippingKeys(const QString& sql) {
@@ -413,12 +426,17 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
         const bool insert = sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
         rc = runStatement(handle_, insert ? insertSkippingKeys(sql) : updateSkippingKeys(sql),
                           params);
-        // An INSERT ... SELECT whose last clause is a FROM cannot take the
-        // ON CONFLICT clause.
+        // The clause did not parse: the select goes into a subquery, and
+        // only a statement of another shape still takes OR IGNORE.
         if (insert && rc != SQLITE_DONE &&
-            (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_ERROR)
-            rc = runStatement(
-                handle_, sql.trimmed().replace(0, 6, QStringLiteral("INSERT OR IGNORE")), params);
+            (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_ERROR) {
+            const QString wrapped = insertSelectSkippingKeys(sql);
+            rc = runStatement(handle_,
+                              wrapped.isEmpty()
+                                  ? sql.trimmed().replace(0, 6, QStringLiteral("INSERT OR IGNORE"))
+                                  : wrapped,
+                              params);
+        }
     }
     if (rc == SQLITE_DONE) {
         r.rowsAffected = sqlite3_changes(handle_);

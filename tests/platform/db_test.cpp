@@ -205,6 +205,14 @@ TEST(Executor, RowsBreakingARuleAreAnErrorNotASkip) {
          "INSERT INTO R (k, v) SELECT 'x', 'abc' FROM F985SUMINI",
          {},
          3163},
+        // A repeated key first, then a text too long: the second pass that
+        // skips the key still stops at the text.
+        {"insert select, repeated key then too long",
+         "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) "
+         "SELECT 6, '1', CASE WHEN n = 'D' THEN '200801' ELSE '2008011' END, '0985', n FROM "
+         "(SELECT 'D' AS n UNION ALL SELECT 'Z' ORDER BY n)",
+         {},
+         3163},
     };
     for (ExecMode mode : {ExecMode::Report, ExecMode::Skip}) {
         for (const Case& c : cases) {
