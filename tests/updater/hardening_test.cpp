@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 
 #include "host/schema.h"
@@ -185,4 +187,31 @@ TEST(TamrikHardening, FirstRunSyncsPerPhaseAndStillPassesOverAFailure) {
     auto db = host.open();
     EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
     EXPECT_TRUE(db->tableExists("F985RETCAB"));
+}
+
+// A run killed at any point leaves a database the next run completes:
+// the phase it was in is undone as a whole.
+TEST(TamrikHardening, RunKilledAnywhereIsCompletedByTheNext) {
+    const QString bin = qEnvironmentVariable("KORVA_BIN");
+    if (bin.isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+    for (int delay : {10, 30, 45, 60, 80}) {
+        SCOPED_TRACE(delay);
+        Install host;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(bin + "/tamrik", {});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delay));
+        p.kill();
+        p.waitForFinished();
+        testsupport::ScriptedMessages boxes;
+        EXPECT_EQ(host.run(), RunStatus::Ok);
+        EXPECT_EQ(boxes.count(), 0);
+        auto db = host.open();
+        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
+        EXPECT_TRUE(db->tableExists("F985PAGCTAEX"));
+        EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 1);
+    }
 }
