@@ -10,6 +10,7 @@
 
 #include "checker/internal.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -28,8 +29,9 @@ const QString kTituloError = QStringLiteral("Error en la información a enviar")
 }  // namespace
 
 QString singleInstanceLockPath() {
-    return QDir::tempPath() + QStringLiteral("/brisel-") + QString::number(::getuid()) +
-           QStringLiteral(".lock");
+    // In the user's own folder: in a shared one anyone could plant it.
+    const std::optional<QString> folder = platform::privateRuntimeFolder();
+    return folder ? *folder + QStringLiteral("/brisel.lock") : QString();
 }
 
 Main000::Main000() = default;
@@ -46,7 +48,15 @@ void Main000::noteWriteFailure(const QString& path) {
 
 int Main000::Main(const QStringList& arguments) {
     // 1. One copy at a time; the lock goes with the run.
-    QLockFile instancia(singleInstanceLockPath());
+    const QString cerrojo = singleInstanceLockPath();
+    if (cerrojo.isEmpty()) {
+        MsgBox(QStringLiteral("No se pudo crear el archivo de bloqueo: la carpeta ") +
+                   platform::runtimeFolderFallback() +
+                   QStringLiteral(" no es una carpeta privada del usuario."),
+               platform::vbCritical | platform::vbOKOnly, kTitulo);
+        return kFailed;
+    }
+    QLockFile instancia(cerrojo);
     instancia.setStaleLockTime(0);  // only a lock whose process has ended is stale
     if (!instancia.tryLock(0)) {
         if (instancia.error() == QLockFile::LockFailedError) {
@@ -54,7 +64,7 @@ int Main000::Main(const QStringList& arguments) {
                    platform::vbInformation | platform::vbOKOnly, kTitulo);
         } else {
             // Without the lock nobody can tell whether another copy runs.
-            MsgBox(QStringLiteral("No se pudo crear el archivo ") + singleInstanceLockPath(),
+            MsgBox(QStringLiteral("No se pudo crear el archivo ") + cerrojo,
                    platform::vbCritical | platform::vbOKOnly, kTitulo);
         }
         return kFailed;
@@ -164,7 +174,14 @@ bool Main000::LeeConfiguracion() {
 bool Main000::ConectaBaseDatos() {
     const QString ini = platform::halvexIniPath();
     const QString grupo = gsSysPath + QStringLiteral("Halvex.MDW");
-    platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), grupo, ini);
+    if (!platform::writeProfileString(QStringLiteral("Options"), QStringLiteral("SystemDB"), grupo,
+                                      ini)) {
+        // The settings file is left as it was; the run cannot go on
+        // without telling.
+        MsgBox(QStringLiteral("No se pudo escribir el archivo ") + platform::nativePath(ini),
+               platform::vbCritical | platform::vbOKOnly, kTituloError);
+        return false;
+    }
     // The account comes from the settings, never from the program.
     const platform::Account cuenta = platform::accountFromSettings(ini);
     try {
@@ -199,7 +216,9 @@ void Main000::ImprimeLinea(const QString& line) {
 }
 
 bool Main000::GrabaMarcaError(const QString& path) {
-    return platform::writeTextLines(platform::nativePath(path), {QStringLiteral("0985 ERROR")});
+    // Written whole or not at all, and never through a link at its name.
+    return platform::saveWholeFile(platform::nativePath(path), "0985 ERROR\r\n",
+                                   platform::Links::Refuse);
 }
 
 int runBrisel(const QStringList& arguments) {

@@ -27,7 +27,8 @@ enum ExitStatus : int {
     kFailed = 2,        // refused, or a failure the checks could not see past
 };
 
-// The file that keeps a second copy from running (one per user).
+// The file that keeps a second copy from running (one per user), in the
+// user's private runtime folder; empty when that folder is refused.
 QString singleInstanceLockPath();
 
 // The program's one module: its state and its procedures.

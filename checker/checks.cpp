@@ -8,6 +8,7 @@
 #include "checker/internal.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
@@ -108,9 +109,24 @@ bool Main000::ValidaInformacion(const QString& tip_doc_d, const QString& doc_id_
     bool resultado = true;
     qint32 fallas = 0;
 
+    // The whole check reads in one transaction: one snapshot of the
+    // declaration, and no lock taken and released for every query.
+    struct Lectura {
+        platform::Database* db;
+        explicit Lectura(platform::Database* d) : db(d) {
+            if (db && !db->exec(QStringLiteral("BEGIN"), {}, platform::ExecMode::Skip).ok)
+                db = nullptr;
+        }
+        ~Lectura() {
+            if (db) db->exec(QStringLiteral("COMMIT"), {}, platform::ExecMode::Skip);
+        }
+    } lectura(goBaseDatos.get());
+
     // 1. The report file, replacing an older one.
-    giArchivo = std::make_unique<QFile>(platform::nativePath(path));
-    if (!giArchivo->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A link planted at the name is refused, never followed out of the
+    // result folder.
+    giArchivo = std::make_unique<QFile>();
+    if (!platform::openResultFile(*giArchivo, platform::nativePath(path))) {
         noteWriteFailure(path);
         giArchivo.reset();
     }
@@ -163,13 +179,15 @@ bool Main000::ValidaInformacion(const QString& tip_doc_d, const QString& doc_id_
                       [&] { return CuentaRegistros(QLatin1String(tabla), periodo, doc_id_d); });
     };
     // A header loop: the rows of one kind in one header table, in the
-    // order the database gives them.
-    auto recorrer = [&](const char* tabla, const char* tipo,
+    // order the database gives them, with the columns its checks read
+    // (every column would convert each row's dates for nothing).
+    auto recorrer = [&](const char* tabla, const char* tipo, const char* columnas,
                         const std::function<void(const Recordset&)>& fila) {
         QVariantList params;
         params << Val(tip_doc_d) << trimBlanks(doc_id_d) << periodo << formulario
                << QLatin1String(tipo);
-        gsSql = QStringLiteral("SELECT * FROM ") + QLatin1String(tabla) +
+        gsSql = QStringLiteral("SELECT ") + QLatin1String(columnas) + QStringLiteral(" FROM ") +
+                QLatin1String(tabla) +
                 QStringLiteral(
                     " WHERE tip_doc_d = ? AND doc_id_d = ? AND periodo = ? AND formulario = ? "
                     "AND tip_retencion = ?");
@@ -252,59 +270,63 @@ bool Main000::ValidaInformacion(const QString& tip_doc_d, const QString& doc_id_
     // perception voucher.
     for (const auto& [tabla, tipo, check] :
          {std::tuple{"F985RETCAB", "R", 4}, std::tuple{"F985PERCAB", "P", 5}}) {
-        recorrer(tabla, tipo, [&](const Recordset& rs) {
-            const bool ok = cuentaCabecera(rs, "ctd_cp", [&](const Recordset& r) {
-                return CuentaDetalle(tip_doc_d, doc_id_d, periodo, formulario, QLatin1String(tipo),
-                                     r.text(QStringLiteral("num_doc_ret")),
-                                     r.text(QStringLiteral("num_serie_cr")),
-                                     r.text(QStringLiteral("num_cr")));
+        recorrer(
+            tabla, tipo, "ctd_cp, num_doc_ret, num_serie_cr, num_cr", [&](const Recordset& rs) {
+                const bool ok = cuentaCabecera(rs, "ctd_cp", [&](const Recordset& r) {
+                    return CuentaDetalle(tip_doc_d, doc_id_d, periodo, formulario,
+                                         QLatin1String(tipo), r.text(QStringLiteral("num_doc_ret")),
+                                         r.text(QStringLiteral("num_serie_cr")),
+                                         r.text(QStringLiteral("num_cr")));
+                });
+                if (!ok) falla(check);
             });
-            if (!ok) falla(check);
-        });
     }
 
     // Checks 6 to 8: the issuers of fee receipts.
-    recorrer("F985RDCAB", "R", [&](const Recordset& rs) {
-        const QString num = rs.text(QStringLiteral("num_doc_ret"));
-        if (!cuentaCabecera(rs, "ctd_recib", [&](const Recordset&) {
-                return CuentaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
-                                            QStringLiteral("R"), num, 6);
-            }))
-            falla(6);
-        const double base = number(QStringLiteral("F985RDDET mto_rec ") + num, [&] {
-            return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario, QStringLiteral("R"),
-                                      num, 6, QStringLiteral("mto_rec"));
+    recorrer(
+        "F985RDCAB", "R", "num_doc_ret, ctd_recib, mto_renta, mto_ret_rta",
+        [&](const Recordset& rs) {
+            const QString num = rs.text(QStringLiteral("num_doc_ret"));
+            if (!cuentaCabecera(rs, "ctd_recib", [&](const Recordset&) {
+                    return CuentaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
+                                                QStringLiteral("R"), num, 6);
+                }))
+                falla(6);
+            const double base = number(QStringLiteral("F985RDDET mto_rec ") + num, [&] {
+                return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
+                                          QStringLiteral("R"), num, 6, QStringLiteral("mto_rec"));
+            });
+            if (!montoCabecera(rs, "mto_renta", base, true)) falla(7);
+            const double retenido = number(QStringLiteral("F985RDDET mto_rta ") + num, [&] {
+                return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
+                                          QStringLiteral("R"), num, 6, QStringLiteral("mto_rta"));
+            });
+            if (!montoCabecera(rs, "mto_ret_rta", retenido, true)) falla(8);
         });
-        if (!montoCabecera(rs, "mto_renta", base, true)) falla(7);
-        const double retenido = number(QStringLiteral("F985RDDET mto_rta ") + num, [&] {
-            return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario, QStringLiteral("R"),
-                                      num, 6, QStringLiteral("mto_rta"));
-        });
-        if (!montoCabecera(rs, "mto_ret_rta", retenido, true)) falla(8);
-    });
 
     // Checks 9 and 10: the recipients of board fees, by their own
     // document type.
-    recorrer("F985RDCAB", "D", [&](const Recordset& rs) {
-        const QString num = rs.text(QStringLiteral("num_doc_ret"));
-        const QVariant tipo = rs.value(QStringLiteral("tip_doc_ret"));
-        const bool tipoLeido = !tipo.isNull();
-        if (!cuentaCabecera(rs, "ctd_recib", [&](const Recordset&) -> double {
-                if (!tipoLeido) throw UnreadableRow{};
-                return CuentaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
-                                            QStringLiteral("D"), num, tipo.toInt());
-            }))
-            falla(9);
-        // Without its document type the row has no details to add (its
-        // count line above already tells).
-        const double base =
-            !tipoLeido ? 0.0 : number(QStringLiteral("F985RDDET mto_rec ") + num, [&] {
-                return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
-                                          QStringLiteral("D"), num, tipo.toInt(),
-                                          QStringLiteral("mto_rec"));
-            });
-        if (!montoCabecera(rs, "mto_renta", base, false)) falla(10);
-    });
+    recorrer("F985RDCAB", "D", "num_doc_ret, tip_doc_ret, ctd_recib, mto_renta",
+             [&](const Recordset& rs) {
+                 const QString num = rs.text(QStringLiteral("num_doc_ret"));
+                 const QVariant tipo = rs.value(QStringLiteral("tip_doc_ret"));
+                 const bool tipoLeido = !tipo.isNull();
+                 if (!cuentaCabecera(rs, "ctd_recib", [&](const Recordset&) -> double {
+                         if (!tipoLeido) throw UnreadableRow{};
+                         return CuentaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
+                                                     QStringLiteral("D"), num, tipo.toInt());
+                     }))
+                     falla(9);
+                 // Without its document type the row has no details to add (its
+                 // count line above already tells).
+                 const double base =
+                     !tipoLeido ? 0.0 : number(QStringLiteral("F985RDDET mto_rec ") + num, [&] {
+                         return SumaDetalleRecibos(tip_doc_d, doc_id_d, periodo, formulario,
+                                                   QStringLiteral("D"), num, tipo.toInt(),
+                                                   QStringLiteral("mto_rec"));
+                     });
+                 if (!montoCabecera(rs, "mto_renta", base, false)) falla(10);
+             });
 
     {
         const double a = valor("179");

@@ -107,9 +107,12 @@ QString CalculaNumeroControl(const QList<Field>& row, int n) {
                 if (auto x = platform::vb::CDbl(text)) numeric += *x;
             }
         } else {
-            for (int p = 0; p < text.size(); ++p) {
+            // The text as it is stored: one byte per character, so a
+            // character outside the basic plane is one "?".
+            const QByteArray bytes = platform::toCp1252(text);
+            for (int p = 0; p < bytes.size(); ++p) {
                 // A position times a code is a 16-bit product.
-                const int product = (p + 1) * platform::cp1252Code(text.at(p));
+                const int product = (p + 1) * static_cast<unsigned char>(bytes.at(p));
                 if (product > 32767) throw core::RunTimeError(core::kErrOverflow);
                 weighted += product;
             }

@@ -11,6 +11,7 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/program_end.h"
+#include "platform/text.h"
 #include "platform/workgroup.h"
 
 namespace {
@@ -30,7 +31,9 @@ void LeeConfiguracion() {
     gsArchivoBase = dbPath + dbName;
     std::srand(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay() / 1000));
     gsDirRpt = gsSysPath + QStringLiteral("RPT");
-    gsSysUser = option(QStringLiteral("SysUser")).trimmed();
+    // Blanks only: a tab before a name is part of the name, so it cannot
+    // make an ordinary user into the administrator.
+    gsSysUser = platform::trimBlanks(option(QStringLiteral("SysUser")));
 }
 
 bool ConectaBaseDatos() {

@@ -200,14 +200,48 @@ void bindParams(sqlite3_stmt* st, const QVariantList& params) {
 
 namespace {
 
-// Rows that break a key or a rule are skipped, as the original engine did
-// for a statement run without its fail-on-error option.
-QString skippingForm(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral("^(\\s*)(INSERT|UPDATE)\\b(?!\\s+OR\\b)"),
+// The forms of a statement that pass over rows whose key is already there.
+// Only repeated keys: a text too long for its column or a missing required
+// value still fails the statement (OR IGNORE alone would swallow those).
+bool isInsertOrUpdate(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(INSERT|UPDATE)\\b(?!\\s+OR\\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// INSERT ... ON CONFLICT DO NOTHING skips the repeated keys alone.
+QString insertSkippingKeys(const QString& sql) {
+    QString out = sql.trimmed();
+    while (out.endsWith(QLatin1Char(';'))) out.chop(1);
+    return out + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+// INSERT INTO t [(columns)] SELECT ...: a select that ends with its FROM
+// cannot take the clause (ON would read as a join's), a subquery can.
+QString insertSelectSkippingKeys(const QString& sql) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+((?:\"[^\"]*\"|[^\\s(]+)\\s*(?:\\([^)]*\\))?)\\s*"
+                       "(SELECT\\b.*?)[\\s;]*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch()) return QString();
+    return QStringLiteral("INSERT INTO ") + m.captured(1) + QStringLiteral(" SELECT * FROM (") +
+           m.captured(2) + QStringLiteral(") WHERE true ON CONFLICT DO NOTHING");
+}
+
+// UPDATE OR IGNORE: the one form SQLite has for an update that passes
+// over rows whose new key is taken.
+QString updateSkippingKeys(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^(\\s*)(UPDATE)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     QString out = sql;
     out.replace(re, QStringLiteral("\\1\\2 OR IGNORE"));
     return out;
+}
+
+bool isRepeatedKey(int extendedCode) {
+    return extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY ||
+           extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_ROWID;
 }
 
 int gConnectionCounter = 0;
@@ -223,6 +257,8 @@ struct Stmt {
 };
 
 Database::~Database() {
+    // Before the connection closes: a statement left open keeps it open.
+    finalizeStatements();
     if (!connection_.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -230,6 +266,32 @@ Database::~Database() {
         }
         QSqlDatabase::removeDatabase(connection_);
     }
+}
+
+void Database::finalizeStatements() {
+    for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
+    statements_.clear();
+}
+
+sqlite3_stmt* Database::cachedStatement(const QString& sql) {
+    if (sqlite3_stmt* st = statements_.value(sql)) return st;
+    // Texts built from data would grow the cache without end; ours are few.
+    if (statements_.size() >= 256) finalizeStatements();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), utf8.size(),
+                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        if (st) sqlite3_finalize(st);
+        throw lastError(rc == SQLITE_OK ? SQLITE_ERROR : rc);
+    }
+    statements_.insert(sql, st);
+    return st;
+}
+
+CachedStatementUse::~CachedStatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
 }
 
 QSqlDatabase Database::qt() const {
@@ -275,21 +337,35 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     // Probe: a file held by another program, or one that is not a
     // database, fails here rather than at the first statement.
     sqlite3_busy_timeout(d->handle_, 200);
+    auto failIfHeld = [&](int rc) {
+        const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_BUSY ||
+            rc == SQLITE_LOCKED)
+            throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+        throw d->lastError(rc);
+    };
+    qint64 tables = 0;
     {
         Stmt s;
-        int rc = sqlite3_prepare_v2(d->handle_, "SELECT count(*) FROM sqlite_master", -1, &s.st,
-                                    nullptr);
+        int rc = sqlite3_prepare_v2(d->handle_,
+                                    "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1,
+                                    &s.st, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s.st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
-            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-                throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
-            }
-            throw d->lastError(rc);
-        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) failIfHeld(rc);
+        if (rc == SQLITE_ROW) tables = sqlite3_column_int64(s.st, 0);
     }
-    if (!create && sqlite3_db_readonly(d->handle_, "main") == 1) {
-        throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+    if (!create) {
+        if (sqlite3_db_readonly(d->handle_, "main") == 1)
+            throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
+        // An empty file (or a database without a table) is no host
+        // database: taking it would fill it with tables of its own.
+        if (tables == 0)
+            throw DbError(dberr::UnrecognizedFormat, genericErrorText(dberr::UnrecognizedFormat));
+        // Reading is not enough: a file under another program's write
+        // transaction passes a read and then makes every statement wait.
+        int rc = sqlite3_exec(d->handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failIfHeld(rc);
+        sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_busy_timeout(d->handle_, 3000);
     return d;
@@ -320,19 +396,49 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     return openFile(file, true);
 }
 
+namespace {
+
+// Runs one statement to its end; SQLITE_DONE when it went well. A failing
+// statement undoes its own changes (the engine's statement rollback).
+int runStatement(sqlite3* db, const QString& sql, const QVariantList& params) {
+    const QByteArray utf8 = sql.toUtf8();
+    Stmt s;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    if (!s.st) return SQLITE_DONE;  // only a comment or blanks
+    bindParams(s.st, params);
+    do {
+        rc = sqlite3_step(s.st);
+    } while (rc == SQLITE_ROW);
+    return rc;
+}
+
+}  // namespace
+
 ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
     ExecResult r;
-    const QString text = mode == ExecMode::FailOnError ? sql : skippingForm(sql);
-    const QByteArray utf8 = text.toUtf8();
-    Stmt s;
-    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
-    if (rc == SQLITE_OK && s.st) {
-        bindParams(s.st, params);
-        do {
-            rc = sqlite3_step(s.st);
-        } while (rc == SQLITE_ROW);
+    int rc = runStatement(handle_, sql, params);
+    // Without fail-on-error, rows whose key is already there are passed
+    // over and the others land: run the statement again in the form that
+    // skips repeated keys and nothing else.
+    if (rc != SQLITE_DONE && mode != ExecMode::FailOnError &&
+        isRepeatedKey(sqlite3_extended_errcode(handle_)) && isInsertOrUpdate(sql)) {
+        const bool insert = sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+        rc = runStatement(handle_, insert ? insertSkippingKeys(sql) : updateSkippingKeys(sql),
+                          params);
+        // The clause did not parse: the select goes into a subquery, and
+        // only a statement of another shape still takes OR IGNORE.
+        if (insert && rc != SQLITE_DONE &&
+            (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_ERROR) {
+            const QString wrapped = insertSelectSkippingKeys(sql);
+            rc = runStatement(handle_,
+                              wrapped.isEmpty()
+                                  ? sql.trimmed().replace(0, 6, QStringLiteral("INSERT OR IGNORE"))
+                                  : wrapped,
+                              params);
+        }
     }
-    if (rc == SQLITE_DONE || (rc == SQLITE_OK && !s.st)) {
+    if (rc == SQLITE_DONE) {
         r.rowsAffected = sqlite3_changes(handle_);
         return r;
     }
@@ -350,28 +456,26 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
-    const QByteArray utf8 = sql.toUtf8();
-    Stmt s;
-    int rc = sqlite3_prepare_v2(handle_, utf8.constData(), utf8.size(), &s.st, nullptr);
-    if (rc != SQLITE_OK) throw lastError(rc);
-    bindParams(s.st, params);
-    rc = sqlite3_step(s.st);
+    sqlite3_stmt* st = cachedStatement(sql);
+    CachedStatementUse use(st);
+    bindParams(st, params);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
-    switch (sqlite3_column_type(s.st, 0)) {
+    switch (sqlite3_column_type(st, 0)) {
         case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s.st, 0)));
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(s.st, 0));
+            return QVariant(sqlite3_column_double(st, 0));
         case SQLITE_NULL:
             return QVariant();
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, 0)),
-                                       sqlite3_column_bytes(s.st, 0)));
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                       sqlite3_column_bytes(st, 0)));
         default:
             return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                  sqlite3_column_bytes(s.st, 0)));
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                  sqlite3_column_bytes(st, 0)));
     }
 }
 

@@ -3,6 +3,7 @@
 // meanings and the error numbers of the original engine.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -15,6 +16,7 @@
 #include "platform/schema.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -66,13 +68,15 @@ private:
 };
 
 enum class ExecMode {
-    // The executor of the declaration program: rows that break a key or a
-    // rule are skipped and the others stay changed; a statement that cannot
-    // run is shown in the box "Error al Ejecutar Sentencia SQL" (unless its
-    // number is silent) and the caller goes on.
+    // The executor of the declaration program: rows whose key is already
+    // there are skipped and the others stay changed; a statement that
+    // cannot run (a text too long for its column, a required value
+    // missing, ...) changes nothing and is shown in the box "Error al
+    // Ejecutar Sentencia SQL" (unless its number is silent); the caller
+    // goes on.
     Report,
-    // Rows that fail are skipped; a statement that cannot run is returned
-    // in the result, with no box.
+    // As Report, but a statement that cannot run is returned in the
+    // result, with no box.
     Skip,
     // Any failure rolls the statement back and throws DbError.
     FailOnError,
@@ -92,10 +96,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database file, shared, after the workgroup file has
-    // accepted the account. Never creates a missing file. Throws DbError:
-    // 3028 workgroup file missing, 3029 account refused, 3024 database
-    // missing, 3051 held by another program or not writable, 3343 not a
-    // database.
+    // accepted the account. Never creates a missing file, and writes
+    // nothing. Throws DbError: 3028 workgroup file missing, 3029 account
+    // refused, 3024 database missing, 3051 held by another program (for
+    // reading or for writing) or not writable, 3343 not a database (also a
+    // file without any table, such as an empty one).
     static std::unique_ptr<Database> open(const QString& path, const QString& workgroupPath,
                                           const QString& user, const QString& password);
     // Creates a new, empty database file (the host installation and tests
@@ -137,6 +142,14 @@ public:
     // Translates the current SQLite error into a DbError.
     DbError lastError(int sqliteCode, const QString& context = QString()) const;
 
+    // A statement of this connection prepared once and kept for the next
+    // query of the same text (queries run many times, such as a check per
+    // row of a header table, are not parsed again each time). The caller
+    // binds, steps and then resets it (CachedStatementUse does) before the
+    // next use of the same text; the Database finalizes it. Throws DbError
+    // when the text does not prepare.
+    sqlite3_stmt* cachedStatement(const QString& sql);
+
 private:
     Database() = default;
     static std::unique_ptr<Database> openFile(const QString& path, bool create);
@@ -146,6 +159,22 @@ private:
     sqlite3* handle_ = nullptr;
     QSet<int> silent_;
     bool inTransaction_ = false;
+    QHash<QString, sqlite3_stmt*> statements_;
+    void finalizeStatements();
+};
+
+// Resets a cached statement and clears its values when it leaves scope,
+// so that the next use finds it ready.
+class CachedStatementUse {
+public:
+    explicit CachedStatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~CachedStatementUse();
+    CachedStatementUse(const CachedStatementUse&) = delete;
+    CachedStatementUse& operator=(const CachedStatementUse&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_;
 };
 
 // Commits on commit(); rolls back when it leaves scope otherwise.

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -133,12 +133,9 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     QByteArray out;
     for (const Line& l : lines) out += l.body + l.end;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly)) return false;
-    if (save.write(out) != out.size()) return false;
-    if (!save.commit()) return false;
-    if (perms) QFile::setPermissions(path, perms);
-    return true;
+    // The file keeps its permissions; a failed write leaves it as it was.
+    return saveWholeFile(path, out, Links::Follow,
+                         perms ? std::optional<QFileDevice::Permissions>(perms) : std::nullopt);
 }
 
 }  // namespace platform

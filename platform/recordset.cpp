@@ -47,15 +47,12 @@ Recordset::~Recordset() = default;
 
 void Recordset::load(Database& db, const QString& sql, const QVariantList& params, bool withRowid) {
     db_ = &db;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), utf8.size(), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError e = db.lastError(rc);
-        if (st) sqlite3_finalize(st);
-        throw e;
-    }
+    // The same query runs again and again (a check per header row): the
+    // connection keeps it prepared.
+    sqlite3_stmt* st = db.cachedStatement(sql);
+    CachedStatementUse use(st);
     bindParams(st, params);
+    int rc;
     const int n = sqlite3_column_count(st);
     const int first = withRowid ? 1 : 0;
     if (columns_.isEmpty()) {
@@ -93,12 +90,7 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
         rows_.push_back(row);
         if (withRowid) rowids_.push_back(sqlite3_column_int64(st, 0));
     }
-    if (rc != SQLITE_DONE) {
-        DbError e = db.lastError(rc);
-        sqlite3_finalize(st);
-        throw e;
-    }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw db.lastError(rc);
     pos_ = 0;
 }
 

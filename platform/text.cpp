@@ -1,11 +1,13 @@
 #include "platform/text.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -58,6 +60,12 @@ int cp1252Code(QChar c) {
     return byteOf(c.unicode());
 }
 
+QString argumentText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromCp1252(bytes) : text;
+}
+
 // ---- Text files -----------------------------------------------------------
 
 std::optional<QStringList> readTextLines(const QString& path) {
@@ -91,14 +99,7 @@ bool writeTextLines(const QString& path, const QStringList& lines, bool append) 
     }
     // A whole file is written aside and then put in place, so that a failed
     // write never leaves half a file where a good one stood.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveWholeFile(path, bytes);
 }
 
 // ---- Numbers ----------------------------------------------------------------
@@ -605,6 +606,14 @@ QString valueText(double value) {
 QString checkCodeNumberText(double value, int significant, int maxDecimals) {
     if (maxDecimals >= 0) value = vb::RoundHalfAway(value, maxDecimals);
     QString s = numberText(value, significant);
+    // Large values in plain digits: the rounded value, whole, without an
+    // exponent (a Single 12345678 is "12345680").
+    const qsizetype e = s.indexOf(u'E');
+    if (e >= 0 && s.at(e + 1) == u'+') {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.0f", s.toDouble());
+        s = QString::fromLatin1(buf);
+    }
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0.")))

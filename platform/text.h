@@ -19,6 +19,10 @@ QByteArray toCp1252(const QString& text);
 QString fromCp1252(const QByteArray& bytes);
 // The single byte of a character (0-255), as the check codes weigh it.
 int cp1252Code(QChar c);
+// A command-line argument as the program received it: UTF-8 when its
+// bytes are valid UTF-8, otherwise Windows-1252 (an "Ñ" typed on a
+// Windows-1252 console is one byte 0xD1).
+QString argumentText(const QByteArray& bytes);
 
 // ---- Text files (Windows-1252; lines end with CRLF when written) ---------
 // Reads every line of a text file; a line ends at LF, a CR before it is

@@ -6,29 +6,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
 
-// The folder of the announcements: $KORVA_RUNTIME_DIR when set (tests),
-// else a folder in the user's runtime folder, else one in the temporary
-// folder named after the user id.
+// The folder of the announcements, in the user's private runtime folder;
+// empty when that folder is refused (another account could forge them).
 QString presenceFolder() {
-    QString base = qEnvironmentVariable("KORVA_RUNTIME_DIR");
-    if (base.isEmpty()) base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists())
-        base =
-            QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(getuid()));
-    QString folder = base + QStringLiteral("/korva-windows");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::optional<QString> base = privateRuntimeFolder();
+    if (!base) return QString();
+    const QString folder = *base + QStringLiteral("/korva-windows");
+    QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 
@@ -41,34 +36,35 @@ bool processAlive(qint64 pid) {
 std::atomic<int> gCounter{0};
 
 bool writeAnnouncement(const QString& file, const QString& title, bool visible) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    QByteArray body = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                      (visible ? "1" : "0") + '\n' + title.toUtf8();
-    out.write(body);
-    return out.commit();
+    const QByteArray body = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            (visible ? "1" : "0") + '\n' + title.toUtf8();
+    return saveWholeFile(file, body, Links::Refuse);
 }
 
 }  // namespace
 
 PresencePublisher::PresencePublisher(const QString& title, bool visible) : title_(title) {
-    file_ = presenceFolder() + QStringLiteral("/%1-%2.window")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(gCounter.fetch_add(1));
+    const QString folder = presenceFolder();
+    if (folder.isEmpty()) return;  // nowhere safe to announce
+    file_ = folder + QStringLiteral("/%1-%2.window")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(gCounter.fetch_add(1));
     writeAnnouncement(file_, title_, visible);
 }
 
 PresencePublisher::~PresencePublisher() {
-    QFile::remove(file_);
+    if (!file_.isEmpty()) QFile::remove(file_);
 }
 
 void PresencePublisher::setVisible(bool visible) {
-    writeAnnouncement(file_, title_, visible);
+    if (!file_.isEmpty()) writeAnnouncement(file_, title_, visible);
 }
 
 QList<WindowPresence> listWindowPresences() {
     QList<WindowPresence> result;
-    QDir dir(presenceFolder());
+    const QString folder = presenceFolder();
+    if (folder.isEmpty()) return result;
+    QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.window")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
         QFile file(dir.filePath(name));

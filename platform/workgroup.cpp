@@ -3,8 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -40,14 +40,10 @@ QList<QByteArray> readAccounts(const QString& path, bool* ok) {
 }
 
 bool writeAccounts(const QString& path, const QList<QByteArray>& accounts) {
-    QSaveFile f(nativePath(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray out = kHeader + '\n';
     for (const QByteArray& a : accounts) out += a + '\n';
-    f.write(out);
-    if (!f.commit()) return false;
-    QFile::setPermissions(nativePath(path), QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return saveWholeFile(nativePath(path), out, Links::Follow,
+                         QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray accountLine(const QString& user, const QString& password) {

@@ -19,8 +19,9 @@ public:
 
 class FileInstanceLock : public InstanceLock {
 public:
-    // The lock file of the program in the user's runtime folder
-    // ($KORVA_RUNTIME_DIR, $XDG_RUNTIME_DIR or the temporary folder).
+    // The lock file of the program in the user's private runtime folder
+    // (platform::privateRuntimeFolder); none, and no lock, when that
+    // folder is refused.
     explicit FileInstanceLock(const QString& name = QStringLiteral("orvand"));
     bool acquire() override;
     const QString& path() const { return path_; }

@@ -552,8 +552,10 @@ void MDIFrm::mnuImprimir_Click() {
 }
 
 void MDIFrm::mnuSalir_Click() {
-    // Unloading the main window ends the program.
-    close();
+    // Unloading the main window ends the program (see closeEvent). The end
+    // comes from here, not from inside the window system's close: an end
+    // that does not return must not cut through the toolkit's own frames.
+    platform::endProgram(0);
 }
 
 void MDIFrm::mnuEnvRegistrar_Click() {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <memory>
 
 #include "platform/messagebox.h"
 #include "platform/program_end.h"
@@ -49,7 +50,11 @@ MDIFrm* Main(StartupEnvironment& environment) {
                          QStringLiteral("Error al ejecutar el módulo"));
         platform::endProgram(1);
     }
-    platform::setUtilitario(utilitario);  // kept for the whole run
+    // Kept for the whole run and owned here: a later start-up (the tests
+    // run several) replaces it, and the process's end frees it.
+    static std::unique_ptr<platform::Utilitario> owned;
+    platform::setUtilitario(utilitario);
+    owned.reset(utilitario);
 
     if (!windows.CorreApp(QString::fromLatin1(kHostWindowTitle))) {
         platform::MsgBox(QStringLiteral("Debe ejecutar este módulo desde el Nexaro del MXR"),

@@ -58,16 +58,40 @@ RunStatus Module1::Main(const QString& iniFile) {
 
     if (!ActualizaBase(installFolder)) return RunStatus::OpenFailed;
 
-    purgeFeeReceipts();
+    inPhase([&] { purgeFeeReceipts(); });
     db_.reset();
     return failed_ ? RunStatus::Incomplete : RunStatus::Ok;
 }
 
 bool Module1::ActualizaBase(const QString& installFolder) {
     if (!AbreBaseDatos(installFolder)) return false;
-    CreaTablas();
-    ActualizaParametros(installFolder);
+    // Each phase is one transaction: one sync to the disk instead of some
+    // for every statement. A run killed in the middle leaves the phase
+    // undone, and the next run does it whole.
+    inPhase([&] { CreaTablas(); });
+    inPhase([&] { ActualizaParametros(installFolder); });
     return true;
+}
+
+void Module1::inPhase(const std::function<void()>& phase) {
+    bool open = false;
+    try {
+        db_->beginTransaction();
+        open = true;
+    } catch (const platform::DbError& e) {
+        reportQueryError(e.number(), e.description());  // the statements still run on their own
+    }
+    phase();
+    if (!open) return;
+    try {
+        db_->commit();
+    } catch (const platform::DbError& e) {
+        reportQueryError(e.number(), e.description());
+        try {
+            db_->rollback();
+        } catch (const platform::DbError&) {
+        }
+    }
 }
 
 bool Module1::AbreBaseDatos(const QString& installFolder) {
@@ -94,10 +118,28 @@ bool Module1::AbreBaseDatos(const QString& installFolder) {
 }
 
 void Module1::EjecutaSQL(const QString& sql, const QVariantList& params) {
-    // Report mode: rows the database refuses are skipped without a word;
-    // a statement that cannot run is shown, except 3010 and 3283.
-    const platform::ExecResult r = db_->exec(sql, params, platform::ExecMode::Report);
-    if (!r.ok && !kSilentErrors.contains(r.errorNumber)) failed_ = true;
+    // Rows whose key is already there are skipped without a word; a
+    // statement that cannot run is shown, except 3010 and 3283.
+    const platform::ExecResult r = execStatement(sql, params, platform::ExecMode::Skip);
+    if (!r.ok && !kSilentErrors.contains(r.errorNumber)) reportStatementError(r);
+}
+
+platform::ExecResult Module1::execStatement(const QString& sql, const QVariantList& params,
+                                            platform::ExecMode mode) {
+    // Inside a phase's transaction each statement has its savepoint, so a
+    // failing one is undone alone and the phase goes on.
+    const bool guarded = db_->inTransaction();
+    if (guarded) db_->exec(QStringLiteral("SAVEPOINT statement"), {}, platform::ExecMode::Skip);
+    const platform::ExecResult r = db_->exec(sql, params, mode);
+    if (guarded) {
+        if (!r.ok) db_->exec(QStringLiteral("ROLLBACK TO statement"), {}, platform::ExecMode::Skip);
+        db_->exec(QStringLiteral("RELEASE statement"), {}, platform::ExecMode::Skip);
+    }
+    return r;
+}
+
+void Module1::reportStatementError(const platform::ExecResult& r) {
+    reportQueryError(r.errorNumber, r.description);
 }
 
 bool Module1::ExisteTabla(const QString& upperName) {
@@ -188,7 +230,8 @@ std::optional<bool> Module1::ExisteEnvio(const QString& formulario, const QStrin
 }
 
 void Module1::writeEnvioList(const QString& installFolder) {
-    const QString path = installFolder + QStringLiteral("tmp\\envigv.txt");
+    // The messages name the file that was opened, as this machine spells it.
+    const QString path = platform::nativePath(installFolder + QStringLiteral("tmp\\envigv.txt"));
     const EnvioList list = readEnvioList(path);
     if (!list.opened) {
         MsgBox(QStringLiteral("No se puede leer el archivo ") + path +
@@ -200,14 +243,31 @@ void Module1::writeEnvioList(const QString& installFolder) {
     // Lines are handled in the order of the file, so that the messages of
     // bad lines and of failing statements come in that order too.
     qsizetype nextBad = 0;
+    auto reportBadLine = [&](int line, const QString& why) {
+        MsgBox(QStringLiteral("La línea ") + QString::number(line) +
+                   QStringLiteral(" del archivo ") + path + QStringLiteral(" no se ha cargado: ") +
+                   why + QLatin1Char('.'),
+               platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
+        failed_ = true;
+    };
     auto reportBadLinesBefore = [&](int lineNo) {
-        for (; nextBad < list.badLines.size() && list.badLines[nextBad].first < lineNo; ++nextBad) {
-            const auto& [line, why] = list.badLines[nextBad];
-            MsgBox(QStringLiteral("La línea ") + QString::number(line) +
-                       QStringLiteral(" del archivo ") + path +
-                       QStringLiteral(" no se ha cargado: ") + why + QLatin1Char('.'),
-                   platform::vbCritical | platform::vbOKOnly, QStringLiteral("Mensaje"));
-            failed_ = true;
+        for (; nextBad < list.badLines.size() && list.badLines[nextBad].first < lineNo; ++nextBad)
+            reportBadLine(list.badLines[nextBad].first, list.badLines[nextBad].second);
+    };
+    // A value the table cannot hold (a text longer than its column) is the
+    // line's fault: its own box, as for a malformed line. Other failures
+    // are the statement's.
+    auto writeRow = [&](int line, const QString& sql, const QVariantList& params) {
+        const platform::ExecResult r = execStatement(sql, params, platform::ExecMode::Skip);
+        if (r.ok || kSilentErrors.contains(r.errorNumber)) return;
+        if (r.errorNumber == platform::dberr::FieldTooSmall ||
+            r.errorNumber == platform::dberr::RequiredField) {
+            QString why = platform::genericErrorText(r.errorNumber);
+            if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+            reportBadLine(line, why + QStringLiteral(" (") + QString::number(r.errorNumber) +
+                                    QLatin1Char(')'));
+        } else {
+            reportStatementError(r);
         }
     };
     for (const EnvioRow& row : list.rows) {
@@ -218,15 +278,17 @@ void Module1::writeEnvioList(const QString& installFolder) {
         if (*exists) {
             QVariantList params = v.mid(2);
             params << row.formulario << row.tablaO;
-            EjecutaSQL(QStringLiteral("update envio_t set tabla_d=?, tabla_ext=?, indice=?, "
-                                      "obliga=?, c_tip_doc_d=?, c_doc_id_d=?, c_Formulario=?, "
-                                      "c_periodo=?, c_estado=?, c_envio=?, c_semana=? "
-                                      "where formulario=? and tabla_o=?"),
-                       params);
+            writeRow(row.line,
+                     QStringLiteral("update envio_t set tabla_d=?, tabla_ext=?, indice=?, "
+                                    "obliga=?, c_tip_doc_d=?, c_doc_id_d=?, c_Formulario=?, "
+                                    "c_periodo=?, c_estado=?, c_envio=?, c_semana=? "
+                                    "where formulario=? and tabla_o=?"),
+                     params);
         } else {
-            EjecutaSQL(QStringLiteral(
-                           "insert into envio_t values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       v);
+            writeRow(row.line,
+                     QStringLiteral(
+                         "insert into envio_t values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     v);
         }
     }
     reportBadLinesBefore(std::numeric_limits<int>::max());

@@ -16,16 +16,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "platform/db.h"
 #include "platform/schema.h"
 #include "platform/text.h"
-
-namespace platform {
-class Database;
-}
 
 namespace updater {
 
@@ -127,6 +125,10 @@ private:
     void writeEnvioList(const QString& installFolder);
     void purgeFeeReceipts();
     void reportQueryError(int number, const QString& description);
+    void reportStatementError(const platform::ExecResult& result);
+    platform::ExecResult execStatement(const QString& sql, const QVariantList& params,
+                                       platform::ExecMode mode);
+    void inPhase(const std::function<void()>& phase);
 
     QString iniFile_;
     std::unique_ptr<platform::Database> db_;

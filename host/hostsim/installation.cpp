@@ -100,8 +100,11 @@ void makeFolder(const QString& path, CreatedPaths& created) {
     QStringList missing;
     for (QString p = QDir::cleanPath(path); !QFileInfo::exists(p); p = QFileInfo(p).absolutePath())
         missing.prepend(p);
+    // Private to the user: the database inside holds the taxpayers.
     for (const QString& p : missing) {
-        if (!QDir().mkdir(p)) throw InstallError("cannot create the folder " + p.toStdString());
+        if (!QDir().mkdir(p,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw InstallError("cannot create the folder " + p.toStdString());
         created.folder(p);
     }
 }
@@ -132,6 +135,10 @@ void writeSettings(const QString& iniPath, const QString& sysPath, const QString
 void makeDatabase(const QString& path, CreatedPaths& created) {
     created.file(path);
     std::unique_ptr<platform::Database> db = platform::Database::create(path);
+    // Readable by its owner only, before anything is written into it (its
+    // journal takes the same permissions).
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw InstallError("cannot make the database private: " + path.toStdString());
     host::createHostTables(*db);
     platform::Transaction t(*db);
     host::insertHostRows(*db);

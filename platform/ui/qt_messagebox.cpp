@@ -14,10 +14,11 @@ bool haveDisplay() {
     return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
 }
 
-int QtMessageBoxes::show(const QString& prompt, int style, const QString& title) {
-    if (!haveDisplay()) return StderrMessageBoxes().show(prompt, style, title);
-    QMessageBox box;
+QList<QPair<QAbstractButton*, int>> prepareMessageBox(QMessageBox& box, const QString& prompt,
+                                                      int style, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    // Texts come from data (names, taxpayer numbers, paths): never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     switch (msgIcon(style)) {
         case vbCritical:
@@ -60,6 +61,14 @@ int QtMessageBoxes::show(const QString& prompt, int style, const QString& title)
         box.setDefaultButton(static_cast<QPushButton*>(buttons.at(def).first));
     const bool cancellable = set == 1 || set == 3 || set == 5 || set == 0;
     if (cancellable) box.setEscapeButton(buttons.last().first);
+    return buttons;
+}
+
+int QtMessageBoxes::show(const QString& prompt, int style, const QString& title) {
+    if (!haveDisplay()) return StderrMessageBoxes().show(prompt, style, title);
+    QMessageBox box;
+    const QList<QPair<QAbstractButton*, int>> buttons =
+        prepareMessageBox(box, prompt, style, title);
     box.exec();
     for (const auto& b : buttons) {
         if (box.clickedButton() == b.first) return b.second;

@@ -3,9 +3,20 @@
 // standard error and the default button.
 #pragma once
 
+#include <QList>
+#include <QPair>
+
 #include "platform/messagebox.h"
 
+class QAbstractButton;
+class QMessageBox;
+
 namespace platform {
+
+// Sets up a box for a MsgBox call (title, plain text, icon, buttons and
+// default) and gives each button with its result.
+QList<QPair<QAbstractButton*, int>> prepareMessageBox(QMessageBox& box, const QString& prompt,
+                                                      int style, const QString& title);
 
 class QtMessageBoxes : public MessageBoxes {
 public:

@@ -37,6 +37,10 @@ void Installation::SetUp() {
     // The single-instance lock lives in the temp folder: each test has its
     // own, and the programs it starts share it.
     qputenv("TMPDIR", root_.path().toLocal8Bit());
+    // Without a runtime folder the lock goes to the user's folder in the
+    // temporary folder, the test's own.
+    qunsetenv("KORVA_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("host/TMP")));
     const QString sysPath = hostDir() + QLatin1Char('/');
     qputenv("HALVEX_INI", iniPath().toLocal8Bit());

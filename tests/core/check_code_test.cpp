@@ -124,6 +124,20 @@ TEST(CheckCodeRules, TextsNumbersAndPositions) {
         // Windows-1252 byte of "ñ" is 241.
         {"weighted in Windows-1252", {text("ñ"), code()}, 0, "000241"},
         {"N past the columns: no weighted part", {text("7"), text("8"), code()}, 5, "015000"},
+        // A box row whose i_valor is one emoji, the rest Null: the stored
+        // text holds one "?" (63), not two.
+        {"outside the basic plane is one ?",
+         {field(FieldType::Text, QVariant()), field(FieldType::Text, QVariant()),
+          field(FieldType::Text, QVariant()), field(FieldType::Text, QVariant()),
+          field(FieldType::Text, QVariant()), field(FieldType::Text, QVariant()),
+          text(QString::fromUtf8("\xF0\x9F\x98\x80")), code()},
+         6,
+         "000063"},
+        // A Single from 10^7 up is written in plain digits: "12345680".
+        {"large Single in plain digits",
+         {field(FieldType::Single, static_cast<double>(12345678.0f)), code()},
+         0,
+         "000875"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalculaNumeroControl(c.row, c.n), c.expected) << c.what;

@@ -139,6 +139,24 @@ TEST_F(Installation, SettingsNameTheFoldersAndAnAccountOfTheWorkgroup) {
         EXPECT_TRUE(QFileInfo::exists(install_ + "/0985/Orvand/" + topic + ".html")) << topic;
 }
 
+// No other account reads the taxpayers: the folders are the user's alone,
+// the database and the workgroup file too.
+TEST_F(Installation, InstallationIsPrivateToItsUser) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char* path :
+         {"", "/RPT", "/TMP", "/0985", "/0985/Orvand", "/Halvex.MDW", "/Halvex.INI"}) {
+        const QFileInfo info(install_ + path);
+        if (!info.exists()) continue;  // names the installation does not use
+        EXPECT_EQ(info.permissions() & others, QFileDevice::Permissions()) << path;
+    }
+    const QString db = platform::readProfileString("Options", "DBPath", ini_) +
+                       platform::readProfileString("Options", "DBName", ini_);
+    EXPECT_EQ(QFileInfo(db).permissions() & others, QFileDevice::Permissions()) << db.toStdString();
+}
+
 TEST_F(Installation, DatabaseHoldsEveryHostTableInItsColumnOrder) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();

@@ -309,7 +309,11 @@ ElfDynamic readElfDynamic(const std::string& path) {
 
 TEST(Quendal, NeedsOnlyLibcAndExportsExactlyTwoFunctions) {
     const ElfDynamic elf = readElfDynamic(libraryPath());
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build links its run-times into the library as well.
+#else
     EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
+#endif
     EXPECT_EQ(elf.exported,
               (std::set<std::string>{"comprime_cadena_mxr", "descomprime_cadena_mxr"}));
 }

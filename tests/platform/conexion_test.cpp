@@ -40,6 +40,21 @@ TEST(Conexion, ReadsTheSettingsAndOpens) {
     EXPECT_TRUE(ExisteTabla("TMP0985CASILLASRECTI"));
 }
 
+// Only blanks are trimmed: a tab before ADMIN keeps the name an
+// ordinary user's, not the administrator's.
+TEST(Conexion, UserNameLosesBlanksOnly) {
+    TempInstall inst;
+    const struct {
+        const char* stored;
+        const char* user;
+    } cases[] = {{"  ADMIN  ", "ADMIN"}, {"\tADMIN", "\tADMIN"}, {"ADMIN\t ", "ADMIN\t"}};
+    for (const auto& c : cases) {
+        writeProfileString("Options", "SysUser", c.stored, inst.iniPath());
+        LeeConfiguracion();
+        EXPECT_EQ(gsSysUser, c.user) << c.stored;
+    }
+}
+
 TEST(Conexion, FailedOpeningShowsItsBoxAndEnds) {
     TempInstall inst;
     LeeConfiguracion();

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/recordset.h"
 #include "platform/workgroup.h"
@@ -79,11 +80,33 @@ TEST(Opening, HeldByAnotherProgramGives3051) {
     TempInstall inst;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(expectDbError([&] { inst.open(); }), 3051);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Held for reading and writing, or only for writing (a write
+    // transaction still lets others read): either is refused at once.
+    for (const char* hold : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(hold);
+        ASSERT_EQ(sqlite3_exec(other, hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(expectDbError([&] { inst.open(); }), 3051);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(other);
     EXPECT_NE(inst.open(), nullptr);
+}
+
+// A file without any table (a 0-byte file, or an empty database) is not
+// a database of the host: refused as such, and left as it was.
+TEST(Opening, FileWithoutTablesIsNotADatabase) {
+    TempInstall inst(false);
+    QFile empty(inst.dbFile());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(expectDbError([&] { inst.open(); }), 3343);
+    EXPECT_EQ(QFileInfo(inst.dbFile()).size(), 0);
+    Database::create(inst.sysPath() + "fresh.db");
+    EXPECT_EQ(expectDbError([&] {
+                  Database::open(inst.sysPath() + "fresh.db", inst.workgroupFile(), inst.user(),
+                                 inst.password());
+              }),
+              3343);
 }
 
 TEST(Executor, ReportsAStatementThatCannotRunAndGoesOn) {
@@ -124,13 +147,9 @@ TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
             "(6,'1','200801','0985',?)",
             {n});
     }
-    // An update that would break a rule (a text too long) leaves its row.
     db->exec(
         "INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
         "(6,'1','200801','0985','D')");
-    db->exec("UPDATE TMPF985SUMINI SET periodo = '2008011' WHERE num_sum = 'D'");
-    EXPECT_EQ(db->scalar("SELECT periodo FROM TMPF985SUMINI WHERE num_sum = 'D'").toString(),
-              "200801");
     ExecResult r = db->exec("INSERT INTO F985SUMINI SELECT * FROM TMPF985SUMINI");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(boxes.count(), 0);
@@ -151,6 +170,104 @@ TEST(Executor, SkipsRowsThatBreakAKeyAndKeepsTheOthers) {
     db->setSilentErrors({3010});
     db->exec(createTableSql(sampleTable()));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Only repeated keys are passed over: a text too long for its column or a
+// missing required value is an error of the statement, which changes
+// nothing and is reported, in either mode.
+TEST(Executor, RowsBreakingARuleAreAnErrorNotASkip) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    ASSERT_TRUE(db->exec("CREATE TABLE R (k TEXT(3) NOT NULL, v TEXT(2) CHECK (length(v) <= 2))",
+                         {}, ExecMode::FailOnError)
+                    .ok);
+    db->exec(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6,'1','200801','0985','D')");
+    const QString row =
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+        "num_sum) VALUES (6,'1',?,'0985',?)";
+    struct Case {
+        const char* what;
+        QString sql;
+        QVariantList params;
+        int number;
+    };
+    const QList<Case> cases = {
+        {"insert too long", row, {"2008011", "E"}, 3163},
+        {"update too long",
+         "UPDATE F985SUMINI SET periodo = ? WHERE num_sum = ?",
+         {"2008011", "D"},
+         3163},
+        {"required value missing", "INSERT INTO R (k, v) VALUES (?, ?)", {QVariant(), "a"}, 3314},
+        {"insert select too long",
+         "INSERT INTO R (k, v) SELECT 'x', 'abc' FROM F985SUMINI",
+         {},
+         3163},
+        // A repeated key first, then a text too long: the second pass that
+        // skips the key still stops at the text.
+        {"insert select, repeated key then too long",
+         "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) "
+         "SELECT 6, '1', CASE WHEN n = 'D' THEN '200801' ELSE '2008011' END, '0985', n FROM "
+         "(SELECT 'D' AS n UNION ALL SELECT 'Z' ORDER BY n)",
+         {},
+         3163},
+    };
+    for (ExecMode mode : {ExecMode::Report, ExecMode::Skip}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ScriptedMessages boxes;
+            const ExecResult r = db->exec(c.sql, c.params, mode);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.errorNumber, c.number);
+            EXPECT_EQ(boxes.count(), mode == ExecMode::Report ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT periodo FROM F985SUMINI").toString(), "200801");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM R").toInt(), 0);
+    // A repeated key is still passed over without a word.
+    ScriptedMessages boxes;
+    const ExecResult r = db->exec(row, {"200801", "D"});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.rowsAffected, 0);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// Queries are kept prepared between runs: each run binds its own values,
+// a table dropped and made again is read afresh, and a kept query holds
+// no lock that would stop a change of the schema.
+TEST(KeptQueries, BindAfreshAndFollowTheSchema) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const QString insert =
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+        "num_sum) VALUES (6,'1','200801','0985',?)";
+    for (const char* n : {"A", "B"}) db->exec(insert, {n});
+    const QString byNumber = "SELECT count(*) FROM F985SUMINI WHERE num_sum = ?";
+    EXPECT_EQ(db->scalar(byNumber, {"A"}).toInt(), 1);
+    EXPECT_EQ(db->scalar(byNumber, {"C"}).toInt(), 0);
+    EXPECT_EQ(
+        Recordset::openSnapshot(*db, "SELECT num_sum FROM F985SUMINI WHERE num_sum > ?", {"A"})
+            .text("num_sum"),
+        "B");
+    ASSERT_TRUE(db->exec("DROP TABLE F985SUMINI", {}, ExecMode::FailOnError).ok);
+    EXPECT_EQ(expectDbError([&] { db->scalar(byNumber, {"A"}); }), 3078);
+    db->createTable(sampleTable());
+    db->exec(insert, {"A"});
+    EXPECT_EQ(db->scalar(byNumber, {"A"}).toInt(), 1);
+    EXPECT_EQ(
+        Recordset::openSnapshot(*db, "SELECT num_sum FROM F985SUMINI WHERE num_sum > ?", {"A"})
+            .eof(),
+        true);
+    // Closing with kept queries leaves the file free for another writer.
+    db.reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
 }
 
 TEST(Executor, QuotesInValuesAreOrdinaryData) {

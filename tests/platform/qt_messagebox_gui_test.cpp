@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "platform/ui/qt_messagebox.h"
 
 using namespace platform;
@@ -13,4 +18,25 @@ TEST(QtMessageBoxes, WithoutADisplayAnswersTheDefaultButton) {
     EXPECT_EQ(boxes.show("¿Grabar?", vbYesNoCancel | vbQuestion, "Confirmar"), vbYes);
     EXPECT_EQ(boxes.show("Hecho", vbOKOnly, "Mensaje"), vbOK);
     EXPECT_EQ(boxes.show("x", vbOKCancel | vbDefaultButton2, "t"), vbCancel);
+}
+
+// Texts and titles come from data: a taxpayer number such as "<h1>BIG"
+// is shown as it is written, never as markup.
+TEST(QtMessageBoxes, ShowTextAsPlainText) {
+    QMessageBox box;
+    const auto buttons =
+        prepareMessageBox(box, "RUC <h1>BIG</h1> &amp;", vbYesNo | vbDefaultButton2, "<b>t</b>");
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.text(), "RUC <h1>BIG</h1> &amp;");
+    EXPECT_EQ(box.windowTitle(), "<b>t</b>");
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), buttons.at(1).first);
+    const QList<QLabel*> labels = box.findChildren<QLabel*>();
+    bool found = false;
+    for (QLabel* l : labels) {
+        if (l->text() != box.text()) continue;
+        found = true;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(found);
 }

@@ -263,6 +263,9 @@ TEST(CheckCodeNumberText, NoLeadingZeroAndPrecisionByType) {
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(0.1f), 7), ".1");
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(3.14159265f), 7), "3.141593");
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(1234.5f), 7), "1234.5");
+    // From 10^7 up a Single is still plain digits, rounded to 7.
+    EXPECT_EQ(checkCodeNumberText(static_cast<double>(12345678.0f), 7), "12345680");
+    EXPECT_EQ(checkCodeNumberText(-1.5e9, 7), "-1500000000");
     // Currency: at most four decimals.
     EXPECT_EQ(checkCodeNumberText(1234.56789, 15, 4), "1234.5679");
     EXPECT_EQ(checkCodeNumberText(0.12, 15, 4), ".12");
@@ -361,3 +364,16 @@ TEST(TextFiles, Failures) {
 }
 
 }  // namespace
+
+// An argument that is not UTF-8 came from a Windows-1252 console: "Ñ" is
+// the one byte 0xD1, not a replacement character.
+TEST(ArgumentText, Utf8OrElseWindows1252) {
+    EXPECT_EQ(argumentText("06\xc3\x91"), QString::fromUtf8("06\xc3\x91"));
+    EXPECT_EQ(argumentText("06\xd1"
+                           "AB"),
+              QString::fromUtf8("06\xc3\x91"
+                                "AB"));
+    EXPECT_EQ(argumentText("\x80 \xe9"), QString::fromUtf8("\xe2\x82\xac \xc3\xa9"));
+    EXPECT_EQ(argumentText("plain"), "plain");
+    EXPECT_EQ(argumentText(""), "");
+}

@@ -23,7 +23,12 @@ TempInstall::TempInstall(bool makeDatabase) {
     platform::writeWorkgroup(workgroupFile(), user(), password());
     QDir(dir_.path()).mkpath(QStringLiteral("RPT"));
     QDir(dir_.path()).mkpath(QStringLiteral("TMP"));
-    if (makeDatabase) platform::Database::create(dbFile());
+    // A database file without any table is refused at its opening, so the
+    // "empty" database holds one table of its own.
+    if (makeDatabase)
+        platform::Database::create(dbFile())->exec(
+            QStringLiteral("CREATE TABLE INSTALACION (Version TEXT(10))"), {},
+            platform::ExecMode::FailOnError);
 }
 
 TempInstall::~TempInstall() {

@@ -1,6 +1,7 @@
 // A small host installation in a temporary folder, made in code: the
 // settings file (HALVEX_INI points at it while the object lives), the
-// workgroup file with the account of the settings, and an empty database.
+// workgroup file with the account of the settings, and a database holding
+// one table (INSTALACION), since a file without tables is no database.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,80 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+bool isLink(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+bool saveWholeFile(const QString& path, const QByteArray& bytes, Links links,
+                   std::optional<QFileDevice::Permissions> permissions) {
+    if (links == Links::Refuse && isLink(path)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // commit() alone can answer true after a write or a flush that failed
+    // (a full disk): check each step and cancel, so the old file stays.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            file.cancelWriting();
+            return false;
+        }
+        written += n;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    if (permissions && !file.setPermissions(*permissions)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool openResultFile(QFile& file, const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QString runtimeFolderFallback() {
+    return QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(::getuid()));
+}
+
+std::optional<QString> privateRuntimeFolder() {
+    QString base = qEnvironmentVariable("KORVA_RUNTIME_DIR");
+    if (base.isEmpty()) base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!base.isEmpty() && QFileInfo(base).isDir()) return base;
+    const QString folder = runtimeFolderFallback();
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return std::nullopt;
+    return folder;
+}
+
+}  // namespace platform

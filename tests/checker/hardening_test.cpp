@@ -1,0 +1,269 @@
+// Brisel against a hostile or failing machine: a disk that fills up,
+// links planted at its result files, and command lines in other encodings.
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <vector>
+
+#include "checker/brisel.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "tests/checker/fixture.h"
+
+namespace checkertest {
+namespace {
+
+using checker::runBrisel;
+
+// Files cannot grow past `bytes` while it lives (a disk that fills up).
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class Hardening : public Installation {};
+
+// A small file system mounted on a folder, where this run may mount one
+// (as root); unmounted when the object goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    // Takes every free byte.
+    void fill() {
+        QFile filler(QFile::decodeName(folder_) + QStringLiteral("/filler"));
+        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
+extern "C" char** environ;
+
+// Runs the brisel binary with arguments given as raw bytes, nobody at a
+// display (or the offscreen platform, where Qt makes a full application);
+// its exit status, or -signal when a signal ended it.
+int runRaw(const std::vector<QByteArray>& arguments, bool offscreen = false) {
+    const QByteArray program = qgetenv("KORVA_BIN") + "/brisel";
+    std::vector<char*> argv{const_cast<char*>(program.constData())};
+    for (const QByteArray& a : arguments) argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (entry.startsWith("DISPLAY=") || entry.startsWith("WAYLAND_DISPLAY=") ||
+            entry.startsWith("QT_QPA_PLATFORM="))
+            continue;
+        env.push_back(entry);
+    }
+    if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (QByteArray& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1000;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST_F(Hardening, SettingsThatCannotBeWrittenStayWholeAndStopTheRun) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QByteArray settings = rawFile(iniPath());
+    int status = -1;
+    {
+        // The settings file grows by its SystemDB line: no room for it.
+        WriteLimit full(static_cast<rlim_t>(settings.size()));
+        status = runBrisel({commandLine()});
+    }
+    EXPECT_EQ(status, checker::kFailed);
+    EXPECT_EQ(rawFile(iniPath()), settings);
+    ASSERT_EQ(boxes_.count(), 1);
+    EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + iniPath());
+    EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
+    EXPECT_FALSE(QFile::exists(errPath()));
+    EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// The same on a real full disk: the settings stay whole, and results that
+// cannot be written are reported, never passed off as written.
+TEST_F(Hardening, FullDiskIsReportedAndLosesNothing) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString settingsFolder = outsideDir() + QStringLiteral("/cfg");
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    {
+        SmallDisk disk(settingsFolder);
+        if (!disk.mounted()) GTEST_SKIP() << "this run cannot mount a small file system";
+        const QString ini = settingsFolder + QStringLiteral("/Halvex.INI");
+        ASSERT_TRUE(QFile::copy(iniPath(), ini));
+        disk.fill();
+        const QByteArray settings = rawFile(ini);
+        qputenv("HALVEX_INI", QFile::encodeName(ini));
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        qputenv("HALVEX_INI", QFile::encodeName(iniPath()));
+        EXPECT_EQ(rawFile(ini), settings);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + ini);
+    }
+    boxes_.clear();
+    {
+        SmallDisk disk(tmpDir());
+        ASSERT_TRUE(disk.mounted());
+        disk.fill();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        QStringList prompts;
+        for (const auto& b : boxes_.shown()) prompts << b.prompt;
+        EXPECT_TRUE(prompts.contains(QStringLiteral("No se pudo escribir el archivo ") + errPath()))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts.contains(QStringLiteral("No se pudo escribir el archivo ") + txtPath()))
+            << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
+}
+
+// A link planted at the report's or the marker's name is never followed
+// out of the result folder: the run fails with a box, the target stays.
+TEST_F(Hardening, LinksAtTheResultNamesAreRefused) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString victim = outsideDir() + QStringLiteral("/victim.txt");
+    const QString created = outsideDir() + QStringLiteral("/created.txt");
+    for (const QString& name : {errPath(), txtPath()}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(errPath());
+        QFile::remove(txtPath());
+        QFile::remove(created);
+        {
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            v.write("keep");
+        }
+        // The report's link points at a file; the marker's at none, so
+        // the run cannot take it away as an old marker.
+        ASSERT_TRUE(QFile::link(name == errPath() ? victim : created, name));
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        EXPECT_EQ(rawFile(victim), QByteArray("keep"));
+        EXPECT_FALSE(QFile::exists(created));
+        EXPECT_TRUE(QFileInfo(name).isSymLink());
+        ASSERT_FALSE(boxes_.shown().isEmpty());
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + name);
+        QFile::remove(name);
+    }
+}
+
+// Without a runtime folder the lock goes to the user's folder in the
+// temporary folder; one that others can write into, or that belongs to
+// another account, is refused before anything is written.
+TEST_F(Hardening, LockFolderOthersControlIsRefused) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString folder = platform::runtimeFolderFallback();
+    const QByteArray name = QFile::encodeName(folder);
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"open to everyone",
+         [&] {
+             return ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0;
+         }},
+        {"a link to a folder of ours",
+         [&] {
+             QDir(outsideDir()).mkdir(QStringLiteral("elsewhere"));
+             return QFile::link(outsideDir() + QStringLiteral("/elsewhere"), folder);
+         }},
+        {"another account's",
+         [&] {
+             return ::getuid() == 0 && ::mkdir(name.constData(), 0700) == 0 &&
+                    ::chown(name.constData(), 4242, 4242) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        if (!c.plant()) continue;  // needs rights this run has not
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_TRUE(boxes_.last().prompt.contains(folder)) << boxes_.last().prompt.toStdString();
+        EXPECT_FALSE(QFile::exists(errPath()));
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
+    QDir(folder).removeRecursively();
+    QFile::remove(folder);
+    boxes_.clear();
+    EXPECT_EQ(runBrisel({commandLine()}), checker::kInconsistent);
+    struct stat st;
+    ASSERT_EQ(::lstat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Qt never sees the command line: its options neither end the program
+// nor pass for the one argument.
+TEST_F(Hardening, QtOptionsAreArgumentsLikeAnyOther) {
+    if (qEnvironmentVariable("KORVA_BIN").isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+    seedConsistent();
+    const QByteArray line = commandLine().toUtf8();
+    for (bool offscreen : {false, true}) {
+        SCOPED_TRACE(offscreen);
+        EXPECT_EQ(runRaw({"-platform", "bogus", line}, offscreen), checker::kFailed);
+        EXPECT_EQ(runRaw({"-reverse", line}, offscreen), checker::kFailed);
+    }
+    EXPECT_FALSE(QFile::exists(errPath()));
+    EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// A command line typed on a Windows-1252 console: the "Ñ" of the RUC is
+// one byte 0xD1, and the declaration is found by it.
+TEST_F(Hardening, Windows1252CommandLineFindsItsDeclaration) {
+    if (qEnvironmentVariable("KORVA_BIN").isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+    const QString ruc = QString::fromUtf8("2010006660\xc3\x91");
+    seedConsistent(ruc);
+    box(QStringLiteral("509"), QStringLiteral("5"), ruc);
+    EXPECT_EQ(runRaw({platform::toCp1252(commandLine(ruc))}), checker::kInconsistent);
+    EXPECT_TRUE(QFile::exists(errPath(baseName(ruc))));
+    EXPECT_EQ(rawFile(txtPath(baseName(ruc))), QByteArray("0985 ERROR\r\n"));
+}
+
+}  // namespace
+}  // namespace checkertest

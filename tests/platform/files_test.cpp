@@ -1,0 +1,184 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "platform/window_presence.h"
+#include "platform/workgroup.h"
+
+using namespace platform;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Files larger than `bytes` cannot be written while it lives: a write that
+// passes the limit fails part-way (EFBIG), as on a disk that fills up.
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+// Every writer of whole files: with the disk full part-way through, the
+// write answers false and the old file is still there byte for byte.
+TEST(WholeFiles, AFailedWriteKeepsTheOldFileAndReportsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Halvex.INI");
+    const QByteArray old = "[Options]\r\nSysAccount=korvausrPw7!x2Qz\r\nSystemDB=old\r\n";
+    const QString big(5000, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"settings", [&] { return writeProfileString("Options", "SystemDB", big, path); }},
+        {"text lines", [&] { return writeTextLines(path, {big}); }},
+        {"whole file", [&] { return saveWholeFile(path, big.toLatin1()); }},
+        {"workgroup",
+         [&] {
+             for (int i = 0; i < 60; ++i)
+                 if (!addWorkgroupAccount(path, QString::number(i), "pw")) return false;
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path,
+                 c.name == std::string("workgroup") ? QByteArray("HALVEX-WORKGROUP 1\n") : old);
+        const QByteArray before = readAll(path);
+        bool written = true;
+        {
+            WriteLimit limit(1024);
+            written = c.write();
+        }
+        EXPECT_FALSE(written);
+        if (c.name != std::string("workgroup")) EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Halvex.INI"});
+    }
+}
+
+TEST(WholeFiles, KeepPermissionsAndRefuseLinksWhenAsked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeAll(path, "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(saveWholeFile(path, "new"));
+    EXPECT_EQ(readAll(path), "new");
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFile::Permissions());
+
+    const QString target = dir.filePath("target");
+    writeAll(target, "target");
+    const QString link = dir.filePath("link");
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_FALSE(saveWholeFile(link, "x", Links::Refuse));
+    EXPECT_EQ(readAll(target), "target");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    QFile result;
+    EXPECT_FALSE(openResultFile(result, link));
+    EXPECT_EQ(readAll(target), "target");
+    ASSERT_TRUE(openResultFile(result, dir.filePath("report.ERR")));
+    EXPECT_EQ(result.write("line\r\n"), 6);
+    result.close();
+    EXPECT_EQ(readAll(dir.filePath("report.ERR")), "line\r\n");
+}
+
+// Without a runtime folder, locks and window announcements go to the
+// user's folder in the temporary folder, and only while it is private:
+// a folder planted by someone else is refused with what it holds.
+TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwn) {
+    QTemporaryDir tmp;
+    const QByteArray saved[] = {qgetenv("TMPDIR"), qgetenv("KORVA_RUNTIME_DIR"),
+                                qgetenv("XDG_RUNTIME_DIR")};
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("KORVA_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = runtimeFolderFallback();
+    ASSERT_TRUE(folder.startsWith(tmp.path()));
+
+    // A folder anyone can write into, holding a forged announcement of a
+    // live process (pid 1).
+    ASSERT_TRUE(QDir().mkpath(folder + "/korva-windows"));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+    writeAll(folder + "/korva-windows/1-0.window", "1\n1\nHalvex");
+    EXPECT_FALSE(privateRuntimeFolder());
+    EXPECT_TRUE(listWindowPresences().isEmpty());
+    {
+        PresencePublisher own("Mine");
+        EXPECT_TRUE(listWindowPresences().isEmpty());
+    }
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_EQ(privateRuntimeFolder(), folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+    {
+        PresencePublisher own("Mine");
+        const QList<WindowPresence> shown = listWindowPresences();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().title, "Mine");
+    }
+
+    const char* names[] = {"TMPDIR", "KORVA_RUNTIME_DIR", "XDG_RUNTIME_DIR"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
+}
+
+// Files the programs create are never wider than the user's umask allows.
+TEST(WholeFiles, NewFilesFollowTheUmask) {
+    QTemporaryDir dir;
+    const mode_t old = ::umask(077);
+    QFile result;
+    const bool opened = openResultFile(result, dir.filePath("r.ERR"));
+    result.close();
+    const bool saved = saveWholeFile(dir.filePath("m.TXT"), "x");
+    const bool set = writeProfileString("Options", "K", "v", dir.filePath("new.INI"));
+    const bool lines = writeTextLines(dir.filePath("t.txt"), {"a"});
+    ::umask(old);
+    ASSERT_TRUE(opened && saved && set && lines);
+    for (const char* name : {"r.ERR", "m.TXT", "new.INI", "t.txt"})
+        EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions() & 0x0077, QFileDevice::Permissions())
+            << name;
+}

@@ -1,0 +1,217 @@
+// Tamrik against what a machine can throw at it: a database another
+// program is writing, an empty file, rows too long for their columns, and
+// the disk syncs of its first run.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+
+#include "host/schema.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "platform/workgroup.h"
+#include "tests/support/scripted_messages.h"
+#include "updater/updater.h"
+
+using platform::Database;
+using updater::RunStatus;
+
+namespace {
+
+const QString kUser = QStringLiteral("tamrikus");
+const QString kPassword = QStringLiteral("s3cret01");
+
+// An installation whose folder the settings give with "\" separators.
+class Install {
+public:
+    explicit Install(bool withTables = true) {
+        root_ = dir_.path() + QLatin1Char('/');
+        ini_ = root_ + QStringLiteral("Halvex.INI");
+        qputenv("HALVEX_INI", ini_.toLocal8Bit());
+        QString folder = root_;
+        setting("SysPath", folder.replace(QLatin1Char('/'), QLatin1Char('\\')));
+        setting("DBName", "HALVEX.MDB");
+        setting("SysAccount", kUser + kPassword);
+        EXPECT_TRUE(platform::writeWorkgroup(root_ + "Halvex.MDW", kUser, kPassword));
+        if (withTables) {
+            auto db = Database::create(dbPath());
+            host::createHostTables(*db);
+        }
+        QDir(root_).mkdir(QStringLiteral("tmp"));
+        envigv({"0985|CAB|HCAB|CAB|1|1|1|2|3|4|5|6|7|"});
+    }
+    void setting(const char* key, const QString& value) {
+        ASSERT_TRUE(platform::writeProfileString("Options", key, value, ini_));
+    }
+    void envigv(const QStringList& lines) {
+        ASSERT_TRUE(platform::writeTextLines(root_ + "tmp/envigv.txt", lines));
+    }
+    QString dbPath() const { return root_ + QStringLiteral("HALVEX.MDB"); }
+    QString root() const { return root_; }
+    std::unique_ptr<Database> open() const {
+        return Database::open(dbPath(), root_ + "Halvex.MDW", kUser, kPassword);
+    }
+    RunStatus run() const { return updater::runTamrik(ini_); }
+
+private:
+    QTemporaryDir dir_;
+    QString root_, ini_;
+};
+
+// The default file system of SQLite with its syncs counted.
+std::atomic<int> gSyncs{0};
+sqlite3_vfs gCounting;
+sqlite3_io_methods gMethods;
+const sqlite3_io_methods* gInner = nullptr;
+
+int countingSync(sqlite3_file* f, int flags) {
+    ++gSyncs;
+    return gInner->xSync(f, flags);
+}
+
+int countingOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out) {
+    sqlite3_vfs* inner = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    const int rc = inner->xOpen(inner, name, f, flags, out);
+    if (rc == SQLITE_OK && f->pMethods) {
+        if (!gInner) {
+            gInner = f->pMethods;
+            gMethods = *f->pMethods;
+            gMethods.xSync = countingSync;
+        }
+        if (f->pMethods == gInner) f->pMethods = &gMethods;
+    }
+    return rc;
+}
+
+void installCountingVfs() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    sqlite3_vfs* inner = sqlite3_vfs_find(nullptr);
+    gCounting = *inner;
+    gCounting.zName = "counting";
+    gCounting.pAppData = inner;
+    gCounting.xOpen = countingOpen;
+    sqlite3_vfs_register(&gCounting, 1);
+}
+
+}  // namespace
+
+// A file under another program's write transaction can still be read:
+// the opening must try to write, give the one 3051 box and stop.
+TEST(TamrikHardening, DatabaseBeingWrittenElsewhereStopsAtTheOpening) {
+    Install host;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(host.dbPath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO PARAM (Numero) VALUES ('999')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::OpenFailed);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, " 3051- Base de datos esta bloqueda");
+    EXPECT_FALSE(host.open()->tableExists("F985RETCAB"));
+}
+
+TEST(TamrikHardening, EmptyFileIsRefusedAndLeftEmpty) {
+    Install host(false);
+    QFile empty(host.dbPath());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::OpenFailed);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.endsWith("\n 3343")) << boxes.last().prompt.toStdString();
+    EXPECT_EQ(QFileInfo(host.dbPath()).size(), 0);
+}
+
+// A text longer than its column is no repeated key: the line is reported
+// with the path that was opened, the run ends with a failure, and the
+// other lines are loaded.
+TEST(TamrikHardening, LineTooLongForItsColumnIsReported) {
+    Install host;
+    const QString longName(31, QLatin1Char('T'));
+    host.envigv({"0985|CAB|HCAB|CAB|1|1|1|2|3|4|5|6|7|",
+                 "0985|" + longName + "|HDET|DET|2|1|1|2|3|4|5|6|7|",
+                 "0985|DET|HDET|DET|2|1|1|2|3|4|5|6|7|"});
+    testsupport::ScriptedMessages boxes;
+    const RunStatus status = host.run();
+    EXPECT_EQ(status, RunStatus::Incomplete);
+    EXPECT_EQ(updater::exitCode(status), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, "La línea 2 del archivo " + host.root() +
+                                       "tmp/envigv.txt no se ha cargado: " +
+                                       platform::genericErrorText(3163).chopped(1) + " (3163).");
+    EXPECT_EQ(boxes.last().title, "Mensaje");
+    EXPECT_EQ(host.open()->scalar("select count(*) from envio_t").toInt(), 2);
+}
+
+TEST(TamrikHardening, MissingListNamesThePathThatWasOpened) {
+    Install host;
+    QFile::remove(host.root() + "tmp/envigv.txt");
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith("No se puede leer el archivo " + host.root() +
+                                               "tmp/envigv.txt."))
+        << boxes.last().prompt.toStdString();
+}
+
+// Each phase of the first run is one transaction: a few syncs, not some
+// for each of its statements. A failing statement is still reported and
+// passed over.
+TEST(TamrikHardening, FirstRunSyncsPerPhaseAndStillPassesOverAFailure) {
+    installCountingVfs();
+    Install host;
+    {
+        auto db = host.open();
+        ASSERT_TRUE(db->exec("drop table F985RDDET").ok);  // the purge cannot run on it
+    }
+    testsupport::ScriptedMessages boxes;
+    gSyncs = 0;
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    const int syncs = gSyncs;
+    EXPECT_LT(syncs, 30);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3078"))
+        << boxes.last().prompt.toStdString();
+    auto db = host.open();
+    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
+    EXPECT_TRUE(db->tableExists("F985RETCAB"));
+}
+
+// A run killed at any point leaves a database the next run completes:
+// the phase it was in is undone as a whole.
+TEST(TamrikHardening, RunKilledAnywhereIsCompletedByTheNext) {
+    const QString bin = qEnvironmentVariable("KORVA_BIN");
+    if (bin.isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+    for (int delay : {10, 30, 45, 60, 80}) {
+        SCOPED_TRACE(delay);
+        Install host;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(bin + "/tamrik", {});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delay));
+        p.kill();
+        p.waitForFinished();
+        testsupport::ScriptedMessages boxes;
+        EXPECT_EQ(host.run(), RunStatus::Ok);
+        EXPECT_EQ(boxes.count(), 0);
+        auto db = host.open();
+        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
+        EXPECT_TRUE(db->tableExists("F985PAGCTAEX"));
+        EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 1);
+    }
+}
