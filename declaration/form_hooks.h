@@ -49,7 +49,7 @@ struct FormHooks {
     // ---- Detail lists: called by the questions ---------------------------------------
     std::function<void()> BorroRer;
     std::function<void()> BorraSuministros;
-    std::function<void()> Recalcula179171;
+    std::function<void(int tipo)> Recalcula179171;  // 0: box 179; other: box 171
     std::function<void()> Recalcula325;
     std::function<int()> CanComprobantes;
     std::function<int()> CanComprobantesPER;
@@ -60,7 +60,8 @@ struct FormHooks {
     std::function<void()> refrescargrid;     // withholdings grid
     std::function<void()> RefrescarGridPER;  // perceptions grid
     std::function<void()> refrescargridTercera;
-    std::function<void(const QString& tipoRetencion)> SumaTotal;  // boxes 179 / 171 / 326
+    // "R" withholdings (box 179), "P" perceptions (171), "T" third category (326).
+    std::function<void(const QString& tipoRetencion)> SumaTotal;
     std::function<void()> CanCab;
     std::function<void()> CanCabPER;
     std::function<void()> CanCabTercera;

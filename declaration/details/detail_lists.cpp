@@ -1,0 +1,1344 @@
+#include "declaration/details/detail_lists.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QSet>
+#include <map>
+#include <optional>
+
+#include "core/administracion.h"
+#include "core/funciones_generales.h"
+#include "core/globals.h"
+#include "core/modgen00.h"
+#include "declaration/boxes/declaration_model.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "platform/recordset.h"
+#include "platform/text.h"
+#include "platform/utilitario.h"
+
+namespace declaration::details {
+
+using platform::Database;
+using platform::DbError;
+using platform::ExecMode;
+using platform::Field;
+using platform::MsgBox;
+using platform::Recordset;
+
+const char* const kDtaNewEliminar =
+    "SELECT num_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, tip_retencion, tip_doc_ret,"
+    " ind_domicilio as domicilio, ifnull(Des_Pat,'') || ' ' || ifnull(Des_Mat,'') || ' ' ||"
+    " ifnull(Des_No1,'') || ' ' || ifnull(Des_No2,'') as Nombre FROM TMPF985RDCAB";
+const char* const kDtaNewDetalle =
+    "SELECT num_doc_ret, tip_retencion, tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2,"
+    " ind_domicilio as domicilio, ifnull(Des_Pat,'') || ' ' || ifnull(Des_Mat,'') || ' ' ||"
+    " ifnull(Des_No1,'') || ' ' || ifnull(Des_No2,'') as Nombre FROM TMPF985RDCAB";
+
+namespace {
+
+// ---- Declaration key ---------------------------------------------------------
+
+const QString kFilter = QStringLiteral("tip_doc_d=6 and doc_id_d=? and periodo=? and formulario=?");
+
+QVariantList key() {
+    return {gsRuc, gsPeriodo, gsFormulario};
+}
+
+// The source rows of a loader: the permanent table, or the history copy of
+// the sent declaration's correlative.
+QString sourceSql(const QString& table, QVariantList& params) {
+    params = key();
+    QString sql = QStringLiteral("SELECT * FROM ") +
+                  (gbHistorico ? QStringLiteral("H") : QString()) + table +
+                  QStringLiteral(" WHERE ") + kFilter;
+    if (gbHistorico) {
+        sql += QStringLiteral(" and correl=?");
+        params << gsCorrel;
+    }
+    return sql;
+}
+
+// ---- Rows read as the engine holds them ---------------------------------------
+
+// Binds values in the forms the engine stores (texts, whole numbers,
+// doubles, Null).
+void bind(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        if (v.isNull()) {
+            sqlite3_bind_null(st, i + 1);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::Bool) {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+// The rows of a query read one by one, each value as the engine stores it
+// (dates as their stored text): the saves and loaders copy rows without
+// turning every date into a local time and back.
+class RawQuery {
+public:
+    RawQuery(Database& db, const QString& sql, const QVariantList& params = {}) : db_(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st_, nullptr);
+        if (rc != SQLITE_OK) throw db.lastError(rc);
+        bind(st_, params);
+        for (int i = 0; i < sqlite3_column_count(st_); ++i)
+            index_.insert(QString::fromUtf8(sqlite3_column_name(st_, i)).toLower(), i);
+    }
+    ~RawQuery() { sqlite3_finalize(st_); }
+    RawQuery(const RawQuery&) = delete;
+    RawQuery& operator=(const RawQuery&) = delete;
+
+    bool next() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) throw db_.lastError(rc);
+        return false;
+    }
+    int columnCount() const { return sqlite3_column_count(st_); }
+    QVariant value(int i) const {
+        switch (sqlite3_column_type(st_, i)) {
+            case SQLITE_INTEGER:
+                return qlonglong(sqlite3_column_int64(st_, i));
+            case SQLITE_FLOAT:
+                return sqlite3_column_double(st_, i);
+            case SQLITE_NULL:
+                return QVariant();
+            default:
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                                         sqlite3_column_bytes(st_, i));
+        }
+    }
+    int indexOf(const QString& name) const {
+        const int i = index_.value(name.toLower(), -1);
+        if (i < 0)
+            throw DbError(platform::dberr::ItemNotFound,
+                          platform::genericErrorText(platform::dberr::ItemNotFound));
+        return i;
+    }
+    QVariant value(const QString& name) const { return value(indexOf(name)); }
+    // The value as text: "" for Null, numbers in their plain form.
+    QString text(const QString& name) const { return asText(value(name)); }
+    static QString asText(const QVariant& v) {
+        if (v.isNull()) return QString();
+        if (v.typeId() == QMetaType::Double) return platform::valueText(v.toDouble());
+        return v.toString();
+    }
+    // Every column of the row by its name in lower case.
+    QVariantMap row() const {
+        QVariantMap m;
+        for (auto it = index_.cbegin(); it != index_.cend(); ++it)
+            m.insert(it.key(), value(it.value()));
+        return m;
+    }
+
+private:
+    Database& db_;
+    sqlite3_stmt* st_ = nullptr;
+    QHash<QString, int> index_;
+};
+
+// ---- Rows written with their check code ------------------------------------
+
+// One row of a table, set column by column as it will be stored (the value
+// goes through the column's type, so texts too wide fail with 3163), then
+// inserted with bound values.
+class RowWriter {
+public:
+    RowWriter(Database& db, const QString& table) : db_(db) {
+        const QList<platform::ColumnDef> cols = db.columns(table);
+        QStringList names, marks;
+        for (const auto& c : cols) {
+            Field f;
+            f.name = c.name;
+            f.type = c.type;
+            f.size = c.size;
+            fields_ << f;
+            index_.insert(c.name.toLower(), static_cast<int>(columns_.size()));
+            columns_.push_back(c);
+            names << platform::quoteIdentifier(c.name);
+            marks << QStringLiteral("?");
+        }
+        stored_.resize(cols.size());
+        sql_ = QStringLiteral("INSERT INTO ") + platform::quoteIdentifier(table) +
+               QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    void clear() {
+        for (int i = 0; i < fields_.size(); ++i) {
+            fields_[i].value = QVariant();
+            stored_[i] = QVariant();
+        }
+    }
+    // A column's position (DbError 3265 for an unknown name).
+    int indexOf(const QString& name) const {
+        const int i = index_.value(name.toLower(), -1);
+        if (i < 0)
+            throw DbError(platform::dberr::ItemNotFound,
+                          platform::genericErrorText(platform::dberr::ItemNotFound));
+        return i;
+    }
+    void set(const QString& name, const QVariant& value) { setAt(indexOf(name), value); }
+    void setAt(int i, const QVariant& value) {
+        if (columns_[i].type == platform::FieldType::Date && storedDate(value, i)) return;
+        stored_[i] = platform::toStored(value, columns_[i]);
+        fields_[i].value = platform::fromStored(stored_[i], columns_[i].type);
+    }
+    // The declaration key from the state.
+    void setKey() {
+        if (key_[0] < 0) {
+            key_[0] = indexOf(QStringLiteral("tip_doc_d"));
+            key_[1] = indexOf(QStringLiteral("doc_id_d"));
+            key_[2] = indexOf(QStringLiteral("periodo"));
+            key_[3] = indexOf(QStringLiteral("formulario"));
+        }
+        setAt(key_[0], 6);
+        setAt(key_[1], gsRuc);
+        setAt(key_[2], gsPeriodo);
+        setAt(key_[3], gsFormulario);
+    }
+    void setCode(int n) {
+        if (code_ < 0) code_ = indexOf(QStringLiteral("cnumero"));
+        setAt(code_, CalculaNumeroControl(fields_, n));
+    }
+    ~RowWriter() {
+        if (insert_) sqlite3_finalize(insert_);
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Stores the row; the statement is prepared once for all the rows.
+    void insert() {
+        if (!insert_) {
+            const QByteArray utf8 = sql_.toUtf8();
+            const int rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()),
+                                              &insert_, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(insert_);
+                insert_ = nullptr;
+                throw db_.lastError(rc);
+            }
+        }
+        sqlite3_reset(insert_);
+        sqlite3_clear_bindings(insert_);
+        bind(insert_, stored_);
+        const int rc = sqlite3_step(insert_);
+        if (rc != SQLITE_DONE) {
+            DbError e = db_.lastError(rc);
+            sqlite3_reset(insert_);
+            throw e;
+        }
+    }
+
+private:
+    // A date already in its stored form ("yyyy-MM-dd HH:mm:ss") is kept as
+    // it is; the check code reads its day.
+    bool storedDate(const QVariant& value, int i) {
+        if (value.typeId() != QMetaType::QString) return false;
+        const QString t = value.toString();
+        if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
+            t.at(10) != QLatin1Char(' '))
+            return false;
+        const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        if (!d.isValid()) return false;
+        stored_[i] = t;
+        fields_[i].value = d;
+        return true;
+    }
+
+    Database& db_;
+    sqlite3_stmt* insert_ = nullptr;
+    int key_[4] = {-1, -1, -1, -1};
+    int code_ = -1;
+    std::vector<platform::ColumnDef> columns_;
+    QList<Field> fields_;
+    QVariantList stored_;
+    QHash<QString, int> index_;
+    QString sql_;
+};
+
+// Copies the rows of a query into a table: the declaration key from the
+// state, the named columns (target, source), then `extra`, then the check
+// code over the table's leading columns (checkCodeCount) when `withCode`.
+void copyRows(Database& db, const QString& sql, const QVariantList& params, const QString& target,
+              const QList<QPair<QString, QString>>& columns,
+              const std::function<void(RowWriter&, const RawQuery&)>& extra, bool withCode) {
+    RawQuery src(db, sql, params);
+    std::optional<RowWriter> writer;
+    std::vector<std::pair<int, int>> at;  // target and source positions
+    while (src.next()) {
+        if (!writer) {
+            writer.emplace(db, target);
+            for (const auto& c : columns)
+                at.emplace_back(writer->indexOf(c.first), src.indexOf(c.second));
+        }
+        RowWriter& row = *writer;
+        row.clear();
+        row.setKey();
+        for (const auto& [t, f] : at) row.setAt(t, src.value(f));
+        if (extra) extra(row, src);
+        if (withCode) row.setCode(checkCodeCount(target));
+        row.insert();
+    }
+}
+
+QList<QPair<QString, QString>> same(const QStringList& names) {
+    QList<QPair<QString, QString>> out;
+    for (const QString& n : names) out.append({n, n});
+    return out;
+}
+
+const QStringList kVoucherColumns = {"tip_retencion", "tip_doc_ret", "num_doc_ret",
+                                     "num_serie_cr",  "num_cr",      "fec_emision_cr",
+                                     "mto_imp_cr"};
+const QStringList kPaymentColumns = {
+    "tip_retencion", "tip_doc_ret",  "num_doc_ret", "num_serie_cr",   "num_cr",
+    "tip_cp",        "num_serie_cp", "num_cp",      "fec_emision_cp", "mto_imp_cp"};
+
+// A transaction of its own, or a savepoint inside the caller's (the save's).
+class ListTransaction {
+public:
+    explicit ListTransaction(Database& db) : db_(db), nested_(db.inTransaction()) {
+        if (nested_)
+            db_.exec(QStringLiteral("SAVEPOINT detail_list"), {}, ExecMode::FailOnError);
+        else
+            db_.beginTransaction();
+    }
+    ~ListTransaction() {
+        if (done_) return;
+        try {
+            if (nested_) {
+                db_.exec(QStringLiteral("ROLLBACK TO detail_list"), {}, ExecMode::FailOnError);
+                db_.exec(QStringLiteral("RELEASE detail_list"), {}, ExecMode::FailOnError);
+            } else {
+                db_.rollback();
+            }
+        } catch (...) {
+        }
+    }
+    void commit() {
+        if (nested_)
+            db_.exec(QStringLiteral("RELEASE detail_list"), {}, ExecMode::FailOnError);
+        else
+            db_.commit();
+        done_ = true;
+    }
+
+private:
+    Database& db_;
+    bool nested_;
+    bool done_ = false;
+};
+
+void executorError(const DbError& e) {
+    MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') +
+               e.description(),
+           platform::vbCritical | platform::vbOKOnly,
+           QStringLiteral("Error al Ejecutar Sentencia SQL"));
+}
+
+const char* listName(LoadedList list) {
+    switch (list) {
+        case LoadedList::Retenciones:
+            return "comprobantes de retención recibidos";
+        case LoadedList::Percepciones:
+            return "comprobantes de percepción recibidos";
+        case LoadedList::Pagos336:
+            return "pagos a cuenta en exceso (casilla 336)";
+        case LoadedList::VentasInternas:
+            return "percepciones por ventas internas";
+        case LoadedList::Tercera:
+            return "retenciones de tercera categoría";
+        case LoadedList::Suministros:
+            return "números de suministro";
+    }
+    return "";
+}
+
+// ---- Registries ----------------------------------------------------------------
+
+struct Listener {
+    const DeclarationModel* model;
+    ListListener fn;
+};
+std::map<int, Listener>& listeners() {
+    static std::map<int, Listener> m;
+    return m;
+}
+int gNextListener = 1;
+
+std::map<const DeclarationModel*, std::weak_ptr<DetailLists>>& installed() {
+    static std::map<const DeclarationModel*, std::weak_ptr<DetailLists>> m;
+    return m;
+}
+
+double valueOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return 0;
+    if (v.typeId() == QMetaType::QString) return platform::vb::Val(v.toString());
+    return v.toDouble();
+}
+
+// A sum of the working amounts, where an empty amount fails as adding
+// Null did.
+double addAmount(double total, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) throw DbError(94, QStringLiteral("Uso no válido de Null"));
+    return total + valueOf(v);
+}
+
+const QString kBoxTotal = QStringLiteral("(#,###,###,##0)");
+const QString kLabelTotal = QStringLiteral("###,###,##0.#0");
+const QString kFeeBox = QStringLiteral("###,###,###,##0;(###,###,###,##0)");
+
+}  // namespace
+
+// ---- Data controls -----------------------------------------------------------------
+
+QString dataControlName(DataControl control) {
+    switch (control) {
+        case DataControl::Retenciones:
+            return QStringLiteral("dtadet1(0)");
+        case DataControl::Tercera:
+            return QStringLiteral("dtadet1(1)");
+        case DataControl::Percepciones:
+            return QStringLiteral("dtadet1(2)");
+        case DataControl::Suministros:
+            return QStringLiteral("dtasum");
+        case DataControl::Trabajadores:
+            return QStringLiteral("DtaNew");
+    }
+    return QString();
+}
+
+QString loadedStatement(DataControl control) {
+    switch (control) {
+        case DataControl::Retenciones:
+            return QStringLiteral(
+                "SELECT * FROM tmpF985RETCAB WHERE tip_retencion='R' order by 6,7,8,rowid");
+        case DataControl::Tercera:
+            return QStringLiteral(
+                "SELECT * FROM tmpF985RETLIQ WHERE tip_retencion='R' order by 6,7,8,rowid");
+        case DataControl::Percepciones:
+            return QStringLiteral(
+                "SELECT * FROM tmpF985PERCAB WHERE tip_retencion='P' order by 6,7,8,rowid");
+        case DataControl::Suministros:
+            return QStringLiteral("SELECT * FROM TMPf985sumini ");
+        case DataControl::Trabajadores:
+            return QString::fromLatin1(kDtaNewEliminar);
+    }
+    return QString();
+}
+
+void rebindDataControl(DeclarationModel& model, DataControl control, const QString& statement) {
+    // The statement is the data control's record source; writing it raises
+    // no change handler, the listeners requery instead.
+    model.controls.at(dataControlName(control)).text = statement;
+    // Copy first: a listener may connect or disconnect.
+    std::vector<ListListener> fns;
+    for (const auto& [id, l] : listeners())
+        if (l.model == &model) fns.push_back(l.fn);
+    for (const auto& fn : fns) fn(control, statement);
+}
+
+QString boundStatement(const DeclarationModel& model, DataControl control) {
+    const QString s = model.controls.get(dataControlName(control)).text;
+    return s.isEmpty() ? loadedStatement(control) : s;
+}
+
+int connectListChanged(const DeclarationModel& model, ListListener listener) {
+    const int id = gNextListener++;
+    listeners()[id] = {&model, std::move(listener)};
+    return id;
+}
+
+void disconnectListChanged(int id) {
+    listeners().erase(id);
+}
+
+double readCountCaption(const QString& caption) {
+    const QString number =
+        platform::trimBlanks(caption.left(std::max(0, int(caption.size()) - 11)));
+    if (number.isEmpty()) return 0;
+    return platform::vb::CDbl(number).value_or(0);
+}
+
+QString countCaption(double count) {
+    return platform::vb::Format(count, QStringLiteral("###,###,##0")) +
+           QStringLiteral("  Registros");
+}
+
+// ---- DetailLists -------------------------------------------------------------------------
+
+DetailLists::DetailLists(DeclarationModel& model, Database& db) : model_(model), db_(db) {}
+
+DetailLists::~DetailLists() {
+    auto& m = installed();
+    auto it = m.find(&model_);
+    if (it != m.end() && it->second.expired()) m.erase(it);
+}
+
+void DetailLists::showDbError(const DbError& e) {
+    executorError(e);
+}
+
+int DetailLists::count(const QString& sql, const QVariantList& params) {
+    const QVariant v = db_.scalar(sql, params);
+    return v.isNull() ? 0 : static_cast<int>(v.toLongLong());
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+void DetailLists::load(LoadedList list, const std::function<void()>& copy) {
+    try {
+        ListTransaction t(db_);
+        copy();
+        t.commit();
+    } catch (const DbError& e) {
+        failed_[static_cast<int>(list)] = true;
+        MsgBox(QStringLiteral("No se pudo cargar la lista de ") +
+                   QString::fromUtf8(listName(list)) +
+                   QStringLiteral(". Se grabará sin cambiarla.\nError Número : ") +
+                   QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+               platform::vbCritical | platform::vbOKOnly,
+               QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    }
+}
+
+void DetailLists::CargaTemporales() {
+    clearLoadFailures();
+    CargaTemporal();
+    CargaTemporalPER();
+    if (gsPeriodo >= QLatin1String("202003")) CargaTemporal336();
+    CargaTemporalPEVEIN();
+    CargaTemSum();
+}
+
+void DetailLists::CargaTemporal() {
+    load(LoadedList::Retenciones, [this] {
+        QVariantList p;
+        QString sql = sourceSql(QStringLiteral("F985RETCAB"), p);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985RETCAB"),
+                 same(QStringList(kVoucherColumns) << "ctd_cp"), {}, false);
+        sql = sourceSql(QStringLiteral("F985RETDET"), p);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985RETDET"), same(kPaymentColumns), {}, false);
+    });
+    rebindDataControl(model_, DataControl::Retenciones, loadedStatement(DataControl::Retenciones));
+}
+
+void DetailLists::CargaTemporalPER() {
+    load(LoadedList::Percepciones, [this] {
+        QVariantList p;
+        QString sql = sourceSql(QStringLiteral("F985PERCAB"), p);
+        QStringList cols = kVoucherColumns;
+        cols.removeFirst();  // tip_retencion is set
+        copyRows(
+            db_, sql, p, QStringLiteral("TMPF985PERCAB"), same(cols << "ctd_cp"),
+            [](RowWriter& row, const RawQuery&) {
+                row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
+                row.set(QStringLiteral("tip_com"), QStringLiteral("XX"));
+                row.set(QStringLiteral("tipo"), QStringLiteral("1"));
+            },
+            false);
+        sql = sourceSql(QStringLiteral("F985PERDET"), p);
+        QStringList pay = kPaymentColumns;
+        pay.removeFirst();
+        copyRows(
+            db_, sql, p, QStringLiteral("TMPF985PERDET"), same(pay),
+            [](RowWriter& row, const RawQuery&) {
+                row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
+            },
+            false);
+    });
+    rebindDataControl(model_, DataControl::Percepciones,
+                      loadedStatement(DataControl::Percepciones));
+}
+
+void DetailLists::CargaTemporal336() {
+    load(LoadedList::Pagos336, [this] {
+        QVariantList p;
+        const QString sql = sourceSql(QStringLiteral("F985PAGCTAEX"), p);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985PAGCTAEX"),
+                 same({"cod_for", "num_ord", "per_doc", "fec_pres", "cod_tri", "mto_pago"}), {},
+                 false);
+    });
+}
+
+void DetailLists::CargaTemporalPEVEIN() {
+    load(LoadedList::VentasInternas, [this] {
+        QVariantList p;
+        const QString sql = sourceSql(QStringLiteral("F985PEVEIN"), p);
+        QStringList cols = kVoucherColumns;
+        cols.removeFirst();
+        auto map = same(cols);
+        map.append({QStringLiteral("tip_com"), QStringLiteral("tip_cp")});
+        copyRows(
+            db_, sql, p, QStringLiteral("TMPF985PERCAB"), map,
+            [](RowWriter& row, const RawQuery&) {
+                row.set(QStringLiteral("tip_retencion"), QStringLiteral("P"));
+                row.set(QStringLiteral("tipo"), QStringLiteral("2"));
+            },
+            false);
+    });
+    rebindDataControl(model_, DataControl::Percepciones,
+                      loadedStatement(DataControl::Percepciones));
+}
+
+void DetailLists::CargaTemporalTercera() {
+    load(LoadedList::Tercera, [this] {
+        QVariantList p;
+        const QString sql = sourceSql(QStringLiteral("F985RETLIQ"), p);
+        QStringList cols = kVoucherColumns;
+        cols.removeFirst();
+        copyRows(
+            db_, sql, p, QStringLiteral("TMPF985RETLIQ"), same(cols << "tip_cp"),
+            [](RowWriter& row, const RawQuery&) {
+                row.set(QStringLiteral("tip_retencion"), QStringLiteral("R"));
+            },
+            false);
+    });
+    rebindDataControl(model_, DataControl::Tercera, loadedStatement(DataControl::Tercera));
+}
+
+void DetailLists::CargaTemSum() {
+    load(LoadedList::Suministros, [this] {
+        QVariantList p;
+        const QString sql = sourceSql(QStringLiteral("F985SUMINI"), p);
+        copyRows(db_, sql, p, QStringLiteral("TMPF985SUMINI"), same({"num_sum"}), {}, false);
+    });
+    rebindDataControl(model_, DataControl::Suministros, loadedStatement(DataControl::Suministros));
+}
+
+// ---- Saving ----------------------------------------------------------------------------------
+
+namespace {
+
+void deleteDeclarationRows(Database& db, const QString& table, const QString& more = QString()) {
+    db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + kFilter + more,
+            key(), ExecMode::FailOnError);
+}
+
+}  // namespace
+
+void DetailLists::GrabarListas() {
+    if (gbHistorico) return;
+    const Answers& a = model_.answers;
+    if (gsPeriodo > QLatin1String("200205")) {
+        if (a.optClientes.is(Si))
+            GrabarGrilla();
+        else
+            BorroGrilla();
+    }
+    if (gsPeriodo > QLatin1String("200209")) {
+        if (a.optProveedor.is(Si))
+            GrabarGrillaPER();
+        else
+            BorroGrillaPER();
+    }
+    // From 202003 the save of the boxes writes box 336's rows itself.
+    if (gsPeriodo < QLatin1String("202003")) BorroGrilla336();
+    if (gsPeriodo > QLatin1String("200312")) GrabarGrillaSum();
+}
+
+void DetailLists::GrabarListasFin() {
+    if (gbHistorico) return;
+    if (gsPeriodo >= QLatin1String("200602")) {
+        if (model_.answers.optTercera.is(Si))
+            GrabarGrillaTercera();
+        else
+            BorroGrillaTercera();
+    }
+}
+
+namespace {
+
+QString voucherKey(const QString& ruc, const QString& serie, const QString& numero) {
+    return ruc.toUpper() + QLatin1Char('|') + serie.toUpper() + QLatin1Char('|') + numero.toUpper();
+}
+
+// The payment-voucher count of every header at once: the count CalDet
+// gives for one header, read in one pass for the whole list.
+QHash<QString, int> voucherCounts(Database& db, const QString& table, const QString& kind) {
+    QHash<QString, int> counts;
+    RawQuery rs(db,
+                QStringLiteral("SELECT num_doc_ret, num_serie_cr, num_cr, count(*) FROM ") + table +
+                    QStringLiteral(" WHERE ") + kFilter +
+                    QStringLiteral(" and tip_retencion=? and tip_doc_ret=6"
+                                   " GROUP BY num_doc_ret, num_serie_cr, num_cr"),
+                key() << kind);
+    while (rs.next())
+        counts[voucherKey(RawQuery::asText(rs.value(0)), RawQuery::asText(rs.value(1)),
+                          RawQuery::asText(rs.value(2)))] =
+            static_cast<int>(rs.value(3).toLongLong());
+    return counts;
+}
+
+void setVoucherCount(RowWriter& row, const RawQuery& src, const QHash<QString, int>& counts) {
+    row.set(QStringLiteral("ctd_cp"),
+            QString::number(counts.value(voucherKey(src.text(QStringLiteral("num_doc_ret")),
+                                                    src.text(QStringLiteral("num_serie_cr")),
+                                                    src.text(QStringLiteral("num_cr"))))));
+}
+
+}  // namespace
+
+void DetailLists::BorroGrilla() {
+    if (gbHistorico || loadFailed(LoadedList::Retenciones)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985RETCAB"),
+                          QStringLiteral(" and tip_retencion='R'"));
+    deleteDeclarationRows(db_, QStringLiteral("F985RETDET"));
+}
+
+void DetailLists::GrabarGrilla() {
+    if (gbHistorico || loadFailed(LoadedList::Retenciones)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985RETCAB"),
+                          QStringLiteral(" and tip_retencion='R'"));
+    copyRows(
+        db_, QStringLiteral("SELECT * FROM TMPF985RETCAB WHERE tip_retencion='R'"), {},
+        QStringLiteral("F985RETCAB"), same(kVoucherColumns),
+        [counts = voucherCounts(db_, QStringLiteral("TMPF985RETDET"), QStringLiteral("R"))](
+            RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
+        true);
+    deleteDeclarationRows(db_, QStringLiteral("F985RETDET"));
+    copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETDET"), {}, QStringLiteral("F985RETDET"),
+             same(kPaymentColumns), {}, true);
+}
+
+namespace {
+
+// The three perception tables are saved together: a list loaded in part
+// keeps them all.
+bool perceptionsKept(const DetailLists& l) {
+    return gbHistorico || l.loadFailed(LoadedList::Percepciones) ||
+           l.loadFailed(LoadedList::VentasInternas);
+}
+
+}  // namespace
+
+void DetailLists::BorroGrillaPER() {
+    if (perceptionsKept(*this)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985PERCAB"));
+    deleteDeclarationRows(db_, QStringLiteral("F985PEVEIN"));
+    deleteDeclarationRows(db_, QStringLiteral("F985PERDET"));
+}
+
+void DetailLists::GrabarGrillaPER() {
+    if (perceptionsKept(*this) || gsPeriodo <= QLatin1String("200209")) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985PERCAB"));
+    copyRows(
+        db_, QStringLiteral("SELECT * FROM TMPF985PERCAB WHERE tip_retencion='P' and tipo='1'"), {},
+        QStringLiteral("F985PERCAB"), same(kVoucherColumns),
+        [counts = voucherCounts(db_, QStringLiteral("TMPF985PERDET"), QStringLiteral("P"))](
+            RowWriter& row, const RawQuery& src) { setVoucherCount(row, src, counts); },
+        true);
+    deleteDeclarationRows(db_, QStringLiteral("F985PERDET"));
+    copyRows(db_, QStringLiteral("SELECT * FROM TMPF985PERDET WHERE tip_retencion='P'"), {},
+             QStringLiteral("F985PERDET"), same(kPaymentColumns), {}, true);
+    deleteDeclarationRows(db_, QStringLiteral("F985PEVEIN"));
+    auto map = same(kVoucherColumns);
+    map.append({QStringLiteral("tip_cp"), QStringLiteral("tip_com")});
+    copyRows(db_,
+             QStringLiteral("SELECT * FROM TMPF985PERCAB WHERE tip_retencion='P' and tipo='2'"), {},
+             QStringLiteral("F985PEVEIN"), map, {}, true);
+}
+
+void DetailLists::BorroGrillaTercera() {
+    if (gbHistorico || loadFailed(LoadedList::Tercera)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985RETLIQ"),
+                          QStringLiteral(" and tip_retencion='R'"));
+}
+
+void DetailLists::GrabarGrillaTercera() {
+    if (gbHistorico || loadFailed(LoadedList::Tercera)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985RETLIQ"),
+                          QStringLiteral(" and tip_retencion='R'"));
+    copyRows(db_, QStringLiteral("SELECT * FROM TMPF985RETLIQ WHERE tip_retencion='R'"), {},
+             QStringLiteral("F985RETLIQ"), same(QStringList(kVoucherColumns) << "tip_cp"), {},
+             true);
+}
+
+void DetailLists::GrabarGrillaSum() {
+    if (gbHistorico || loadFailed(LoadedList::Suministros)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985SUMINI"));
+    copyRows(db_, QStringLiteral("SELECT * FROM TMPF985SUMINI"), {}, QStringLiteral("F985SUMINI"),
+             same({"num_sum"}), {}, true);
+}
+
+void DetailLists::BorroGrilla336() {
+    if (gbHistorico || loadFailed(LoadedList::Pagos336)) return;
+    deleteDeclarationRows(db_, QStringLiteral("F985PAGCTAEX"));
+}
+
+int DetailLists::CalDet(const QString& ruc, const QString& serie, const QString& numero) {
+    return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETDET WHERE ") + kFilter +
+                     QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6 and num_doc_ret=?"
+                                    " and num_serie_cr=? and num_cr=?"),
+                 key() << ruc << serie << numero);
+}
+
+int DetailLists::CalDetPER(const QString& ruc, const QString& serie, const QString& numero) {
+    return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985PERDET WHERE ") + kFilter +
+                     QStringLiteral(" and tip_retencion='P' and tip_doc_ret=6 and num_doc_ret=?"
+                                    " and num_serie_cr=? and num_cr=?"),
+                 key() << ruc << serie << numero);
+}
+
+// ---- Fee receipts --------------------------------------------------------------------------
+
+namespace {
+
+// The working receipts of one worker and kind, in table order.
+using ReceiptRows = QList<QVariantMap>;
+QString workerKey(const QString& ruc, double tipDoc, bool boardFees) {
+    return ruc.toUpper() + QLatin1Char('|') + platform::valueText(tipDoc) +
+           (boardFees ? QStringLiteral("|D") : QStringLiteral("|R"));
+}
+
+QVariant fieldValue(const QVariantMap& row, const QString& name) {
+    return row.value(name.toLower());
+}
+
+// Set while Graba_Rta runs: the receipts read once, by worker and kind.
+QHash<QString, ReceiptRows>* gReceipts = nullptr;
+RowWriter* gReceiptWriter = nullptr;
+
+}  // namespace
+
+void DetailLists::Graba_Rta() {
+    if (gbHistorico) return;
+    const int headers = count(QStringLiteral("Select count(*) As nReg from TMPF985RDCAB "), {});
+    deleteDeclarationRows(db_, QStringLiteral("F985RDCAB"));
+    deleteDeclarationRows(db_, QStringLiteral("F985RDDET"));
+    if (headers == 0) return;
+    if (model_.answers.OptRectifica.is(Si) && !model_.answers.chkConcepto.ticked(2)) return;
+
+    QHash<QString, ReceiptRows> receipts;
+    {
+        RawQuery det(db_, QStringLiteral("SELECT * FROM TMPF985RDDET ORDER BY rowid"));
+        while (det.next()) {
+            const QVariant kind = det.value(QStringLiteral("tip_retencion"));
+            if (kind.isNull()) continue;  // neither "<>'D'" nor "='D'" holds for Null
+            const bool d = kind.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+            receipts[workerKey(det.text(QStringLiteral("num_doc_ret")),
+                               valueOf(det.value(QStringLiteral("tip_doc_ret"))), d)]
+                .append(det.row());
+        }
+    }
+    RowWriter receiptWriter(db_, QStringLiteral("F985RDDET"));
+    gReceipts = &receipts;
+    gReceiptWriter = &receiptWriter;
+    struct Reset {
+        ~Reset() {
+            gReceipts = nullptr;
+            gReceiptWriter = nullptr;
+        }
+    } reset;
+
+    RawQuery cab(db_, QStringLiteral("SELECT * FROM TMPF985RDCAB ORDER BY rowid"));
+    RowWriter row(db_, QStringLiteral("F985RDCAB"));
+    const platform::Utilitario* util = platform::goUtilitario();
+    while (cab.next()) {
+        const QString ruc = cab.text(QStringLiteral("num_doc_ret"));
+        const QString kind = cab.text(QStringLiteral("Tip_Retencion"));
+        const QString tipDoc = cab.text(QStringLiteral("tip_doc_ret"));
+        row.clear();
+        row.setKey();
+        row.set(QStringLiteral("num_doc_ret"), ruc);
+        row.set(QStringLiteral("tip_retencion"), kind);
+        row.set(QStringLiteral("tip_doc_ret"), cab.value(QStringLiteral("tip_doc_ret")));
+        row.set(QStringLiteral("Apellido_p"), cab.value(QStringLiteral("Des_Pat")));
+        row.set(QStringLiteral("Apellido_m"), cab.value(QStringLiteral("Des_Mat")));
+        const QString first = cab.text(QStringLiteral("Des_No1"));
+        row.set(QStringLiteral("Nombre_1"), platform::trimBlanks(first).isEmpty()
+                                                ? QVariant(QStringLiteral(" "))
+                                                : QVariant(first));
+        row.set(QStringLiteral("nombre_2"), cab.value(QStringLiteral("Des_No2")));
+        row.set(QStringLiteral("mto_otros"), 0);
+        row.set(QStringLiteral("ruc_estado"), util->ValidaRuc(ruc) ? 1 : 0);
+        row.set(QStringLiteral("ind_domicilio"), kind == QLatin1String("D")
+                                                     ? cab.value(QStringLiteral("ind_domicilio"))
+                                                     : QVariant(0));
+        Graba_detalle(ruc, kind, tipDoc);
+        const Totals& t = kind == QLatin1String("R") ? recibos : dietas;
+        row.set(QStringLiteral("ctd_recib"), t.ctd);
+        row.set(QStringLiteral("mto_renta"), t.renta);
+        row.set(QStringLiteral("mto_ret_rta"), t.retRta);
+        row.set(QStringLiteral("mto_ret_fon"), t.retFon);
+        row.setCode(checkCodeCount(QStringLiteral("F985RDCAB")));
+        row.insert();
+    }
+}
+
+void DetailLists::Graba_detalle(const QString& sRuc1, const QString& sIndArt331,
+                                const QString& sTipDoc1) {
+    recibos = Totals{};
+    dietas = Totals{};
+    const bool boardFees = sIndArt331 != QLatin1String("R");
+    ReceiptRows rows;
+    if (gReceipts) {
+        rows = gReceipts->value(workerKey(sRuc1, platform::vb::Val(sTipDoc1), boardFees));
+    } else {
+        RawQuery det(
+            db_,
+            QStringLiteral("SELECT * FROM TMPF985RDDET WHERE num_doc_ret=? and tip_doc_ret=?") +
+                (boardFees ? QStringLiteral(" and tip_retencion='D'")
+                           : QStringLiteral(" and tip_retencion<>'D'")) +
+                QStringLiteral(" ORDER BY rowid"),
+            {sRuc1, platform::vb::Val(sTipDoc1)});
+        while (det.next()) rows.append(det.row());
+    }
+    const bool ies = gsPeriodo < QLatin1String("200412");
+    Totals& t = sIndArt331 == QLatin1String("D") ? dietas : recibos;
+    std::optional<RowWriter> own;
+    if (!gReceiptWriter) own.emplace(db_, QStringLiteral("F985RDDET"));
+    RowWriter& out = gReceiptWriter ? *gReceiptWriter : *own;
+    for (const QVariantMap& r : rows) {
+        gbErrorBase = true;
+        out.clear();
+        out.setKey();
+        out.set(QStringLiteral("num_doc_ret"), sRuc1);
+        for (const char* c : {"num_ser", "num_rec", "mto_rec", "por_rta", "mto_rta", "por_ies",
+                              "mto_ies", "ind_rta", "tip_doc_ret", "tip_retencion"})
+            out.set(QLatin1String(c), fieldValue(r, QLatin1String(c)));
+        // The working date, as the date it is (stored form).
+        out.set(QStringLiteral("fec_emi"), fieldValue(r, QStringLiteral("fec_emi")));
+        out.set(QStringLiteral("ind_ies"),
+                ies ? fieldValue(r, QStringLiteral("ind_ies")) : QVariant(QStringLiteral("0")));
+        const QVariant numFor = fieldValue(r, QStringLiteral("num_for"));
+        if (!platform::trimBlanks(numFor.toString()).isEmpty())
+            out.set(QStringLiteral("num_for"), numFor);
+        out.setCode(checkCodeCount(QStringLiteral("F985RDDET")));
+        out.insert();
+        t.renta = addAmount(t.renta, fieldValue(r, QStringLiteral("mto_rec")));
+        t.retRta = addAmount(t.retRta, fieldValue(r, QStringLiteral("mto_rta")));
+        if (ies) t.retFon = addAmount(t.retFon, fieldValue(r, QStringLiteral("mto_ies")));
+        t.ctd += 1;
+    }
+}
+
+int DetailLists::workerCount() {
+    return count(QStringLiteral("SELECT count(*) FROM TMPF985RDCAB"), {});
+}
+
+void DetailLists::Suma_Montos() {
+    try {
+        if (workerCount() == 0) {
+            for (int n : {320, 321, 540, 322, 541, 547}) model_.setText(n, QString());
+            return;
+        }
+        const bool ies = gsPeriodo < QLatin1String("200412");
+        struct Sums {
+            bool any = false;
+            double rec = 0, rta = 0, ies = 0;
+        };
+        auto sums = [this](const QString& where) {
+            Sums s;
+            s.any =
+                count(QStringLiteral("Select count(*) As nReg from TMPF985RDDET ") + where, {}) > 0;
+            Recordset rs = Recordset::openSnapshot(
+                db_, QStringLiteral("Select Sum(mto_rec) As nMto_Rec, Sum(Mto_Rta) as nMto_Rta, "
+                                    " Sum( Mto_IES ) As nMto_IES from TMPF985RDDET ") +
+                         where);
+            if (!rs.isEmpty()) {
+                s.rec = valueOf(rs.value(0));
+                s.rta = valueOf(rs.value(1));
+                s.ies = valueOf(rs.value(2));
+            }
+            return s;
+        };
+        const Sums r = sums(QStringLiteral(" where  tip_retencion<>'D' "));
+        const Sums d = sums(QStringLiteral(" where  tip_retencion='D' "));
+        auto fmt = [](double v) { return platform::vb::Format(v, kFeeBox); };
+        if (r.any) {
+            model_.setText(320, fmt(r.rec));
+            model_.setText(321, fmt(r.rta));
+            model_.setText(540, ies ? fmt(r.ies) : QString());
+        } else {
+            for (int n : {320, 321, 540}) model_.setText(n, QString());
+        }
+        if (d.any) {
+            model_.setText(322, fmt(d.rta));
+            model_.setText(541, ies ? fmt(d.ies) : QString());
+            model_.setText(547, fmt(d.rec));
+        } else {
+            for (int n : {322, 541, 547}) model_.setText(n, QString());
+        }
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+bool DetailLists::Eliminar(const QString& sRuc, const QString& sInciso, const QString& tipDoc) {
+    if (MsgBox(
+            QStringLiteral("¿Esta seguro de Eliminar?. Esta información no podrá ser recuperada"),
+            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton1,
+            QStringLiteral("Eliminar Registro")) != platform::vbYes)
+        return false;
+    bool result = false;
+    try {
+        ListTransaction t(db_);
+        QString sql = QStringLiteral(
+            "SELECT rowid, tip_doc_ret FROM TMPF985RDCAB WHERE num_doc_ret=? and Tip_Retencion=?");
+        QVariantList p{sRuc, sInciso};
+        if (!tipDoc.isEmpty()) {
+            sql += QStringLiteral(" and tip_doc_ret=?");
+            p << platform::vb::Val(tipDoc);
+        }
+        Recordset rs =
+            Recordset::openSnapshot(db_, sql + QStringLiteral(" ORDER BY rowid LIMIT 1"), p);
+        if (!rs.isEmpty()) {
+            const QVariant type = rs.value(1);
+            db_.exec(QStringLiteral("DELETE FROM TMPF985RDCAB WHERE rowid=?"), {rs.value(0)},
+                     ExecMode::FailOnError);
+            const QString series = sInciso == QLatin1String("R")
+                                       ? QStringLiteral(" and ifnull(num_ser,'')<>'XXX'")
+                                       : QStringLiteral(" and ifnull(num_ser,'')='XXX'");
+            db_.exec(
+                QStringLiteral("DELETE FROM TMPF985RDDET WHERE num_doc_ret=? and tip_doc_ret=?") +
+                    series,
+                {sRuc, type}, ExecMode::FailOnError);
+        }
+        t.commit();
+        result = true;
+    } catch (const DbError& e) {
+        MsgBox(QStringLiteral("Error : ") + QString::number(e.number()) +
+                   QStringLiteral(" Descripción : ") + e.description() + QLatin1Char(' '),
+               platform::vbInformation | platform::vbOKOnly, QStringLiteral("Error"));
+    }
+    rebindDataControl(model_, DataControl::Trabajadores, QString::fromLatin1(kDtaNewEliminar));
+    if (result) Suma_Montos();
+    return result;
+}
+
+namespace {
+
+QString offendingRow(Recordset& rs) {
+    if (rs.isEmpty()) return QString();
+    rs.moveFirst();
+    return rs.text(rs.fields().at(2).name) + QStringLiteral(" Recibo: ") +
+           rs.text(rs.fields().at(4).name);
+}
+
+}  // namespace
+
+QString DetailLists::ValGrillaAnt() {
+    if (gsPeriodo < QLatin1String("200101") || gsPeriodo >= QLatin1String("200701"))
+        return QString();
+    const int month = gsPeriodo.mid(4, 2).toInt();
+    QString sql = QStringLiteral("Select * from TMPF985RDDET where");
+    QVariantList p;
+    if (month <= 6) {
+        sql += QStringLiteral(
+            " (trim(num_for)<>'' or (mto_rec>? and (ind_rta='0' or ind_ies='0')) and "
+            "tip_retencion='R')");
+        p << platform::vb::Val(gsTopeRecibo);
+    } else {
+        sql += QStringLiteral(" (trim(num_for)<>'' and tip_retencion='R')");
+    }
+    Recordset rs = Recordset::openSnapshot(db_, sql + QStringLiteral(" ORDER BY rowid"), p);
+    return offendingRow(rs);
+}
+
+bool DetailLists::ValGrillaRec() {
+    Recordset rs = Recordset::openSnapshot(
+        db_,
+        QStringLiteral("Select * from TMPF985RDDET where Year(Fec_Emi)>val(mid(?,1,4)) or "
+                       " (Year(Fec_Emi)=val(mid(?,1,4)) and val(month(fec_emi))>val(mid(?,5,2)))"
+                       " and tip_retencion='R'"),
+        {gsPeriodo, gsPeriodo, gsPeriodo});
+    return rs.isEmpty();
+}
+
+QString DetailLists::ValTasaAnt() {
+    QString result;
+    try {
+        Recordset rs = [&] {
+            if (gsPeriodo < QLatin1String("200412")) {
+                const QString rate = platform::trimBlanks(
+                    TasaVigente(QStringLiteral("050802"), QStringLiteral("804")));
+                if (rate.isEmpty())
+                    return Recordset::openSnapshot(db_, QStringLiteral("SELECT 1 WHERE 0"));
+                const double value = platform::vb::RoundHalfAway(platform::vb::Val(rate) * 100, 4);
+                return Recordset::openSnapshot(
+                    db_,
+                    QStringLiteral("Select * from TMPF985RDDET where not por_ies is null and"
+                                   " val(por_ies)<>? and val(por_ies)<>0 ORDER BY rowid"),
+                    {value});
+            }
+            return Recordset::openSnapshot(
+                db_, QStringLiteral("Select * from TMPF985RDDET where  trim(ind_ies)<>'' and not "
+                                    "por_ies is null ORDER BY rowid"));
+        }();
+        if (rs.fieldCount() > 4) result = offendingRow(rs);
+    } catch (const DbError& e) {
+        // A check that cannot run must not read as passed silently.
+        showDbError(e);
+    }
+    return result;
+}
+
+// ---- Counts and totals ---------------------------------------------------------------------
+
+bool DetailLists::MontoCero(const QString& sTipo) {
+    try {
+        const QString table = sTipo == QLatin1String("P") ? QStringLiteral("TMPF985PERCAB")
+                                                          : QStringLiteral("TMPF985RETCAB");
+        return count(QStringLiteral("Select COUNT(*) as TotCero from ") + table +
+                         QStringLiteral(" WHERE val(MTO_IMP_CR)=0"),
+                     {}) > 0;
+    } catch (const DbError&) {
+        return true;
+    }
+}
+
+int DetailLists::CanTuplas(const QString& sTabla, const QString& periodo, const QString& NumRuc,
+                           const QString& sTipo) {
+    static const QSet<QString> tables = {
+        "TMPF985RETCAB", "TMPF985RETDET",   "TMPF985PERCAB", "TMPF985PERDET", "TMPF985RETLIQ",
+        "TMPF985SUMINI", "TMPF985PAGCTAEX", "F985RETCAB",    "F985RETDET",    "F985PERCAB",
+        "F985PERDET",    "F985PEVEIN",      "F985RETLIQ",    "F985SUMINI",    "F985PAGCTAEX"};
+    const QString table = sTabla.trimmed().toUpper();
+    if (!tables.contains(table))
+        throw DbError(platform::dberr::InputTableNotFound,
+                      platform::genericErrorText(platform::dberr::InputTableNotFound));
+    QString sql = QStringLiteral("SELECT count(*) as TotReg FROM ") + table +
+                  QStringLiteral(" WHERE ") + kFilter;
+    QVariantList p{NumRuc, periodo, gsFormulario};
+    if (!platform::trimBlanks(sTipo).isEmpty()) {
+        sql += QStringLiteral(" and tipo=?");
+        p << sTipo;
+    }
+    return count(sql, p);
+}
+
+int DetailLists::CanComprobantes() {
+    try {
+        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETCAB WHERE ") +
+                         kFilter + QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
+                     key());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return 0;
+    }
+}
+
+int DetailLists::CanComprobantesPER() {
+    try {
+        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985PERCAB WHERE ") +
+                         kFilter + QStringLiteral(" and tip_retencion='P' and tip_doc_ret=6"),
+                     key());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return 0;
+    }
+}
+
+int DetailLists::CanComprobantesTercera() {
+    try {
+        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETLIQ WHERE ") +
+                         kFilter + QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
+                     key());
+    } catch (const DbError& e) {
+        showDbError(e);
+        return 0;
+    }
+}
+
+QString DetailLists::NumDua() {
+    return QString::number(
+        count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985PERCAB WHERE ") + kFilter +
+                  QStringLiteral(" and tip_retencion='P' and tip_doc_ret=6 and num_doc_ret=?"),
+              key() << core::kRucAdministracion));
+}
+
+QString DetailLists::NumSuministros() {
+    return QString::number(count(
+        QStringLiteral("SELECT count(*) as TotReg FROM TMPF985SUMINI WHERE ") + kFilter, key()));
+}
+
+void DetailLists::labelTotal(const QString& label, const QString& table, const QString& kind) {
+    const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
+                                      table + QStringLiteral(" where tip_retencion= ?"),
+                                  {kind});
+    model_.controls.setText(
+        label, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kLabelTotal));
+}
+
+void DetailLists::labelCount(const QString& label, const QString& table, const QString& kind) {
+    model_.controls.setText(
+        label, countCaption(count(QStringLiteral("SELECT count(*) as TotReg FROM ") + table +
+                                      QStringLiteral(" where tip_retencion= ?"),
+                                  {kind})));
+}
+
+void DetailLists::boxTotal(int box, const QString& table, const QString& kind) {
+    try {
+        const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
+                                          table + QStringLiteral(" where tip_retencion= ?"),
+                                      {kind});
+        model_.setText(box, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kBoxTotal));
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void DetailLists::SumaInicio() {
+    try {
+        labelTotal(QStringLiteral("lblretencion(0)"), QStringLiteral("tmpf985retcab"), "R");
+        labelCount(QStringLiteral("lblregistros(0)"), QStringLiteral("tmpf985retcab"), "R");
+        labelTotal(QStringLiteral("lblpercepcion(1)"), QStringLiteral("tmpf985percab"), "P");
+        labelCount(QStringLiteral("lblregistros(2)"), QStringLiteral("tmpf985percab"), "P");
+        labelTotal(QStringLiteral("lblretencion(1)"), QStringLiteral("tmpf985retLIQ"), "R");
+        labelCount(QStringLiteral("lblregistros(1)"), QStringLiteral("tmpf985retLIQ"), "R");
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void DetailLists::Recalcula179171(int tipo) {
+    if (tipo == 0)
+        boxTotal(179, QStringLiteral("tmpf985retcab"), QStringLiteral("R"));
+    else
+        boxTotal(171, QStringLiteral("tmpf985percab"), QStringLiteral("P"));
+}
+
+void DetailLists::Recalcula325() {
+    boxTotal(326, QStringLiteral("tmpf985retLIQ"), QStringLiteral("R"));
+}
+
+void DetailLists::BorraSuministros() {
+    db_.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
+    rebindDataControl(model_, DataControl::Suministros,
+                      QStringLiteral("SELECT * FROM TMPf985sumini"));
+}
+
+void DetailLists::BorroRer() {
+    model_.answers.optAct.clear();
+    model_.answers.optSum.clear();
+    db_.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
+    model_.setText(516, QString());
+}
+
+// ---- Single deletions ----------------------------------------------------------------------
+
+namespace {
+
+bool deleteInOne(Database& db, const QList<QPair<QString, QVariantList>>& statements) {
+    try {
+        ListTransaction t(db);
+        for (const auto& s : statements) db.exec(s.first, s.second, ExecMode::FailOnError);
+        t.commit();
+        return true;
+    } catch (const DbError& e) {
+        executorError(e);
+        return false;
+    }
+}
+
+const QString kVoucherKey =
+    QStringLiteral(" and tip_doc_ret=6 and num_doc_ret=? and num_serie_cr=? and num_cr=?");
+
+}  // namespace
+
+bool DetailLists::eliminar_RetPer(const QString& sRuc, const QString& TipRet, const QString& serie,
+                                  const QString& numero) {
+    return deleteInOne(db_, {{QStringLiteral("DELETE FROM TMPF985RETCAB WHERE ") + kFilter +
+                                  QStringLiteral(" and tip_retencion=?") + kVoucherKey,
+                              key() << TipRet << sRuc << serie << numero},
+                             {QStringLiteral("DELETE FROM TMPF985RETDET WHERE ") + kFilter +
+                                  QStringLiteral(" and tip_retencion='R'") + kVoucherKey,
+                              key() << sRuc << serie << numero}});
+}
+
+bool DetailLists::eliminar_Percepcion(const QString& sRuc, const QString&, const QString& serie,
+                                      const QString& numero, const QString& Tipo,
+                                      const QString& tipcom) {
+    const bool received = Tipo == QLatin1String("1");
+    QList<QPair<QString, QVariantList>> statements;
+    QVariantList p = key() << sRuc << serie << numero;
+    if (!received) p << tipcom;
+    statements.append({QStringLiteral("DELETE FROM TMPF985PERCAB WHERE ") + kFilter +
+                           QStringLiteral(" and tip_retencion='P'") + kVoucherKey +
+                           (received ? QStringLiteral(" and tipo='1'")
+                                     : QStringLiteral(" and tipo='2' and tip_com=?")),
+                       p});
+    if (received)
+        statements.append({QStringLiteral("DELETE FROM TMPF985PERDET WHERE ") + kFilter +
+                               QStringLiteral(" and tip_retencion='P'") + kVoucherKey,
+                           key() << sRuc << serie << numero});
+    return deleteInOne(db_, statements);
+}
+
+bool DetailLists::eliminar_RetTercera(const QString& sRuc, const QString& TipRet,
+                                      const QString& serie, const QString& numero) {
+    return deleteInOne(db_, {{QStringLiteral("DELETE FROM TMPF985RETLIQ WHERE ") + kFilter +
+                                  QStringLiteral(" and tip_retencion=?") + kVoucherKey,
+                              key() << TipRet << sRuc << serie << numero}});
+}
+
+bool DetailLists::eliminar_sum(const QString& NumSum) {
+    return deleteInOne(db_, {{QStringLiteral("DELETE FROM TMPf985sumini WHERE ") + kFilter +
+                                  QStringLiteral(" and num_sum=?"),
+                              key() << NumSum}});
+}
+
+// ---- Hooks ------------------------------------------------------------------------------------
+
+std::shared_ptr<DetailLists> detailListsOf(const DeclarationModel& model) {
+    auto it = installed().find(&model);
+    return it == installed().end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<DetailLists> installDetailListHooks(DeclarationModel& model, Database& db) {
+    auto lists = std::make_shared<DetailLists>(model, db);
+    installed()[&model] = lists;
+    FormHooks& h = model.hooks;
+    std::shared_ptr<DetailLists> l = lists;
+    h.CargaTemporales = [l] { l->CargaTemporales(); };
+    h.CargaTemporalTercera = [l] { l->CargaTemporalTercera(); };
+    h.SumaInicio = [l] { l->SumaInicio(); };
+    h.GrabarListas = [l] { l->GrabarListas(); };
+    h.GrabarListasFin = [l] { l->GrabarListasFin(); };
+    h.Graba_Rta = [l] { l->Graba_Rta(); };
+    h.NumDua = [l] { return l->NumDua(); };
+    h.NumSuministros = [l] { return l->NumSuministros(); };
+    h.CanTuplas = [l](const QString& t, const QString& p, const QString& r, const QString& k) {
+        return l->CanTuplas(t, p, r, k);
+    };
+    h.BorroRer = [l] { l->BorroRer(); };
+    h.BorraSuministros = [l] { l->BorraSuministros(); };
+    h.Recalcula179171 = [l](int tipo) { l->Recalcula179171(tipo); };
+    h.Recalcula325 = [l] { l->Recalcula325(); };
+    h.CanComprobantes = [l] { return l->CanComprobantes(); };
+    h.CanComprobantesPER = [l] { return l->CanComprobantesPER(); };
+    h.CanComprobantesTercera = [l] { return l->CanComprobantesTercera(); };
+    h.workerCount = [l] { return l->workerCount(); };
+    // The voucher windows rebind the grids through these; until they fill
+    // them, the lists' own statements are requeried.
+    DeclarationModel* m = &model;
+    if (!h.refrescargrid)
+        h.refrescargrid = [m] {
+            rebindDataControl(*m, DataControl::Retenciones,
+                              loadedStatement(DataControl::Retenciones));
+        };
+    if (!h.RefrescarGridPER)
+        h.RefrescarGridPER = [m] {
+            rebindDataControl(*m, DataControl::Percepciones,
+                              loadedStatement(DataControl::Percepciones));
+        };
+    if (!h.refrescargridTercera)
+        h.refrescargridTercera = [m] {
+            rebindDataControl(*m, DataControl::Tercera, loadedStatement(DataControl::Tercera));
+        };
+    return lists;
+}
+
+}  // namespace declaration::details

@@ -1,0 +1,125 @@
+// The list panels offscreen, each in a plain widget as its place.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+
+#include "core/globals.h"
+#include "declaration/details/ui/list_panels.h"
+#include "declaration/form_windows.h"
+#include "tests/declaration/details/details_fixture.h"
+
+namespace declaration::testing {
+namespace {
+
+using details::DataControl;
+
+class PanelsTest : public DetailsTest {
+protected:
+    PanelsTest() {
+        for (const char* n : {"retenciones", "percepciones", "tercera", "suministros"}) {
+            auto* w = new QWidget(&form);
+            w->setObjectName(QString::fromLatin1(n));
+            places[QString::fromLatin1(n)] = w;
+        }
+    }
+    void install() {
+        details::installListPanels([this](const QString& n) { return places.value(n); }, model,
+                                   *db);
+    }
+    template <typename T>
+    T* child(const QString& name) {
+        T* w = form.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QWidget form;
+    QMap<QString, QWidget*> places;
+};
+
+TEST_F(PanelsTest, PanelsShowTheirListsAndEnableOnlyButtonsWhoseWindowsExist) {
+    certificate("TMPF985RETCAB", "20100000009", "0002", "00000001", "1234.5");
+    certificate("TMPF985RETCAB", "20100000009", "0001", "00000002", "10");
+    model.controls.setText("lblregistros(0)", "2  Registros");
+    model.controls.setText("lblretencion(0)", "1,244.50");
+    install();
+    for (const QString& n : places.keys())
+        EXPECT_EQ(places[n]->layout()->count(), 1) << n.toStdString();
+
+    auto* grid = child<QTableView>("dbgpercepcion(0)");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    // Ordered by series; the visible columns start with the agent.
+    EXPECT_EQ(grid->model()->index(0, 7).data().toString(), "0001");
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 6);
+    EXPECT_EQ(child<QLabel>("lblregistros(0)")->text(), "2  Registros");
+    EXPECT_EQ(child<QLabel>("lblretencion(0)")->text(), "1,244.50");
+    EXPECT_EQ(child<QLabel>("lblNumSum")->text(), "0 Suministros");
+    EXPECT_FALSE(child<QPushButton>("cmdRetencion(0)")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("cmdRetencion(2)")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("cmdPercepcion(4)")->text(), "&Importar");
+}
+
+TEST_F(PanelsTest, EliminarDeletesTheSelectedRowAndTheGridFollows) {
+    certificate("TMPF985RETCAB", "20100000009", "0001", "00000001", "10");
+    certificate("TMPF985RETCAB", "20100000009", "0001", "00000002", "20");
+    model.hooks.CanCab = [&] { model.controls.setText("lblregistros(0)", "1  Registros"); };
+    install();
+    auto* grid = child<QTableView>("dbgpercepcion(0)");
+    grid->setCurrentIndex(grid->model()->index(1, 6));
+    messages.answer(platform::vbYes);
+    QTest::mouseClick(child<QPushButton>("cmdRetencion(2)"), Qt::LeftButton);
+    EXPECT_EQ(column("SELECT num_cr FROM TMPF985RETCAB"), QStringList{"00000001"});
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(child<QLabel>("lblregistros(0)")->text(), "1  Registros");
+    EXPECT_TRUE(model.state.bModificado);
+}
+
+TEST_F(PanelsTest, AListChangeRequeriesItsGridAndCaptionsComeFromTheModel) {
+    registerFormWindow("frmRetCab", [](const WindowFields&) { return QString(); });
+    install();
+    auto* grid = child<QTableView>("dbgpercepcion(0)");
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(child<QPushButton>("cmdRetencion(0)")->isEnabled());
+    // The read-only view, set after the lists were bound, shows with the form.
+    model.controls.setCaption("cmdRetencion(1)", "&Detalle");
+    model.controls.setEnabled("cmdRetencion(2)", false);
+    form.show();
+    EXPECT_EQ(child<QPushButton>("cmdRetencion(1)")->text(), "&Detalle");
+    EXPECT_FALSE(child<QPushButton>("cmdRetencion(2)")->isEnabled());
+    certificate("TMPF985RETCAB", "20100000009", "0001", "00000001", "10");
+    model.hooks.refrescargrid();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    unregisterFormWindow("frmRetCab");
+}
+
+TEST_F(PanelsTest, WorkerButtonsActOnTheFormsGrid) {
+    worker("20100000009", "R");
+    worker("20300000005", "D");
+    receipt("20300000005", "D", "00000001", 100, 10);
+    QTableView GrdDatos;
+    QSqlQueryModel DtaNew;
+    GrdDatos.setModel(&DtaNew);
+    QStringList focused;
+    details::WorkerButtons workers(model, *db, &GrdDatos, &DtaNew,
+                                   [&](const QString& c) { focused << c; });
+    ASSERT_EQ(DtaNew.rowCount(), 2);
+    GrdDatos.setCurrentIndex(DtaNew.index(1, 0));
+    messages.answer(platform::vbYes);
+    workers.CmdEliminaRazon_Click();
+    EXPECT_EQ(DtaNew.rowCount(), 1);
+    EXPECT_EQ(model.controls.text("lblNumTrab"), "Total de trabajadores : 1");
+    EXPECT_EQ(t(547), "");
+
+    GrdDatos.setCurrentIndex(QModelIndex());
+    workers.CmdModificaRazon_Click();
+    EXPECT_EQ(messages.last().prompt, "Tiene que seleccionar registro a modificar");
+    EXPECT_EQ(focused.last(), "CmdNuevaRazon");
+}
+
+}  // namespace
+}  // namespace declaration::testing
