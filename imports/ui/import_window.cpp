@@ -27,9 +27,11 @@ namespace imports {
 
 namespace {
 
-// Positions are the form's, in twips; 15 twips make a pixel.
+// Positions are the form's, in twips, drawn at 13 twips a pixel so that
+// today's larger fonts keep the file name and the captions whole.
+constexpr int kTwips = 13;
 QRect tw(int x, int y, int w, int h) {
-    return QRect(x / 15, y / 15, w / 15, h / 15);
+    return QRect(x / kTwips, y / kTwips, w / kTwips, h / kTwips);
 }
 
 const QString kLabelUnidad = QStringLiteral(
@@ -64,10 +66,11 @@ void ImportWindow::build() {
         optionFrame = new QGroupBox(this);
         optionFrame->setGeometry(tw(120, 60, 5835, 855));
         optImp[0] = new QRadioButton(QStringLiteral("Comprobantes de percepción"), optionFrame);
-        optImp[0]->setGeometry(tw(120, 360, 2415, 255));
+        // One above the other: side by side the captions do not fit.
+        optImp[0]->setGeometry(tw(120, 150, 5600, 300));
         optImp[1] = new QRadioButton(
             QStringLiteral("Comprobante de pago es el Comprobante de Percepción"), optionFrame);
-        optImp[1]->setGeometry(tw(2640, 300, 3075, 375));
+        optImp[1]->setGeometry(tw(120, 480, 5600, 300));
         for (int i = 0; i < 2; ++i)
             connect(optImp[i], &QRadioButton::clicked, this, [this, i] { optImp_Click(i); });
         files = new QGroupBox(QStringLiteral("Archivo"), this);
@@ -102,7 +105,7 @@ void ImportWindow::build() {
     DirDirectorio->setModel(dirs_);
     for (int c = 1; c < dirs_->columnCount(); ++c) DirDirectorio->hideColumn(c);
     DirDirectorio->header()->hide();
-    DirDirectorio->setGeometry(percep ? tw(2760, 840, 2895, 2115) : tw(2640, 360, 2895, 2115));
+    DirDirectorio->setGeometry(percep ? tw(2820, 840, 2835, 2115) : tw(2760, 360, 2835, 2115));
     connect(DirDirectorio->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& i) {
                 if (!loading_ && i.isValid()) DirDirectorio_Change(dirs_->filePath(i));
@@ -111,7 +114,7 @@ void ImportWindow::build() {
     File1 = new QListWidget(files);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setEnabled(false);
-    File1->setGeometry(percep ? tw(180, 1320, 2415, 1650) : tw(120, 840, 2415, 1650));
+    File1->setGeometry(percep ? tw(180, 1320, 2580, 1650) : tw(120, 840, 2580, 1650));
 
     auto* results = new QGroupBox(QStringLiteral("Resultados de la Importación"), this);
     results->setGeometry(percep ? tw(180, 4260, 5775, 1335) : tw(120, 4200, 5775, 1095));
@@ -138,7 +141,12 @@ void ImportWindow::build() {
     cmCancelar->setGeometry(tw(4560, by, 1305, 375));
     connect(cmdTransferir, &QPushButton::clicked, this, [this] { cmdTransferir_Click(); });
     connect(cmCancelar, &QPushButton::clicked, this, [this] { cmCancelar_Click(); });
-    setFixedSize(6075 / 15, (by + 375 + 180) / 15);
+    setFixedSize(6075 / kTwips, (by + 375 + 180) / kTwips);
+    // The tree fills in as folders are read: keep the chosen one in view.
+    connect(dirs_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (!sRuta_.isEmpty())
+            DirDirectorio->scrollTo(dirs_->index(sRuta_), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 QString ImportWindow::programDrive() const {
@@ -211,8 +219,7 @@ void ImportWindow::setFolder(const QString& path) {
     const QModelIndex index = dirs_->index(path);
     loading_ = true;
     DirDirectorio->setCurrentIndex(index);
-    DirDirectorio->scrollTo(index);
-    DirDirectorio->expand(index);
+    DirDirectorio->scrollTo(index, QAbstractItemView::PositionAtCenter);
     loading_ = false;
     if (path != sRuta_) DirDirectorio_Change(path);
 }
