@@ -71,6 +71,9 @@ void ImportWindow::build() {
         optImp[1] = new QRadioButton(
             QStringLiteral("Comprobante de pago es el Comprobante de Percepción"), optionFrame);
         optImp[1]->setGeometry(tw(120, 480, 5600, 300));
+        for (int i = 0; i < 2; ++i) {
+            optImp[i]->adjustSize();  // a click hits the caption, not the frame's width
+        }
         for (int i = 0; i < 2; ++i)
             connect(optImp[i], &QRadioButton::clicked, this, [this, i] { optImp_Click(i); });
         files = new QGroupBox(QStringLiteral("Archivo"), this);
