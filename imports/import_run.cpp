@@ -27,45 +27,6 @@ namespace imports {
 using platform::DbError;
 using platform::MsgBox;
 
-// ---- Line reading ------------------------------------------------------------------
-
-bool LineReader::open(const QString& path) {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) return false;
-    size_ = file_.size();
-    buffer_.clear();
-    start_ = 0;
-    consumed_ = 0;
-    eof_ = false;
-    return true;
-}
-
-bool LineReader::next(QByteArray& line) {
-    while (true) {
-        const qsizetype nl = buffer_.indexOf('\n', start_);
-        if (nl >= 0 || eof_) {
-            const qsizetype end = nl >= 0 ? nl : buffer_.size();
-            if (nl < 0 && start_ >= buffer_.size()) return false;
-            qsizetype len = end - start_;
-            consumed_ += (nl >= 0 ? len + 1 : len);
-            if (len > 0 && buffer_.at(start_ + len - 1) == '\r') --len;
-            line = buffer_.mid(start_, len);
-            start_ = nl >= 0 ? nl + 1 : buffer_.size();
-            return true;
-        }
-        buffer_.remove(0, start_);
-        start_ = 0;
-        const QByteArray more = file_.read(1 << 16);
-        if (more.isEmpty()) eof_ = true;
-        buffer_ += more;
-    }
-}
-
-bool CuentaPyeLine(const QByteArray& line, int n, bool atLeast) {
-    const int count = static_cast<int>(line.count('|'));
-    return atLeast ? count >= n : count == n;
-}
-
 namespace {
 
 // ---- Statements ----------------------------------------------------------------------
@@ -607,19 +568,10 @@ ImportResult Run::go() {
             const bool missing = !QFileInfo::exists(path);
             throw DbError(missing ? 53 : 70, platform::genericErrorText(missing ? 53 : 70));
         }
-        bool counts = true, ends = true;
         QByteArray raw;
-        while (reader_.next(raw)) {
-            if (!CuentaPyeLine(raw, v_.separators, v_.atLeast)) {
-                counts = false;
-                break;
-            }
-            if (ends) {
-                const QString t = platform::trimBlanks(platform::fromCp1252(raw));
-                if (!t.isEmpty() && !t.endsWith(QLatin1Char('|'))) ends = false;
-            }
-        }
+        const ShapeCheck shape = shapePass(v_, reader_);
         reader_.close();
+        const bool counts = shape.counts, ends = shape.ends;
         if (!counts) {
             MsgBox(
                 QStringLiteral("El archivo de importación no tiene el número de campos correctos"),

@@ -12,11 +12,11 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QFile>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "imports/line_reader.h"
 #include "imports/variants.h"
 
 namespace platform {
@@ -76,29 +76,5 @@ inline const QString kLabelTransferidosInicial =
 inline const QString kLabelRechazadosInicial = QStringLiteral("0          Registros Rechazados");
 
 ImportResult runImport(const ImportRequest& request);
-
-// A file read line by line as platform::readTextLines cuts it (a line ends
-// at LF, a CR before it is dropped, a last line without an end counts),
-// each line's bytes kept as read.
-class LineReader {
-public:
-    // False when the file cannot be opened.
-    bool open(const QString& path);
-    bool next(QByteArray& line);
-    qint64 position() const { return consumed_; }
-    qint64 size() const { return size_; }
-    void close() { file_.close(); }
-
-private:
-    QFile file_;
-    QByteArray buffer_;
-    qsizetype start_ = 0;
-    qint64 consumed_ = 0;
-    qint64 size_ = 0;
-    bool eof_ = false;
-};
-
-// The separator count of a line: exactly n "|", or at least n.
-bool CuentaPyeLine(const QByteArray& line, int n, bool atLeast);
 
 }  // namespace imports

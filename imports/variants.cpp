@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-#include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 
