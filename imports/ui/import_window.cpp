@@ -102,7 +102,6 @@ void ImportWindow::build() {
 
     dirs_ = new QFileSystemModel(this);
     dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    dirs_->setRootPath(QString());
     DirDirectorio = new QTreeView(files);
     DirDirectorio->setObjectName(QStringLiteral("DirDirectorio"));
     DirDirectorio->setModel(dirs_);
@@ -181,6 +180,8 @@ void ImportWindow::setDrive(const QString& root) {
         i = Drive1->count() - 1;
     }
     Drive1->setCurrentIndex(i);
+    dirs_->setRootPath(root);
+    DirDirectorio->setRootIndex(dirs_->index(root));
     // The folder list shows the drive's current folder: the working
     // folder when it lies on that drive, else its root.
     const QString cwd = QDir::currentPath();
@@ -215,6 +216,8 @@ void ImportWindow::Drive1_Change() {
         Drive1->setCurrentIndex(-1);
         return;
     }
+    dirs_->setRootPath(root);
+    DirDirectorio->setRootIndex(dirs_->index(root));
     setFolder(root);
 }
 
