@@ -242,7 +242,8 @@ QString amount2(const QString& t) {
 
 class Run {
 public:
-    Run(const ImportRequest& rq) : rq_(rq), v_(variant(rq.kind)), db_(*rq.db) {}
+    Run(const ImportRequest& rq)
+        : rq_(rq), v_(variant(rq.kind)), db_(*rq.db), st_(rq.state ? *rq.state : ownState_) {}
 
     ImportResult go();
 
@@ -262,7 +263,8 @@ private:
     platform::Database& db_;
     ImportResult r_;
     CheckContext ctx_;
-    CheckState st_;
+    CheckState ownState_;
+    CheckState& st_;
     QHash<QString, QString> errorTexts_;
     QSet<QString> workers_;             // Not_Seek
     QHash<QString, QString> vouchers_;  // EstaEnCab / EstaEnCabN: key -> date & amount

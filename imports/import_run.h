@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "imports/field_checks.h"
 #include "imports/line_reader.h"
 #include "imports/variants.h"
 
@@ -47,6 +48,10 @@ struct ImportRequest {
     std::function<void()> closingWork;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
+    // What the field checks keep from line to line; a window passes its
+    // own so that it carries over from one run to the next, as the
+    // window's members did. Null: a fresh state for the run.
+    CheckState* state = nullptr;
 };
 
 enum class ImportOutcome {

@@ -257,6 +257,7 @@ void ImportWindow::cmdTransferir_Click() {
     rq.caption = windowTitle();
     rq.db = &db_;
     rq.cancelled = [this] { return bCancelar_; };
+    rq.state = &checks_;
     rq.progress = [this](const ImportProgress& p) {
         lblTransferidos->setText(QString::number(p.transferred) + QStringLiteral(" Transferidos"));
         lblRechazados->setText(QString::number(p.rejected) + QStringLiteral(" Rechazados"));

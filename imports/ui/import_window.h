@@ -85,6 +85,7 @@ private:
     bool bEnProceso_ = false;
     bool loading_ = false;
     ImportResult last_;
+    CheckState checks_;  // the checks' members, kept from run to run
 };
 
 // Registers "frmTransferencia", "frmTranPer", "frmTranPercep" and

@@ -159,6 +159,41 @@ TEST_F(Runs, ASecondRunReplacesThePairAndACleanRunLeavesIt) {
     EXPECT_FALSE(QFile::exists(platform::nativePath(errPath() + QStringLiteral(".new"))));
 }
 
+TEST_F(Runs, WithholdingVouchersKeepTheirFirstHeaderAndRefuseARepeatedPayment) {
+    const QString head = kAgent + QStringLiteral("|0001|1|15/03/2013|");
+    const QString pay = QStringLiteral("|01|0001|");
+    writeImport(ImportKind::Retenciones,
+                {head + QStringLiteral("100.00") + pay + QStringLiteral("1|10/03/2013|50.00|"),
+                 head + QStringLiteral("999.00") + pay + QStringLiteral("2|10/03/2013|50.00|"),
+                 head + QStringLiteral("100.00") + pay + QStringLiteral("1|10/03/2013|50.00|")});
+    const ImportResult r = run(ImportKind::Retenciones);
+    EXPECT_EQ(r.transferred, 2);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_EQ(count("select count(*) from TMPF985RETCAB"), 1);
+    EXPECT_EQ(value("select mto_imp_cr from TMPF985RETCAB").toString(), QLatin1String("100.00"));
+    EXPECT_EQ(count("select count(*) from TMPF985RETDET"), 2);
+    EXPECT_EQ(errBytes(),
+              crlf({QStringLiteral("20500000008 0001        1 El registro ya existe")}));
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV015'"), 1);
+}
+
+TEST_F(Runs, SettlementsRefuseTheSameSettlementTwice) {
+    setPeriod(QStringLiteral("201801"));
+    const QString line = kAgent + QStringLiteral("|e001|123|15/01/2018|10.005|");
+    writeImport(ImportKind::Liquidaciones, {line, line});
+    const ImportResult r = run(ImportKind::Liquidaciones);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("1 Transferidos"));
+    EXPECT_EQ(r.lblRechazados, QLatin1String("1 Rechazados"));
+    EXPECT_EQ(value("select num_serie_cr || '/' || num_cr || '/' || mto_imp_cr || '/' || tip_cp "
+                    "from TMPF985RETLIQ")
+                  .toString(),
+              QLatin1String("E001/123/10.01/04"));
+    // The settlement key is 32 wide: the message starts at column 34.
+    EXPECT_EQ(errBytes(), crlf({QStringLiteral("20500000008 e001             123 El registro ya "
+                                               "existe")}));
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV018'"), 1);
+}
+
 struct ShapeCase {
     const char* name;
     QByteArray bytes;
