@@ -24,12 +24,16 @@ QString genericErrorText(int number) {
     switch (number) {
         case 0:
             return QString();
+        case 5:
+            return QStringLiteral("Llamada a procedimiento o argumento no válidos");
         case 6:
             return QStringLiteral("Desbordamiento");
         case 13:
             return QStringLiteral("No coinciden los tipos");
         case 53:
             return QStringLiteral("No se ha encontrado el archivo");
+        case 70:
+            return QStringLiteral("Permiso denegado");
         case 3000:
             return QStringLiteral("Error reservado; no hay mensaje para este error.");
         case 3010:

@@ -119,6 +119,16 @@ int Utilitario::FiltraTeclaNombre(int key, bool) const {
     return 0;
 }
 
+bool Utilitario::ValidaNombre(const QString& name) const {
+    for (const QChar c : name)
+        if (FiltraTeclaNombre(c.unicode(), false) == 0) return false;
+    return true;
+}
+
+QString Utilitario::ReemplazaEnie(const QString& name) const {
+    return name;
+}
+
 int Utilitario::ConvierteTecla(int key) const {
     const QChar c(key);
     if (c.isLower()) return c.toUpper().unicode();

@@ -48,6 +48,11 @@ public:
     virtual int FiltraTeclaDocumento(int key, bool flag1, bool flag2) const;
     // Letters (accented too), blanks, "&", "." , "'" and "-" (and backspace).
     virtual int FiltraTeclaNombre(int key, bool flag) const;
+    // True when every character of the name passes FiltraTeclaNombre.
+    virtual bool ValidaNombre(const QString& name) const;
+    // The text to use for a name holding "Ñ" or "ñ": the name itself, since
+    // the code page of the files and tables holds both letters.
+    virtual QString ReemplazaEnie(const QString& name) const;
     // The key to use in place of the typed one: lower-case letters become
     // upper case.
     virtual int ConvierteTecla(int key) const;

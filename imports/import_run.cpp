@@ -1,0 +1,692 @@
+#include "imports/import_run.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cstdio>
+
+#include "core/funciones_generales.h"
+#include "core/globals.h"
+#include "core/modgen00.h"
+#include "imports/error_listing.h"
+#include "imports/field_checks.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "reports/dispatcher.h"
+#include "reports/report_state.h"
+
+namespace imports {
+
+using platform::DbError;
+using platform::MsgBox;
+
+namespace {
+
+// ---- Statements ----------------------------------------------------------------------
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() {
+        if (st) sqlite3_finalize(st);
+    }
+};
+
+void prepare(platform::Database& db, Stmt& s, const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) throw db.lastError(rc, sql);
+}
+
+void bind(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(st, i, v.toDouble());
+    } else {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+}
+
+QVariant column(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return static_cast<qlonglong>(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
+    }
+}
+
+QList<QVariantList> rows(platform::Database& db, const QString& sql, const QVariantList& params) {
+    Stmt s;
+    prepare(db, s, sql);
+    for (int i = 0; i < params.size(); ++i) bind(s.st, i + 1, params.at(i));
+    QList<QVariantList> out;
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        QVariantList r;
+        for (int c = 0; c < sqlite3_column_count(s.st); ++c) r << column(s.st, c);
+        out << r;
+    }
+    if (rc != SQLITE_DONE) throw db.lastError(rc, sql);
+    return out;
+}
+
+// A row writer on one table: one prepared INSERT of named columns, each
+// value brought to its column's stored form (3163 for a text too long).
+class RowWriter {
+public:
+    RowWriter(platform::Database& db, const QString& table, const QStringList& names) : db_(db) {
+        const QList<platform::ColumnDef> all = db.columns(table);
+        for (const QString& n : names) {
+            auto it = std::find_if(all.begin(), all.end(), [&](const platform::ColumnDef& c) {
+                return c.name.compare(n, Qt::CaseInsensitive) == 0;
+            });
+            if (it == all.end())
+                throw DbError(platform::dberr::ItemNotFound,
+                              platform::genericErrorText(platform::dberr::ItemNotFound) +
+                                  QStringLiteral(" (") + n + QLatin1Char(')'));
+            columns_ << *it;
+        }
+        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                      names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
+        for (int i = 0; i < names.size(); ++i)
+            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        prepare(db, stmt_, sql + QLatin1Char(')'));
+    }
+
+    // Throws DbError (3022 for a key already held).
+    void insert(const QVariantList& values) {
+        sqlite3_reset(stmt_.st);
+        for (int i = 0; i < columns_.size(); ++i)
+            bind(stmt_.st, i + 1, platform::toStored(values.value(i), columns_.at(i)));
+        const int rc = sqlite3_step(stmt_.st);
+        if (rc != SQLITE_DONE) {
+            const DbError e = db_.lastError(rc);
+            sqlite3_reset(stmt_.st);
+            throw e;
+        }
+    }
+
+private:
+    platform::Database& db_;
+    QList<platform::ColumnDef> columns_;
+    Stmt stmt_;
+};
+
+// ---- The reject pair -------------------------------------------------------------------
+
+// Writes the rejects of a run beside the pair and puts them in place at
+// the end. The first reject checks that the pair can be replaced.
+class RejectPair {
+public:
+    RejectPair(const QString& logPath, const QString& errPath)
+        : logPath_(platform::nativePath(logPath)), errPath_(platform::nativePath(errPath)) {}
+    ~RejectPair() {
+        log_.close();
+        err_.close();
+        if (started_ && !placed_) {
+            QFile::remove(log_.fileName());
+            QFile::remove(err_.fileName());
+        }
+    }
+
+    bool started() const { return started_; }
+
+    // False with the error's number and text when a file cannot be written.
+    bool write(const QByteArray& logLine, const QString& errText, int& number, QString& text) {
+        if (!started_) {
+            for (const QString& target : {logPath_, errPath_}) {
+                const QFileInfo info(target);
+                if (!info.absoluteDir().exists()) return fail(76, number, text);
+                if (info.exists()) {
+                    QFile probe(target);
+                    if (info.isDir() || !probe.open(QIODevice::Append))
+                        return fail(70, number, text);
+                }
+            }
+            log_.setFileName(logPath_ + QStringLiteral(".new"));
+            err_.setFileName(errPath_ + QStringLiteral(".new"));
+            if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                !err_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return fail(70, number, text);
+            started_ = true;
+        }
+        const QByteArray errLine = platform::toCp1252(errText);
+        if (log_.write(logLine + "\r\n") < 0 || err_.write(errLine + "\r\n") < 0)
+            return fail(61, number, text);
+        return true;
+    }
+
+    // Puts the pair written in place of the earlier one.
+    bool place(int& number, QString& text) {
+        if (!started_) return true;
+        if (!log_.flush() || !err_.flush()) return fail(61, number, text);
+        log_.close();
+        err_.close();
+        if (std::rename(QFile::encodeName(log_.fileName()).constData(),
+                        QFile::encodeName(logPath_).constData()) != 0 ||
+            std::rename(QFile::encodeName(err_.fileName()).constData(),
+                        QFile::encodeName(errPath_).constData()) != 0)
+            return fail(70, number, text);
+        placed_ = true;
+        return true;
+    }
+
+private:
+    static bool fail(int n, int& number, QString& text) {
+        number = n;
+        switch (n) {
+            case 61:
+                text = QStringLiteral("Disco lleno");
+                break;
+            case 76:
+                text = QStringLiteral("No se ha encontrado la ruta de acceso");
+                break;
+            default:
+                text = platform::genericErrorText(n);
+                break;
+        }
+        return false;
+    }
+
+    QString logPath_, errPath_;
+    QFile log_, err_;
+    bool started_ = false;
+    bool placed_ = false;
+};
+
+// ---- The run ---------------------------------------------------------------------------
+
+bool allDigits(const QString& t, int n) {
+    if (t.size() != n) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString lookupKey(const QString& a, const QString& b, const QString& c) {
+    return a + QLatin1Char('|') + b + QLatin1Char('|') + c;
+}
+
+QString storedDate(const QVariant& v) {
+    const QString t = v.toString();
+    const QDateTime dt = QDateTime::fromString(t, QLatin1String(platform::kStoredDateFormat));
+    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : t;
+}
+
+QDate dateField(const QString& t) {
+    return QDate(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.left(2).toInt());
+}
+
+QString amount2(const QString& t) {
+    return platform::vb::Format(platform::vb::Val(t), QStringLiteral("###########0.#0"));
+}
+
+class Run {
+public:
+    Run(const ImportRequest& rq)
+        : rq_(rq), v_(variant(rq.kind)), db_(*rq.db), st_(rq.state ? *rq.state : ownState_) {}
+
+    ImportResult go();
+
+private:
+    void loadLookups();
+    void writeRows(const LineCheck& lc, const QByteArray& raw, const QString& key);
+    void insertCatching(RowWriter& w, const QVariantList& values, const QByteArray& raw,
+                        const QString& key, bool& duplicate);
+    bool reject(const QByteArray& raw, const QString& key, const QString& code);
+    void failure(int number, const QString& description);
+    void rejectFailure(int number, const QString& description);
+    void progress(bool force);
+    void closing();
+
+    const ImportRequest& rq_;
+    const Variant& v_;
+    platform::Database& db_;
+    ImportResult r_;
+    CheckContext ctx_;
+    CheckState ownState_;
+    CheckState& st_;
+    QHash<QString, QString> errorTexts_;
+    QSet<QString> workers_;             // Not_Seek
+    QHash<QString, QString> vouchers_;  // EstaEnCab / EstaEnCabN: key -> date & amount
+    std::unique_ptr<RowWriter> header_, detail_;
+    std::unique_ptr<RejectPair> pair_;
+    LineReader reader_;
+    QElapsedTimer timer_;
+    bool inLinePass_ = false;
+    bool aborted_ = false;
+};
+
+void Run::failure(int number, const QString& description) {
+    if (db_.inTransaction()) db_.rollback();
+    const TransferError e = Errores_Transferencia(number, description);
+    MsgBox(e.text, e.style, e.title);
+    r_.outcome = ImportOutcome::Failed;
+    if (inLinePass_) {
+        // Nothing of the run stays, and the labels say so.
+        r_.labelsSet = true;
+        r_.lblTransferidos = QStringLiteral("0 Importados");
+        r_.lblRechazados = QStringLiteral("0 Rechazados");
+    }
+}
+
+void Run::rejectFailure(int number, const QString& description) {
+    if (db_.inTransaction()) db_.rollback();
+    MsgBox(graboLogFailureText(number, description, r_.paths.logFile), platform::vbCritical,
+           QStringLiteral("Error"));
+    r_.outcome = ImportOutcome::RejectWriteFailed;
+    r_.labelsSet = true;
+    r_.lblTransferidos = QStringLiteral("0 Importados");
+    r_.lblRechazados = QStringLiteral("0 Rechazados");
+    aborted_ = true;
+}
+
+bool Run::reject(const QByteArray& raw, const QString& key, const QString& code) {
+    ++r_.rejected;
+    const bool found = errorTexts_.contains(code);
+    int number = 0;
+    QString text;
+    if (!pair_->write(raw, errLine(v_, key, code, found, errorTexts_.value(code)), number, text)) {
+        rejectFailure(number, text);
+        return false;
+    }
+    return true;
+}
+
+void Run::loadLookups() {
+    // Payment-voucher types admitted by the variant.
+    int flag = 0;
+    if (v_.kind == ImportKind::Percepciones) flag = 65;
+    if (v_.kind == ImportKind::PercepcionesPI) flag = 66;
+    if (v_.kind == ImportKind::Retenciones) flag = 63;
+    if (flag) {
+        for (const QVariantList& row :
+             rows(db_, QStringLiteral("SELECT Argumento, Funcion FROM PARAM WHERE Numero = ?"),
+                  {QStringLiteral("233")}))
+            if (row.at(1).toString().mid(flag - 1, 1) == QLatin1String("1"))
+                ctx_.types.insert(row.at(0).toString());
+    }
+    for (const QVariantList& row :
+         rows(db_, QStringLiteral("SELECT CodError, DescError FROM ERROR"), {}))
+        if (!errorTexts_.contains(row.at(0).toString()))
+            errorTexts_.insert(row.at(0).toString(), row.at(1).toString());
+
+    const QVariantList declaration{6, gsRuc, gsPeriodo, gsFormulario};
+    const QString where = QStringLiteral(
+        " WHERE tip_doc_d = ? AND doc_id_d = ? AND periodo = ? AND formulario = ? AND "
+        "tip_retencion = ? AND tip_doc_ret = 6 ORDER BY rowid");
+    if (v_.kind == ImportKind::Percepciones || v_.kind == ImportKind::PercepcionesPI) {
+        for (const QVariantList& row :
+             rows(db_,
+                  QStringLiteral("SELECT num_doc_ret, num_serie_cr, num_cr, fec_emision_cr, "
+                                 "mto_imp_cr FROM TMPF985PERCAB") +
+                      where,
+                  declaration + QVariantList{QStringLiteral("P")})) {
+            const QString k =
+                lookupKey(row.at(0).toString(), row.at(1).toString(), row.at(2).toString());
+            if (!vouchers_.contains(k))
+                vouchers_.insert(k, storedDate(row.at(3)) + row.at(4).toString());
+        }
+    } else if (v_.kind == ImportKind::Retenciones) {
+        for (const QVariantList& row :
+             rows(db_,
+                  QStringLiteral("SELECT num_doc_ret, num_serie_cr, num_cr FROM TMPF985RETCAB") +
+                      where,
+                  declaration + QVariantList{QStringLiteral("R")}))
+            vouchers_.insert(
+                lookupKey(row.at(0).toString(), row.at(1).toString(), row.at(2).toString()),
+                QString());
+    } else if (v_.kind == ImportKind::Recibos) {
+        for (const QVariantList& row :
+             rows(db_,
+                  QStringLiteral("SELECT num_doc_ret FROM TMPF985RDCAB WHERE tip_retencion = ?"),
+                  {QStringLiteral("R")}))
+            workers_.insert(row.at(0).toString());
+        QList<QPair<QString, QString>> rates;
+        for (const QVariantList& row :
+             rows(db_,
+                  QStringLiteral("SELECT Funcion, Argumento FROM PARAM WHERE Numero = ? AND "
+                                 "substr(Argumento, 1, 7) = ? ORDER BY rowid"),
+                  {QStringLiteral("998"), QStringLiteral("0304020")}))
+            rates << qMakePair(row.at(0).toString(), row.at(1).toString());
+        if (rates.isEmpty())
+            throw DbError(platform::dberr::NoCurrentRecord,
+                          platform::genericErrorText(platform::dberr::NoCurrentRecord));
+        ctx_.tasaRenta = buscoTasa(rates, gsPeriodo);
+        const auto doc = rows(
+            db_, QStringLiteral("SELECT Funcion FROM PARAM WHERE Numero = ? AND Argumento = ?"),
+            {QStringLiteral("044"), QStringLiteral("6")});
+        ctx_.rucRule.found = !doc.isEmpty();
+        if (!doc.isEmpty()) {
+            const QString f = doc.first().at(0).toString();
+            ctx_.rucRule.length = static_cast<int>(platform::vb::Val(f.mid(45, 2)));
+            ctx_.rucRule.exact = platform::vb::Val(f.mid(129, 1)) != 0;
+            ctx_.rucRule.digitsOnly = platform::vb::Val(f.mid(127, 1)) == 0;
+        }
+    }
+}
+
+void Run::insertCatching(RowWriter& w, const QVariantList& values, const QByteArray& raw,
+                         const QString& key, bool& duplicate) {
+    try {
+        w.insert(values);
+    } catch (const DbError& e) {
+        if (!Errores_Transferencia(e.number(), e.description()).duplicate) throw;
+        // The line moves from the transferred to the rejected count.
+        duplicate = true;
+        --r_.transferred;
+        reject(raw, key, QStringLiteral("0228"));
+    }
+}
+
+void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& key) {
+    const QStringList& f = lc.fields;
+    ++r_.transferred;
+    bool duplicate = false;
+    const QVariantList decl{6, gsRuc, gsPeriodo, gsFormulario};
+    switch (v_.kind) {
+        case ImportKind::Percepciones: {
+            const QString k = lookupKey(f[0], f[1], f[2]);
+            const QString mine = f[3] + amount2(f[4]);
+            auto it = vouchers_.constFind(k);
+            if (it == vouchers_.constEnd()) {
+                insertCatching(
+                    *header_,
+                    decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], dateField(f[3]),
+                                        amount2(f[4]), QStringLiteral("1"), QStringLiteral("XX")},
+                    raw, key, duplicate);
+                if (aborted_) return;
+                if (!duplicate) vouchers_.insert(k, mine);
+            } else if (*it != mine) {
+                --r_.transferred;
+                reject(raw, key, QStringLiteral("0958"));
+                return;
+            }
+            if (duplicate) return;
+            insertCatching(*detail_,
+                           decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], f[5], f[6],
+                                               f[7], dateField(f[8]), f[9]},
+                           raw, key, duplicate);
+            return;
+        }
+        case ImportKind::PercepcionesPI: {
+            const QString k = lookupKey(f[0], f[2], f[3]);
+            if (vouchers_.contains(k)) return;  // passed over, counted as transferred
+            insertCatching(*header_,
+                           decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], f[3],
+                                               dateField(f[4]), amount2(f[5]), QStringLiteral("2")},
+                           raw, key, duplicate);
+            if (!duplicate && !aborted_) vouchers_.insert(k, f[4] + amount2(f[5]));
+            return;
+        }
+        case ImportKind::Retenciones: {
+            const QString k = lookupKey(f[0], f[1], f[2]);
+            if (!vouchers_.contains(k)) {
+                insertCatching(*header_,
+                               decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2],
+                                                   dateField(f[3]), amount2(f[4])},
+                               raw, key, duplicate);
+                if (aborted_ || duplicate) return;
+                vouchers_.insert(k, QString());
+            }
+            insertCatching(*detail_,
+                           decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2], f[5], f[6],
+                                               f[7], dateField(f[8]), f[9]},
+                           raw, key, duplicate);
+            return;
+        }
+        case ImportKind::Liquidaciones:
+            insertCatching(
+                *header_,
+                decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2], dateField(f[3]),
+                                    amount2(f[4]), QStringLiteral("04")},
+                raw, key, duplicate);
+            return;
+        case ImportKind::Recibos: {
+            if (!workers_.contains(f[3])) {
+                insertCatching(*header_,
+                               {f[3], f[4].isEmpty() ? QStringLiteral(" ") : f[4], f[5], f[6],
+                                QString(), QStringLiteral("R"), QStringLiteral("6")},
+                               raw, key, duplicate);
+                if (aborted_) return;
+                if (!duplicate) workers_.insert(f[3]);
+            }
+            const bool renta = st_.gsIndRenta == QLatin1String("1");
+            const bool ies = st_.gsIndIes == QLatin1String("1");
+            const bool from200412 = gsPeriodo >= QLatin1String("200412");
+            const double monto = platform::vb::Val(f[11]);
+            QVariant porRta = QStringLiteral("0"), mtoRta = QStringLiteral("0.00");
+            if (renta) {
+                // An empty rate cannot be multiplied: the run ends (type mismatch).
+                if (!isNumber(f[13])) throw DbError(13, platform::genericErrorText(13));
+                porRta = f[13];
+                mtoRta = monto * platform::vb::Val(f[13]) / 100;
+            }
+            QVariant porIes = from200412 ? QVariant() : QVariant(QStringLiteral("0"));
+            QVariant mtoIes = from200412 ? QVariant() : QVariant(QStringLiteral("0.00"));
+            if (ies) {
+                porIes = gdTasaIes;
+                mtoIes = monto * gdTasaIes / 100;
+            }
+            bool detailDuplicate = false;
+            insertCatching(*detail_,
+                           {f[3], f[8], f[9], dateField(f[10]), f[11], f[12], porRta, mtoRta, f[14],
+                            porIes, mtoIes, f[15], QStringLiteral("R"), QStringLiteral("6")},
+                           raw, key, detailDuplicate);
+            return;
+        }
+    }
+}
+
+void Run::progress(bool force) {
+    if (!rq_.progress) return;
+    if (!force && timer_.isValid() && timer_.elapsed() < rq_.progressInterval) return;
+    timer_.restart();
+    rq_.progress({reader_.position(), reader_.size(), r_.transferred, r_.rejected});
+}
+
+void Run::closing() {
+    gdNumErrores = r_.rejected;
+    if (rq_.closingWork) rq_.closingWork();
+    if (r_.rejected == 0) {
+        MsgBox(QStringLiteral("Archivo : ") + r_.paths.importFile + QStringLiteral(" transferido"),
+               platform::vbInformation, QStringLiteral("Mensaje"));
+        r_.outcome = ImportOutcome::Transferred;
+        return;
+    }
+    r_.outcome = ImportOutcome::TransferredRejects;
+    const int answer =
+        MsgBox(v_.questionFirstLine + QStringLiteral("\nVerifique Archivo Log: ") +
+                   r_.paths.logFile + QStringLiteral("\n¿Desea Visualizar Reporte de errores?"),
+               platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+               QStringLiteral("Confirmar"));
+    // Either answer writes and registers the listing; Yes shows it too,
+    // as far as it was written.
+    giReporte = 3;
+    gsDestino = QStringLiteral("ARCHIVO");
+    gyTipoErrores = v_.tipoErrores;
+    const QString name =
+        RegistraSpool(db_, gsSysUser, v_.reportCode, 6, platform::trimBlanks(gsRuc));
+    // gsDirRpt, a separator and the name, as the other listing windows
+    // write it.
+    gsArchivoRep = QDir(gsDirRpt).filePath(name);
+    if (!reports::isReportRegistered(3)) registerImportReports();
+    ImprimirReporte(r_.paths.baseName);
+    if (answer == platform::vbYes && rq_.showReport) rq_.showReport(name);
+}
+
+ImportResult Run::go() {
+    r_.paths = importPaths(v_, rq_.folder, gsDirRpt, gsFormulario, gsRuc, gsPeriodo);
+    // The RUC and the period make file names: only digits may do so.
+    if (!allDigits(gsRuc, 11) || !allDigits(gsPeriodo, 6)) {
+        MsgBox(!allDigits(gsRuc, 11)
+                   ? QStringLiteral("El RUC \"") + gsRuc +
+                         QStringLiteral("\" no es válido para nombrar el archivo de importación")
+                   : QStringLiteral("El período \"") + gsPeriodo +
+                         QStringLiteral("\" no es válido para nombrar el archivo de importación"),
+               platform::vbCritical, rq_.caption);
+        r_.outcome = ImportOutcome::BadDeclaration;
+        return r_;
+    }
+    ctx_.ruc = gsRuc;
+    ctx_.periodo = gsPeriodo;
+    ctx_.today = platform::today();
+    ctx_.topeRecibo = gsTopeRecibo;
+    try {
+        if (v_.kind == ImportKind::Recibos) {
+            const QString ies = TasaVigente(QStringLiteral("050802"), QStringLiteral("804"));
+            gdTasaIes = ies.isEmpty() ? 5 : platform::round15(platform::vb::Val(ies) * 100);
+            const QString cuarta = TasaVigente(QStringLiteral("030402"), QStringLiteral("803"));
+            gdTasaCuarta = cuarta.isEmpty() || gsPeriodo < QLatin1String("199901")
+                               ? 10
+                               : platform::round15(platform::vb::Val(cuarta) * 100);
+        }
+        gdNumErrores = 0;
+        if (rq_.folder.isEmpty()) throw DbError(5, platform::genericErrorText(5));
+        loadLookups();
+
+        // The shape pass: the field count decides first, then the closing "|".
+        const QString path = platform::nativePath(r_.paths.importFile);
+        if (!reader_.open(path)) {
+            const bool missing = !QFileInfo::exists(path);
+            throw DbError(missing ? 53 : 70, platform::genericErrorText(missing ? 53 : 70));
+        }
+        QByteArray raw;
+        const ShapeCheck shape = shapePass(v_, reader_);
+        reader_.close();
+        const bool counts = shape.counts, ends = shape.ends;
+        if (!counts) {
+            MsgBox(
+                QStringLiteral("El archivo de importación no tiene el número de campos correctos"),
+                platform::vbCritical, rq_.caption);
+            r_.outcome = ImportOutcome::FieldCountRefused;
+            r_.labelsSet = true;
+            r_.lblTransferidos = kLabelTransferidosInicial;
+            r_.lblRechazados = kLabelRechazadosInicial;
+            return r_;
+        }
+        if (!ends) {
+            MsgBox(QStringLiteral("Cada línea del archivo debe terminar con el separador |"),
+                   platform::vbCritical, v_.separatorTitle);
+            r_.outcome = ImportOutcome::SeparatorRefused;
+            return r_;
+        }
+
+        // The line pass, one transaction.
+        if (!reader_.open(path)) throw DbError(70, platform::genericErrorText(70));
+        pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
+        db_.beginTransaction();
+        inLinePass_ = true;
+        header_ = std::make_unique<RowWriter>(
+            db_, v_.tables.at(0),
+            v_.kind == ImportKind::Recibos
+                ? QStringList{"num_doc_ret", "Des_Pat", "Des_Mat", "Des_No1", "Des_No2",
+                              "Tip_Retencion", "tip_doc_ret"}
+            : v_.kind == ImportKind::Percepciones
+                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
+                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
+                              "fec_emision_cr", "mto_imp_cr", "tipo", "tip_com"}
+            : v_.kind == ImportKind::PercepcionesPI
+                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
+                              "tip_doc_ret", "num_doc_ret", "tip_com", "num_serie_cr", "num_cr",
+                              "fec_emision_cr", "mto_imp_cr", "tipo"}
+            : v_.kind == ImportKind::Retenciones
+                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
+                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
+                              "fec_emision_cr", "mto_imp_cr"}
+                : QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
+                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
+                              "fec_emision_cr", "mto_imp_cr", "tip_cp"});
+        if (v_.tables.size() > 1) {
+            detail_ = std::make_unique<RowWriter>(
+                db_, v_.tables.at(1),
+                v_.kind == ImportKind::Recibos
+                    ? QStringList{"num_doc_ret", "num_ser", "num_rec", "fec_emi", "mto_rec",
+                                  "ind_rta", "por_rta", "mto_rta", "ind_ies", "por_ies", "mto_ies",
+                                  "num_for", "Tip_Retencion", "tip_doc_ret"}
+                    : QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
+                                  "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr", "tip_cp",
+                                  "num_serie_cp", "num_cp", "fec_emision_cp", "mto_imp_cp"});
+        }
+        timer_.start();
+        QString key;
+        while (true) {
+            if (rq_.cancelled && rq_.cancelled()) {
+                // Salir: the lines done stay, with their rejects.
+                int number = 0;
+                QString text;
+                if (!pair_->place(number, text)) {
+                    rejectFailure(number, text);
+                    return r_;
+                }
+                db_.commit();
+                r_.outcome = ImportOutcome::Cancelled;
+                return r_;
+            }
+            if (!reader_.next(raw)) break;
+            const QString line = platform::fromCp1252(raw);
+            if (line.contains(QLatin1Char('|'))) {
+                if (v_.kind == ImportKind::Recibos) {
+                    key =
+                        line.left(line.indexOf(QLatin1Char('|'))) + QLatin1Char(' ') + CadDev(line);
+                } else {
+                    key = CadDevPer(v_, line);
+                }
+            }
+            const LineCheck lc = checkLine(v_, ctx_, st_, line);
+            if (!lc.accepted) {
+                if (!reject(raw, key, lc.code)) return r_;
+            } else {
+                writeRows(lc, raw, key);
+                if (aborted_) return r_;
+            }
+            r_.labelsSet = true;
+            r_.lblTransferidos = QString::number(r_.transferred) + QStringLiteral(" Transferidos");
+            r_.lblRechazados = QString::number(r_.rejected) + QStringLiteral(" Rechazados");
+            progress(false);
+        }
+        reader_.close();
+        progress(true);
+        int number = 0;
+        QString text;
+        if (!pair_->place(number, text)) {
+            rejectFailure(number, text);
+            return r_;
+        }
+        db_.commit();
+        inLinePass_ = false;
+        closing();
+    } catch (const DbError& e) {
+        reader_.close();
+        failure(e.number(), e.description());
+    }
+    return r_;
+}
+
+}  // namespace
+
+ImportResult runImport(const ImportRequest& request) {
+    Run run(request);
+    return run.go();
+}
+
+}  // namespace imports

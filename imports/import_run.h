@@ -1,0 +1,85 @@
+// One import run of a detail list, without a window: the shape pass over
+// the file, the line pass with its field checks, rows and rejects, the
+// closing message and the error listing. The declaration in hand is read
+// from the process-wide state (gsRuc, gsPeriodo, gsFormulario, gsDirRpt,
+// gsTopeRecibo, gsSysUser); messages go through platform::MsgBox.
+//
+// A run is one transaction: its normal end and Salir commit it, a failure
+// that ends it rolls it back. Its rejects are written beside the reject
+// pair and put in place when it commits, so a run that rejects nothing,
+// fails or is killed leaves the earlier pair.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "imports/field_checks.h"
+#include "imports/line_reader.h"
+#include "imports/variants.h"
+
+namespace platform {
+class Database;
+}
+
+namespace imports {
+
+struct ImportProgress {
+    qint64 bytesRead = 0;
+    qint64 totalBytes = 0;
+    int transferred = 0;
+    int rejected = 0;
+};
+
+struct ImportRequest {
+    ImportKind kind = ImportKind::Percepciones;
+    QString folder;  // sRuta: empty until the folder list reported one
+    QString caption = QStringLiteral("Importar");
+    platform::Database* db = nullptr;
+    // Called at most every `progressInterval` ms and once at the end of the
+    // line pass; the window processes its pending events there.
+    std::function<void(const ImportProgress&)> progress;
+    int progressInterval = 50;
+    // Read before each line of the line pass; true ends the run (Salir).
+    std::function<bool()> cancelled;
+    // The refresh of the declaration form's list at the normal end.
+    std::function<void()> closingWork;
+    // Shows the listing file (a bare name in the report folder) after Yes.
+    std::function<void(const QString& file)> showReport;
+    // What the field checks keep from line to line; a window passes its
+    // own so that it carries over from one run to the next, as the
+    // window's members did. Null: a fresh state for the run.
+    CheckState* state = nullptr;
+};
+
+enum class ImportOutcome {
+    Transferred,         // normal end, nothing rejected
+    TransferredRejects,  // normal end with rejects (question asked)
+    FieldCountRefused,   // "no tiene el número de campos correctos"
+    SeparatorRefused,    // "Cada línea ... separador |"
+    Cancelled,           // Salir during the line pass: the lines done kept
+    Failed,              // Errores_Transferencia: rolled back
+    RejectWriteFailed,   // GraboLog could not write: rolled back
+    BadDeclaration,      // the RUC or period cannot name a file
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Failed;
+    int transferred = 0;
+    int rejected = 0;
+    ImportPaths paths;
+    // The counter labels after the run; unchanged when `labelsSet` is false.
+    bool labelsSet = false;
+    QString lblTransferidos;
+    QString lblRechazados;
+};
+
+inline const QString kLabelTransferidosInicial =
+    QStringLiteral("0          Registros Transferidos");
+inline const QString kLabelRechazadosInicial = QStringLiteral("0          Registros Rechazados");
+
+ImportResult runImport(const ImportRequest& request);
+
+}  // namespace imports

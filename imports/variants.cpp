@@ -1,0 +1,400 @@
+#include "imports/variants.h"
+
+#include <QRegularExpression>
+
+#include "platform/messagebox.h"
+#include "platform/text.h"
+
+namespace imports {
+
+namespace {
+
+const QString kAsegurados = QStringLiteral("Error en archivo de asegurados a cargar");
+const QString kImportacion = QStringLiteral("Error en archivo de importación");
+const QString kRechazados = QStringLiteral("¡Algunos registros han sido rechazados!");
+
+QHash<QString, QString> feeTexts() {
+    const QString faltan = QStringLiteral("Faltan campos en su archivo de transferencia");
+    return {{"0201", faltan},
+            {"0532", faltan},
+            {"0851", QStringLiteral("El período tributario no es válido")},
+            {"0878", QStringLiteral("El indicador de renta debe ser 1")},
+            {"0879", QStringLiteral("El indicador de IES debe ser 1")},
+            {"0901", QStringLiteral("Falta indicador de Renta")},
+            {"0902", QStringLiteral("Falta Porcentaje de renta")},
+            {"0903", QStringLiteral("Falta Indicador de IES")},
+            {"0904", QStringLiteral("Para este periodo no existe IES")}};
+}
+
+QHash<QString, QString> perceptionTexts() {
+    const QString cp = QStringLiteral("comprobante de percepción");
+    const QString pago = QStringLiteral("comprobante de pago usado como comprobante de percepción");
+    return {
+        {"0867", QStringLiteral("La fecha del sistema es menor a la del ") + cp},
+        {"0868", QStringLiteral("La fecha del sistema es menor a la del comprobante de pago")},
+        {"0869", QStringLiteral("La fecha de emisión del comprobante de pago no es válida")},
+        {"0900", QStringLiteral("No existe el tipo de documento del comprobante de pago")},
+        {"0901", QStringLiteral("La serie del ") + cp + QStringLiteral(" no es válida")},
+        {"0902", QStringLiteral("El número del ") + cp + QStringLiteral(" no es válido")},
+        {"0903", QStringLiteral("La fecha de emisión del ") + cp + QStringLiteral(" no es válida")},
+        {"0905", QStringLiteral("El importe del ") + cp + QStringLiteral(" no es válido")},
+        {"0906", QStringLiteral("El importe del ") + cp +
+                     QStringLiteral(" contiene letras o caracteres no válidos")},
+        {"0907", QStringLiteral("El importe del ") + cp +
+                     QStringLiteral(" contiene más de un punto decimal")},
+        {"0908", QStringLiteral("El importe del ") + cp + QStringLiteral(" es demasiado grande")},
+        {"0914",
+         QStringLiteral("El número de RUC del agente de percepción no puede estar en blanco")},
+        {"0915",
+         QStringLiteral("La serie del ") + cp + QStringLiteral(" no puede estar en blanco")},
+        {"0916",
+         QStringLiteral("El número del ") + cp + QStringLiteral(" no puede estar en blanco")},
+        {"0921", QStringLiteral("La fecha de emisión del ") + cp +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0922", QStringLiteral("El importe en soles del ") + cp +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0923", QStringLiteral("El tipo de comprobante de pago no puede estar en blanco")},
+        {"0924", QStringLiteral("La serie del comprobante de pago no puede estar en blanco")},
+        {"0925", QStringLiteral("El número del comprobante de pago no puede estar en blanco")},
+        {"0926",
+         QStringLiteral("La fecha de emisión del comprobante de pago no puede estar en blanco")},
+        {"0927", QStringLiteral("El importe del comprobante de pago no puede estar en blanco")},
+        {"0932",
+         QStringLiteral("La fecha de emisión del doc. origen es mayor que el período declarado")},
+        {"0933", QStringLiteral("El mes de la fecha de emisión del ") + cp +
+                     QStringLiteral(" es mayor que el período declarado")},
+        {"0938", QStringLiteral("La serie del comprobante de pago no es válida")},
+        {"0939", QStringLiteral("El número del comprobante de pago no es válido")},
+        {"0943", QStringLiteral("La fecha del ") + cp +
+                     QStringLiteral(" no puede ser menor al 14/10/2002")},
+        {"0944", QStringLiteral("El importe del comprobante de pago no es válido")},
+        {"0945", QStringLiteral("El importe del comprobante de pago es demasiado grande")},
+        {"0948", QStringLiteral("La fec. de emisión del comprob. de pago no puede ser mayor a la "
+                                "Fec. de Emisión del comprob.de percepción.")},
+        {"0951", QStringLiteral("La fecha de emisión  de la liquidación de cobranza no puede ser "
+                                "anterior al 17/11/2003 ")},
+        {"0952", QStringLiteral("El tipo de doc. del comprob. de pago no es válido")},
+        {"0953", QStringLiteral("El tipo de doc. del comprob. de pago no es válido")},
+        {"0954",
+         QStringLiteral("La fecha de emisión de la DUA no puede ser anterior al 17/11/2003 ")},
+        {"0955",
+         QStringLiteral("No puede declarar el RUC de KORVA en percepciones de ventas internas")},
+        {"0956",
+         QStringLiteral("No existe este tipo de documento para percepciones de ventas internas")},
+        {"0957", QStringLiteral("La fecha del ") + pago +
+                     QStringLiteral(" no puede ser menor al 01/01/2005")},
+        {"0958", QStringLiteral("La fecha y/o el monto del comprobante de percepción no coincide")},
+        {"0959",
+         QStringLiteral("La serie del ") + pago + QStringLiteral(" no puede estar en blanco")},
+        {"0960", QStringLiteral("El número ") + pago + QStringLiteral(" no puede estar en blanco")},
+        {"0961", QStringLiteral("La fecha de emisión del ") + pago +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0962", QStringLiteral("El importe en soles del ") + pago +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0965", QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009.")},
+        {"0970", QStringLiteral("El importe del comprobante de pago utilizado como comprobante de "
+                                "percepción contiene letras o caracteres no válidos")},
+    };
+}
+
+QHash<QString, QString> withholdingTexts() {
+    const QString cr = QStringLiteral("comprobante de retención");
+    return {
+        {"0867", QStringLiteral("La fecha del sistema es menor a la del ") + cr},
+        {"0868", QStringLiteral("La fecha del sistema es menor a la del comprobante de pago")},
+        {"0869", QStringLiteral("La fecha de emisión del comprobante de pago no es válida")},
+        {"0900", QStringLiteral("No existe el tipo de documento del comprobante de pago")},
+        {"0901", QStringLiteral("La serie del ") + cr + QStringLiteral(" no es válida")},
+        {"0902", QStringLiteral("El número del ") + cr + QStringLiteral(" no es válido")},
+        {"0903", QStringLiteral("La fecha de emisión del ") + cr + QStringLiteral(" no es válida")},
+        {"0905", QStringLiteral("El importe del ") + cr + QStringLiteral(" no es válido")},
+        {"0906", QStringLiteral("El importe del ") + cr +
+                     QStringLiteral(" contiene letras o caracteres no validos")},
+        {"0907", QStringLiteral("El importe del ") + cr +
+                     QStringLiteral(" contiene mas de un punto decimal")},
+        {"0908", QStringLiteral("El importe del ") + cr + QStringLiteral(" es demasiado grande")},
+        {"0911", QStringLiteral("Faltan campos en su archivo de transferencia")},
+        {"0914",
+         QStringLiteral("El número de RUC del agente de retención no puede estar en blanco")},
+        {"0915",
+         QStringLiteral("La serie del ") + cr + QStringLiteral(" no puede estar en blanco")},
+        {"0916",
+         QStringLiteral("El número del ") + cr + QStringLiteral(" no puede estar en blanco")},
+        {"0921", QStringLiteral("La fecha de emisión del ") + cr +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0922", QStringLiteral("El importe en soles del ") + cr +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0923", QStringLiteral("El tipo de comprobante de pago no puede estar en blanco")},
+        {"0924", QStringLiteral("La serie del comprobante de pago no puede estar en blanco")},
+        {"0925", QStringLiteral("El número del comprobante de pago no puede estar en blanco")},
+        {"0926",
+         QStringLiteral("La fecha de emisión del comprobante de pago no puede estar en blanco")},
+        {"0927", QStringLiteral("El importe del comprobante de pago no puede estar en blanco")},
+        {"0932",
+         QStringLiteral("La fecha de emisión del doc. origen es mayor que el período declarado")},
+        {"0933", QStringLiteral("El mes de la fecha de emisión del ") + cr +
+                     QStringLiteral(" es mayor que el período declarado")},
+        {"0938", QStringLiteral("La serie del comprobante de pago no es válida")},
+        {"0939", QStringLiteral("El número del comprobante de pago no es válido")},
+        {"0943", QStringLiteral("La fecha del ") + cr +
+                     QStringLiteral(" no puede ser menor al 01/06/2002")},
+        {"0944", QStringLiteral("El importe del comprobante de pago no es válido")},
+        {"0945", QStringLiteral("El importe del comprobante de pago es demasiado grande")},
+        {"0946", QStringLiteral(
+                     "El importe del comprobante de pago contiene letras o caracteres no validos")},
+        {"0948", QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009.")},
+    };
+}
+
+QHash<QString, QString> settlementTexts() {
+    const QString lc = QStringLiteral("la liquidación de  compra");
+    return {
+        {"0867", QStringLiteral("La fecha del sistema es menor a la de ") + lc},
+        {"0901", QStringLiteral("La serie de la liquidación de compra no es válida.")},
+        {"0902", QStringLiteral("El número de la liquidación de compra no es válido")},
+        {"0903", QStringLiteral("La fecha de emisión de ") + lc + QStringLiteral(" no es válida")},
+        {"0905", QStringLiteral("El importe de ") + lc + QStringLiteral(" no es válido")},
+        {"0906", QStringLiteral("El importe ") + lc +
+                     QStringLiteral(" contiene letras o caracteres no validos")},
+        {"0907",
+         QStringLiteral("El importe ") + lc + QStringLiteral(" contiene mas de un punto decimal")},
+        {"0908", QStringLiteral("El importe de ") + lc + QStringLiteral(" es demasiado grande")},
+        {"0914",
+         QStringLiteral("El número de RUC del agente de retención no puede estar en blanco")},
+        {"0915", QStringLiteral("La serie de la liquidación de compra no puede estar en blanco")},
+        {"0916", QStringLiteral("El número de la liquidación de compra no puede estar en blanco")},
+        {"0921", QStringLiteral("La fecha de retención de la liquidación de  compras no puede "
+                                "estar en blanco")},
+        {"0922", QStringLiteral("El Importe retenido de la liquidación de  compras no puede "
+                                "estar en blanco")},
+        {"0933", QStringLiteral("El mes de la fecha de emisión de la liquidación de compra de "
+                                "retención es mayor que el período declarado")},
+        {"0943",
+         QStringLiteral("La fecha de la liquidación de compra no puede ser menor al 01/02/2006")},
+        {"0951", QStringLiteral("La serie de la liquidación de compra no es válida. Puede ser "
+                                "numérica de 4 posiciones o E001")},
+    };
+}
+
+const QStringList kVoucherEmpty{"0914", "0915", "0916", "0921", "0922",
+                                "0923", "0924", "0925", "0926", "0927"};
+
+QList<Variant> makeVariants() {
+    QList<Variant> v;
+    v << Variant{ImportKind::Recibos,
+                 QStringLiteral(".TXT"),
+                 12,
+                 true,
+                 kAsegurados,
+                 21,
+                 24,
+                 {},
+                 {},
+                 {},
+                 QStringLiteral("0201"),
+                 {QStringLiteral("TMPF985RDCAB"), QStringLiteral("TMPF985RDDET")},
+                 QStringLiteral("IGV013"),
+                 2,
+                 QStringLiteral("!Algunos registros han sido rechazados!"),
+                 QString(),
+                 feeTexts(),
+                 12};
+    v << Variant{ImportKind::Percepciones,
+                 QStringLiteral("P.TXT"),
+                 10,
+                 false,
+                 kAsegurados,
+                 0,
+                 25,
+                 {1, 2, 3},
+                 {11, 4, 8},
+                 kVoucherEmpty,
+                 QStringLiteral("0911"),
+                 {QStringLiteral("TMPF985PERCAB"), QStringLiteral("TMPF985PERDET")},
+                 QStringLiteral("IGV017"),
+                 1,
+                 kRechazados,
+                 QStringLiteral("P"),
+                 perceptionTexts(),
+                 10};
+    v << Variant{ImportKind::PercepcionesPI,
+                 QStringLiteral("PI.TXT"),
+                 6,
+                 false,
+                 kAsegurados,
+                 0,
+                 25,
+                 {1, 3, 4},
+                 {11, 4, 8},
+                 {"0914", "0923", "0959", "0960", "0961", "0962"},
+                 QStringLiteral("0911"),
+                 {QStringLiteral("TMPF985PERCAB")},
+                 QStringLiteral("IGV017"),
+                 1,
+                 kRechazados,
+                 QStringLiteral("P"),
+                 perceptionTexts(),
+                 6};
+    v << Variant{ImportKind::Retenciones,
+                 QStringLiteral("R.TXT"),
+                 10,
+                 false,
+                 kImportacion,
+                 0,
+                 25,
+                 {1, 2, 3},
+                 {11, 4, 8},
+                 kVoucherEmpty,
+                 QStringLiteral("0911"),
+                 {QStringLiteral("TMPF985RETCAB"), QStringLiteral("TMPF985RETDET")},
+                 QStringLiteral("IGV015"),
+                 0,
+                 kRechazados,
+                 QStringLiteral("R"),
+                 withholdingTexts(),
+                 10};
+    v << Variant{ImportKind::Liquidaciones,
+                 QStringLiteral("L.TXT"),
+                 5,
+                 false,
+                 kImportacion,
+                 0,
+                 32,
+                 {1, 2, 3},
+                 {11, 4, 15},
+                 kVoucherEmpty.mid(0, 5),
+                 QStringLiteral("0911"),
+                 {QStringLiteral("TMPF985RETLIQ")},
+                 QStringLiteral("IGV018"),
+                 3,
+                 kRechazados,
+                 QStringLiteral("T"),
+                 settlementTexts(),
+                 5};
+    return v;
+}
+
+}  // namespace
+
+const Variant& variant(ImportKind kind) {
+    static const QList<Variant> all = makeVariants();
+    return all.at(static_cast<int>(kind));
+}
+
+ImportPaths importPaths(const Variant& v, const QString& folder, const QString& dirRpt,
+                        const QString& formulario, const QString& ruc, const QString& periodo) {
+    ImportPaths p;
+    p.baseName = formulario + ruc + periodo;
+    const bool ends = folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'));
+    p.importFile = folder + (ends ? QString() : QStringLiteral("\\")) + p.baseName + v.suffix;
+    p.logFile = dirRpt + p.baseName + QStringLiteral(".Log");
+    p.errFile = dirRpt + p.baseName + QStringLiteral(".Err");
+    return p;
+}
+
+QString CadDevPer(const Variant& v, const QString& line) {
+    // The fields of the key as they stand in the line, each ended by "|".
+    QStringList fields;
+    int from = 0;
+    while (true) {
+        const int p = line.indexOf(QLatin1Char('|'), from);
+        if (p < 0) break;
+        fields << line.mid(from, p - from);
+        from = p + 1;
+    }
+    QString key;
+    for (int i = 0; i < v.keyFields.size(); ++i) {
+        const int f = v.keyFields.at(i) - 1;
+        if (f >= fields.size()) break;
+        QString part = fields.at(f);
+        if (part.size() < v.keyWidths.at(i))
+            part = QString(v.keyWidths.at(i) - part.size(), QLatin1Char(' ')) + part;
+        key += part + QLatin1Char(' ');
+    }
+    if (key.size() < v.keyWidth) key = key.leftJustified(v.keyWidth);
+    return key;
+}
+
+QString CadDev(const QString& line) {
+    int from = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int p = line.indexOf(QLatin1Char('|'), from);
+        if (p < 0) return QString();
+        from = p + 1;
+    }
+    const int end = line.indexOf(QLatin1Char('|'), from);
+    return end < 0 ? line.mid(from) : line.mid(from, end - from);
+}
+
+QString errLine(const Variant& v, const QString& key, const QString& code, bool found,
+                const QString& tableText) {
+    if (!found) {
+        const QString trimmed = platform::trimBlanks(key);
+        const QString ten = trimmed.size() >= 10 ? key.left(10) : trimmed.rightJustified(10);
+        return ten + QString(14, QLatin1Char(' ')) +
+               QStringLiteral("Otro Error : Verifique Estructura de Tablas y datos a transferir");
+    }
+    const QString text = v.ownTexts.value(code, tableText);
+    return key.leftJustified(v.keyWidth, QLatin1Char(' '), true) + QLatin1Char(' ') + text;
+}
+
+TransferError Errores_Transferencia(int number, const QString& description) {
+    using namespace platform;
+    TransferError e;
+    switch (number) {
+        case 5:
+            e.text = QStringLiteral(
+                "Seleccionar directorio donde se encuentran\n"
+                "los archivos a transferir");
+            e.style = vbInformation;
+            e.title = QStringLiteral("Mensaje");
+            return e;
+        case 53:
+        case 3011:
+        case 3024:
+            e.text = QStringLiteral(
+                "En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta");
+            break;
+        case 3022:
+            e.duplicate = true;
+            return e;
+        case 3051:
+            e.text =
+                QStringLiteral("¡El archivo se encuentra abierto!\nIntente nuevamente por favor.");
+            break;
+        default:
+            e.text = QStringLiteral("Error Tecnico: ") + QString::number(number) +
+                     QLatin1Char(' ') + description;
+            break;
+    }
+    e.style = vbCritical;
+    e.title = QStringLiteral("Error");
+    return e;
+}
+
+QString graboLogFailureText(int number, const QString& description, const QString& logPath) {
+    const QString again = QStringLiteral("\nIntente nuevamente por favor.");
+    if (number == 70) return description + QStringLiteral("\nCierre el Archivo ") + logPath + again;
+    // Str() gives a non-negative number a leading blank.
+    const QString n = (number >= 0 ? QStringLiteral(" ") : QString()) + QString::number(number);
+    return QStringLiteral("Error tecnico: ") + n + QLatin1Char('\n') + description + again;
+}
+
+QString upperCp1252(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const QChar u = c.toUpper();
+        if (u == c) continue;
+        // Only where the code page holds the capital letter.
+        if (u.unicode() < 0x100 || platform::cp1252Code(u) != '?') c = u;
+    }
+    return out;
+}
+
+bool isNumber(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^ *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)? *$"));
+    return re.match(text).hasMatch();
+}
+
+}  // namespace imports

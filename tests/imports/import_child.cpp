@@ -1,0 +1,31 @@
+// Runs one perception import for the killed-run test: the database, the
+// report folder and the import folder come on the command line; the
+// first progress report is written to standard output, so the test knows
+// the run is in its line pass before it kills this process.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "platform/db.h"
+#include "tests/imports/import_fixture.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 6) return 2;
+    auto db =
+        platform::Database::open(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                                 QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    importtest::setDeclaration(QStringLiteral("201312"), db.get(), QString::fromLocal8Bit(argv[5]));
+    imports::ImportRequest rq;
+    rq.kind = imports::ImportKind::Percepciones;
+    rq.folder = QString::fromLocal8Bit(argv[6]);
+    rq.db = db.get();
+    rq.progressInterval = 0;
+    rq.progress = [](const imports::ImportProgress& p) {
+        if (p.transferred + p.rejected >= 1000) {
+            std::printf("running\n");
+            std::fflush(stdout);
+        }
+    };
+    imports::runImport(rq);
+    return 0;
+}

@@ -1,0 +1,409 @@
+// Import runs on a database made in code: rows, counts, labels, the
+// reject pair byte for byte, the closing messages and the listing, the
+// refusals of the shape pass and the runs that end early.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "core/globals.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "reports/report_state.h"
+#include "tests/imports/import_fixture.h"
+#include "tests/support/temp_install.h"
+
+using namespace imports;
+using namespace importtest;
+
+namespace {
+
+QString pLine(const QString& number, const QString& amount, const QString& serieCp,
+              const QString& agent = kAgent, const QString& serie = QStringLiteral("0001")) {
+    return agent + QLatin1Char('|') + serie + QLatin1Char('|') + number +
+           QStringLiteral("|15/03/2013|") + amount + QStringLiteral("|01|") + serieCp +
+           QStringLiteral("|456|10/03/2013|100.00|");
+}
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines) out += platform::toCp1252(l) + "\r\n";
+    return out;
+}
+
+const QString kMismatch =
+    QStringLiteral("La fecha y/o el monto del comprobante de percepción no coincide");
+
+class Runs : public ImportTest {};
+
+TEST_F(Runs, LinesOfOneVoucherShareOneHeaderAndALaterMismatchIsRejected) {
+    const QStringList lines{pLine("123", "150.00", "F001"), pLine("123", "150.00", "F002"),
+                            pLine("123", "150", "F003"), pLine("123", "151.00", "F004")};
+    writeImport(ImportKind::Percepciones, lines);
+    boxes_.answer(platform::vbNo);
+    const ImportResult r = run(ImportKind::Percepciones);
+
+    EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("3 Transferidos"));
+    EXPECT_EQ(r.lblRechazados, QLatin1String("1 Rechazados"));
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 1);
+    EXPECT_EQ(value("select mto_imp_cr from TMPF985PERCAB").toString(), QLatin1String("150.00"));
+    EXPECT_EQ(value("select tip_com || tipo || num_cr from TMPF985PERCAB").toString(),
+              QLatin1String("XX100000123"));
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 3);
+    EXPECT_EQ(closings_, 1);
+    EXPECT_EQ(gdNumErrores, 1);
+
+    EXPECT_EQ(logBytes(), crlf({lines[3]}));
+    EXPECT_EQ(errBytes(), crlf({QStringLiteral("20500000008 0001      123 ") + kMismatch}));
+
+    // No: the listing is registered and written, not shown.
+    ASSERT_EQ(boxes_.count(), 1);
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Confirmar"));
+    EXPECT_EQ(boxes_.last().prompt,
+              QStringLiteral("¡Algunos registros han sido rechazados!\nVerifique Archivo Log: ") +
+                  logPath() + QStringLiteral("\n¿Desea Visualizar Reporte de errores?"));
+    EXPECT_EQ(boxes_.last().style,
+              platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV017'"), 1);
+    EXPECT_TRUE(QFile::exists(platform::nativePath(gsArchivoRep)));
+    EXPECT_TRUE(shownReports_.isEmpty());
+}
+
+TEST_F(Runs, TheSamePFileAgainRejectsEveryLineAsDuplicate) {
+    const QStringList lines{pLine("1", "10", "F001"), pLine("1", "10", "F002")};
+    writeImport(ImportKind::Percepciones, lines);
+    run(ImportKind::Percepciones);
+    boxes_.clear();
+    boxes_.answer(platform::vbYes);
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.transferred, 0);
+    EXPECT_EQ(r.rejected, 2);
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 2);
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 1);
+    const QString dup = QStringLiteral("20500000008 0001        1 El registro ya existe");
+    EXPECT_EQ(errBytes(), crlf({dup, dup}));
+    ASSERT_EQ(shownReports_.size(), 1);  // Yes shows the listing
+}
+
+TEST_F(Runs, TheSamePIFileAgainWritesAndRejectsNothing) {
+    writeImport(ImportKind::PercepcionesPI,
+                {kAgent + QStringLiteral("|01|F001|1|10/03/2013|10.00|"),
+                 kAgent + QStringLiteral("|01|F001|2|10/03/2013|10.00|")});
+    run(ImportKind::PercepcionesPI);
+    boxes_.clear();
+    const ImportResult r = run(ImportKind::PercepcionesPI);
+    EXPECT_EQ(r.outcome, ImportOutcome::Transferred);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("2 Transferidos"));
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB where tipo = '2'"), 2);
+    EXPECT_EQ(boxes_.last().prompt,
+              QStringLiteral("Archivo : ") + r.paths.importFile + QStringLiteral(" transferido"));
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Mensaje"));
+    EXPECT_EQ(logBytes(), QByteArray("<missing>"));
+}
+
+TEST_F(Runs, RejectLinesTakeTheTableOrTheOwnTextAtTheirColumn) {
+    db_->exec("delete from ERROR where CodError = '0001'");
+    db_->exec("update ERROR set DescError = 'texto de la tabla' where CodError = '0906'");
+    writeImport(ImportKind::Percepciones,
+                {QStringLiteral("123||||||||||"), pLine("1", "12a", "F001"),
+                 pLine("1", "10", "F001", kRuc)});
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.rejected, 3);
+    EXPECT_EQ(errBytes(),
+              crlf({QStringLiteral("       123              Otro Error : Verifique Estructura de "
+                                   "Tablas y datos a transferir"),
+                    QStringLiteral("20500000008 0001        1 El importe del comprobante de "
+                                   "percepción contiene letras o caracteres no válidos"),
+                    QStringLiteral("20100000009 0001        1 El número de RUC no puede ser el "
+                                   "mismo del declarante")}));
+}
+
+TEST_F(Runs, FeeReceiptKeysAreCutAt24AndRowsCarryTheRates) {
+    setPeriod(QStringLiteral("200501"));
+    const QString bad =
+        QStringLiteral("123456789012345678901|PEREZ|LOPEZ|JUAN|1|123|15/01/2005|100|1|10|||");
+    writeImport(ImportKind::Recibos,
+                {bad, kWorker + QStringLiteral("|PEREZ|LOPEZ|JUAN|1|123|15/01/2005|250|1|5|||"),
+                 kWorker + QStringLiteral("|OTRO|LOPEZ|JUAN|1|124|15/01/2005|100|0|5|||")});
+    const ImportResult r = run(ImportKind::Recibos);
+    EXPECT_EQ(r.transferred, 2);
+    EXPECT_EQ(errBytes(), crlf({QStringLiteral("123456789012345678901 12 El número de RUC del "
+                                               "trabajador no es válido")}));
+    EXPECT_EQ(logBytes(), crlf({bad}));
+    EXPECT_EQ(count("select count(*) from TMPF985RDCAB"), 1);
+    EXPECT_EQ(value("select Des_Pat from TMPF985RDCAB").toString(), QLatin1String("PEREZ"));
+    EXPECT_EQ(value("select num_rec || '/' || por_rta || '/' || mto_rta from TMPF985RDDET where "
+                    "num_rec = '00000123'")
+                  .toString(),
+              QLatin1String("00000123/10.0/25.0"));
+    EXPECT_TRUE(value("select por_ies from TMPF985RDDET where num_rec = '00000124'").isNull());
+    EXPECT_EQ(value("select mto_rta from TMPF985RDDET where num_rec = '00000124'").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(gdTasaIes, 1.7);
+    EXPECT_EQ(boxes_.last().prompt.section(QLatin1Char('\n'), 0, 0),
+              QLatin1String("!Algunos registros han sido rechazados!"));
+}
+
+TEST_F(Runs, ASecondRunReplacesThePairAndACleanRunLeavesIt) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("1", "12a", "F001")});
+    run(ImportKind::Percepciones);
+    const QByteArray first = errBytes();
+    writeImport(ImportKind::Percepciones, {pLine("2", "1.2.3", "F001")});
+    run(ImportKind::Percepciones);
+    EXPECT_NE(errBytes(), first);
+    EXPECT_EQ(logBytes(), crlf({pLine("2", "1.2.3", "F001")}));
+    const QByteArray second = errBytes();
+    writeImport(ImportKind::Percepciones, {pLine("3", "10", "F001")});
+    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::Transferred);
+    EXPECT_EQ(errBytes(), second);
+    EXPECT_FALSE(QFile::exists(platform::nativePath(errPath() + QStringLiteral(".new"))));
+}
+
+TEST_F(Runs, WithholdingVouchersKeepTheirFirstHeaderAndRefuseARepeatedPayment) {
+    const QString head = kAgent + QStringLiteral("|0001|1|15/03/2013|");
+    const QString pay = QStringLiteral("|01|0001|");
+    writeImport(ImportKind::Retenciones,
+                {head + QStringLiteral("100.00") + pay + QStringLiteral("1|10/03/2013|50.00|"),
+                 head + QStringLiteral("999.00") + pay + QStringLiteral("2|10/03/2013|50.00|"),
+                 head + QStringLiteral("100.00") + pay + QStringLiteral("1|10/03/2013|50.00|")});
+    const ImportResult r = run(ImportKind::Retenciones);
+    EXPECT_EQ(r.transferred, 2);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_EQ(count("select count(*) from TMPF985RETCAB"), 1);
+    EXPECT_EQ(value("select mto_imp_cr from TMPF985RETCAB").toString(), QLatin1String("100.00"));
+    EXPECT_EQ(count("select count(*) from TMPF985RETDET"), 2);
+    EXPECT_EQ(errBytes(),
+              crlf({QStringLiteral("20500000008 0001        1 El registro ya existe")}));
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV015'"), 1);
+}
+
+TEST_F(Runs, SettlementsRefuseTheSameSettlementTwice) {
+    setPeriod(QStringLiteral("201801"));
+    const QString line = kAgent + QStringLiteral("|e001|123|15/01/2018|10.005|");
+    writeImport(ImportKind::Liquidaciones, {line, line});
+    const ImportResult r = run(ImportKind::Liquidaciones);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("1 Transferidos"));
+    EXPECT_EQ(r.lblRechazados, QLatin1String("1 Rechazados"));
+    EXPECT_EQ(value("select num_serie_cr || '/' || num_cr || '/' || mto_imp_cr || '/' || tip_cp "
+                    "from TMPF985RETLIQ")
+                  .toString(),
+              QLatin1String("E001/123/10.01/04"));
+    // The settlement key is 32 wide: the message starts at column 34.
+    EXPECT_EQ(errBytes(), crlf({QStringLiteral("20500000008 e001             123 El registro ya "
+                                               "existe")}));
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV018'"), 1);
+}
+
+struct ShapeCase {
+    const char* name;
+    QByteArray bytes;
+    const char* prompt;
+    const char* title;
+    bool labelsReset;
+};
+
+TEST_F(Runs, TheShapePassRefusesTheWholeFile) {
+    const QByteArray good = platform::toCp1252(pLine("1", "10", "F001"));
+    const ShapeCase cases[] = {
+        {"blank line", good + "\r\n\r\n" + good + "\r\n",
+         "El archivo de importación no tiene el número de campos correctos", "Importar", true},
+        {"nine separators", "a|b|c|d|e|f|g|h|i|\r\n",
+         "El archivo de importación no tiene el número de campos correctos", "Importar", true},
+        {"eleven separators", good + "|\r\n",
+         "El archivo de importación no tiene el número de campos correctos", "Importar", true},
+        {"not ending with the separator", good + "x\r\n" + good + "  \r\n",
+         "Cada línea del archivo debe terminar con el separador |",
+         "Error en archivo de asegurados a cargar", false},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        writeImportBytes(ImportKind::Percepciones, c.bytes);
+        const ImportResult r = run(ImportKind::Percepciones);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QString::fromUtf8(c.prompt));
+        EXPECT_EQ(boxes_.last().title, QString::fromUtf8(c.title));
+        EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
+        EXPECT_EQ(r.labelsSet, c.labelsReset);
+        if (c.labelsReset) {
+            EXPECT_EQ(r.lblTransferidos, QLatin1String("0          Registros Transferidos"));
+            EXPECT_EQ(r.lblRechazados, QLatin1String("0          Registros Rechazados"));
+        }
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+    }
+}
+
+TEST_F(Runs, NoFolderOrNoFileEndsTheRunWithItsMessage) {
+    ImportRequest rq;
+    rq.kind = ImportKind::Percepciones;
+    rq.db = db_.get();
+    runImport(rq);
+    EXPECT_EQ(
+        boxes_.last().prompt,
+        QLatin1String("Seleccionar directorio donde se encuentran\nlos archivos a transferir"));
+    EXPECT_EQ(boxes_.last().icon(), platform::vbInformation);
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Mensaje"));
+
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+    EXPECT_EQ(boxes_.last().prompt, QLatin1String("En la ruta indicada, no se encuentra el archivo "
+                                                  "a transferir, verifique la ruta"));
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+    EXPECT_EQ(logBytes(), QByteArray("<missing>"));
+}
+
+TEST_F(Runs, ARucOrPeriodThatCannotNameAFileIsRefusedBeforeTheFile) {
+    gsRuc = QStringLiteral("../../etc/x");
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.outcome, ImportOutcome::BadDeclaration);
+    EXPECT_TRUE(boxes_.last().prompt.contains(QLatin1String("../../etc/x")));
+    EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
+}
+
+// A run that fails rolls back whatever it wrote and leaves the pair.
+class FailedRuns : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        writeImport(ImportKind::Percepciones, {pLine("9", "12a", "F001")});
+        run(ImportKind::Percepciones);
+        log_ = logBytes();
+        err_ = errBytes();
+        boxes_.clear();
+    }
+    void expectUntouched(const ImportResult& r) {
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+        EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 0);
+        EXPECT_EQ(logBytes(), log_);
+        EXPECT_EQ(errBytes(), err_);
+        EXPECT_EQ(r.lblTransferidos, QLatin1String("0 Importados"));
+        EXPECT_EQ(r.lblRechazados, QLatin1String("0 Rechazados"));
+    }
+    QByteArray log_, err_;
+};
+
+TEST_F(FailedRuns, ATooLongSeriesEndsTheRunWith3163) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001"),
+                                           pLine("3", "10", "F001", kAgent, "12345")});
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+    EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 3163 ")));
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+    expectUntouched(r);
+}
+
+TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
+    QFile::remove(platform::nativePath(logPath()));
+    QDir().mkpath(platform::nativePath(logPath()));  // a folder where the .Log goes
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    const ImportResult r = run(ImportKind::Percepciones);
+    EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+    EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Permiso denegado\nCierre el Archivo ") +
+                                        logPath() +
+                                        QStringLiteral("\nIntente nuevamente por favor."));
+    EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+    EXPECT_EQ(errBytes(), err_);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("0 Importados"));
+}
+
+TEST_F(Runs, SalirKeepsTheLinesDone) {
+    writeImport(ImportKind::Percepciones,
+                {pLine("1", "10", "F001"), pLine("2", "10", "F001"), pLine("3", "10", "F001")});
+    int lines = 0;
+    ImportRequest rq;
+    rq.kind = ImportKind::Percepciones;
+    rq.folder = folder();
+    rq.db = db_.get();
+    rq.cancelled = [&] { return lines++ == 2; };
+    const ImportResult r = runImport(rq);
+    EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 2);
+    EXPECT_EQ(boxes_.count(), 0);
+}
+
+struct TextCase {
+    int number;
+    const char* description;
+    const char* text;
+    int icon;
+};
+
+TEST(TransferErrors, MapEachNumberToItsMessage) {
+    const TextCase cases[] = {
+        {5, "", "Seleccionar directorio donde se encuentran\nlos archivos a transferir",
+         platform::vbInformation},
+        {53, "x", "En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta",
+         platform::vbCritical},
+        {3024, "x",
+         "En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta",
+         platform::vbCritical},
+        {3051, "x", "¡El archivo se encuentra abierto!\nIntente nuevamente por favor.",
+         platform::vbCritical},
+        {3163, "El campo es pequeño", "Error Tecnico: 3163 El campo es pequeño",
+         platform::vbCritical},
+    };
+    for (const TextCase& c : cases) {
+        const TransferError e = Errores_Transferencia(c.number, QString::fromUtf8(c.description));
+        EXPECT_FALSE(e.duplicate);
+        EXPECT_EQ(e.text, QString::fromUtf8(c.text)) << c.number;
+        EXPECT_EQ(e.style, c.icon);
+    }
+    EXPECT_TRUE(Errores_Transferencia(3022, QString()).duplicate);
+    EXPECT_EQ(graboLogFailureText(70, QStringLiteral("Permiso denegado"), QStringLiteral("a.Log")),
+              QLatin1String("Permiso denegado\nCierre el Archivo a.Log\nIntente nuevamente por "
+                            "favor."));
+    EXPECT_EQ(graboLogFailureText(61, QStringLiteral("Disco lleno"), QStringLiteral("a.Log")),
+              QLatin1String("Error tecnico:  61\nDisco lleno\nIntente nuevamente por favor."));
+}
+
+TEST(ImportPath, AddsASeparatorOnlyWhereTheFolderLacksOne) {
+    const Variant& v = variant(ImportKind::PercepcionesPI);
+    EXPECT_EQ(importPaths(v, "C:\\", "C:\\X\\RPT", "0985", kRuc, "201312").importFile,
+              QLatin1String("C:\\098520100000009201312PI.TXT"));
+    const ImportPaths p = importPaths(v, "/d/in", "/x/RPT", "0985", kRuc, "201312");
+    EXPECT_EQ(p.importFile, QLatin1String("/d/in\\098520100000009201312PI.TXT"));
+    EXPECT_EQ(p.errFile, QLatin1String("/x/RPT098520100000009201312.Err"));
+    EXPECT_EQ(p.logFile, QLatin1String("/x/RPT098520100000009201312.Log"));
+}
+
+// A run killed in the middle of its line pass leaves the working tables
+// and the reject pair as they were.
+TEST(KilledRun, LeavesTablesAndRejectPairAsBefore) {
+    testsupport::TempInstall install;
+    {
+        auto db = install.open();
+        makeDatabase(*db);
+    }
+    const QString rpt = install.sysPath() + QStringLiteral("RPT");
+    const QString in = install.sysPath() + QStringLiteral("in");
+    QDir().mkpath(in);
+    const QString base = QStringLiteral("0985") + kRuc + QStringLiteral("201312");
+    QFile log(rpt + base + QStringLiteral(".Log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("earlier\r\n");
+    log.close();
+    QFile file(in + QLatin1Char('/') + base + QStringLiteral("P.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 100000; ++i)
+        file.write(platform::toCp1252(pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12")) +
+                   "\r\n");
+    file.close();
+
+    QProcess child;
+    child.start(
+        QCoreApplication::applicationDirPath() + "/import_child",
+        {install.dbFile(), install.workgroupFile(), install.user(), install.password(), rpt, in});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead(60000));
+    child.kill();
+    child.waitForFinished();
+
+    auto db = install.open();
+    EXPECT_EQ(db->scalar("select count(*) from TMPF985PERDET").toInt(), 0);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("earlier\r\n"));
+    EXPECT_FALSE(QFile::exists(rpt + base + QStringLiteral(".Err")));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The import windows offscreen: the option pair, the file list's pattern,
+// Aceptar on the chosen file, the counts, the form's list and total.
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "core/globals.h"
+#include "declaration/boxes/declaration_model.h"
+#include "declaration/form_windows.h"
+#include "imports/ui/import_window.h"
+#include "tests/imports/import_fixture.h"
+
+using namespace imports;
+using namespace importtest;
+
+namespace {
+
+class Windows : public ImportTest {
+protected:
+    declaration::DeclarationModel model_;
+    QStringList sums_;
+    void SetUp() override {
+        ImportTest::SetUp();
+        model_.hooks.SumaTotal = [this](const QString& t) { sums_ << t; };
+    }
+};
+
+TEST_F(Windows, PerceptionOptionsAreClosedBefore200501) {
+    setPeriod(QStringLiteral("200412"));
+    ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
+    EXPECT_FALSE(w.optImp[1]->isEnabled());
+    EXPECT_TRUE(w.optImp[0]->isChecked());
+    EXPECT_EQ(w.importFileName(), QStringLiteral("0985") + kRuc + QStringLiteral("200412P.TXT"));
+    EXPECT_EQ(w.property("HelpContextID").toInt(), 1150);
+    EXPECT_EQ(w.lblTransferidos->text(), QLatin1String("0          Registros Transferidos"));
+    EXPECT_EQ(w.lblRechazados->text(), QLatin1String("0          Registros Rechazados"));
+    EXPECT_FALSE(w.File1->isEnabled());
+
+    setPeriod(QStringLiteral("200501"));
+    ImportWindow open(ImportWindowKind::TranPercep, &model_, *db_);
+    EXPECT_TRUE(open.optImp[1]->isEnabled());
+}
+
+TEST_F(Windows, OptionOneImportsThePIFileOnly) {
+    writeImport(ImportKind::Percepciones, {QStringLiteral("x")});
+    writeImport(ImportKind::PercepcionesPI,
+                {kAgent + QStringLiteral("|01|F001|1|10/03/2013|10.00|"),
+                 kAgent + QStringLiteral("|01|F001|2|10/03/2013|1a|")});
+    ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
+    QTest::mouseClick(w.optImp[1], Qt::LeftButton);
+    EXPECT_TRUE(w.importFileName().endsWith(QLatin1String("PI.TXT")));
+    w.setFolder(folder());
+    ASSERT_EQ(w.File1->count(), 1);
+    EXPECT_TRUE(w.File1->item(0)->text().endsWith(QLatin1String("PI.TXT")));
+
+    boxes_.answer(platform::vbNo);
+    QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    EXPECT_EQ(w.lastResult().outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(w.lblTransferidos->text(), QLatin1String("1 Transferidos"));
+    EXPECT_EQ(w.lblRechazados->text(), QLatin1String("1 Rechazados"));
+    EXPECT_TRUE(w.cmdTransferir->isEnabled());
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB where tipo = '2'"), 1);
+    EXPECT_EQ(model_.controls.text(QStringLiteral("lblregistros(2)")),
+              QLatin1String("1  Registros"));
+    EXPECT_EQ(sums_, QStringList{QStringLiteral("P")});
+    EXPECT_EQ(gyTipoErrores, 1);
+
+    // Option 0 again: the P pattern.
+    QTest::mouseClick(w.optImp[0], Qt::LeftButton);
+    EXPECT_TRUE(w.importFileName().endsWith(QLatin1String("201312P.TXT")));
+}
+
+TEST_F(Windows, SettlementsSetTheirListingKindAndTotalEvenWhenTheRunFails) {
+    ImportWindow w(ImportWindowKind::ImpTercera, &model_, *db_);
+    EXPECT_EQ(w.property("HelpContextID").toInt(), 1033);
+    w.setFolder(folder());  // no file there
+    gyTipoErrores = 0;
+    QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    EXPECT_EQ(gyTipoErrores, 3);
+    EXPECT_EQ(w.lastResult().outcome, ImportOutcome::Failed);
+    EXPECT_EQ(sums_, QStringList{QStringLiteral("T")});
+}
+
+TEST_F(Windows, FeeReceiptsRefreshTheWorkersCount) {
+    setPeriod(QStringLiteral("200501"));
+    writeImport(ImportKind::Recibos,
+                {kWorker + QStringLiteral("|PEREZ|LOPEZ|JUAN|1|123|15/01/2005|250|1|5|||")});
+    ImportWindow w(ImportWindowKind::Transferencia, &model_, *db_);
+    w.setFolder(folder());
+    QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    EXPECT_EQ(model_.controls.text(QStringLiteral("lblNumTrab")),
+              QLatin1String("Independientes : 1"));
+    EXPECT_TRUE(sums_.isEmpty());
+    EXPECT_EQ(w.progress->value(), 100);
+}
+
+TEST_F(Windows, AreRegisteredInTheFormsWindowRegistry) {
+    installImportWindows(model_, *db_);
+    for (const char* name : {"frmTransferencia", "frmTranPer", "frmTranPercep", "frmImpTercera"})
+        EXPECT_TRUE(declaration::isFormWindowRegistered(QLatin1String(name))) << name;
+    for (const char* name : {"frmTransferencia", "frmTranPer", "frmTranPercep", "frmImpTercera"})
+        declaration::unregisterFormWindow(QLatin1String(name));
+}
+
+}  // namespace
