@@ -34,6 +34,7 @@
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
+#include "imports/ui/import_window.h"
 #include "platform/db.h"
 #include "receipts/ui/receipt_windows.h"
 #include "vouchers/ui/voucher_windows.h"
@@ -272,6 +273,7 @@ void Frm619::installWindowParts() {
     installVoucherHooks(*model_, *db_);
     installVoucherWindows(*model_, *db_);
     receipts::installReceiptWindows(*model_, *db_);
+    imports::installImportWindows(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
     refreshWorkers();
