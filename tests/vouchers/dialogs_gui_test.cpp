@@ -106,6 +106,14 @@ TEST_F(DialogsTest, AnAccessKeyRunsTheFieldsLeaveHandlingFirst) {
     EXPECT_TRUE(messages.count() > 0) << "Aceptar ran its checks";
 }
 
+TEST_F(DialogsTest, AnAccessKeyFillsTheNumberBeforeTheButtonRuns) {
+    type("txtNumDes", "123");
+    QTest::keyClick(edit("txtNumDes"), Qt::Key_E, Qt::AltModifier);  // &Eliminar
+    QTest::qWait(300);
+    EXPECT_EQ(edit("txtNumDes")->text(), QStringLiteral("00000123"));
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("No existen registros para eliminar"));
+}
+
 TEST_F(DialogsTest, TheDateIsReadWithItsPlaceholders) {
     EXPECT_EQ(header.text("MskFecEmiDes"), QStringLiteral("__/__/____"));
     type("MskFecEmiDes", "1003");

@@ -93,6 +93,43 @@ TEST_F(MoreDialogsTest, SettlementSeriesAndTheRucsRightClick) {
     EXPECT_TRUE(s.closed);
 }
 
+TEST_F(MoreDialogsTest, AnAccessKeyLeavesTheFieldBeforeTheButtonRuns) {
+    gsPeriodo = QStringLiteral("201712");
+    gbNuevoDetalle = true;
+    Settlement s(model, *db);
+    ui::SettlementDialog d(s);
+    d.load({});
+    show(d);
+    s.setFieldText(Settlement::kRuc, kAgent);
+    s.setFieldText(Settlement::kNumero, QStringLiteral("15"));
+    s.setFieldText(Settlement::kFecha, QStringLiteral("10/12/2017"));
+    s.setFieldText(Settlement::kImporte, QStringLiteral("100.00"));
+    d.sync();
+    VoucherEdit* serie = d.edit(Settlement::kSerie);
+    serie->setFocus();
+    QTest::keyClicks(serie, "7");
+    QTest::keyClick(serie, Qt::Key_A, Qt::AltModifier);  // &Aceptar
+    QTest::qWait(300);
+    EXPECT_EQ(column("SELECT num_serie_cr FROM TMPF985RETLIQ"), QStringList{"0007"});
+
+    gsTipoRetencion = QStringLiteral("R");
+    VoucherHeader h(VoucherKind::Retencion, model, *db);
+    h.Form_Load();
+    gbNuevoComprobante = true;
+    PaymentVoucher p(h);
+    ui::PaymentDialog pd(p);
+    pd.load({});
+    show(pd);
+    VoucherEdit* numero = pd.edit(PaymentVoucher::kNumero);
+    numero->setFocus();
+    QTest::keyClicks(numero, "123");
+    messages.answer(platform::vbCancel);
+    QTest::keyClick(numero, Qt::Key_S, Qt::AltModifier);  // &Salir, then Cancel
+    QTest::qWait(300);
+    EXPECT_EQ(numero->text(), QStringLiteral("00000123"));
+    EXPECT_FALSE(p.closed);
+}
+
 TEST_F(MoreDialogsTest, ASupplyOfFifteenCharactersMovesOn) {
     Supplies s(model, *db);
     ui::SuppliesDialog d(s);

@@ -186,8 +186,10 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     }
     top->addLayout(bottom);
     for (int i = 0; i < 5; ++i)
-        connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { h_.cmdDetalle_Click(i); }); });
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
+            takeFocusFirst(buttons_[i]);
+            handle([&] { h_.cmdDetalle_Click(i); });
+        });
 
     // Field events.
     using H = VoucherHeader;

@@ -120,8 +120,10 @@ SettlementDialog::SettlementDialog(Settlement& model, QWidget* parent)
             new QPushButton(i == 3 ? QStringLiteral("&Aceptar") : QStringLiteral("&Salir"), this);
         buttons_.insert(i, b);
         bottom->addWidget(b);
-        connect(b, &QPushButton::clicked, this,
-                [this, i] { handle([&] { s_.cmdDetalle_Click(i); }); });
+        connect(b, &QPushButton::clicked, this, [this, b, i] {
+            takeFocusFirst(b);
+            handle([&] { s_.cmdDetalle_Click(i); });
+        });
     }
     top->addLayout(bottom);
     s_.onFocus = [this](const QString& n) {

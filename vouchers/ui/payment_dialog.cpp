@@ -67,8 +67,10 @@ PaymentDialog::PaymentDialog(PaymentVoucher& voucher, QWidget* parent)
     buttons_[1] = new QPushButton(QStringLiteral("&Salir"), this);
     for (int i = 0; i < 2; ++i) {
         bottom->addWidget(buttons_[i]);
-        connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { p_.cmdDetalle_Click(i); }); });
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
+            takeFocusFirst(buttons_[i]);
+            handle([&] { p_.cmdDetalle_Click(i); });
+        });
     }
     top->addLayout(bottom);
     connect(tipo_, qOverload<int>(&QComboBox::activated), this,

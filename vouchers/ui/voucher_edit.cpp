@@ -140,4 +140,8 @@ QColor backgroundColor(declaration::Background background, const QWidget* widget
     }
 }
 
+void takeFocusFirst(QWidget* button) {
+    if (button && !button->hasFocus()) button->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace vouchers::ui

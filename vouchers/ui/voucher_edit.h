@@ -48,4 +48,8 @@ private:
 
 QColor backgroundColor(declaration::Background background, const QWidget* widget);
 
+// A button pressed by its access key takes no focus: moving the focus to it
+// first runs the field's leave handling, as a click does.
+void takeFocusFirst(QWidget* button);
+
 }  // namespace vouchers::ui
