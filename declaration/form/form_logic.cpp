@@ -66,6 +66,19 @@ FormLogic::FormLogic(DeclarationModel& model, platform::Database* db, FormPort* 
     m_.controls.setVisible(QStringLiteral("lblNum(64)"), false);
     m_.controls.onTextChange[QStringLiteral("MkePeriodo")] = [this] { MkePeriodo_Change(); };
     m_.controls.onTextChange[QStringLiteral("TxtRazon")] = [this] { TxtRazon_Change(); };
+    // The end of a save sets the scroll bar through the control table: the
+    // bar the window shows follows it.
+    auto scrollFromTable = [this](const QString& name, int& member) {
+        m_.controls.onTextChange[name] = [this, name, &member] {
+            bool ok = false;
+            const int v = m_.controls.text(name).toInt(&ok);
+            if (!ok || v == member) return;
+            member = v;
+            if (scrollsChanged) scrollsChanged();
+        };
+    };
+    scrollFromTable(QStringLiteral("vsVertical"), vsValue);
+    scrollFromTable(QStringLiteral("vsVertical.Max"), vsMax);
 }
 
 std::function<void()>& FormLogic::chooserReenable() {

@@ -1,8 +1,10 @@
 // The form's load by open mode and period, the period entry, the taxpayer
 // choice, Salir and the unload.
+#include "declaration/load_save/persistence.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "tests/declaration/form/form_fixture.h"
+#include "updater/updater.h"
 
 namespace declaration::testing {
 namespace {
@@ -259,6 +261,27 @@ TEST_F(FormTest, SalirAsksOnlyAfterAChange) {
         // The save closes the form itself (or a failing check keeps it).
         EXPECT_EQ(model->state.bSalirAlGrabar, c.answer != platform::vbCancel);
     }
+}
+
+// The end of a save on the debt tab puts the scroll bar the window shows
+// back on its first position, with the maximum of the period.
+TEST_F(FormTest, SaveOnTheDebtTabScrollsItBackToTheTop) {
+    for (const platform::TableDef& t : updater::detailTables())
+        if (!db().tableExists(t.name)) db().createTable(t);
+    openSaved(QStringLiteral("200604"));
+    DeclarationStore store(*model, db(), lookups, &port);
+    logic->persistence.CmdGrabar_Click = [&store] { return store.CmdGrabar_Click(); };
+    ASSERT_TRUE(ctl("vsVertical").visible);
+    logic->selectTab(TabStrip::SSTab1, 7);
+    logic->vsVertical_Change(3);
+    ASSERT_EQ(logic->vsMax, 3);
+
+    logic->CmdGrabar_Click();
+    EXPECT_FALSE(model->state.bModificado);
+    EXPECT_EQ(logic->vsValue, 1);
+    EXPECT_EQ(logic->vsMax, 4);
+    EXPECT_EQ(ctl("fraDeudaPropia").top.value_or(-1), 0);
+    EXPECT_EQ(ctl("vsVertical").text, "1");
 }
 
 TEST_F(FormTest, UnloadEmptiesThePanelsAndThePeriod) {
