@@ -1120,36 +1120,21 @@ int DetailLists::CanTuplas(const QString& sTabla, const QString& periodo, const 
 }
 
 int DetailLists::CanComprobantes() {
-    try {
-        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETCAB WHERE ") +
-                         kFilter + QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
-                     key());
-    } catch (const DbError& e) {
-        showDbError(e);
-        return 0;
-    }
+    return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETCAB WHERE ") + kFilter +
+                     QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
+                 key());
 }
 
 int DetailLists::CanComprobantesPER() {
-    try {
-        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985PERCAB WHERE ") +
-                         kFilter + QStringLiteral(" and tip_retencion='P' and tip_doc_ret=6"),
-                     key());
-    } catch (const DbError& e) {
-        showDbError(e);
-        return 0;
-    }
+    return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985PERCAB WHERE ") + kFilter +
+                     QStringLiteral(" and tip_retencion='P' and tip_doc_ret=6"),
+                 key());
 }
 
 int DetailLists::CanComprobantesTercera() {
-    try {
-        return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETLIQ WHERE ") +
-                         kFilter + QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
-                     key());
-    } catch (const DbError& e) {
-        showDbError(e);
-        return 0;
-    }
+    return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETLIQ WHERE ") + kFilter +
+                     QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
+                 key());
 }
 
 QString DetailLists::NumDua() {

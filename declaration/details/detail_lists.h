@@ -120,6 +120,8 @@ public:
     // sTabla must be a detail table; another name raises DbError 3078.
     int CanTuplas(const QString& sTabla, const QString& periodo, const QString& NumRuc,
                   const QString& sTipo);
+    // The voucher counts of the list questions; a failure rises to the
+    // question, which shows it and keeps the list.
     int CanComprobantes();
     int CanComprobantesPER();
     int CanComprobantesTercera();

@@ -14,9 +14,12 @@ using namespace questions;
 namespace {
 
 // Step 1 of every "No": false when the user keeps the list ("Si" chosen
-// again).
-bool listMayGo(DeclarationModel& m, OptionGroup& question, int vouchers, const QString& text) {
-    if (vouchers >= 1 && m.state.bFormCargado && !confirm(m, text)) {
+// again), or when its vouchers cannot be counted.
+bool listMayGo(DeclarationModel& m, OptionGroup& question, const std::function<int()>& count,
+               const QString& text) {
+    if (!m.state.bFormCargado) return true;
+    const auto vouchers = listCount([&count] { return callHook(count); });
+    if (!vouchers || (*vouchers >= 1 && !confirm(m, text))) {
         question.choose(Si);
         return false;
     }
@@ -33,7 +36,7 @@ void optClientes_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "optClientes", index);
     if (index == No) {
-        if (!listMayGo(m, m.answers.optClientes, callHook(m.hooks.CanComprobantes),
+        if (!listMayGo(m, m.answers.optClientes, m.hooks.CanComprobantes,
                        QStringLiteral("Ya ha registrado comprobantes de retención recibidos, si "
                                       "continua se borrarán. ¿Esta seguro?")))
             return;
@@ -56,7 +59,7 @@ void optProveedor_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "optProveedor", index);
     if (index == No) {
-        if (!listMayGo(m, m.answers.optProveedor, callHook(m.hooks.CanComprobantesPER),
+        if (!listMayGo(m, m.answers.optProveedor, m.hooks.CanComprobantesPER,
                        QStringLiteral("Ya ha registrado comprobantes de percepción recibidos, si "
                                       "continua se borrarán. ¿Esta seguro?")))
             return;
@@ -77,7 +80,7 @@ void optTercera_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "optTercera", index);
     if (index == No) {
-        if (!listMayGo(m, m.answers.optTercera, callHook(m.hooks.CanComprobantesTercera),
+        if (!listMayGo(m, m.answers.optTercera, m.hooks.CanComprobantesTercera,
                        QStringLiteral("Ya ha registrado liquidaciones de compras, si continua se "
                                       "borrarán. ¿Esta seguro?")))
             return;

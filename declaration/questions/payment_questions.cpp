@@ -48,7 +48,11 @@ void optSum_Click(DeclarationModel& m, int index) {
                               QStringLiteral("cmdSum(1)"), QStringLiteral("dbgSum")};
     if (index == No) {
         for (const QString& c : list) disable(m, c);
-        if (m.state.bFormCargado && callHook(m.hooks.NumSuministros).toInt() >= 1) {
+        if (!m.state.bFormCargado) return;
+        const auto supplies = listCount([&m] { return callHook(m.hooks.NumSuministros).toInt(); });
+        if (!supplies) {
+            m.answers.optSum.choose(Si);
+        } else if (*supplies >= 1) {
             if (confirm(m, QStringLiteral("Ya ha registrado números de suministros. Si cambia se "
                                           "borrará esta información. ¿Esta seguro?"))) {
                 callHook(m.hooks.BorraSuministros);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "platform/db.h"
 #include "platform/messagebox.h"
 
 namespace declaration::questions {
@@ -119,6 +121,23 @@ inline bool confirm(DeclarationModel& m, const QString& text) {
     return platform::MsgBox(text,
                             platform::vbYesNo | platform::vbCritical | platform::vbDefaultButton2,
                             m.caption) == platform::vbYes;
+}
+
+// A count of a working list that a question needs before it may go on.
+// One that cannot be read is shown as a failed statement and gives no
+// value: the caller then keeps what is there, as a No to its confirmation
+// would, rather than change the declaration blind.
+template <typename Count>
+auto listCount(Count&& count) -> std::optional<decltype(count())> {
+    try {
+        return count();
+    } catch (const platform::DbError& e) {
+        platform::MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
+                             QLatin1Char('\n') + e.description(),
+                         platform::vbCritical | platform::vbOKOnly,
+                         QStringLiteral("Error al Ejecutar Sentencia SQL"));
+        return std::nullopt;
+    }
 }
 
 }  // namespace declaration::questions

@@ -103,12 +103,16 @@ void noteOnBox380(DeclarationModel& m, int index) {
 bool specialRegime(DeclarationModel& m) {
     // The two refusals come first: a refused change must not have emptied
     // boxes 301 and 312 (typed or loaded), or the next save loses them.
-    if (m.state.bFormCargado && callHook(m.hooks.workerCount) >= 1 &&
-        !confirm(m, QStringLiteral("Ya Existen trabajadores Registrados. Si cambia de regimén se "
-                                   "borrará esta información. ¿Esta seguro de cambiar de "
-                                   "regimén?"))) {
-        refuseSpecial(m);
-        return false;
+    if (m.state.bFormCargado) {
+        const auto workers = listCount([&m] { return callHook(m.hooks.workerCount); });
+        if (!workers ||
+            (*workers >= 1 &&
+             !confirm(m, QStringLiteral("Ya Existen trabajadores Registrados. Si cambia de regimén "
+                                        "se borrará esta información. ¿Esta seguro de cambiar de "
+                                        "regimén?")))) {
+            refuseSpecial(m);
+            return false;
+        }
     }
     if (m.answers.chkConcepto.ticked(2)) {
         inform(m, QStringLiteral("No se puede rectificar retenciones de cuarta e IES si pertenece "

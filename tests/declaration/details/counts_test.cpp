@@ -103,9 +103,10 @@ TEST_F(CountsTest, CountThatFailsInTheFormShowsTheErrorAndLeavesTheBox) {
     exec("DROP TABLE TMPF985RETLIQ");
     model.hooks.Recalcula325();
     EXPECT_EQ(t(326), "(10)");
-    EXPECT_EQ(model.hooks.CanComprobantesTercera(), 0);
-    EXPECT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().title, "Error al Ejecutar Sentencia SQL");
+    // The question that asked for the count shows its failure.
+    EXPECT_THROW(model.hooks.CanComprobantesTercera(), platform::DbError);
     exec("DROP TABLE TMPF985SUMINI");
     EXPECT_THROW(model.hooks.NumSuministros(), platform::DbError);
 }

@@ -1,3 +1,4 @@
+#include "platform/db.h"
 #include "tests/declaration/questions/questions_fixture.h"
 
 namespace declaration::testing {
@@ -62,6 +63,37 @@ TEST_P(VoucherLists, NoNotConfirmedKeepsSiAndItsTotal) {
     messages.clear();
     q().choose(Si);
     loading(true);
+    q().choose(No);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(q().is(No));
+}
+
+// A count that cannot be read is shown as a failed statement and keeps
+// "Si" with its total, as a No to the confirmation would: the save must
+// not drop a list the user was never asked about.
+TEST_P(VoucherLists, UnreadableCountIsShownAndKeepsSiAndItsTotal) {
+    std::function<int()> FormHooks::*const counts[] = {&FormHooks::CanComprobantes,
+                                                       &FormHooks::CanComprobantesPER,
+                                                       &FormHooks::CanComprobantesTercera};
+    at(QStringLiteral("200705"));
+    totals[GetParam().list] = QStringLiteral("(1,235)");
+    q().setAllEnabled(true);
+    q().choose(Si);
+    model.hooks.*counts[GetParam().list] = []() -> int {
+        throw platform::DbError(3008, QStringLiteral("TMPF985RETCAB"));
+    };
+    messages.clear();
+    EXPECT_NO_THROW(q().choose(No));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("Error Número : 3008\nTMPF985RETCAB"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    EXPECT_TRUE(q().is(Si));
+    EXPECT_EQ(t(GetParam().box), QStringLiteral("(1,235)"));
+    EXPECT_TRUE(tabEnabled(GetParam().tab));
+
+    // While loading nothing is counted, so nothing fails.
+    loading(true);
+    messages.clear();
     q().choose(No);
     EXPECT_EQ(messages.count(), 0);
     EXPECT_TRUE(q().is(No));

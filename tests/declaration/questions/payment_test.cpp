@@ -1,3 +1,4 @@
+#include "platform/db.h"
 #include "tests/declaration/questions/questions_fixture.h"
 
 namespace declaration::testing {
@@ -74,6 +75,23 @@ TEST_F(PaymentTest, SupplyNumbersNoAsksBeforeDeleting) {
     loading(true);
     model.answers.optSum.choose(No);
     EXPECT_EQ(messages.count(), 0);
+}
+
+// A supply count that cannot be read is shown and keeps the list, as a No
+// to the confirmation would.
+TEST_F(PaymentTest, UnreadableSupplyCountIsShownAndKeepsTheAnswerSi) {
+    at(QStringLiteral("201005"));
+    model.answers.optSum.choose(Si);
+    model.hooks.NumSuministros = []() -> QString {
+        throw platform::DbError(3008, QStringLiteral("TMPF985SUMINI"));
+    };
+    messages.clear();
+    EXPECT_NO_THROW(model.answers.optSum.choose(No));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    EXPECT_TRUE(model.answers.optSum.is(Si));
+    EXPECT_FALSE(calls.contains(QStringLiteral("BorraSuministros")));
+    EXPECT_TRUE(c("dbgSum").enabled);
 }
 
 TEST_F(PaymentTest, CooperativePartnerForcesAndReleasesTheSpecialRegime) {

@@ -1,3 +1,4 @@
+#include "platform/db.h"
 #include "tests/declaration/questions/questions_fixture.h"
 
 namespace declaration::testing {
@@ -160,6 +161,26 @@ TEST_F(RegimeTest, RefusedSpecialRegimeWithNoRegimeBeforeSelectsNothing) {
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(model.answers.optRenta.chosen(), -1);
     EXPECT_EQ(t(301), QStringLiteral("5,000"));
+}
+
+// A workers count that cannot be read is shown as a failed statement and
+// refuses the change, as a No to its question would: the form stays open
+// and the fee receipts are not put at risk unasked.
+TEST_F(RegimeTest, UnreadableWorkersCountIsShownAndKeepsThePreviousRegime) {
+    at(QStringLiteral("201403"));
+    model.answers.optRenta.choose(renta::General);
+    set(301, QStringLiteral("100,000"));
+    model.hooks.workerCount = []() -> int {
+        throw platform::DbError(3008, QStringLiteral("TMPF985RDCAB"));
+    };
+    messages.clear();
+    EXPECT_NO_THROW(model.answers.optRenta.choose(renta::Especial));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("Error Número : 3008\nTMPF985RDCAB"));
+    EXPECT_EQ(messages.last().style, vbCritical);
+    EXPECT_EQ(messages.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    EXPECT_EQ(model.answers.optRenta.chosen(), renta::General);
+    EXPECT_EQ(t(301), QStringLiteral("100,000"));
 }
 
 TEST_F(RegimeTest, SpecialRegimeRefusedWhileRectifyingFourthCategory) {
