@@ -1,5 +1,7 @@
 #include "declaration/load_save/persistence.h"
 
+#include "declaration/details/detail_lists.h"
+
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -1201,6 +1203,11 @@ void DeclarationStore::BorroGrilla336() {
 
 void DeclarationStore::GrabarGrilla336() {
     if (gbHistorico || gsPeriodo < QStringLiteral("202003")) return;
+    // A list that could not be loaded is not in the working table: its
+    // saved payments stay as they are.
+    if (auto lists = details::detailListsOf(model_);
+        lists && lists->loadFailed(details::LoadedList::Pagos336))
+        return;
     OwnTransaction t(db_);
     BorroGrilla336();
     // The date comes as its stored text and goes back as it is.

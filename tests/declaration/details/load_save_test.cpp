@@ -2,6 +2,7 @@
 // permanent tables.
 #include "core/funciones_generales.h"
 #include "core/globals.h"
+#include "declaration/load_save/persistence.h"
 #include "tests/declaration/details/details_fixture.h"
 
 namespace declaration::testing {
@@ -115,6 +116,24 @@ TEST_F(LoadTest, FailedLoaderIsReportedTheOthersLoadAndTheSaveKeepsThatList) {
     EXPECT_EQ(rows("F985PERCAB"), 1);
     EXPECT_EQ(rows("F985PERDET"), 1);
     EXPECT_EQ(rows("F985RETCAB"), 1);
+}
+
+TEST_F(LoadTest, FailedLoadOfTheExcessPaymentsKeepsTheirSavedRows) {
+    gsPeriodo = "202003";
+    exec("INSERT INTO F985PAGCTAEX (tip_doc_d, doc_id_d, periodo, formulario, cod_for, num_ord, "
+         "per_doc, cod_tri, mto_pago) VALUES (6, ?, '202003', '0985', '0621', '123', '202001', "
+         "'3031', '800')",
+         {gsRuc});
+    exec("DROP TABLE TMPF985PAGCTAEX");
+    exec("CREATE TABLE TMPF985PAGCTAEX (tip_doc_d BYTE CHECK (tip_doc_d = 0), doc_id_d TEXT, "
+         "periodo TEXT, formulario TEXT, cod_for TEXT, num_ord TEXT, per_doc TEXT, fec_pres "
+         "TEXT, cod_tri TEXT, mto_pago TEXT, cnumero TEXT)");
+    model.hooks.CargaTemporales();
+    ASSERT_TRUE(lists->loadFailed(LoadedList::Pagos336));
+    NoLookups lookups;
+    DeclarationStore store(model, *db, lookups, nullptr);
+    store.GrabarGrilla336();
+    EXPECT_EQ(rows("F985PAGCTAEX"), 1);
 }
 
 // ---- Saving -------------------------------------------------------------------------
