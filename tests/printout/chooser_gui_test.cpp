@@ -116,6 +116,26 @@ TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
     gbEnviadas = false;
 }
 
+TEST_F(ChooserTest, DatabaseErrorWhileLoadingEndsTheClickWithNothingRegistered) {
+    declaration(QStringLiteral("201801"), {});
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    w.show();
+    insert(QStringLiteral("DROP TABLE DET"));
+    for (int button : {0, 1}) {
+        EXPECT_NO_THROW(w.CmdImprimir_Click(button));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+            << messages.last().prompt.toStdString();
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        messages.clear();
+    }
+    EXPECT_EQ(spoolRows(), 0);
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {
     insert(QStringLiteral("UPDATE CLAVES SET Tipo='1'"));
     insert(QStringLiteral("UPDATE CONT SET Usuario='otro' WHERE Doc_id_d='20131312955'"));
