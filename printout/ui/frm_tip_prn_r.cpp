@@ -178,7 +178,9 @@ void FrmTipPrnR::requery() {
     query.prepare(q.sql);
     for (const QVariant& v : q.params) query.addBindValue(v);
     if (!query.exec()) {
-        MensajeErrorDAO(gbErrorBase, query.lastError().nativeErrorCode().toInt());
+        // The engine's number, as every other database message shows it.
+        MensajeErrorDAO(gbErrorBase,
+                        goBaseDatos->lastError(query.lastError().nativeErrorCode().toInt()));
         grid_->setEnabled(false);
         return;
     }

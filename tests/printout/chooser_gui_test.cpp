@@ -136,6 +136,16 @@ TEST_F(ChooserTest, DatabaseErrorWhileLoadingEndsTheClickWithNothingRegistered) 
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(ChooserTest, ListingErrorShowsTheEngineNumber) {
+    insert(QStringLiteral("DROP TABLE CONT"));
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+        << messages.last().prompt.toStdString();
+    EXPECT_FALSE(w.grdContrib()->isEnabled());
+}
+
 TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {
     insert(QStringLiteral("UPDATE CLAVES SET Tipo='1'"));
     insert(QStringLiteral("UPDATE CONT SET Usuario='otro' WHERE Doc_id_d='20131312955'"));
