@@ -147,7 +147,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     requery();
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { rowChanged(); });
-    const bool hide[] = {false, false, true, false, !sent_, !sent_, !sent_, !sent_, !sent_, true};
+    const bool hide[] = {false, false, true, false, !sent_, true, !sent_, !sent_, !sent_, !sent_};
     const char* headers[] = {"RUC",    "Razón Social", "Período", "Período", "Formulario",
                              "Estado", "Fecha Envio",  "Corr",    "N.Orden", "Control"};
     // The columns by the listing's fields.
@@ -158,6 +158,15 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
         if (c < 0) continue;
         model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[i]));
         grid_->setColumnHidden(c, hide[i] || i == Estado);
+    }
+    // The grid's columns stand in the listing's order (N.Orden, Fecha Envio,
+    // Control, Corr after Formulario), whatever the order of the fields.
+    const char* order[] = {"DOC_ID_D", "NOMBRE",  "PERIODO", "PERIODOf", "FORMULARIO",
+                           "norden",   "fec_env", "control", "correl",   "estado"};
+    for (int i = 0; i < 10; ++i) {
+        const int c = model_->record().indexOf(QString::fromLatin1(order[i]));
+        if (c >= 0)
+            grid_->horizontalHeader()->moveSection(grid_->horizontalHeader()->visualIndex(c), i);
     }
     if (!sent_) {
         grid_->setColumnWidth(model_->record().indexOf(QStringLiteral("NOMBRE")),

@@ -3,6 +3,7 @@
 // row kept after a preview.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -105,6 +106,18 @@ TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir Formularios enviados"));
     ASSERT_EQ(w.grdContrib()->model()->rowCount(), 2);
+    // The visible columns, left to right.
+    QStringList shown;
+    const QHeaderView* header = w.grdContrib()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!header->isSectionHidden(c))
+            shown << w.grdContrib()->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("RUC"), QStringLiteral("Razón Social"),
+                                  QStringLiteral("Período"), QStringLiteral("Formulario"),
+                                  QStringLiteral("N.Orden"), QStringLiteral("Fecha Envio"),
+                                  QStringLiteral("Control"), QStringLiteral("Corr")}));
     for (int row = 0; row < 2; ++row) {
         w.grdContrib()->setCurrentIndex(w.grdContrib()->model()->index(row, 0));
         QTest::mouseClick(w.CmdImprimir(1), Qt::LeftButton);
