@@ -137,7 +137,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     const char* captions[] = {"&Preliminar", "&Imprimir", "&Salir"};
     for (int i = 0; i < 3; ++i) {
         cmd_[i] = new QPushButton(QString::fromUtf8(captions[i]), buttons);
-        cmd_[i]->setGeometry(twips(600 + 1560 * i - 600, 0, 1335, 400));
+        cmd_[i]->setGeometry(twips(600 + 1560 * i, 0, 1335, 400));
         cmd_[i]->setAutoDefault(false);
         connect(cmd_[i], &QPushButton::clicked, this, [this, i] { CmdImprimir_Click(i); });
     }

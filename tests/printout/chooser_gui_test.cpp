@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/ui/form_helpers.h"
 #include "printout/chooser.h"
 #include "printout/ui/frm_tip_prn_r.h"
 #include "reports/report_state.h"
@@ -48,6 +49,8 @@ TEST_F(ChooserTest, OptionsEnableOrClearTheAnnexBoxes) {
     FrmTipPrnR w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir "));
+    // The three buttons at 600, 2160 and 3720 twips in their frame.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.CmdImprimir(i)->x(), twipsToPixels(600 + 1560 * i));
     EXPECT_TRUE(w.optImp(0)->isChecked());
     EXPECT_FALSE(w.ChkAnexo(3)->isEnabled());
     w.optImp(1)->click();
