@@ -1,5 +1,6 @@
 #include "printout/chooser.h"
 
+#include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
@@ -38,7 +39,14 @@ ChooserQuery chooserQuery(bool enviadas) {
 }
 
 std::optional<PrintedReport> printChosen(const std::optional<ChooserRow>& row) {
-    CargaTiposDoc();
+    // A database error while the declaration is taken up ends the click:
+    // it is shown and nothing is registered.
+    try {
+        CargaTiposDoc();
+    } catch (const platform::DbError& e) {
+        MensajeErrorDAO(gbErrorBase, e);
+        return std::nullopt;
+    }
     if (gChoice.optImp != 0) {
         bool any = false;
         for (bool ticked : gChoice.ChkAnexo) any = any || ticked;
@@ -55,12 +63,17 @@ std::optional<PrintedReport> printChosen(const std::optional<ChooserRow>& row) {
     gsCorrel = row->correl;
     gsNroOrden = row->norden;
     gsControl = row->control;
-    CargarCasillas(row->periodo);
-    giModo = 2;
-    giReporte = 2;
-    gsDestino = QStringLiteral("ARCHIVO");
     PrintedReport report;
-    report.fileName = RegistraSpool(QStringLiteral("IGV010"), 6, platform::trimBlanks(gsRuc));
+    try {
+        CargarCasillas(row->periodo);
+        giModo = 2;
+        giReporte = 2;
+        gsDestino = QStringLiteral("ARCHIVO");
+        report.fileName = RegistraSpool(QStringLiteral("IGV010"), 6, platform::trimBlanks(gsRuc));
+    } catch (const platform::DbError& e) {
+        MensajeErrorDAO(gbErrorBase, e);
+        return std::nullopt;
+    }
     gsArchivoRep = platform::nativePath(gsDirRpt + QStringLiteral("\\") + report.fileName);
     report.whole = ImprimirReporte(QString());
     return report;

@@ -137,7 +137,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     const char* captions[] = {"&Preliminar", "&Imprimir", "&Salir"};
     for (int i = 0; i < 3; ++i) {
         cmd_[i] = new QPushButton(QString::fromUtf8(captions[i]), buttons);
-        cmd_[i]->setGeometry(twips(600 + 1560 * i - 600, 0, 1335, 400));
+        cmd_[i]->setGeometry(twips(600 + 1560 * i, 0, 1335, 400));
         cmd_[i]->setAutoDefault(false);
         connect(cmd_[i], &QPushButton::clicked, this, [this, i] { CmdImprimir_Click(i); });
     }
@@ -147,7 +147,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     requery();
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { rowChanged(); });
-    const bool hide[] = {false, false, true, false, !sent_, !sent_, !sent_, !sent_, !sent_, true};
+    const bool hide[] = {false, false, true, false, !sent_, true, !sent_, !sent_, !sent_, !sent_};
     const char* headers[] = {"RUC",    "Razón Social", "Período", "Período", "Formulario",
                              "Estado", "Fecha Envio",  "Corr",    "N.Orden", "Control"};
     // The columns by the listing's fields.
@@ -158,6 +158,15 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
         if (c < 0) continue;
         model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[i]));
         grid_->setColumnHidden(c, hide[i] || i == Estado);
+    }
+    // The grid's columns stand in the listing's order (N.Orden, Fecha Envio,
+    // Control, Corr after Formulario), whatever the order of the fields.
+    const char* order[] = {"DOC_ID_D", "NOMBRE",  "PERIODO", "PERIODOf", "FORMULARIO",
+                           "norden",   "fec_env", "control", "correl",   "estado"};
+    for (int i = 0; i < 10; ++i) {
+        const int c = model_->record().indexOf(QString::fromLatin1(order[i]));
+        if (c >= 0)
+            grid_->horizontalHeader()->moveSection(grid_->horizontalHeader()->visualIndex(c), i);
     }
     if (!sent_) {
         grid_->setColumnWidth(model_->record().indexOf(QStringLiteral("NOMBRE")),
@@ -178,7 +187,9 @@ void FrmTipPrnR::requery() {
     query.prepare(q.sql);
     for (const QVariant& v : q.params) query.addBindValue(v);
     if (!query.exec()) {
-        MensajeErrorDAO(gbErrorBase, query.lastError().nativeErrorCode().toInt());
+        // The engine's number, as every other database message shows it.
+        MensajeErrorDAO(gbErrorBase,
+                        goBaseDatos->lastError(query.lastError().nativeErrorCode().toInt()));
         grid_->setEnabled(false);
         return;
     }

@@ -3,12 +3,14 @@
 // row kept after a preview.
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/ui/form_helpers.h"
 #include "printout/chooser.h"
 #include "printout/ui/frm_tip_prn_r.h"
 #include "reports/report_state.h"
@@ -47,6 +49,8 @@ TEST_F(ChooserTest, OptionsEnableOrClearTheAnnexBoxes) {
     FrmTipPrnR w;
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir "));
+    // The three buttons at 600, 2160 and 3720 twips in their frame.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.CmdImprimir(i)->x(), twipsToPixels(600 + 1560 * i));
     EXPECT_TRUE(w.optImp(0)->isChecked());
     EXPECT_FALSE(w.ChkAnexo(3)->isEnabled());
     w.optImp(1)->click();
@@ -105,6 +109,18 @@ TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Imprimir Formularios enviados"));
     ASSERT_EQ(w.grdContrib()->model()->rowCount(), 2);
+    // The visible columns, left to right.
+    QStringList shown;
+    const QHeaderView* header = w.grdContrib()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!header->isSectionHidden(c))
+            shown << w.grdContrib()->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("RUC"), QStringLiteral("Razón Social"),
+                                  QStringLiteral("Período"), QStringLiteral("Formulario"),
+                                  QStringLiteral("N.Orden"), QStringLiteral("Fecha Envio"),
+                                  QStringLiteral("Control"), QStringLiteral("Corr")}));
     for (int row = 0; row < 2; ++row) {
         w.grdContrib()->setCurrentIndex(w.grdContrib()->model()->index(row, 0));
         QTest::mouseClick(w.CmdImprimir(1), Qt::LeftButton);
@@ -114,6 +130,36 @@ TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
                   gsCorrel == QLatin1String("1") ? QStringLiteral("111") : QStringLiteral("222"));
     }
     gbEnviadas = false;
+}
+
+TEST_F(ChooserTest, DatabaseErrorWhileLoadingEndsTheClickWithNothingRegistered) {
+    declaration(QStringLiteral("201801"), {});
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    w.show();
+    insert(QStringLiteral("DROP TABLE DET"));
+    for (int button : {0, 1}) {
+        EXPECT_NO_THROW(w.CmdImprimir_Click(button));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+            << messages.last().prompt.toStdString();
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        messages.clear();
+    }
+    EXPECT_EQ(spoolRows(), 0);
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ChooserTest, ListingErrorShowsTheEngineNumber) {
+    insert(QStringLiteral("DROP TABLE CONT"));
+    gbEnviadas = false;
+    FrmTipPrnR w;
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+        << messages.last().prompt.toStdString();
+    EXPECT_FALSE(w.grdContrib()->isEnabled());
 }
 
 TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {
