@@ -153,6 +153,52 @@ public:
 
 }  // namespace
 
+// A field of the form's questions (the suspension's resolution number,
+// notification date and coefficient): its text is the control's text in
+// the model, and its keys and mouse go to the question handlers.
+class QuestionEdit : public QLineEdit {
+public:
+    QuestionEdit(Frm619* form, const QString& name, QWidget* parent)
+        : QLineEdit(parent), form_(form), name_(name) {
+        // A masked field is read with its prompt characters, as typed.
+        connect(this, &QLineEdit::textEdited, this, [this] {
+            form_->model().controls.setText(name_, !inputMask().isEmpty() ? displayText() : text());
+            form_->refresh();
+        });
+    }
+    std::function<void(DeclarationModel&, int, int)> keyDown;
+    std::function<void(DeclarationModel&, int&)> keyPress;
+    std::function<void(DeclarationModel&, int)> mouseDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        DeclarationModel& m = form_->model();
+        const int code = vbKeyCode(e);
+        if (code >= 0 && keyDown) keyDown(m, code, vbShift(e));
+        int ascii = vbAscii(e);
+        if (ascii != 0 && keyPress) {
+            const int typed = ascii;
+            keyPress(m, ascii);
+            form_->refresh();
+            if (ascii == 0 || typed == 13) return;
+            if (ascii != typed) {
+                insert(QString(QChar(ascii)));
+                m.controls.setText(name_, !inputMask().isEmpty() ? displayText() : text());
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (mouseDown) mouseDown(form_->model(), e->button() == Qt::RightButton ? 2 : 1);
+        QLineEdit::mousePressEvent(e);
+    }
+
+private:
+    Frm619* form_;
+    QString name_;
+};
+
 // A box of the declaration: shows the model's box and passes the user's
 // focus, keys, mouse and typing to its handlers.
 class BoxEdit : public QLineEdit {
@@ -788,11 +834,21 @@ QWidget* Frm619::buildRenta() {
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
     nl->addWidget(new QLabel(QStringLiteral("Resolución")), 0, 0);
-    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("txtNumeroRI")), 0, 1);
+    auto* numeroRI = new QuestionEdit(this, QStringLiteral("txtNumeroRI"), nuevas);
+    numeroRI->keyDown = txtNumeroRI_KeyDown;
+    numeroRI->keyPress = txtNumeroRI_KeyPress;
+    numeroRI->mouseDown = txtNumeroRI_MouseDown;
+    nl->addWidget(named(static_cast<QLineEdit*>(numeroRI), QStringLiteral("txtNumeroRI")), 0, 1);
     nl->addWidget(new QLabel(QStringLiteral("Notificación")), 1, 0);
-    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("mkefecnot")), 1, 1);
+    auto* fecnot = new QuestionEdit(this, QStringLiteral("mkefecnot"), nuevas);
+    fecnot->setInputMask(QStringLiteral("99/99/9999;_"));
+    nl->addWidget(named(static_cast<QLineEdit*>(fecnot), QStringLiteral("mkefecnot")), 1, 1);
     nl->addWidget(new QLabel(QStringLiteral("Coeficiente")), 2, 0);
-    nl->addWidget(named(new QLineEdit(nuevas), QStringLiteral("txtcoefsus")), 2, 1);
+    auto* coefsus = new QuestionEdit(this, QStringLiteral("txtcoefsus"), nuevas);
+    coefsus->keyDown = txtcoefsus_KeyDown;
+    coefsus->keyPress = txtcoefsus_KeyPress;
+    coefsus->mouseDown = txtcoefsus_MouseDown;
+    nl->addWidget(named(static_cast<QLineEdit*>(coefsus), QStringLiteral("txtcoefsus")), 2, 1);
     absolute(nuevas, 4700, 2150, 4500, 1150);
     auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
                           QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
@@ -967,7 +1023,7 @@ void Frm619::applyControl(const QString& name) {
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(s.caption);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        const QString shown = e == mkePeriodo_ ? e->displayText() : e->text();
+        const QString shown = !e->inputMask().isEmpty() ? e->displayText() : e->text();
         if (shown != s.text) e->setText(s.text);
         e->setReadOnly(s.locked);
     } else if (auto* p = qobject_cast<FormaDePagoMXR*>(w)) {

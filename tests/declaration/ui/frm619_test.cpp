@@ -137,6 +137,29 @@ TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
     EXPECT_FALSE(renta[renta::General]->isChecked());
 }
 
+TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
+    auto form = open();
+    auto* numero = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtNumeroRI")));
+    auto* coef = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtcoefsus")));
+    auto* fecha = qobject_cast<QLineEdit*>(form->control(QStringLiteral("mkefecnot")));
+    ASSERT_TRUE(numero && coef && fecha);
+    for (QLineEdit* e : {numero, coef, fecha}) {
+        e->setEnabled(true);
+        e->setReadOnly(false);
+    }
+    QTest::keyClicks(numero, QStringLiteral("0230012345"));
+    QTest::keyClicks(coef, QStringLiteral("0.0150"));
+    fecha->setFocus();
+    fecha->setCursorPosition(0);
+    QTest::keyClicks(fecha, QStringLiteral("21032013"));
+    const ControlStates& c = form->model().controls;
+    EXPECT_EQ(c.text(QStringLiteral("txtNumeroRI")), numero->text());
+    EXPECT_FALSE(c.text(QStringLiteral("txtNumeroRI")).isEmpty());
+    EXPECT_EQ(c.text(QStringLiteral("txtcoefsus")), coef->text());
+    EXPECT_FALSE(c.text(QStringLiteral("txtcoefsus")).isEmpty());
+    EXPECT_EQ(c.text(QStringLiteral("mkefecnot")), QStringLiteral("21/03/2013"));
+}
+
 TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
     auto form = open();
     form->model().hooks.ValIdent = [&](const QString&) {
