@@ -337,6 +337,7 @@ void Frm619::build() {
     top->setContentsMargins(4, 4, 4, 4);
     tab1_ = new QTabWidget(this);
     tab1_->setObjectName(QStringLiteral("SSTab1"));
+    tab1_->setProperty("HelpContextID", 1018);  // the identification tab shown first
     tab1_->addTab(buildIdentification(), QString());
     tab1_->addTab(buildIgv(), QString());
     tab1_->addTab(buildRenta(), QString());
@@ -935,6 +936,12 @@ void Frm619::applyControl(const QString& name) {
         w->setTabVisible(i, s.visible);
         return;
     }
+    // The tab strips take only the help context of the tab entered.
+    if (name == QLatin1String("SSTab1") || name == QLatin1String("SSTab2")) {
+        QTabWidget* w = name == QLatin1String("SSTab1") ? tab1_ : tab2_;
+        if (w && s.helpId) w->setProperty("HelpContextID", s.helpId);
+        return;
+    }
     QWidget* w = controls_.value(name);
     if (!w) return;
     if (name.startsWith(QLatin1String("txtvalor("))) {
@@ -964,7 +971,8 @@ void Frm619::applyControl(const QString& name) {
         if (!s.text.isEmpty()) p->setHabilitado(s.text);
     }
     if (s.background) paint(w, *s.background);
-    if (s.helpId) w->setProperty("helpId", s.helpId);
+    // The property the program's F1 handling reads.
+    if (s.helpId) w->setProperty("HelpContextID", s.helpId);
     const bool placed = w->parentWidget() && !w->parentWidget()->layout();
     if (placed && (s.left || s.top || s.width || s.height)) {
         QRect r = w->geometry();

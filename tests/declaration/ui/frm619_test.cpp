@@ -157,6 +157,18 @@ TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
     EXPECT_EQ(label(*form, "eti(0)")->text(), "Renta");
 }
 
+// F1 reads the help context from the focused control up its parents.
+TEST_F(Frm619Test, EnteredTabCarriesTheHelpContextThatF1Reads) {
+    auto form = open();
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1018);
+    form->model().hooks.ValIdent = nullptr;
+    form->model().hooks.ValPreguntas = nullptr;
+    form->tabs1()->setCurrentIndex(7);
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1016);
+    form->tabs1()->setCurrentIndex(1);
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1022);
+}
+
 TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
     giModo = 2;
     gbHistorico = true;
