@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -167,6 +168,19 @@ TEST_F(Frm619Test, EnteredTabCarriesTheHelpContextThatF1Reads) {
     EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1016);
     form->tabs1()->setCurrentIndex(1);
     EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1022);
+}
+
+// The income-tax frames are placed in twips; a font wider than the design's
+// must not cut the last lines of their questions and notes.
+TEST_F(Frm619Test, IncomeTaxFramesAreTallEnoughForTheirWrappedText) {
+    auto form = open();
+    for (const char* name :
+         {"frmResolucion", "Frame99", "frmEstGanPer", "fraLimites", "fracoef", "frasuspen"}) {
+        QWidget* frame = form->control(QLatin1String(name));
+        ASSERT_NE(frame, nullptr) << name;
+        ASSERT_NE(frame->layout(), nullptr) << name;
+        EXPECT_GE(frame->height(), frame->layout()->totalHeightForWidth(frame->width())) << name;
+    }
 }
 
 TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
