@@ -68,7 +68,8 @@ void insertDemoDeclarations(platform::Database& db) {
     const QString sent = QString::fromLatin1(kSentPeriod);
     const QString version = savedVersion(db);
 
-    // Saved: sales and purchases of March.
+    // Saved: sales and purchases of March. Purchases (box 107) carry their
+    // detail by rate, the 18 % row of its assistant (sub-boxes 400 and 401).
     addRow(db, QStringLiteral("CAB"),
            {{"periodo", saved},
             {"semana", "0"},
@@ -76,8 +77,8 @@ void insertDemoDeclarations(platform::Database& db) {
             {"rectifica", "0"},
             {"estado", 0}});
     const QList<QPair<QString, QString>> savedBoxes =
-        QList<QPair<QString, QString>>{
-            {"100", "15000"}, {"101", "2700"}, {"107", "8000"}, {"108", "1440"}} +
+        QList<QPair<QString, QString>>{{"100", "15000"}, {"101", "2700"}, {"107", "8000"},
+                                       {"108", "1440"},  {"400", "8000"}, {"401", "1440"}} +
         answerRows(version, false);
     for (const auto& [casilla, valor] : savedBoxes)
         addRow(db, QStringLiteral("DET"),
@@ -114,7 +115,9 @@ void insertDemoDeclarations(platform::Database& db) {
             QList<QPair<QString, QString>>{{"100", QString::fromLatin1(s.ventas)},
                                            {"101", QString::number(ventas * 0.18, 'f', 0)},
                                            {"107", "6000"},
-                                           {"108", "1080"}} +
+                                           {"108", "1080"},
+                                           {"400", "6000"},
+                                           {"401", "1080"}} +
             answerRows(version, QString::fromLatin1(s.rectifica) == QLatin1String("1"));
         for (const auto& [casilla, valor] : boxes)
             addRow(db, QStringLiteral("HDET"),

@@ -271,6 +271,9 @@ TEST_F(Installation, DemoDeclarationsCarryTheVersionAndTheRegime) {
                               (s.correl ? QString(" AND correl='%1'").arg(s.correl) : QString());
         EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"721"}).toString(), version);
         EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"861"}).toString(), "0");
+        // Box 107 has its detail by rate, which the validation asks for.
+        EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"400"}).toString(),
+                  db->scalar("SELECT i_valor" + where, {"107"}).toString());
     }
     // The rectifying send names the concept it rectifies.
     EXPECT_EQ(
