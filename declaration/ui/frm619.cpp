@@ -12,6 +12,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "assistants/ui/assistant_windows.h"
 #include "core/globals.h"
@@ -46,6 +48,15 @@ namespace {
 
 int px(int twips) {
     return twipsToPixels(twips);
+}
+
+// The frames were laid out in twips for a narrower system font: one whose
+// wrapped question needs more lines grows downwards rather than cutting
+// its text.
+int fittedHeight(const QWidget* w, int width, int height) {
+    const QLayout* layout = w->layout();
+    if (!layout || !layout->hasHeightForWidth()) return height;
+    return std::max(height, layout->totalHeightForWidth(width));
 }
 
 // Key codes of the Basic key events.
@@ -393,6 +404,7 @@ void Frm619::build() {
     top->setContentsMargins(4, 4, 4, 4);
     tab1_ = new QTabWidget(this);
     tab1_->setObjectName(QStringLiteral("SSTab1"));
+    tab1_->setProperty("HelpContextID", 1018);  // the identification tab shown first
     tab1_->addTab(buildIdentification(), QString());
     tab1_->addTab(buildIgv(), QString());
     tab1_->addTab(buildRenta(), QString());
@@ -738,7 +750,7 @@ QWidget* Frm619::buildRenta() {
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
     auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
-        w->setGeometry(px(l), px(t), px(wd), px(h));
+        w->setGeometry(px(l), px(t), px(wd), fittedHeight(w, px(wd), px(h)));
         model_->controls.at(w->objectName()).left = l;
         model_->controls.at(w->objectName()).top = t;
         model_->controls.at(w->objectName()).width = wd;
@@ -1001,6 +1013,12 @@ void Frm619::applyControl(const QString& name) {
         w->setTabVisible(i, s.visible);
         return;
     }
+    // The tab strips take only the help context of the tab entered.
+    if (name == QLatin1String("SSTab1") || name == QLatin1String("SSTab2")) {
+        QTabWidget* w = name == QLatin1String("SSTab1") ? tab1_ : tab2_;
+        if (w && s.helpId) w->setProperty("HelpContextID", s.helpId);
+        return;
+    }
     QWidget* w = controls_.value(name);
     if (!w) return;
     if (name.startsWith(QLatin1String("txtvalor("))) {
@@ -1030,12 +1048,14 @@ void Frm619::applyControl(const QString& name) {
         if (!s.text.isEmpty()) p->setHabilitado(s.text);
     }
     if (s.background) paint(w, *s.background);
-    if (s.helpId) w->setProperty("helpId", s.helpId);
+    // The property the program's F1 handling reads.
+    if (s.helpId) w->setProperty("HelpContextID", s.helpId);
     const bool placed = w->parentWidget() && !w->parentWidget()->layout();
     if (placed && (s.left || s.top || s.width || s.height)) {
         QRect r = w->geometry();
-        w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(),
-                       s.width ? px(*s.width) : r.width(), s.height ? px(*s.height) : r.height());
+        const int width = s.width ? px(*s.width) : r.width();
+        w->setGeometry(s.left ? px(*s.left) : r.x(), s.top ? px(*s.top) : r.y(), width,
+                       fittedHeight(w, width, s.height ? px(*s.height) : r.height()));
     }
     // The scroll bars sit over the lower edge of the columns they move.
     if (w == hScroll1_ || w == vsVertical_) w->raise();

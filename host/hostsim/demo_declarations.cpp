@@ -33,22 +33,53 @@ void addRow(platform::Database& db, const QString& table, const QVariantMap& val
     rs.update();
 }
 
+// The version the programs of this installation save with (PARAM 856, as
+// the declaration program reads it at start; "5.0" when the update has not
+// written it). A declaration without it reads as saved by a version before
+// 3.7, and opening it would empty its sales boxes as rated at an old IGV.
+QString savedVersion(platform::Database& db) {
+    const QString funcion =
+        db.scalar(
+              QStringLiteral("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'"))
+            .toString();
+    return funcion.isEmpty() ? QStringLiteral("5.0") : funcion.left(3);
+}
+
+// The answers the declaration form saves with every declaration: General
+// regime, not rectifying (or rectifying the IGV), every question "No".
+QList<QPair<QString, QString>> answerRows(const QString& version, bool rectifiesIgv) {
+    return {{"005", rectifiesIgv ? "1" : "0"},
+            {"721", version},
+            {"861", "0"},
+            {"866", "0"},
+            {"867", "0"},
+            {"871", rectifiesIgv ? "10000" : "0"},
+            {"876", "0"},
+            {"877", "0"},
+            {"880", "0"},
+            {"890", "0"}};
+}
+
 }  // namespace
 
 void insertDemoDeclarations(platform::Database& db) {
     platform::Transaction transaction(db);
     const QString saved = QString::fromLatin1(kSavedPeriod);
     const QString sent = QString::fromLatin1(kSentPeriod);
+    const QString version = savedVersion(db);
 
-    // Saved: sales and purchases of March.
+    // Saved: sales and purchases of March. Purchases (box 107) carry their
+    // detail by rate, the 18 % row of its assistant (sub-boxes 400 and 401).
     addRow(db, QStringLiteral("CAB"),
            {{"periodo", saved},
             {"semana", "0"},
             {"fec_pro", "10/04/2024"},
             {"rectifica", "0"},
             {"estado", 0}});
-    const QList<QPair<QString, QString>> savedBoxes = {
-        {"100", "15000"}, {"101", "2700"}, {"107", "8000"}, {"108", "1440"}};
+    const QList<QPair<QString, QString>> savedBoxes =
+        QList<QPair<QString, QString>>{{"100", "15000"}, {"101", "2700"}, {"107", "8000"},
+                                       {"108", "1440"},  {"400", "8000"}, {"401", "1440"}} +
+        answerRows(version, false);
     for (const auto& [casilla, valor] : savedBoxes)
         addRow(db, QStringLiteral("DET"),
                {{"periodo", saved},
@@ -80,11 +111,14 @@ void insertDemoDeclarations(platform::Database& db) {
                 {"fec_env", QDateTime(s.date, QTime(0, 0))},
                 {"control", QString::fromLatin1(s.control)}});
         const double ventas = QString::fromLatin1(s.ventas).toDouble();
-        const QList<QPair<QString, QString>> boxes = {
-            {"100", QString::fromLatin1(s.ventas)},
-            {"101", QString::number(ventas * 0.18, 'f', 0)},
-            {"107", "6000"},
-            {"108", "1080"}};
+        const QList<QPair<QString, QString>> boxes =
+            QList<QPair<QString, QString>>{{"100", QString::fromLatin1(s.ventas)},
+                                           {"101", QString::number(ventas * 0.18, 'f', 0)},
+                                           {"107", "6000"},
+                                           {"108", "1080"},
+                                           {"400", "6000"},
+                                           {"401", "1080"}} +
+            answerRows(version, QString::fromLatin1(s.rectifica) == QLatin1String("1"));
         for (const auto& [casilla, valor] : boxes)
             addRow(db, QStringLiteral("HDET"),
                    {{"periodo", sent},

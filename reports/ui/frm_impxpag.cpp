@@ -1,10 +1,12 @@
 #include "reports/ui/frm_impxpag.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "core/ui/form_helpers.h"
@@ -48,6 +50,17 @@ FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
     text1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont bold = text1->font();
     bold.setBold(true);
+    // The notice was laid out for a narrow system font: a wider one is made
+    // smaller until every line fits, so that none is cut at the right.
+    const QStringList lines = text1->text().split(QLatin1Char('\n'));
+    auto widest = [&lines](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int w = 0;
+        for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
+        return w;
+    };
+    while (widest(bold) > text1->width() && bold.pointSizeF() > 6)
+        bold.setPointSizeF(bold.pointSizeF() - 0.5);
     text1->setFont(bold);
     text1->setAutoFillBackground(true);
     QPalette grey = text1->palette();
@@ -56,7 +69,14 @@ FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
 
     txtTotPaginas = new QLineEdit(this);
     txtTotPaginas->setObjectName(QStringLiteral("txtTotPaginas"));
-    txtTotPaginas->setGeometry(twips(2820, 120, 735, 195));
+    // Over the blanks of the first line, wherever the font puts them.
+    {
+        const QFontMetrics metrics(bold);
+        const QString before = QStringLiteral("El reporte generado contiene ");
+        const int left = text1->x() + metrics.horizontalAdvance(before);
+        const int width = metrics.horizontalAdvance(QString(17, QLatin1Char(' ')));
+        txtTotPaginas->setGeometry(left, text1->y(), width, metrics.height());
+    }
     txtTotPaginas->setAlignment(Qt::AlignCenter);
     txtTotPaginas->setFont(bold);
     txtTotPaginas->setFrame(false);

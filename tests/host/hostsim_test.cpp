@@ -268,6 +268,37 @@ TEST_F(Installation, DemoHasASavedDeclarationAndOneSentTwice) {
               0);
 }
 
+// A declaration opens as saved by the version in PARAM 856 and with its
+// regime answered: without them the form empties the sales boxes (IGV rate
+// of an old version) and a sent copy cannot leave its first tab.
+TEST_F(Installation, DemoDeclarationsCarryTheVersionAndTheRegime) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    const QString version =
+        db->scalar("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'")
+            .toString()
+            .left(3);
+    ASSERT_FALSE(version.isEmpty());
+    struct Source {
+        const char* table;
+        const char* correl;
+    };
+    for (const Source& s : {Source{"DET", nullptr}, Source{"HDET", "001"}, Source{"HDET", "002"}}) {
+        SCOPED_TRACE(std::string(s.table) + " " + (s.correl ? s.correl : ""));
+        const QString where = QString(" FROM %1 WHERE casilla=?").arg(s.table) +
+                              (s.correl ? QString(" AND correl='%1'").arg(s.correl) : QString());
+        EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"721"}).toString(), version);
+        EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"861"}).toString(), "0");
+        // Box 107 has its detail by rate, which the validation asks for.
+        EXPECT_EQ(db->scalar("SELECT i_valor" + where, {"400"}).toString(),
+                  db->scalar("SELECT i_valor" + where, {"107"}).toString());
+    }
+    // The rectifying send names the concept it rectifies.
+    EXPECT_EQ(
+        db->scalar("SELECT i_valor FROM HDET WHERE casilla='871' AND correl='002'").toString(),
+        "10000");
+}
+
 TEST_F(Installation, DemoTaxpayersHaveValidRucs) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -103,6 +104,19 @@ TEST_F(RangeDialog, StartsWithPageOneAndTakesDigitsPointAndBlankOnly) {
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
     QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Return);
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
+}
+
+TEST_F(RangeDialog, NoticeLinesFitAndThePageCountSitsInTheirGap) {
+    const auto* notice = dialog_->findChild<QLabel*>(QStringLiteral("Text1"));
+    ASSERT_NE(notice, nullptr);
+    const QFontMetrics metrics(notice->font());
+    for (const QString& line : notice->text().split(QLatin1Char('\n')))
+        EXPECT_LE(metrics.horizontalAdvance(line), notice->width()) << line.toStdString();
+    const QRect count = dialog_->txtTotPaginas->geometry();
+    EXPECT_GE(count.left(), notice->x() + metrics.horizontalAdvance(
+                                              QStringLiteral("El reporte generado contiene")));
+    EXPECT_LE(count.right(), notice->x() + metrics.horizontalAdvance(notice->text().section(
+                                               QStringLiteral("páginas"), 0, 0)));
 }
 
 TEST_F(RangeDialog, RefusesBadPagesWithTheirMessages) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,6 +179,31 @@ TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
     EXPECT_EQ(form->vsVertical()->value(), 1);
     form->hScroll1()->setValue(2);
     EXPECT_EQ(label(*form, "eti(0)")->text(), "Renta");
+}
+
+// F1 reads the help context from the focused control up its parents.
+TEST_F(Frm619Test, EnteredTabCarriesTheHelpContextThatF1Reads) {
+    auto form = open();
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1018);
+    form->model().hooks.ValIdent = nullptr;
+    form->model().hooks.ValPreguntas = nullptr;
+    form->tabs1()->setCurrentIndex(7);
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1016);
+    form->tabs1()->setCurrentIndex(1);
+    EXPECT_EQ(form->tabs1()->property("HelpContextID").toInt(), 1022);
+}
+
+// The income-tax frames are placed in twips; a font wider than the design's
+// must not cut the last lines of their questions and notes.
+TEST_F(Frm619Test, IncomeTaxFramesAreTallEnoughForTheirWrappedText) {
+    auto form = open();
+    for (const char* name :
+         {"frmResolucion", "Frame99", "frmEstGanPer", "fraLimites", "fracoef", "frasuspen"}) {
+        QWidget* frame = form->control(QLatin1String(name));
+        ASSERT_NE(frame, nullptr) << name;
+        ASSERT_NE(frame->layout(), nullptr) << name;
+        EXPECT_GE(frame->height(), frame->layout()->totalHeightForWidth(frame->width())) << name;
+    }
 }
 
 TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
