@@ -138,16 +138,16 @@ struct PanelSpec {
 
 class ListPanel : public QWidget {
 public:
-    ListPanel(const PanelSpec& spec, DeclarationModel& model, platform::Database& db,
+    ListPanel(const PanelSpec& panelDesc, DeclarationModel& model, platform::Database& db,
               QWidget* parent)
         : QWidget(parent),
-          spec_(spec),
+          spec_(panelDesc),
           model_(model),
           lists_(listsOf(model, db)),
           buttons_(*lists_),
           view_(new QTableView(this)),
           data_(new QSqlQueryModel(this)) {
-        view_->setObjectName(spec.gridIndex >= 0 ? controlName("dbgpercepcion", spec.gridIndex)
+        view_->setObjectName(panelDesc.gridIndex >= 0 ? controlName("dbgpercepcion", panelDesc.gridIndex)
                                                  : QStringLiteral("dbgSum"));
         view_->setModel(data_);
         view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -157,13 +157,13 @@ public:
         view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
         view_->horizontalHeader()->setStretchLastSection(true);
         view_->setItemDelegate(new CellFormat(data_, view_));
-        grid_ = std::make_unique<QtListGrid>(model, db, spec.control, view_, data_);
+        grid_ = std::make_unique<QtListGrid>(model, db, panelDesc.control, view_, data_);
         grid_->requeried = [this] { layoutColumns(); };
 
         auto* row = new QHBoxLayout;
-        for (const auto& [index, caption] : spec.buttons) {
+        for (const auto& [index, caption] : panelDesc.buttons) {
             auto* b = new QPushButton(QString::fromUtf8(caption), this);
-            const QString name = controlName(spec.button, index);
+            const QString name = controlName(panelDesc.button, index);
             b->setObjectName(name);
             buttonWidgets[name] = b;
             connect(b, &QPushButton::clicked, this, [this, index] { click(index); });
@@ -171,11 +171,11 @@ public:
         }
         row->addStretch();
         count_ = new QLabel(this);
-        count_->setObjectName(QString::fromLatin1(spec.countLabel));
+        count_->setObjectName(QString::fromLatin1(panelDesc.countLabel));
         row->addWidget(count_);
-        if (spec.totalLabel) {
+        if (panelDesc.totalLabel) {
             total_ = new QLabel(this);
-            total_->setObjectName(QString::fromLatin1(spec.totalLabel));
+            total_->setObjectName(QString::fromLatin1(panelDesc.totalLabel));
             total_->setMinimumWidth(110);
             total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             total_->setFrameShape(QFrame::Panel);
@@ -267,10 +267,10 @@ const QStringList kVoucherColumns = {"num_doc_ret", "fec_emision_cr", "num_serie
                                      "mto_imp_cr"};
 const QStringList kVoucherHeaders = {"RUC", "Fecha", "Serie", "Número", "Importe"};
 
-QWidget* makePanel(const PanelSpec& spec, DeclarationModel& model, platform::Database& db,
+QWidget* makePanel(const PanelSpec& panelDesc, DeclarationModel& model, platform::Database& db,
                    QWidget* parent) {
-    auto* panel = new ListPanel(spec, model, db, parent);
-    panel->setObjectName(dataControlName(spec.control));
+    auto* panel = new ListPanel(panelDesc, model, db, parent);
+    panel->setObjectName(dataControlName(panelDesc.control));
     return panel;
 }
 
