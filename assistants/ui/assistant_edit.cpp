@@ -2,130 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QSignalBlocker>
 
 #include "core/ui/form_helpers.h"
 
 namespace assistants::ui {
 
-namespace {
-
-// Focus moves caused by another window (a message box, a window switch)
-// are no focus change inside the window.
-bool insideWindow(Qt::FocusReason reason) {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-int vbKeyCode(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        case Qt::Key_Menu:
-            return 93;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Backspace:
-            return 8;
-        default:
-            return qtKey < 0x100 ? qtKey : 0;
-    }
-}
-
-int vbShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
-
-}  // namespace
-
-AssistantEdit::AssistantEdit(QWidget* parent) : QLineEdit(parent) {
+AssistantEdit::AssistantEdit(QWidget* parent) : declaration::ModelEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (onEdited) onEdited(text);
-    });
-}
-
-void AssistantEdit::mirror(const QString& text, bool enabled, bool locked, bool visible,
-                           declaration::Background background) {
-    QSignalBlocker block(this);
-    if (this->text() != text) setText(text);
-    setEnabled(enabled);
-    setReadOnly(locked);
-    setVisible(visible);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, backgroundColor(background, this));
-    setPalette(p);
-}
-
-void AssistantEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    if (insideWindow(event->reason()) && onGotFocus) onGotFocus();
-}
-
-void AssistantEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    if (insideWindow(event->reason()) && onLostFocus) onLostFocus();
-}
-
-void AssistantEdit::keyPressEvent(QKeyEvent* event) {
-    const int code = vbKeyCode(event->key());
-    if (onKeyDown) onKeyDown(code, vbShift(event->modifiers()));
-    int ascii = 0;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        ascii = 13;
-    else if (event->key() == Qt::Key_Backspace)
-        ascii = 8;
-    else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32 &&
-             event->text().at(0).unicode() < 256)
-        ascii = event->text().at(0).unicode();
-    if (ascii == 0) {
-        // Keys that type nothing: moving, Tab, Delete.
-        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-            event->ignore();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const int typed = ascii;
-    if (onKeyPress) onKeyPress(ascii);
-    if (ascii == 0 || ascii == 13) return;
-    if (ascii == 8) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (isReadOnly()) return;
-    if (typingLimit > 0 && text().size() - selectedText().size() >= typingLimit) return;
-    if (ascii == typed) {
-        QLineEdit::keyPressEvent(event);
-    } else {
-        insert(QString(QChar(ascii)));
-        if (onEdited) onEdited(text());
-    }
-}
-
-void AssistantEdit::mousePressEvent(QMouseEvent* event) {
-    if (onMouseDown) onMouseDown(event->button() == Qt::RightButton ? 2 : 1);
-    QLineEdit::mousePressEvent(event);
-}
-
-QColor backgroundColor(declaration::Background background, const QWidget* widget) {
-    switch (background) {
-        case declaration::Background::White:
-            return Qt::white;
-        case declaration::Background::Cyan:
-            return QColor(0x00, 0xFF, 0xFF);
-        case declaration::Background::ButtonFace:
-        default:
-            return widget->palette().color(QPalette::Button);
-    }
 }
 
 void sendTab() {

@@ -1,44 +1,19 @@
-// A text field of the assistant windows that hands its events to a model,
-// as the original text boxes raised them: GotFocus, KeyDown, KeyPress (the
-// model may swallow or replace the key), MouseDown, LostFocus and Change.
-// The model's limit bounds typing only; a longer text written by the
-// program is shown whole.
+// The assistant windows' text field: the shared field that forwards its
+// events to the model, right-aligned as the amounts are.
 #pragma once
 
-#include <QLineEdit>
-#include <functional>
-
-#include "declaration/form_state.h"
+#include "declaration/widgets/model_edit.h"
 
 namespace assistants::ui {
 
-class AssistantEdit : public QLineEdit {
+class AssistantEdit : public declaration::ModelEdit {
     Q_OBJECT
 public:
     explicit AssistantEdit(QWidget* parent = nullptr);
-
-    std::function<void()> onGotFocus;
-    std::function<void()> onLostFocus;
-    std::function<void(int keyCode, int shift)> onKeyDown;
-    std::function<void(int& keyAscii)> onKeyPress;
-    std::function<void(int button)> onMouseDown;
-    std::function<void(const QString& text)> onEdited;
-
-    int typingLimit = 0;  // 0: no limit
-
-    // Shows a model field: text (kept when equal, so the cursor stays),
-    // enabled, locked, visible and background.
-    void mirror(const QString& text, bool enabled, bool locked, bool visible,
-                declaration::Background background);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 };
 
-QColor backgroundColor(declaration::Background background, const QWidget* widget);
+using declaration::backgroundColor;
+
 // What the assistant models ask of a window: Enter moves on, a paste
 // guard empties the clipboard.
 void sendTab();

@@ -105,8 +105,4 @@ void BoundEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void takeFocusFirst(QWidget* button) {
-    if (button && !button->hasFocus()) button->setFocus(Qt::OtherFocusReason);
-}
-
 }  // namespace receipts::ui

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "declaration/form_state.h"
+#include "declaration/widgets/model_edit.h"
 
 namespace receipts::ui {
 
@@ -38,6 +39,6 @@ protected:
 
 // Runs the focused box's leave handling before a button's work, as a click
 // that takes the focus would: a button's access key takes no focus in Qt.
-void takeFocusFirst(QWidget* button);
+using declaration::takeFocusFirst;
 
 }  // namespace receipts::ui

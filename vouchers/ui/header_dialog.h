@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
+#include "vouchers/ui/voucher_edit.h"
 #include "vouchers/voucher_header.h"
 
 class QComboBox;
@@ -16,8 +17,6 @@ class QSqlQueryModel;
 class QTableView;
 
 namespace vouchers::ui {
-
-class VoucherEdit;
 
 // The grid's statement with the five columns it shows.
 QString gridColumnsSql(const QString& selectAll);

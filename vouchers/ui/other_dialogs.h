@@ -9,6 +9,7 @@
 #include "vouchers/excess_payments.h"
 #include "vouchers/settlement.h"
 #include "vouchers/supplies.h"
+#include "vouchers/ui/voucher_edit.h"
 
 class QComboBox;
 class QLineEdit;
@@ -17,8 +18,6 @@ class QSqlQueryModel;
 class QTableView;
 
 namespace vouchers::ui {
-
-class VoucherEdit;
 
 class SettlementDialog : public QDialog {
     Q_OBJECT

@@ -6,14 +6,13 @@
 #include <QMap>
 
 #include "vouchers/payment_voucher.h"
+#include "vouchers/ui/voucher_edit.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace vouchers::ui {
-
-class VoucherEdit;
 
 class PaymentDialog : public QDialog {
     Q_OBJECT

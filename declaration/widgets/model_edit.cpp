@@ -1,11 +1,11 @@
-#include "vouchers/ui/voucher_edit.h"
+#include "declaration/widgets/model_edit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-namespace vouchers::ui {
+namespace declaration {
 
 namespace {
 
@@ -40,7 +40,7 @@ int vbShift(Qt::KeyboardModifiers m) {
 
 }  // namespace
 
-VoucherEdit::VoucherEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), masked_(dateMask) {
+ModelEdit::ModelEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), masked_(dateMask) {
     setContextMenuPolicy(Qt::NoContextMenu);
     if (masked_) setInputMask(QStringLiteral("99/99/9999;_"));
     connect(this, &QLineEdit::textEdited, this, [this] {
@@ -48,17 +48,17 @@ VoucherEdit::VoucherEdit(QWidget* parent, bool dateMask) : QLineEdit(parent), ma
     });
 }
 
-void VoucherEdit::setMask(const QString& mask) {
+void ModelEdit::setMask(const QString& mask) {
     masked_ = true;
     setInputMask(mask);
 }
 
-QString VoucherEdit::modelText() const {
+QString ModelEdit::modelText() const {
     return masked_ ? displayText() : text();
 }
 
-void VoucherEdit::mirror(const QString& value, bool enabled, bool locked, bool visible,
-                         declaration::Background background) {
+void ModelEdit::mirror(const QString& value, bool enabled, bool locked, bool visible,
+                       Background background) {
     QSignalBlocker block(this);
     if (modelText() != value) {
         bool digits = false;
@@ -76,17 +76,17 @@ void VoucherEdit::mirror(const QString& value, bool enabled, bool locked, bool v
     setPalette(p);
 }
 
-void VoucherEdit::focusInEvent(QFocusEvent* event) {
+void ModelEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (insideWindow(event->reason()) && onGotFocus) onGotFocus();
 }
 
-void VoucherEdit::focusOutEvent(QFocusEvent* event) {
+void ModelEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (insideWindow(event->reason()) && onLostFocus) onLostFocus();
 }
 
-void VoucherEdit::keyPressEvent(QKeyEvent* event) {
+void ModelEdit::keyPressEvent(QKeyEvent* event) {
     const int code = vbKeyCode(event->key());
     if (onKeyDown) onKeyDown(code, vbShift(event->modifiers()));
     int ascii = 0;
@@ -123,18 +123,18 @@ void VoucherEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void VoucherEdit::mousePressEvent(QMouseEvent* event) {
+void ModelEdit::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown) onMouseDown(event->button() == Qt::RightButton ? 2 : 1);
     QLineEdit::mousePressEvent(event);
 }
 
-QColor backgroundColor(declaration::Background background, const QWidget* widget) {
+QColor backgroundColor(Background background, const QWidget* widget) {
     switch (background) {
-        case declaration::Background::White:
+        case Background::White:
             return Qt::white;
-        case declaration::Background::Cyan:
+        case Background::Cyan:
             return QColor(0x00, 0xFF, 0xFF);
-        case declaration::Background::ButtonFace:
+        case Background::ButtonFace:
         default:
             return widget->palette().color(QPalette::Button);
     }
@@ -144,4 +144,4 @@ void takeFocusFirst(QWidget* button) {
     if (button && !button->hasFocus()) button->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace vouchers::ui
+}  // namespace declaration
