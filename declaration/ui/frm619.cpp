@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -136,18 +137,39 @@ bool userFocusReason(Qt::FocusReason r) {
     return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
-// The workers grid shows the document type's abbreviation for its code.
+// The workers grid shows its columns by field name, in one order, whatever
+// order the statement bound to the list gives them (the worker buttons
+// rebind it with the name parts first); and the document type's
+// abbreviation for its code.
 class WorkersView : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QList<DocTypeItem>* abbreviations = nullptr;
+    static const QStringList& columns() {
+        static const QStringList c{"num_doc_ret", "tip_retencion", "tip_doc_ret",
+                                   "des_pat",     "des_mat",       "des_no1",
+                                   "des_no2",     "domicilio",     "nombre"};
+        return c;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
-        const QVariant v = QIdentityProxyModel::data(index, role);
+        const QVariant v = sourceData(index, role);
         if (role == Qt::DisplayRole && index.column() == 2 && abbreviations) {
             for (const DocTypeItem& d : *abbreviations)
                 if (d.code == v.toInt()) return d.abbreviation.trimmed();
         }
         return v;
+    }
+
+private:
+    QVariant sourceData(const QModelIndex& index, int role) const {
+        auto* source = qobject_cast<QSqlQueryModel*>(sourceModel());
+        if (!source || !index.isValid() || index.column() >= columns().size())
+            return QIdentityProxyModel::data(index, role);
+        const QSqlRecord r = source->record();
+        for (int i = 0; i < r.count(); ++i)
+            if (r.fieldName(i).compare(columns().at(index.column()), Qt::CaseInsensitive) == 0)
+                return source->data(source->index(index.row(), i), role);
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
