@@ -756,7 +756,8 @@ QWidget* Frm619::buildIgv() {
 QWidget* Frm619::buildRenta() {
     Answers& a = model_->answers;
     auto* page = new QWidget;
-    page->setMinimumSize(px(9400), px(6900));
+    // Wide enough for the supply frame right of the income-tax frames.
+    page->setMinimumSize(px(14100), px(6900));
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
     auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
@@ -786,7 +787,7 @@ QWidget* Frm619::buildRenta() {
     auto* s2 = new QHBoxLayout(sum2);
     s2->addWidget(new QLabel(QStringLiteral("516")));
     s2->addWidget(makeBox(516, sum2));
-    absolute(sum2, 3650, 960, 2400, 700);
+    absolute(sum2, 3650, 960, 2400, 1050);
     auto* sum3 =
         named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
               QStringLiteral("fraSum3"));
@@ -801,7 +802,9 @@ QWidget* Frm619::buildRenta() {
     places_.insert(QStringLiteral("suministros"), place);
     s3->addWidget(place, 1);
     s3->addWidget(named(new QLabel(sum3), QStringLiteral("lblNumSum")));
-    absolute(sum3, 6150, 960, 3100, 1800);
+    // Right of the others and taller than their row: the question, the list
+    // with its buttons and the count need that room to be usable.
+    absolute(sum3, 9300, 960, 4700, 3400);
 
     auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
     auto* g = new QGridLayout(f99);

@@ -266,5 +266,19 @@ TEST_F(Frm619Test, ANewWorkerShowsInItsColumnsAndInTheWorkerCount) {
     EXPECT_EQ(shown, expected);
 }
 
+TEST_F(Frm619Test, TheSupplyFramesHoldWhatTheyShow) {
+    // The special regime's frames sit at fixed places; each must give its
+    // question, box or list at least the room its layout asks for.
+    auto form = open();
+    for (const char* name : {"fraSum1", "fraSum2", "fraSum3"}) {
+        QWidget* frame = form->control(QLatin1String(name));
+        ASSERT_NE(frame, nullptr) << name;
+        const QSize need = frame->minimumSizeHint();
+        EXPECT_GE(frame->height(), need.height()) << name;
+        EXPECT_GE(frame->width(), need.width()) << name;
+        EXPECT_LE(frame->geometry().right(), frame->parentWidget()->width()) << name;
+    }
+}
+
 }  // namespace
 }  // namespace declaration
