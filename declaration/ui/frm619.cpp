@@ -344,6 +344,8 @@ void Frm619::installWindowParts() {
     imports::installImportWindows(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
+    // The supplies panel shows its own count; the form's label would repeat it.
+    delete controls_.take(QStringLiteral("lblNumSum"));
     refreshWorkers();
     workerButtons_ = std::make_unique<details::WorkerButtons>(
         *model_, *db_, grdDatos_, workers_, [this](const QString& name) {

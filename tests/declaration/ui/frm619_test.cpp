@@ -278,6 +278,8 @@ TEST_F(Frm619Test, TheSupplyFramesHoldWhatTheyShow) {
         EXPECT_GE(frame->width(), need.width()) << name;
         EXPECT_LE(frame->geometry().right(), frame->parentWidget()->width()) << name;
     }
+    EXPECT_EQ(form->findChildren<QLabel*>(QStringLiteral("lblNumSum")).size(), 1)
+        << "one count under the supplies list";
 }
 
 }  // namespace
