@@ -508,7 +508,9 @@ void Run::closing() {
     gdNumErrores = r_.rejected;
     if (rq_.closingWork) rq_.closingWork();
     if (r_.rejected == 0) {
-        MsgBox(QStringLiteral("Archivo : ") + r_.paths.importFile + QStringLiteral(" transferido"),
+        // The path as this system writes it, not with the Windows separator it was built with.
+        MsgBox(QStringLiteral("Archivo : ") + platform::nativePath(r_.paths.importFile) +
+                   QStringLiteral(" transferido"),
                platform::vbInformation, QStringLiteral("Mensaje"));
         r_.outcome = ImportOutcome::Transferred;
         return;

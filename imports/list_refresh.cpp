@@ -25,9 +25,12 @@ void refreshDeclarationList(declaration::DeclarationModel& model, platform::Data
     declaration::details::rebindDataControl(model, control, statement);
     const int rows =
         db.scalar(QStringLiteral("SELECT count(*) FROM (") + statement + QLatin1Char(')')).toInt();
-    model.controls.setText(label, kind == ImportKind::Recibos
-                                      ? QStringLiteral("Independientes : ") + QString::number(rows)
-                                      : QString::number(rows) + QStringLiteral("  Registros"));
+    if (kind == ImportKind::Recibos)
+        // The workers label shows its caption, which the form's load has set.
+        model.controls.setCaption(label,
+                                  QStringLiteral("Independientes : ") + QString::number(rows));
+    else
+        model.controls.setText(label, QString::number(rows) + QStringLiteral("  Registros"));
 }
 
 }  // namespace imports

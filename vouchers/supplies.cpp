@@ -25,6 +25,9 @@ void Supplies::txtSum_KeyPress(int& key) {
     if ((txtSum.size() >= kMaxLength && key != 8) || key == 13) {
         if (onFocusNext) onFocusNext();
     }
+    // Supply and meter numbers are mostly digits, which the name filter
+    // alone refuses; letters and its signs pass through it as before.
+    if (key >= '0' && key <= '9') return;
     key = platform::goUtilitario()->FiltraTeclaNombre(key, false);
 }
 

@@ -32,7 +32,7 @@ public:
 
     VoucherKind kind() const { return kind_; }
     bool isPercepcion() const { return kind_ == VoucherKind::Percepcion; }
-    QString caption() const { return QLatin1String(kindInfo(kind_).caption); }
+    QString caption() const { return QString::fromUtf8(kindInfo(kind_).caption); }
     VoucherLists& lists() { return lists_; }
     platform::Database& db() { return db_; }
 

@@ -233,8 +233,9 @@ void ListButtons::cmdSum_Click(int index, ListGrid& grid) {
 void ListButtons::workerCountOut(ListGrid& workers) {
     DeclarationModel& model = lists_.model();
     const int n = workers.rowCount();
-    model.controls.setText(QStringLiteral("lblNumTrab"),
-                           QStringLiteral("Total de trabajadores : ") + QString::number(n));
+    // A label shows its caption, which the form's load has already set.
+    model.controls.setCaption(QStringLiteral("lblNumTrab"),
+                              QStringLiteral("Total de trabajadores : ") + QString::number(n));
     model.state.iTrabajadores = n;
 }
 

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -147,18 +148,39 @@ bool userFocusReason(Qt::FocusReason r) {
     return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
-// The workers grid shows the document type's abbreviation for its code.
+// The workers grid shows its columns by field name, in one order, whatever
+// order the statement bound to the list gives them (the worker buttons
+// rebind it with the name parts first); and the document type's
+// abbreviation for its code.
 class WorkersView : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QList<DocTypeItem>* abbreviations = nullptr;
+    static const QStringList& columns() {
+        static const QStringList c{"num_doc_ret", "tip_retencion", "tip_doc_ret",
+                                   "des_pat",     "des_mat",       "des_no1",
+                                   "des_no2",     "domicilio",     "nombre"};
+        return c;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
-        const QVariant v = QIdentityProxyModel::data(index, role);
+        const QVariant v = sourceData(index, role);
         if (role == Qt::DisplayRole && index.column() == 2 && abbreviations) {
             for (const DocTypeItem& d : *abbreviations)
                 if (d.code == v.toInt()) return d.abbreviation.trimmed();
         }
         return v;
+    }
+
+private:
+    QVariant sourceData(const QModelIndex& index, int role) const {
+        auto* source = qobject_cast<QSqlQueryModel*>(sourceModel());
+        if (!source || !index.isValid() || index.column() >= columns().size())
+            return QIdentityProxyModel::data(index, role);
+        const QSqlRecord r = source->record();
+        for (int i = 0; i < r.count(); ++i)
+            if (r.fieldName(i).compare(columns().at(index.column()), Qt::CaseInsensitive) == 0)
+                return source->data(source->index(index.row(), i), role);
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
@@ -333,6 +355,8 @@ void Frm619::installWindowParts() {
     imports::installImportWindows(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
+    // The supplies panel shows its own count; the form's label would repeat it.
+    delete controls_.take(QStringLiteral("lblNumSum"));
     refreshWorkers();
     workerButtons_ = std::make_unique<details::WorkerButtons>(
         *model_, *db_, grdDatos_, workers_, [this](const QString& name) {
@@ -746,7 +770,8 @@ QWidget* Frm619::buildIgv() {
 QWidget* Frm619::buildRenta() {
     Answers& a = model_->answers;
     auto* page = new QWidget;
-    page->setMinimumSize(px(9400), px(6900));
+    // Wide enough for the supply frame right of the income-tax frames.
+    page->setMinimumSize(px(14100), px(6900));
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
     auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
@@ -776,7 +801,7 @@ QWidget* Frm619::buildRenta() {
     auto* s2 = new QHBoxLayout(sum2);
     s2->addWidget(new QLabel(QStringLiteral("516")));
     s2->addWidget(makeBox(516, sum2));
-    absolute(sum2, 3650, 960, 2400, 700);
+    absolute(sum2, 3650, 960, 2400, 1050);
     auto* sum3 =
         named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
               QStringLiteral("fraSum3"));
@@ -791,7 +816,9 @@ QWidget* Frm619::buildRenta() {
     places_.insert(QStringLiteral("suministros"), place);
     s3->addWidget(place, 1);
     s3->addWidget(named(new QLabel(sum3), QStringLiteral("lblNumSum")));
-    absolute(sum3, 6150, 960, 3100, 1800);
+    // Right of the others and taller than their row: the question, the list
+    // with its buttons and the count need that room to be usable.
+    absolute(sum3, 9300, 960, 4700, 3400);
 
     auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
     auto* g = new QGridLayout(f99);

@@ -96,8 +96,9 @@ TEST_F(Runs, TheSamePIFileAgainWritesAndRejectsNothing) {
     EXPECT_EQ(r.outcome, ImportOutcome::Transferred);
     EXPECT_EQ(r.lblTransferidos, QLatin1String("2 Transferidos"));
     EXPECT_EQ(count("select count(*) from TMPF985PERCAB where tipo = '2'"), 2);
-    EXPECT_EQ(boxes_.last().prompt,
-              QStringLiteral("Archivo : ") + r.paths.importFile + QStringLiteral(" transferido"));
+    EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Archivo : ") +
+                                        QDir(folder()).filePath(r.paths.baseName + "PI.TXT") +
+                                        QStringLiteral(" transferido"));
     EXPECT_EQ(boxes_.last().title, QLatin1String("Mensaje"));
     EXPECT_EQ(logBytes(), QByteArray("<missing>"));
 }

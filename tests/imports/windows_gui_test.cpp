@@ -92,7 +92,7 @@ TEST_F(Windows, FeeReceiptsRefreshTheWorkersCount) {
     ImportWindow w(ImportWindowKind::Transferencia, &model_, *db_);
     w.setFolder(folder());
     QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
-    EXPECT_EQ(model_.controls.text(QStringLiteral("lblNumTrab")),
+    EXPECT_EQ(model_.controls.get(QStringLiteral("lblNumTrab")).caption,
               QLatin1String("Independientes : 1"));
     EXPECT_TRUE(sums_.isEmpty());
     EXPECT_EQ(w.progress->value(), 100);

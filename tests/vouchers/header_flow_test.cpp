@@ -380,6 +380,7 @@ TEST_F(HeaderFlowTest, WithholdingVoucherThroughItsPaymentWindow) {
     gsTipoRetencion = QStringLiteral("R");
     VoucherHeader h(VoucherKind::Retencion, model, *db);
     h.Form_Load();
+    EXPECT_EQ(h.caption(), QStringLiteral("Comprobantes de retención recibidos"));
     header(h, kAgent, "0001", "00000007", "10/03/2013", "3.00");
     typing = [](PaymentVoucher& p) {  // a stand-in writing one row
         p.setItemIndex(0);

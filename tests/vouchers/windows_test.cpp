@@ -223,6 +223,13 @@ TEST_F(WindowsTest, SupplyKeysAndSalir) {
     s.txtSum_KeyPress(key);
     EXPECT_EQ(moved, 1);
     EXPECT_TRUE(s.bModificado);
+    // A supply number is typed with digits and letters; other signs are refused.
+    s.txtSum.clear();
+    for (const auto& [typed, kept] : {std::pair{'7', '7'}, {'0', '0'}, {'a', 'A'}, {'#', '\0'}}) {
+        key = typed;
+        s.txtSum_KeyPress(key);
+        EXPECT_EQ(key, kept) << typed;
+    }
     s.txtSum_KeyDown(93, 0);
     s.txtSum_KeyDown(45, 1);
     s.cmdNumSum_MouseDown(2);

@@ -190,7 +190,7 @@ TEST_F(ButtonsTest, NewWorkerAndImportRewriteTheBoxesAndTheWorkerCount) {
     EXPECT_EQ(gsTipoRecibo, "D");
     EXPECT_EQ(gsModoTrabajador, "0");
     EXPECT_EQ(t(547), "100");
-    EXPECT_EQ(model.controls.text("lblNumTrab"), "Total de trabajadores : 1");
+    EXPECT_EQ(model.controls.get("lblNumTrab").caption, "Total de trabajadores : 1");
     EXPECT_EQ(model.state.iTrabajadores, 1);
     EXPECT_EQ(workers.focused, QStringList{"txtvalor(322)"});
 

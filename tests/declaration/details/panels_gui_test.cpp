@@ -112,7 +112,7 @@ TEST_F(PanelsTest, WorkerButtonsActOnTheFormsGrid) {
     messages.answer(platform::vbYes);
     workers.CmdEliminaRazon_Click();
     EXPECT_EQ(DtaNew.rowCount(), 1);
-    EXPECT_EQ(model.controls.text("lblNumTrab"), "Total de trabajadores : 1");
+    EXPECT_EQ(model.controls.get("lblNumTrab").caption, "Total de trabajadores : 1");
     EXPECT_EQ(t(547), "");
 
     GrdDatos.setCurrentIndex(QModelIndex());

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
+#include "declaration/form_windows.h"
 #include "host/host_rows.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -268,6 +269,43 @@ TEST_F(Frm619Test, WorkersGridShowsTheWorkingIssuers) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->data(m->index(0, 8)).toString(), "PEREZ  ANA ");
+}
+
+TEST_F(Frm619Test, ANewWorkerShowsInItsColumnsAndInTheWorkerCount) {
+    auto form = open();
+    // The worker window stands in: it writes one issuer as the real one does.
+    registerFormWindow(QStringLiteral("Frm61501"), [this](const WindowFields&) {
+        insert(QStringLiteral(
+            "INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, tip_doc_ret, Des_Pat, "
+            "Des_Mat, Des_No1, Des_No2, ind_domicilio) VALUES "
+            "('10408123459', 'R', 6, 'QUISPE', 'MAMANI', 'JUAN', NULL, '1')"));
+        return QString();
+    });
+    qobject_cast<QPushButton*>(form->control("CmdNuevaRazon"))->click();
+    EXPECT_EQ(label(*form, "lblNumTrab")->text(), "Total de trabajadores : 1");
+    QAbstractItemModel* m = form->grdDatos()->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const QStringList expected{"10408123459", "R", "QUISPE", "MAMANI",
+                               "JUAN",        "",  "1",      "QUISPE MAMANI JUAN "};
+    QStringList shown;
+    for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) shown << m->data(m->index(0, c)).toString();
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(Frm619Test, TheSupplyFramesHoldWhatTheyShow) {
+    // The special regime's frames sit at fixed places; each must give its
+    // question, box or list at least the room its layout asks for.
+    auto form = open();
+    for (const char* name : {"fraSum1", "fraSum2", "fraSum3"}) {
+        QWidget* frame = form->control(QLatin1String(name));
+        ASSERT_NE(frame, nullptr) << name;
+        const QSize need = frame->minimumSizeHint();
+        EXPECT_GE(frame->height(), need.height()) << name;
+        EXPECT_GE(frame->width(), need.width()) << name;
+        EXPECT_LE(frame->geometry().right(), frame->parentWidget()->width()) << name;
+    }
+    EXPECT_EQ(form->findChildren<QLabel*>(QStringLiteral("lblNumSum")).size(), 1)
+        << "one count under the supplies list";
 }
 
 }  // namespace
