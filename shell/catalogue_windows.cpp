@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 #include "core/conexion.h"
 #include "core/globals.h"
@@ -72,38 +73,37 @@ void runInto(CatalogueModel* model, const ::SqlQuery& q) {
     while (model->canFetchMore()) model->fetchMore();
 }
 
+// The width a header section needs for its caption as the header draws
+// it: in bold while the selection touches the column (whole rows are
+// selected here, so always), with the style's margins.
+int headerWidth(const QHeaderView* header, int column) {
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return qMax(header->sectionSizeHint(column),
+                QFontMetrics(bold).horizontalAdvance(caption) + 2 * margin + 4);
+}
+
 // Sizes each shown column to its caption and a typical value; the column
-// `stretch` takes what is left of the grid's width (-1: none does). When
-// the captions do not fit, they give way (elided) before the values do.
+// `stretch` takes what is left of the grid's width (-1: none does). A
+// column never gets narrower than its caption: when they do not all fit,
+// the grid scrolls sideways.
 void fitColumns(QTableView* grid, const QStringList& samples, int stretch) {
     const QFontMetrics fm(grid->font());
-    const QFontMetrics header(grid->horizontalHeader()->font());
+    const QHeaderView* header = grid->horizontalHeader();
     const QAbstractItemModel* model = grid->model();
     const int stretchMinimum = 80;
     int available = grid->width() - grid->verticalHeader()->width() - 2 * grid->frameWidth() - 2;
-    QList<int> columns, natural, minimal;
     for (int c = 0; c < samples.size() && c < model->columnCount(); ++c) {
         if (grid->isColumnHidden(c) || c == stretch) continue;
-        const QString caption = model->headerData(c, Qt::Horizontal).toString();
-        const int value = fm.horizontalAdvance(samples.at(c)) + 10;
-        columns << c;
-        natural << qMax(value, header.horizontalAdvance(caption) + 14);
-        minimal << qMin(natural.last(), qMax(value, 30));
-    }
-    int total = 0, slack = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        total += natural[i];
-        slack += natural[i] - minimal[i];
-    }
-    const int excess = total + (stretch >= 0 ? stretchMinimum : 0) - available;
-    for (int i = 0; i < columns.size(); ++i) {
-        int w = natural[i];
-        if (excess > 0 && slack > 0)
-            w -= qMin(natural[i] - minimal[i], (natural[i] - minimal[i]) * excess / slack + 1);
-        grid->setColumnWidth(columns[i], w);
+        const int w = qMax(fm.horizontalAdvance(samples.at(c)) + 10, headerWidth(header, c));
+        grid->setColumnWidth(c, w);
         available -= w;
     }
-    if (stretch >= 0) grid->setColumnWidth(stretch, qMax(stretchMinimum, available));
+    if (stretch >= 0)
+        grid->setColumnWidth(stretch,
+                             std::max({stretchMinimum, headerWidth(header, stretch), available}));
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name) {

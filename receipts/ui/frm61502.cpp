@@ -75,7 +75,9 @@ Frm61502::Frm61502(ReceiptDialog& model, QWidget* parent) : QDialog(parent), mod
     mirror_.add("fraMontos", fraMontos, Kind::Static, 360, 2640, 4935, 3375);
     label("Label5", QStringLiteral("Cuarta Categoría     :"), fraMontos, 240, 360);
     options("OptInd_Rta", "Frame3", fraMontos, 2160, 120, 2535, 615);
-    label("precta", QString(), fraMontos, 240, 840, Kind::ModelCaption, 4455, 375);
+    // The notice ends where the rows moved down for it begin (1200), so the
+    // rate's caption and box stay clear of it at any rounding of the scale.
+    label("precta", QString(), fraMontos, 240, 840, Kind::ModelCaption, 4455, 360);
     label("Label6", QStringLiteral("% de Retención       :"), fraMontos, 240, 960);
     combo("CmbPor_Rta", fraMontos, 2160, 960, 735, 315, &ReceiptDialog::CmbPor_Rta_Click);
     bordered(label("lblTasa", QString(), fraMontos, 3240, 960, Kind::ModelCaption, 735, 315));

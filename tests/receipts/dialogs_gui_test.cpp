@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -135,6 +136,40 @@ TEST_F(DialogsGuiTest, QueryRunsAtEveryKeystroke) {
     QTest::keyClick(pat, Qt::Key_Backspace);
     EXPECT_EQ(window.grid()->rowCount(), 1);
     EXPECT_EQ(window.grid()->item(0, 9)->text(), "300.00");
+}
+
+// The suspension notices sit between the answers and the rows below them,
+// clear of every other control of the frame, their text whole.
+TEST_F(DialogsGuiTest, SuspensionNoticesOverlapNothing) {
+    gsPeriodo = "200308";
+    gsTopeRecibo = "1500";
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    WorkerDialog worker(this->model, *db);
+    worker.Form_Load();
+    worker.textEdited("TxtNum_Ruc", kIssuer);
+    gsModoRecibo = "0";
+    ReceiptDialog model(worker);
+    ui::Frm61502 window(model);
+    window.show();
+    QLineEdit* mto = line(window.control("TxtMto_Rec"));
+    mto->setFocus();
+    QTest::keyClicks(mto, "2000");
+    window.control("TxtNum_Rec")->setFocus();
+    ASSERT_EQ(model.controls.get("precta").caption,
+              "No tiene autorización de suspensión de Cuarta");
+    QWidget* frame = window.control("precta")->parentWidget();
+    for (const char* note : {"precta", "preies"}) {
+        auto* label = qobject_cast<QLabel*>(window.control(note));
+        ASSERT_TRUE(label->isVisible()) << note;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << note;
+        for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == label || !other->isVisible()) continue;
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << note << " overlaps " << other->metaObject()->className() << " at y "
+                << other->geometry().y();
+        }
+    }
 }
 
 // Each field takes its own paste triggers.

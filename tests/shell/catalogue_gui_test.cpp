@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,36 @@ TEST_F(CatalogueGui, SentChooserListsOnlyStateOneByDocument) {
         EXPECT_EQ(chooser.GrdContrib()->isColumnHidden(c),
                   c == shell::kChEstado || c == shell::kChOrden)
             << c;
+}
+
+// Every shown column holds its caption as the header draws it (bold while
+// the selected row touches it), in the saved and sent choosers and in the
+// sent list.
+TEST_F(CatalogueGui, ColumnsHoldTheirCaptionsAsDrawn) {
+    sent(kRucAdminA, "202401", "001");
+    saved(kRucAdminA, "202312");
+    auto check = [](QWidget* window, QTableView* grid) {
+        window->show();
+        const QHeaderView* header = grid->horizontalHeader();
+        QFont bold = header->font();
+        bold.setBold(true);
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c)) continue;
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(caption) + 2 * margin,
+                      header->sectionSize(c))
+                << window->objectName().toStdString() << " " << caption.toStdString();
+        }
+    };
+    for (bool enviadas : {false, true}) {
+        gbEnviadas = enviadas;
+        FrmAbrirForm chooser(QStringLiteral("Abrir"));
+        check(&chooser, chooser.GrdContrib());
+    }
+    giModo = 2;
+    FrmContAbrirEnv list;
+    check(&list, list.grdContrib());
 }
 
 TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {
