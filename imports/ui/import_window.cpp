@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QStorageInfo>
 #include <QTreeView>
+#include <algorithm>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
@@ -38,6 +40,20 @@ const QString kLabelUnidad = QStringLiteral(
     "Seleccione la unidad y el directorio desde el que se desea importar la información :");
 const QString kLabelDirectorio =
     QStringLiteral("Seleccione el directorio donde se encuentra el archivo de datos a importar:");
+
+// Widens (never narrows) a label to its text in the label's own font, and
+// gives a wrapping label the height its lines need at its width.
+void fitToText(QLabel* label) {
+    const QFontMetrics fm = label->fontMetrics();
+    const int margins = 2 * (label->margin() + label->frameWidth()) + 4;
+    if (label->wordWrap()) {
+        label->resize(label->width(),
+                      std::max(label->height(), label->heightForWidth(label->width())));
+        return;
+    }
+    label->resize(std::max(label->width(), fm.horizontalAdvance(label->text()) + margins),
+                  std::max(label->height(), fm.height() + 2));
+}
 
 }  // namespace
 
@@ -91,6 +107,7 @@ void ImportWindow::build() {
     }
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
+    fitToText(label);
     const int dx = percep ? 180 : 120, dy = percep ? 840 : 345;
     Drive1 = new QComboBox(files);
     Drive1->setObjectName(QStringLiteral("Drive1"));
@@ -126,10 +143,17 @@ void ImportWindow::build() {
     lblRechazados = new QLabel(kLabelRechazadosInicial, results);
     lblRechazados->setObjectName(QStringLiteral("lblRechazados"));
     lblRechazados->setGeometry(percep ? tw(465, 825, 2175, 255) : tw(240, 720, 2175, 255));
-    // The share of the file read while a run goes on.
+    fitToText(lblTransferidos);
+    fitToText(lblRechazados);
+    // The share of the file read while a run goes on, right of the counts
+    // however wide their captions came out.
     progress = new QProgressBar(results);
     progress->setObjectName(QStringLiteral("progress"));
-    progress->setGeometry(tw(2640, 540, 2900, 255));
+    QRect bar = tw(2640, 540, 2900, 255);
+    const int countsRight =
+        std::max(lblTransferidos->geometry().right(), lblRechazados->geometry().right());
+    bar.setLeft(std::max(bar.left(), countsRight + 12));
+    progress->setGeometry(bar);
     progress->setRange(0, 100);
     progress->setValue(0);
 

@@ -106,4 +106,32 @@ TEST_F(Windows, AreRegisteredInTheFormsWindowRegistry) {
         declaration::unregisterFormWindow(QLatin1String(name));
 }
 
+// Every caption shows whole in today's fonts: no label narrower than its
+// text (nor a wrapping one shorter than its lines), and the progress bar
+// clear of the counts.
+TEST_F(Windows, CaptionsAreNotCutOff) {
+    for (ImportWindowKind kind : {ImportWindowKind::Transferencia, ImportWindowKind::TranPer,
+                                  ImportWindowKind::TranPercep, ImportWindowKind::ImpTercera}) {
+        ImportWindow w(kind, &model_, *db_);
+        w.show();
+        const QString name = w.objectName();
+        for (const QLabel* l : w.findChildren<QLabel*>()) {
+            const QRect inner = l->contentsRect();
+            if (l->wordWrap()) {
+                EXPECT_GE(l->height(), l->heightForWidth(l->width()))
+                    << name.toStdString() << " " << l->text().toStdString();
+            } else {
+                EXPECT_GE(inner.width(), l->fontMetrics().horizontalAdvance(l->text()))
+                    << name.toStdString() << " " << l->text().toStdString();
+                EXPECT_GE(inner.height(), l->fontMetrics().height())
+                    << name.toStdString() << " " << l->text().toStdString();
+            }
+            EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry())) << name.toStdString();
+        }
+        for (const QLabel* l : {w.lblTransferidos, w.lblRechazados})
+            EXPECT_FALSE(l->geometry().intersects(w.progress->geometry())) << name.toStdString();
+        EXPECT_TRUE(w.progress->parentWidget()->rect().contains(w.progress->geometry()));
+    }
+}
+
 }  // namespace

@@ -174,6 +174,28 @@ TEST_F(MoreDialogsTest, Box336ListThroughTheRegistry) {
     }
 }
 
+// The amount column shows the amount as the entry window stores it (a
+// plain whole number); only the total is grouped in thousands.
+TEST_F(MoreDialogsTest, Box336ListShowsAmountsAsStoredAndTheTotalGrouped) {
+    gsPeriodo = QStringLiteral("202006");
+    for (const auto& [form, order, amount] :
+         {std::tuple{"0985", "1", "35000"}, std::tuple{"0621", "7", "1200"}})
+        exec(
+            "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985',?,?,'202001','2020-02-10 "
+            "00:00:00','3031',?,'000000')",
+            {gsRuc, gsPeriodo, form, order, amount});
+    ExcessList l(*db);
+    ui::ExcessListDialog d(l);
+    d.load();
+    const QAbstractItemModel* m = d.grid()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    QStringList amounts;
+    for (int r = 0; r < 2; ++r) amounts << m->index(r, 6).data().toString();
+    amounts.sort();
+    EXPECT_EQ(amounts, (QStringList{"1200", "35000"}));
+    EXPECT_EQ(d.total()->text(), QStringLiteral("36,200"));
+}
+
 TEST_F(MoreDialogsTest, Box336DetailAsksOnlyAfterTypingAnOrderOrAmount) {
     gsPeriodo = QStringLiteral("202006");
     gbNuevoDetalle = true;
