@@ -7,9 +7,8 @@
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
-#include "host/host_rows.h"
 #include "tests/declaration/form/form_fixture.h"
-#include "updater/updater.h"
+#include "tests/support/updated_install.h"
 
 namespace declaration::testing {
 namespace {
@@ -54,16 +53,7 @@ class ReopenTest : public CoreDbTest {
 public:
     void SetUp() override {
         CoreDbTest::SetUp();
-        for (const platform::TableDef& t : updater::detailTables())
-            if (!db().tableExists(t.name)) db().createTable(t);
-        host::insertHostRows(db());
-        for (const auto& step : updater::paramSteps()) {
-            if (step.isDelete()) continue;
-            insert(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
-                                  "Correl_param) VALUES (?, ?, ?, ?)"),
-                   {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
-                    QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)});
-        }
+        testsupport::fillUpdatedInstallation(db());
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         gsVersion = QStringLiteral("5.7");
