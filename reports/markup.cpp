@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 #include "core/runtime_error.h"
@@ -140,6 +141,18 @@ void useTwips(QPainter& painter, double dotsPerInch) {
     painter.scale(scale, scale);
 }
 
+namespace {
+
+// The top of character `index` (from 0) of a vertical text: one character
+// under the other, 190 twips apart for the 8-point labels; a smaller label
+// steps by its own size, so that a word as long as its frame ("IMPORTADA"
+// in 7 points) stays inside it.
+double verticalCharacterTop(const MarkupItem& item, int index) {
+    return item.y + index * (190.0 * std::min(item.size, 8) / 8.0);
+}
+
+}  // namespace
+
 void paintItem(QPainter& painter, const MarkupItem& item) {
     using K = MarkupItem::Kind;
     if (item.kind == K::Frame) {
@@ -171,7 +184,7 @@ void paintItem(QPainter& painter, const MarkupItem& item) {
         painter.drawText(QPointF(item.x, item.y + ascentTwips), item.text);
     } else {
         for (int i = 0; i < item.text.size(); ++i)
-            painter.drawText(QPointF(item.x, item.y + i * 190 + ascentTwips),
+            painter.drawText(QPointF(item.x, verticalCharacterTop(item, i) + ascentTwips),
                              QString(item.text[i]));
     }
     painter.restore();

@@ -12,12 +12,12 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
-#include <algorithm>
 
 #include "core/conexion.h"
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/list_grid.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -71,39 +71,6 @@ void runInto(CatalogueModel* model, const ::SqlQuery& q) {
     }
     model->setQuery(std::move(query));
     while (model->canFetchMore()) model->fetchMore();
-}
-
-// The width a header section needs for its caption as the header draws
-// it: in bold while the selection touches the column (whole rows are
-// selected here, so always), with the style's margins.
-int headerWidth(const QHeaderView* header, int column) {
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    return qMax(header->sectionSizeHint(column),
-                QFontMetrics(bold).horizontalAdvance(caption) + 2 * margin + 4);
-}
-
-// Sizes each shown column to its caption and a typical value; the column
-// `stretch` takes what is left of the grid's width (-1: none does). A
-// column never gets narrower than its caption: when they do not all fit,
-// the grid scrolls sideways.
-void fitColumns(QTableView* grid, const QStringList& samples, int stretch) {
-    const QFontMetrics fm(grid->font());
-    const QHeaderView* header = grid->horizontalHeader();
-    const QAbstractItemModel* model = grid->model();
-    const int stretchMinimum = 80;
-    int available = grid->width() - grid->verticalHeader()->width() - 2 * grid->frameWidth() - 2;
-    for (int c = 0; c < samples.size() && c < model->columnCount(); ++c) {
-        if (grid->isColumnHidden(c) || c == stretch) continue;
-        const int w = qMax(fm.horizontalAdvance(samples.at(c)) + 10, headerWidth(header, c));
-        grid->setColumnWidth(c, w);
-        available -= w;
-    }
-    if (stretch >= 0)
-        grid->setColumnWidth(stretch,
-                             std::max({stretchMinimum, headerWidth(header, stretch), available}));
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name) {
@@ -269,12 +236,12 @@ void FrmAbrirForm::requery() {
     // The name takes what the other columns leave (about 3300 twips in
     // the saved list).
     if (gbEnviadas)
-        shell::fitColumns(grid_,
-                          {"20000000000", "", "00/0000", "0000", "", "00000000", "00/00/0000",
-                           "0000000000", "000", "0", ""},
-                          shell::kChNombre);
+        fitColumns(grid_,
+                   {"20000000000", "", "00/0000", "0000", "", "00000000", "00/00/0000",
+                    "0000000000", "000", "0", ""},
+                   shell::kChNombre);
     else
-        shell::fitColumns(grid_, {"20000000000", "", "00/0000", "0000", "0"}, shell::kChNombre);
+        fitColumns(grid_, {"20000000000", "", "00/0000", "0000", "0"}, shell::kChNombre);
 }
 
 int FrmAbrirForm::currentRow() const {
@@ -400,7 +367,8 @@ void FrmAbrirForm::Form_Unload() {
 }
 
 void FrmAbrirForm::reject() {
-    // No control box: only Salir closes the dialog.
+    // Esc leaves as Salir does (the dialog has no close box of its own).
+    cmdOpciones_Click(1);
 }
 
 bool FrmAbrirForm::eventFilter(QObject* watched, QEvent* event) {
@@ -483,7 +451,7 @@ void FrmContAbrirEnv::requery() {
         "Fecha Env.", "Control",      "Correl",  "Rectifica"};
     for (int c = 0; c < shell::kEnvColumnCount && c < model_->columnCount(); ++c)
         model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
-    shell::fitColumns(
+    fitColumns(
         grid_,
         {"20000000000", "", "00/0000", "0000", "00000000", "00/00/0000", "0000000000", "000", "0"},
         shell::kEnvNombre);

@@ -1075,7 +1075,9 @@ void FormLogic::DesTodo() {
         m_.setEnabled(n, false);
         m_.setBackground(n, Background::ButtonFace);
     }
-    for (int n : {315, 302, 1810}) {
+    // Nor do the boxes that are not in the box list take typing: the view
+    // saves nothing.
+    for (int n : {315, 302, 1810, 130, 132, 224}) {
         m_.setEnabled(n, false);
         m_.setBackground(n, Background::ButtonFace);
     }

@@ -51,22 +51,23 @@ void optArroz_Click(DeclarationModel& m, int index) {
     }
 }
 
-void optAdqArroz_Click(DeclarationModel& m, int index) {
-    enter(m, "optAdqArroz", index);
+void showRicePurchaseRows(DeclarationModel& m, bool on) {
     static const char* const kLabels[] = {"lblVentas(22)", "lblVentas(65)", "lblNum(23)",
                                           "lblNum(43)",    "lblNum(90)",    "lblNum(92)"};
-    auto showRows = [&m](bool on) {
-        enable(m, QStringLiteral("lblVentas(22)"), on);
-        enable(m, QStringLiteral("lblVentas(65)"), on);
-        for (int n : {152, 174, 153, 175}) m.setVisible(n, on);
-        for (const char* label : kLabels) visible(m, QLatin1String(label), on);
-    };
+    enable(m, QStringLiteral("lblVentas(22)"), on);
+    enable(m, QStringLiteral("lblVentas(65)"), on);
+    for (int n : {152, 174, 153, 175}) m.setVisible(n, on);
+    for (const char* label : kLabels) visible(m, QLatin1String(label), on);
+}
+
+void optAdqArroz_Click(DeclarationModel& m, int index) {
+    enter(m, "optAdqArroz", index);
     if (index == No) {
         m.Descasilla(152);
         m.DescasCalcula(153);
         m.Descasilla(174);
         m.DescasCalcula(175);
-        showRows(false);
+        showRicePurchaseRows(m, false);
         return;
     }
     if (index != Si) return;
@@ -77,7 +78,7 @@ void optAdqArroz_Click(DeclarationModel& m, int index) {
     }
     if (m.answers.optGra.is(Si)) m.Habcasilla(174);
     m.Habcasilla(152);
-    showRows(true);
+    showRicePurchaseRows(m, true);
 }
 
 void optGra_Click(DeclarationModel& m, int index) {

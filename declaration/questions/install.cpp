@@ -43,6 +43,13 @@ void installQuestionHandlers(DeclarationModel& m) {
                            &a.optClientes, &a.optProveedor, &a.OptRectifica})
         q->setValue(No, true);
     a.optLiq.setAllEnabled(false);
+    // The window as those answers leave it: no rice producer's frame, no
+    // rice purchase rows, no rectified concept to tick. A saved declaration
+    // of a period whose load never answers these questions again opens so.
+    m.controls.setVisible(QStringLiteral("frmArroz"), false);
+    m.controls.setEnabled(QStringLiteral("frmArroz"), false);
+    showRicePurchaseRows(m, false);
+    m.controls.setEnabled(QStringLiteral("frmConcepto"), false);
     a.optTercera.clear();
     a.optTercera.setAllEnabled(false);
     m.controls.setCaption(QStringLiteral("Label46"),

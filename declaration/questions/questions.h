@@ -48,6 +48,9 @@ void DesCuenta(DeclarationModel& m);  // ... closed, values kept
 void HabIev(DeclarationModel& m);     // IEV sales boxes opened
 void DesIev(DeclarationModel& m);     // ... closed, values kept
 void cmdUbicacion_Click(DeclarationModel& m);
+// The two rows of rice purchases (boxes 152/153 and 174/175, their
+// captions and numbers) shown or hidden.
+void showRicePurchaseRows(DeclarationModel& m, bool on);
 
 // ---- Entry rules of the suspension resolution's fields -------------------------
 // Key codes and ASCII as the platform gives them; a key press set to 0 is

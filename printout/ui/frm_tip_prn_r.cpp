@@ -13,11 +13,13 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <utility>
 
 #include "core/conexion.h"
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/list_grid.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "printout/chooser.h"
@@ -49,6 +51,8 @@ class ListingModel : public QSqlQueryModel {
 public:
     using QSqlQueryModel::QSqlQueryModel;
     QVariant data(const QModelIndex& index, int role) const override {
+        // A value cut off by its column is read in full in its tip.
+        if (role == Qt::ToolTipRole) return data(index, Qt::DisplayRole);
         const QVariant v = QSqlQueryModel::data(index, role);
         if (role != Qt::DisplayRole || v.isNull()) return v;
         const QString name = record().fieldName(index.column()).toLower();
@@ -168,11 +172,31 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
         if (c >= 0)
             grid_->horizontalHeader()->moveSection(grid_->horizontalHeader()->visualIndex(c), i);
     }
+    // One line a declaration: a long name is cut, and read whole in its tip.
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     if (!sent_) {
         grid_->setColumnWidth(model_->record().indexOf(QStringLiteral("NOMBRE")),
                               twipsToPixels(4500));
         grid_->setColumnWidth(model_->record().indexOf(QStringLiteral("PERIODOf")),
                               twipsToPixels(1000));
+    } else {
+        // Every column wide enough for its caption and its values; the name
+        // takes what they leave, and the grid scrolls sideways to the rest.
+        const std::pair<const char*, const char*> samples[] = {{"DOC_ID_D", "20000000000"},
+                                                               {"PERIODOf", "00/0000"},
+                                                               {"FORMULARIO", "0000"},
+                                                               {"norden", "00000000"},
+                                                               {"fec_env", "00/00/0000"},
+                                                               {"control", "0000000000"},
+                                                               {"correl", "000"}};
+        QStringList byColumn;
+        for (int c = 0; c < model_->columnCount(); ++c) byColumn << QString();
+        for (const auto& [field, sample] : samples) {
+            const int c = model_->record().indexOf(QString::fromLatin1(field));
+            if (c >= 0) byColumn[c] = QString::fromLatin1(sample);
+        }
+        fitColumns(grid_, byColumn, model_->record().indexOf(QStringLiteral("NOMBRE")));
     }
     optImp_[0]->setChecked(true);
     optImp_Click(0);

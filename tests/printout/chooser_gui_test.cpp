@@ -132,6 +132,37 @@ TEST_F(ChooserTest, SentListingShowsStateOneCopiesAndPrintsTheChosenOne) {
     gbEnviadas = false;
 }
 
+TEST_F(ChooserTest, SentListingKeepsOneLineARowWithTheWholeNameInItsTip) {
+    const QString name =
+        QStringLiteral("COMPAÑIA AGROINDUSTRIAL DE LOS VALLES DEL NORTE SOCIEDAD ANONIMA CERRADA");
+    insert(QStringLiteral("UPDATE CONT SET Nombre=? WHERE Doc_id_d=?"), {name, ruc});
+    declaration(QStringLiteral("201203"), {}, QStringLiteral("1"));
+    gbEnviadas = true;
+    FrmTipPrnR w;
+    w.show();
+    QTableView* grid = w.grdContrib();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    auto column = [grid](const char* caption) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) &&
+                grid->model()->headerData(c, Qt::Horizontal).toString() ==
+                    QString::fromUtf8(caption))
+                return c;
+        return -1;
+    };
+    const QModelIndex nombre = grid->model()->index(0, column("Razón Social"));
+    EXPECT_LT(grid->columnWidth(nombre.column()), grid->fontMetrics().horizontalAdvance(name));
+    EXPECT_EQ(grid->model()->data(nombre, Qt::ToolTipRole).toString(), name);
+    EXPECT_LT(grid->rowHeight(0), 2 * grid->fontMetrics().height());
+    // The send's date and its correlative come into view sideways.
+    for (const char* caption : {"Fecha Envio", "Corr"}) {
+        const QModelIndex cell = grid->model()->index(0, column(caption));
+        grid->scrollTo(cell);
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(cell))) << caption;
+    }
+    gbEnviadas = false;
+}
+
 TEST_F(ChooserTest, DatabaseErrorWhileLoadingEndsTheClickWithNothingRegistered) {
     declaration(QStringLiteral("201801"), {});
     gbEnviadas = false;

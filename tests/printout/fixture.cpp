@@ -10,7 +10,7 @@
 #include "reports/dispatcher.h"
 #include "reports/record_writer.h"
 #include "reports/report_state.h"
-#include "updater/updater.h"
+#include "tests/support/updated_install.h"
 
 namespace printouttest {
 
@@ -20,16 +20,7 @@ void PrintoutTest::SetUp() {
     // One transaction: the host's and the updater's rows in one write.
     db_->beginTransaction();
     host::createHostTables(*db_);
-    for (const auto& t : updater::detailTables())
-        if (!db_->tableExists(t.name)) db_->createTable(t);
-    host::insertHostRows(*db_);
-    for (const auto& step : updater::paramSteps()) {
-        if (step.isDelete()) continue;
-        insert(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
-                              "Correl_param) VALUES (?, ?, ?, ?)"),
-               {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
-                QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)});
-    }
+    testsupport::fillUpdatedInstallation(*db_);
     db_->commit();
     goBaseDatos = db_.get();
     gsFormulario = QStringLiteral("0985");

@@ -271,6 +271,23 @@ TEST_F(CatalogueGui, EmptyChooserButtonZeroDoesNothingAndSalirCloses) {
     }
 }
 
+TEST_F(CatalogueGui, EscapeLeavesTheChooserAsSalirDoes) {
+    saved(kRucAdminA, "202401");
+    for (const char* opcion : {"Abrir", "Eliminar"}) {
+        gsOpcion = QString::fromLatin1(opcion);
+        FrmAbrirForm chooser(gsOpcion);
+        chooser.show();
+        ASSERT_TRUE(chooser.GrdContrib()->isEnabled());
+        QTest::keyClick(chooser.GrdContrib(), Qt::Key_Escape);
+        EXPECT_FALSE(chooser.isVisible()) << opcion;
+        EXPECT_EQ(chooser.result(), QDialog::Rejected);
+        EXPECT_EQ(panels.panel(StatusPanel::Documento), "") << "the unload empties the panels";
+        EXPECT_TRUE(formOpenings.isEmpty());
+        EXPECT_EQ(boxes.count(), 0) << "nothing is opened or deleted";
+        EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 1);
+    }
+}
+
 TEST_F(CatalogueGui, ChooserOpensWithADisabledGridWhenItsQueryCannotRun) {
     install.exec("DROP TABLE CAB");
     FrmAbrirForm chooser(QStringLiteral("Abrir"));

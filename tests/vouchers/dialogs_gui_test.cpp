@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 #include "core/administracion.h"
@@ -119,6 +120,15 @@ TEST_F(DialogsTest, TheDateIsReadWithItsPlaceholders) {
     type("MskFecEmiDes", "1003");
     EXPECT_EQ(header.text("MskFecEmiDes"), QStringLiteral("10/03/____"));
     EXPECT_TRUE(header.bModificado);
+}
+
+// The perception's question takes two lines; the list below keeps its
+// whole frame.
+TEST_F(DialogsTest, TheVoucherListStaysInsideItsFrame) {
+    auto* grid = dialog.findChild<QTableView*>(QStringLiteral("gridRet"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->parentWidget()->contentsRect().contains(grid->geometry()));
+    EXPECT_TRUE(dialog.rect().contains(grid->parentWidget()->geometry()));
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {

@@ -15,6 +15,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/db.h"
 #include "platform/text.h"
@@ -297,6 +298,10 @@ void HeaderDialog::load(const QVariantMap& row) {
     h_.Form_Load(row);
     requery();
     sync();
+    // The perception's question runs over two lines: the window grows to
+    // what its frames need at its width, so that the list keeps its frame.
+    if (QLayout* l = layout(); l && l->hasHeightForWidth())
+        resize(width(), std::max(height(), l->totalHeightForWidth(width())));
 }
 
 void HeaderDialog::run(const QVariantMap& row) {

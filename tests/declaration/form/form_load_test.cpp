@@ -1,5 +1,8 @@
 // The form's load by open mode and period, the period entry, the taxpayer
 // choice, Salir and the unload.
+#include <set>
+
+#include "declaration/boxes/box_array.h"
 #include "declaration/load_save/persistence.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -500,6 +503,29 @@ TEST_F(FormTest, ReadOnlyViewLeavesTheAssistantBoxesFromAugust2003) {
         }
         EXPECT_FALSE(model->box(100).enabled);
         EXPECT_EQ(model->box(100).background, Background::ButtonFace);
+    }
+}
+
+// The view saves nothing, so no box takes typing but those whose detail
+// can still be looked at.
+TEST_F(FormTest, ReadOnlyViewTakesTypingOnlyInTheBoxesLeftForTheirDetail) {
+    for (const char* per : {"200307", "200308", "202405"}) {
+        SCOPED_TRACE(per);
+        openSaved(QString::fromLatin1(per), true);
+        std::set<int> typable;
+        for (int n : kBoxNumbers) {
+            const Box& b = model->box(n);
+            // 837 to 843 hold an answer and have no place on the screen.
+            if (b.enabled && !b.locked && b.visible && n < 837) typable.insert(n);
+        }
+        std::set<int> kept = {173};
+        if (QLatin1String(per) >= QLatin1String("200308"))
+            kept.insert({102, 126, 162, 107, 110, 114, 116});
+        EXPECT_EQ(typable, kept);
+        for (int n : {130, 132, 224}) {
+            EXPECT_FALSE(model->box(n).enabled) << n;
+            EXPECT_EQ(model->box(n).background, Background::ButtonFace) << n;
+        }
     }
 }
 
