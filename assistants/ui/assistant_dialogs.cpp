@@ -164,12 +164,6 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
             edit->onGotFocus = [this, box] { model_.txtvalor_GotFocus(box); };
             edit->onLostFocus = [this, box] { model_.txtvalor_LostFocus(box); };
             edit->onKeyPress = [this, box](int& key) { model_.txtvalor_KeyPress(box, key); };
-            edit->onKeyDown = [this](int code, int shift) {
-                if ((code == 45 && (shift & 1)) || code == 93) model_.hooks.clearClipboard();
-            };
-            edit->onMouseDown = [this](int button) {
-                if (button == 2) model_.hooks.clearClipboard();
-            };
             edit->onEdited = [this, box](const QString& text) { model_.setText(box, text); };
         }
     }
@@ -188,8 +182,9 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
         reject();
     });
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    // These two windows leave the clipboard alone: their fields have no
+    // KeyDown or MouseDown handling.
     model_.hooks.sendTab = sendTab;
-    model_.hooks.clearClipboard = clearClipboard;
     model_.hooks.changed = [this] { mirror(); };
     mirror();
     if (!order.isEmpty()) order.first()->setFocus();
@@ -202,7 +197,14 @@ void BoxAssistantDialog::mirror() {
 // ---- FrmCoeficiente --------------------------------------------------------------------
 
 CoeficienteDialog::CoeficienteDialog(declaration::CoeficienteIgv& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      model_(model),
+      ownTab_(model.sendTab),
+      ownClipboard_(model.clearClipboard) {
+    // While it is shown, Enter moves between its own cells and a right
+    // click empties the clipboard; the form's hooks come back on closing.
+    model.sendTab = sendTab;
+    model.clearClipboard = clearClipboard;
     setWindowTitle(QStringLiteral("Asistente de Cálculo de Coeficiente"));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -106,6 +106,29 @@ TEST_F(RangeDialog, StartsWithPageOneAndTakesDigitsPointAndBlankOnly) {
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
 }
 
+// A keyboard user types a range as 5, Tab, 7: Tab and Shift+Tab move the
+// focus and type nothing.
+TEST_F(RangeDialog, TabAndShiftTabMoveBetweenTheRangeFields) {
+    dialog_->show();
+    QApplication::setActiveWindow(dialog_.get());
+    dialog_->txtPagDesde->setFocus();
+    dialog_->txtPagDesde->selectAll();
+    QTest::keyClick(dialog_->txtPagDesde, Qt::Key_5);
+    QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Tab);
+    ASSERT_TRUE(dialog_->txtPagHasta->hasFocus());
+    QTest::keyClick(dialog_->txtPagHasta, Qt::Key_7);
+    EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("5"));
+    EXPECT_EQ(dialog_->txtPagHasta->text(), QStringLiteral("7"));
+    QTest::keyClick(dialog_->txtPagHasta, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog_->txtPagDesde->hasFocus());
+    EXPECT_EQ(dialog_->txtPagHasta->text(), QStringLiteral("7"));
+    testsupport::ScriptedMessages boxes;
+    PreviewCloser closer;
+    dialog_->cmdPreliminar->click();
+    ASSERT_EQ(closer.shown.size(), 1);
+    EXPECT_EQ(closer.shown[0], QStringList{QStringLiteral("PAGE5")});
+}
+
 TEST_F(RangeDialog, NoticeLinesFitAndThePageCountSitsInTheirGap) {
     const auto* notice = dialog_->findChild<QLabel*>(QStringLiteral("Text1"));
     ASSERT_NE(notice, nullptr);
