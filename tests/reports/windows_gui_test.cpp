@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -236,6 +237,29 @@ protected:
         return QDir(folder_->path()).entryList({"*.prn", "*.PRN"}, QDir::Files);
     }
 };
+
+// Every caption is whole: the grid's heads (bold, as a selected row shows
+// them) from the first opening, the buttons and the chosen taxpayer.
+TEST_F(ListingWindow, CaptionsAndTheTaxpayerShowWhole) {
+    for (const auto kind : {FrmRepRetPer::Kind::Percepciones, FrmRepRetPer::Kind::Retenciones}) {
+        FrmRepRetPer w(kind);
+        w.show();
+        const QHeaderView* header = w.dbgrepper->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                    << w.dbgrepper->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        ASSERT_GT(w.CmbRuc->count(), 0);
+        for (int i = 0; i < w.CmbRuc->count(); ++i)
+            EXPECT_LE(w.CmbRuc->fontMetrics().horizontalAdvance(w.CmbRuc->itemText(i)) + 40,
+                      w.CmbRuc->width())
+                << w.CmbRuc->itemText(i).toStdString();
+        const QRect period = w.MkePeriodo->geometry();
+        EXPECT_FALSE(period.intersects(w.CmbRuc->geometry()));
+    }
+}
 
 TEST_F(ListingWindow, StartsEmptyAndEachButtonSaysSo) {
     testsupport::ScriptedMessages boxes;
