@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace declaration {
 
@@ -87,9 +88,11 @@ bool FilteredEdit::insertTyped(QString text) {
     const int cursor = cursorPosition();
     const int selectionStart = this->selectionStart();
     const int selectionLength = selectedText().size();
+    const QPointer<FilteredEdit> self(this);
     for (const QChar c : text) {
         int key = c.unicode();
         if (onKeyPress) onKeyPress(key);
+        if (!self) return false;  // the handler closed the window
         if (key == 0 || key == 8 || key == 13) {
             if (this->text() != before) {
                 setText(before);
