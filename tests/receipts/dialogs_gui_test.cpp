@@ -231,6 +231,8 @@ TEST_F(DialogsGuiTest, PastedTextPassesEveryReceiptFieldsKeys) {
     ReceiptDialog receipt(worker);
     ui::Frm61502 window(receipt);
     check(window);
+    ui::FrmConsulta01 query(*db);
+    check(query);
 }
 
 }  // namespace
