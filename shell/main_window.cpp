@@ -627,14 +627,16 @@ void MDIFrm::mnuAcerca_Click() {
 void MDIFrm::mnuVerificarVersion_Click() {
     const QString address =
         shell::versionCheckAddress(shell::downloadAddress(), gsVersion, gsFechaVersion);
-    // Only a secure web address goes to the browser; the check reports
-    // nothing either way.
+    // Only a secure web address goes to the browser.
     if (address.isEmpty() || !shell::isOpenableAddress(address)) return;
     const QUrl url(address, QUrl::StrictMode);
-    if (shell::gUrlOpener)
-        shell::gUrlOpener(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = shell::gUrlOpener ? shell::gUrlOpener(url) : QDesktopServices::openUrl(url);
+    // Without a browser the user gets the address to open by hand.
+    if (!opened)
+        platform::MsgBox(QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar "
+                                        "la versión, ingrese a la siguiente dirección:\n\n") +
+                             address,
+                         platform::vbExclamation, windowTitle());
 }
 
 void MDIFrm::Toolbar1_ButtonClick(int index) {

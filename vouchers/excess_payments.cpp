@@ -272,6 +272,11 @@ bool ExcessDetail::ValidaDetalle() {
         return fail(QStringLiteral("Periodo del formulario no corresponde al ejercicio en curso, "
                                    "por favor verificar."),
                     kPeriodo);
+    // The month must be one of the year's: per_doc is printed and sent.
+    const QString month = per.left(2);
+    if (!(month.size() == 2 && month[0].isDigit() && month[1].isDigit() && month.toInt() >= 1 &&
+          month.toInt() <= 12))
+        return fail(QStringLiteral("¡El Periodo tributario no es válido!"), kPeriodo);
     const QString fecha = text(kFecha);
     const bool inRange = platform::goUtilitario()->RangoFecha(
         fecha, QStringLiteral("01/01/1900"),

@@ -144,6 +144,7 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
     auto* outer = new QVBoxLayout(this);
     auto* frame = new QGroupBox(this);
     auto* grid = new QGridLayout(frame);
+    grid->setHorizontalSpacing(10);  // a row's text apart from its box number
     for (int c = 0; c < headings.size(); ++c)
         if (!headings[c].isEmpty()) grid->addWidget(heading(headings[c], frame), 0, c);
     QList<AssistantEdit*> order;
@@ -164,12 +165,6 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
             edit->onGotFocus = [this, box] { model_.txtvalor_GotFocus(box); };
             edit->onLostFocus = [this, box] { model_.txtvalor_LostFocus(box); };
             edit->onKeyPress = [this, box](int& key) { model_.txtvalor_KeyPress(box, key); };
-            edit->onKeyDown = [this](int code, int shift) {
-                if ((code == 45 && (shift & 1)) || code == 93) model_.hooks.clearClipboard();
-            };
-            edit->onMouseDown = [this](int button) {
-                if (button == 2) model_.hooks.clearClipboard();
-            };
             edit->onEdited = [this, box](const QString& text) { model_.setText(box, text); };
         }
     }
@@ -187,9 +182,13 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
         model_.cmdAceptar_Click(1);
         reject();
     });
+    // Tab visits the entry fields, then the buttons.
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    if (!order.isEmpty()) setTabOrder(order.last(), aceptar_);
+    setTabOrder(aceptar_, salir_);
+    // These two windows leave the clipboard alone: their fields have no
+    // KeyDown or MouseDown handling.
     model_.hooks.sendTab = sendTab;
-    model_.hooks.clearClipboard = clearClipboard;
     model_.hooks.changed = [this] { mirror(); };
     mirror();
     if (!order.isEmpty()) order.first()->setFocus();
@@ -202,10 +201,19 @@ void BoxAssistantDialog::mirror() {
 // ---- FrmCoeficiente --------------------------------------------------------------------
 
 CoeficienteDialog::CoeficienteDialog(declaration::CoeficienteIgv& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      model_(model),
+      ownTab_(model.sendTab),
+      ownClipboard_(model.clearClipboard) {
+    // While it is shown, Enter moves between its own cells and a right
+    // click empties the clipboard; the form's hooks come back on closing.
+    model.sendTab = sendTab;
+    model.clearClipboard = clearClipboard;
     setWindowTitle(QStringLiteral("Asistente de Cálculo de Coeficiente"));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
+    // The column heads are wider than their cells: room keeps them apart.
+    grid->setHorizontalSpacing(12);
     grid->addWidget(heading(QStringLiteral("Período"), this), 0, 0);
     grid->addWidget(heading(QStringLiteral("Ventas nacionales gravadas"), this), 0, 1);
     grid->addWidget(heading(QStringLiteral("Exportaciones"), this), 0, 2);
@@ -324,6 +332,7 @@ CoeficienteRentaDialog::CoeficienteRentaDialog(declaration::CoeficienteRenta& mo
     mensaje_ = new QLabel(this);
     mensaje_->setFrameShape(QFrame::Box);
     mensaje_->setWordWrap(true);
+    mensaje_->setMargin(4);  // the text off the frame's lines
     mensaje_->setMinimumHeight(40);
     outer->addWidget(mensaje_);
     for (auto [edit, id] : {std::pair{det_, F::Det}, std::pair{netos_, F::Netos}}) {

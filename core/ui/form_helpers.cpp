@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QWidget>
 #include <cmath>
 
@@ -29,6 +31,18 @@ void CentraFormulario(QWidget* principal, QWidget* ventana) {
 
 int twipsToPixels(int twips) {
     return static_cast<int>(std::lround(twips / 15.0));
+}
+
+void fitColumnsToContents(QTableView* view) {
+    view->resizeColumnsToContents();
+    const QHeaderView* header = view->horizontalHeader();
+    // A last column that stretches takes the rest of the width anyway.
+    int stretched = -1;
+    for (int v = header->count() - 1; header->stretchLastSection() && v >= 0 && stretched < 0; --v)
+        if (!header->isSectionHidden(header->logicalIndex(v))) stretched = header->logicalIndex(v);
+    for (int c = 0; c < header->count(); ++c)
+        if (!view->isColumnHidden(c) && c != stretched)
+            view->setColumnWidth(c, view->columnWidth(c) + 12);
 }
 
 void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width) {

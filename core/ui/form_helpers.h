@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QTableView;
 class QWidget;
 
 // Moves the focus to the next control of the active window when the text
@@ -21,6 +22,9 @@ void CentraFormulario(QWidget* principal, QWidget* ventana);
 void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width);
 // Twips to pixels at the screen's 96 dots per inch.
 int twipsToPixels(int twips);
+// Sizes each shown column of a grid to its widest text, its head as a
+// selected row shows it (bold) included, with a little room beside it.
+void fitColumnsToContents(QTableView* view);
 
 // Refills a combo from parameter rows (argument padded to 12, five
 // blanks, the piece of Funcion), with a first item of 75 blanks when asked.

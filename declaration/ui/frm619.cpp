@@ -1193,6 +1193,7 @@ void Frm619::refreshWorkers() {
     // The name parts show joined in the last column.
     for (int i = 3; i <= 6; ++i) grdDatos_->setColumnHidden(i, true);
     grdDatos_->horizontalHeader()->setStretchLastSection(true);
+    fitColumnsToContents(grdDatos_);  // the heads whole, also bold
 }
 
 // ---- Load and leaving -----------------------------------------------------------------

@@ -128,6 +128,9 @@ bool FrmImpxPag::eventFilter(QObject* watched, QEvent* event) {
             EnviaTab(QStringLiteral("TAB"));
             return true;
         }
+        // Tab and Shift+Tab move the focus before any key reaches the field.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return QDialog::eventFilter(watched, event);
         const QString text = key->text();
         if (!text.isEmpty() && key->key() != Qt::Key_Backspace) {
             const QChar c = text.at(0);

@@ -86,9 +86,12 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     setModal(true);
     setFixedSize(twipsToPixels(9315), twipsToPixels(5640));
 
+    // The taxpayer's whole name and the period take a row each, so the
+    // upper frame is one row taller and the grid's frame one row lower.
+    constexpr int kRow = 420;
     auto* top = new QFrame(this);
     top->setFrameShape(QFrame::Box);
-    top->setGeometry(twips(120, 120, 9135, 735));
+    top->setGeometry(twips(120, 120, 9135, 735 + kRow));
     auto* label1 = new QLabel(QStringLiteral("&Número de RUC :"), top);
     label1->setGeometry(twips(240, 150, 1335, 255));
     CmbRuc = new QComboBox(top);
@@ -103,22 +106,25 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     MkePeriodo->setInputMask(QStringLiteral("99/9999;_"));
     label2->setBuddy(MkePeriodo);
     // The labels take the width their font needs; the fields follow them.
+    // The list runs to the frame's right edge, the period sits under it.
     for (QLabel* label : {label1, label2}) label->adjustSize();
     label1->move(label1->x(), CmbRuc->y() + (CmbRuc->height() - label1->height()) / 2);
-    CmbRuc->move(label1->geometry().right() + 6, CmbRuc->y());
-    label2->move(std::max(label2->x(), CmbRuc->geometry().right() + 20),
-                 MkePeriodo->y() + (MkePeriodo->height() - label2->height()) / 2);
-    MkePeriodo->move(label2->geometry().right() + 6, MkePeriodo->y());
+    label2->move(label1->x(), label2->y());
+    const int fieldsLeft = std::max(label1->geometry().right(), label2->geometry().right()) + 6;
+    CmbRuc->setGeometry(fieldsLeft, CmbRuc->y(), top->width() - twipsToPixels(240) - fieldsLeft,
+                        CmbRuc->height());
+    MkePeriodo->move(fieldsLeft, CmbRuc->y() + twipsToPixels(kRow));
+    label2->move(label1->x(), MkePeriodo->y() + (MkePeriodo->height() - label2->height()) / 2);
     MkePeriodo->resize(std::max(MkePeriodo->width(), MkePeriodo->fontMetrics().horizontalAdvance(
                                                          QStringLiteral("00/00000"))),
                        MkePeriodo->height());
 
     auto* gridFrame = new QFrame(this);
     gridFrame->setFrameShape(QFrame::Box);
-    gridFrame->setGeometry(twips(120, 960, 9135, 3615));
+    gridFrame->setGeometry(twips(120, 960 + kRow, 9135, 3615 - kRow));
     dbgrepper = new QTableView(gridFrame);
     dbgrepper->setObjectName(QStringLiteral("dbgrepper"));
-    dbgrepper->setGeometry(twips(120, 360, 8895, 2925));
+    dbgrepper->setGeometry(twips(120, 240, 8895, 3045 - kRow));
     dbgrepper->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrepper->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrepper->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,8 +145,19 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     cmdImprimir->setGeometry(twips(6480, 5040, 1305, 375));
     cmdSalir = new QPushButton(QStringLiteral("&Salir "), this);
     cmdSalir->setGeometry(twips(7920, 5040, 1305, 375));
-    for (QPushButton* b : {cmdPreliminar, cmdSpool, cmdImprimir, cmdSalir})
+    // The four buttons as wide as the widest caption needs, right-aligned
+    // as drawn.
+    int buttonWidth = cmdPreliminar->width();
+    for (QPushButton* b : {cmdPreliminar, cmdSpool, cmdImprimir, cmdSalir}) {
         b->setAutoDefault(false);
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    }
+    const int gap = twipsToPixels(7920) - twipsToPixels(6480) - twipsToPixels(1305);
+    int right = cmdSalir->geometry().right() + 1;
+    for (QPushButton* b : {cmdSalir, cmdImprimir, cmdSpool, cmdPreliminar}) {
+        b->setGeometry(right - buttonWidth, b->y(), buttonWidth, b->height());
+        right -= buttonWidth + gap;
+    }
 
     model_ = new QSqlQueryModel(this);
     dbgrepper->setModel(new ListingDisplay(voucherTypes_, this));
@@ -193,6 +210,8 @@ void FrmRepRetPer::load() {
                                QStringLiteral("Fecha de Emision"),
                                QStringLiteral("Valor total comprobante de pago")};
     for (int c = 0; c < headings.size(); ++c) model_->setHeaderData(c, Qt::Horizontal, headings[c]);
+    // The first listing was sized to the columns' own names.
+    fitColumnsToContents(dbgrepper);
 }
 
 double FrmRepRetPer::CargarRepPer(const QString& tipoLista) {
@@ -232,7 +251,7 @@ void FrmRepRetPer::CargarGrilla() {
             BotonesActivos();
         }
         Label5->setText(QString::number(goRsReporte->recordCount()) + QStringLiteral(" Registros"));
-        dbgrepper->resizeColumnsToContents();
+        fitColumnsToContents(dbgrepper);
     } catch (const platform::DbError& e) {
         showTechnicalError(e.number(), e.description());
     }

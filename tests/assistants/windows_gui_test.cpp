@@ -1,6 +1,9 @@
 // The assistant windows offscreen: real keys reach the models, the
 // totals follow, refused keys never reach a field, the buttons close.
+#include <gmock/gmock.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +11,7 @@
 #include "assistants/ui/assistant_windows.h"
 #include "declaration/form_windows.h"
 #include "tests/assistants/fixture.h"
+#include "tests/support/paste_routes.h"
 
 using namespace assistants;
 using namespace assistants::testing;
@@ -29,6 +33,29 @@ protected:
         AssistantTest::SetUp();
         gbCoefCargado = true;
         for (auto& m : gaCoeficientes) m.fill(QString());
+    }
+    // Runs `check` on the modal window that opens next, then closes it by
+    // its button `close` (or at once when the check left it open).
+    static void whileShown(const std::function<void(QDialog*)>& check, const QString& close) {
+        QTimer::singleShot(0, [check, close] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!w) {
+                ADD_FAILURE() << "no modal window";
+                return;
+            }
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            check(w);
+            for (auto* b : w->findChildren<QPushButton*>())
+                if (b->text() == close && b->isEnabled()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    break;
+                }
+            if (w->isVisible()) w->done(QDialog::Rejected);
+        });
+    }
+    QString show(declaration::ModalWindow window, int casIndice = 0) {
+        return showAssistantWindow(window, casIndice, model, params, rates);
     }
     // Clicks a button of the modal window that opens next.
     void clickWhenShown(const QString& button) {
@@ -156,6 +183,166 @@ TEST_F(WindowsTest, IncomeCoefficientWindowComputesAsTyped) {
     QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(gdCoefRenta, 0.0187);
     EXPECT_FALSE(coef.isLoaded());
+}
+
+// Every field of the assistants and coefficients, by every route a text
+// comes in one piece: what arrives is what the keys would have typed.
+TEST_F(WindowsTest, PastedTextPassesEveryAssistantFieldsKeys) {
+    using declaration::ModalWindow;
+    rates.rates = {{QStringLiteral("200101"), QStringLiteral("0.18")},
+                   {QStringLiteral("200308"), QStringLiteral("0.19")}};
+    rates.updaterBounds();
+    gsPeriodo = QStringLiteral("201503");
+    model.answers.optRenta.setValue(declaration::renta::General, true);
+    model.answers.optDl885.setValue(declaration::No, true);
+    model.frmcoef1.destroy();
+    const struct {
+        ModalWindow window;
+        int casIndice;
+        const char* close;
+    } windows[] = {
+        {ModalWindow::frmAsisIgv, 102, "&Salir"},      {ModalWindow::frmAsisIgv, 126, "&Salir"},
+        {ModalWindow::frmAsi127, 0, "&Salir"},         {ModalWindow::frmAsi301, 0, "&Salir"},
+        {ModalWindow::FrmCoeficiente, 0, "&Cancelar"}, {ModalWindow::frmcoef1, 0, "&Salir"}};
+    for (const auto& w : windows) {
+        int fields = 0;
+        whileShown(
+            [&fields](QDialog* d) {
+                SCOPED_TRACE(d->windowTitle().toStdString());
+                fields = testsupport::filteredFields(d).size();
+                for (const char* probe : {"5%", "-5x", "1,500", "7"})
+                    EXPECT_THAT(testsupport::pastesUnlikeTyping(d, QString::fromLatin1(probe)),
+                                ::testing::IsEmpty())
+                        << probe;
+            },
+            QString::fromLatin1(w.close));
+        show(w.window, w.casIndice);
+        EXPECT_GT(fields, 0) << int(w.window);
+    }
+}
+
+// A sign and letters pasted into box 183 never reach the array or box 127;
+// digits do, as typed ones would.
+TEST_F(WindowsTest, APasteIntoBox127sAssistantStoresOnlyWhatKeysCouldType) {
+    using declaration::ModalWindow;
+    for (const auto& [pasted, stored] :
+         {std::pair{"-5x", ""}, std::pair{"1500", "1,500"}, std::pair{"-500", ""}}) {
+        SCOPED_TRACE(pasted);
+        gaCasAsi127.fill(QString());
+        model.setText(127, QString());
+        whileShown(
+            [pasted](QDialog* d) {
+                auto* dialog = qobject_cast<BoxAssistantDialog*>(d);
+                ASSERT_NE(dialog, nullptr);
+                dialog->field(183)->setFocus();
+                QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+                QTest::keyClick(dialog->field(183), Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(dialog->field(183), Qt::Key_Tab);  // LostFocus formats it
+            },
+            QStringLiteral("&Aceptar"));
+        show(ModalWindow::frmAsi127);
+        EXPECT_EQ(gaCasAsi127[183], QString::fromLatin1(stored));
+        EXPECT_EQ(model.text(127), QString::fromLatin1(stored));
+    }
+}
+
+// The grid's cells take no negative from a paste: "(500)" is what leaving
+// a cell made of one.
+TEST_F(WindowsTest, APastedMinusNeverReachesACoefficientCell) {
+    gsPeriodo = QStringLiteral("202003");
+    gbCoefCargado = false;
+    auto& coef = model.FrmCoeficiente;
+    coef.ensureLoaded();
+    CoeficienteDialog dialog(coef);
+    activate(dialog);
+    dialog.cell(1, 1)->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("-500"));
+    QTest::keyClick(dialog.cell(1, 1), Qt::Key_V, Qt::ControlModifier);
+    dialog.cell(1, 2)->setFocus();
+    EXPECT_EQ(dialog.cell(1, 1)->text(), QString());
+    EXPECT_EQ(coef.cell(1, declaration::CoeficienteIgv::VenNac), QString());
+    dialog.cell(1, 1)->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("500"));
+    QTest::keyClick(dialog.cell(1, 1), Qt::Key_V, Qt::ControlModifier);
+    dialog.cell(1, 2)->setFocus();
+    EXPECT_EQ(dialog.cell(1, 1)->text(), QStringLiteral("500"));
+    EXPECT_EQ(dialog.txtCoe()->text(), QStringLiteral("1.0000"));
+    QTest::mouseClick(dialog.cancelar(), Qt::LeftButton);
+}
+
+// Enter moves to the next cell of the grid, not of the form behind it, at
+// the first opening and at the next; the right button empties the clipboard
+// at both; closing gives the form its own hooks back.
+TEST_F(WindowsTest, EnterMovesBetweenCoefficientCellsAtEveryOpening) {
+    gsPeriodo = QStringLiteral("202003");
+    gbCoefCargado = false;
+    auto& coef = model.FrmCoeficiente;
+    int formTabs = 0;
+    coef.sendTab = [&formTabs] { ++formTabs; };
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        coef.ensureLoaded();
+        {
+            CoeficienteDialog dialog(coef);
+            activate(dialog);
+            dialog.cell(3, 1)->setFocus();
+            dialog.cell(3, 1)->selectAll();
+            QTest::keyClicks(dialog.cell(3, 1), QStringLiteral("10"));
+            QTest::keyClick(dialog.cell(3, 1), Qt::Key_Return);
+            EXPECT_TRUE(dialog.cell(3, 2)->hasFocus());
+            EXPECT_EQ(dialog.cell(3, 1)->text(), QStringLiteral("10"));
+            QTest::keyClick(dialog.cell(3, 2), Qt::Key_Enter);
+            EXPECT_TRUE(dialog.cell(3, 3)->hasFocus());
+            EXPECT_EQ(formTabs, 0);
+            QApplication::clipboard()->setText(QStringLiteral("x"));
+            QTest::mouseClick(dialog.cell(3, 3), Qt::RightButton);
+            EXPECT_EQ(QApplication::clipboard()->text(), QString());
+            QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
+        }
+        coef.sendTab();
+        EXPECT_EQ(formTabs, 1);
+        formTabs = 0;
+    }
+}
+
+// Box 127's and box 301's fields leave the clipboard alone; the IGV box
+// assistant empties it as before.
+TEST_F(WindowsTest, OnlyTheIgvAssistantEmptiesTheClipboard) {
+    using declaration::ModalWindow;
+    rates.rates = {{QStringLiteral("200101"), QStringLiteral("0.18")},
+                   {QStringLiteral("200308"), QStringLiteral("0.19")}};
+    model.setText(102, QStringLiteral("(1)"));
+    const struct {
+        ModalWindow window;
+        int box;
+        bool empties;
+    } cases[] = {{ModalWindow::frmAsi127, 183, false},
+                 {ModalWindow::frmAsi301, 601, false},
+                 {ModalWindow::frmAsisIgv, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        whileShown(
+            [&c](QDialog* d) {
+                QLineEdit* field = nullptr;
+                if (auto* box = qobject_cast<BoxAssistantDialog*>(d)) field = box->field(c.box);
+                if (auto* igv = qobject_cast<AsisIgvDialog*>(d)) field = igv->field(c.box);
+                ASSERT_NE(field, nullptr);
+                field->setFocus();
+                QClipboard* clipboard = QApplication::clipboard();
+                clipboard->setText(QStringLiteral("12"));
+                QTest::mouseClick(field, Qt::RightButton);
+                EXPECT_EQ(clipboard->text().isEmpty(), c.empties) << "right button";
+                clipboard->setText(QStringLiteral("12"));
+                QTest::keyClick(field, Qt::Key_Menu);
+                EXPECT_EQ(clipboard->text().isEmpty(), c.empties) << "context-menu key";
+                clipboard->setText(QStringLiteral("12"));
+                QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+                EXPECT_EQ(clipboard->text().isEmpty(), c.empties) << "Shift+Insert";
+                EXPECT_EQ(field->text(), c.empties ? QString() : QStringLiteral("12"));
+            },
+            QStringLiteral("&Salir"));
+        show(c.window, c.window == ModalWindow::frmAsisIgv ? 102 : 0);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The fee-receipt windows offscreen, driven by real key events.
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include "receipts/ui/frm_consulta01.h"
 #include "receipts/ui/receipt_windows.h"
 #include "tests/receipts/receipts_fixture.h"
+#include "tests/support/paste_routes.h"
 
 namespace receipts::testing {
 namespace {
@@ -199,6 +202,37 @@ TEST_F(DialogsGuiTest, PasteTriggersPerField) {
         EXPECT_EQ(clipboard->text().isEmpty(), c.byRightButton);
         QTest::mouseRelease(w, Qt::RightButton);
     }
+}
+
+// Every field of the worker and receipt windows, by every route a text
+// comes in one piece: what arrives is what the keys would have typed.
+TEST_F(DialogsGuiTest, PastedTextPassesEveryReceiptFieldsKeys) {
+    const auto check = [](QWidget& w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        SCOPED_TRACE(w.windowTitle().toStdString());
+        EXPECT_FALSE(testsupport::filteredFields(&w).isEmpty());
+        for (const char* probe : {"5%", "-5x", "1,500", "a.1", "7", "perez"})
+            EXPECT_THAT(testsupport::pastesUnlikeTyping(&w, QString::fromLatin1(probe)),
+                        ::testing::IsEmpty())
+                << probe;
+    };
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    gsTipoDocTrab = "6";
+    WorkerDialog worker(this->model, *db);
+    {
+        ui::Frm61501 window(worker);
+        check(window);
+    }
+    worker.Form_Load();
+    worker.textEdited("TxtNum_Ruc", kIssuer);
+    gsModoRecibo = "0";
+    ReceiptDialog receipt(worker);
+    ui::Frm61502 window(receipt);
+    check(window);
+    ui::FrmConsulta01 query(*db);
+    check(query);
 }
 
 }  // namespace

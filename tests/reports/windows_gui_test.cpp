@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -104,6 +105,29 @@ TEST_F(RangeDialog, StartsWithPageOneAndTakesDigitsPointAndBlankOnly) {
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
     QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Return);
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
+}
+
+// A keyboard user types a range as 5, Tab, 7: Tab and Shift+Tab move the
+// focus and type nothing.
+TEST_F(RangeDialog, TabAndShiftTabMoveBetweenTheRangeFields) {
+    dialog_->show();
+    QApplication::setActiveWindow(dialog_.get());
+    dialog_->txtPagDesde->setFocus();
+    dialog_->txtPagDesde->selectAll();
+    QTest::keyClick(dialog_->txtPagDesde, Qt::Key_5);
+    QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Tab);
+    ASSERT_TRUE(dialog_->txtPagHasta->hasFocus());
+    QTest::keyClick(dialog_->txtPagHasta, Qt::Key_7);
+    EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("5"));
+    EXPECT_EQ(dialog_->txtPagHasta->text(), QStringLiteral("7"));
+    QTest::keyClick(dialog_->txtPagHasta, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog_->txtPagDesde->hasFocus());
+    EXPECT_EQ(dialog_->txtPagHasta->text(), QStringLiteral("7"));
+    testsupport::ScriptedMessages boxes;
+    PreviewCloser closer;
+    dialog_->cmdPreliminar->click();
+    ASSERT_EQ(closer.shown.size(), 1);
+    EXPECT_EQ(closer.shown[0], QStringList{QStringLiteral("PAGE5")});
 }
 
 TEST_F(RangeDialog, NoticeLinesFitAndThePageCountSitsInTheirGap) {
@@ -213,6 +237,29 @@ protected:
         return QDir(folder_->path()).entryList({"*.prn", "*.PRN"}, QDir::Files);
     }
 };
+
+// Every caption is whole: the grid's heads (bold, as a selected row shows
+// them) from the first opening, the buttons and the chosen taxpayer.
+TEST_F(ListingWindow, CaptionsAndTheTaxpayerShowWhole) {
+    for (const auto kind : {FrmRepRetPer::Kind::Percepciones, FrmRepRetPer::Kind::Retenciones}) {
+        FrmRepRetPer w(kind);
+        w.show();
+        const QHeaderView* header = w.dbgrepper->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                    << w.dbgrepper->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        ASSERT_GT(w.CmbRuc->count(), 0);
+        for (int i = 0; i < w.CmbRuc->count(); ++i)
+            EXPECT_LE(w.CmbRuc->fontMetrics().horizontalAdvance(w.CmbRuc->itemText(i)) + 40,
+                      w.CmbRuc->width())
+                << w.CmbRuc->itemText(i).toStdString();
+        const QRect period = w.MkePeriodo->geometry();
+        EXPECT_FALSE(period.intersects(w.CmbRuc->geometry()));
+    }
+}
 
 TEST_F(ListingWindow, StartsEmptyAndEachButtonSaysSo) {
     testsupport::ScriptedMessages boxes;

@@ -194,6 +194,29 @@ TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
     shell::setUrlOpener({});
 }
 
+// Without a browser the check says so and gives the address to open by hand.
+TEST_F(MainWindowLoad, VersionCheckGivesTheAddressWhenNoBrowserOpensIt) {
+    versionMark(QStringLiteral("5.7 05/03/2021"));
+    install.addSetting(QStringLiteral("UrlDescarga=https://descargas.example/zelmora"));
+    MDIFrm frame;
+    frame.Form_Load();
+    int tries = 0;
+    shell::setUrlOpener([&tries](const QUrl&) {
+        ++tries;
+        return false;
+    });
+    frame.mnuVerificarVersion_Click();
+    shell::setUrlOpener({});
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar la "
+                             "versión, ingrese a la siguiente dirección:\n\n"
+                             "https://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
+    EXPECT_EQ(boxes.last().icon(), platform::vbExclamation);
+    EXPECT_EQ(boxes.last().title, frame.windowTitle());
+}
+
 // ---- Commands -----------------------------------------------------------------
 
 enum class Bar { Cleared, ClearedAfter, NameOnly, Untouched };

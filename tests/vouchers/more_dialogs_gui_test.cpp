@@ -1,5 +1,6 @@
 // The withholding payment voucher, settlement, supply and box 336 dialogs
 // offscreen with real key events.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include <QTimer>
 
 #include "declaration/form_windows.h"
+#include "tests/support/paste_routes.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
+#include "vouchers/ui/header_dialog.h"
 #include "vouchers/ui/other_dialogs.h"
 #include "vouchers/ui/payment_dialog.h"
 #include "vouchers/ui/voucher_edit.h"
@@ -218,6 +221,50 @@ TEST_F(MoreDialogsTest, Box336DetailAsksOnlyAfterTypingAnOrderOrAmount) {
     EXPECT_FALSE(e.closed);
     EXPECT_EQ(messages.last().prompt,
               QStringLiteral("¿El formulario ha sido modificado, desea guardar los cambios?"));
+}
+
+// Every field of the voucher windows, by every route a text comes in one
+// piece: what arrives is what the keys would have typed.
+TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
+    gsPeriodo = QStringLiteral("202006");
+    const auto check = [](QDialog& d) {
+        SCOPED_TRACE(d.windowTitle().toStdString());
+        EXPECT_FALSE(testsupport::filteredFields(&d).isEmpty());
+        for (const char* probe : {"5%", "-5x", "1,500", "a.1", "7"})
+            EXPECT_THAT(testsupport::pastesUnlikeTyping(&d, QString::fromLatin1(probe)),
+                        ::testing::IsEmpty())
+                << probe;
+    };
+    gbNuevoDetalle = true;
+    gsTipoRetencion = QStringLiteral("R");
+    VoucherHeader h(VoucherKind::Retencion, model, *db);
+    {
+        ui::HeaderDialog d(h);
+        d.load({});
+        show(d);
+        check(d);
+    }
+    h.Form_Load();
+    gbNuevoComprobante = true;
+    PaymentVoucher p(h);
+    ui::PaymentDialog pd(p);
+    pd.load({});
+    show(pd);
+    check(pd);
+    Settlement st(model, *db);
+    ui::SettlementDialog sd(st);
+    sd.load({});
+    show(sd);
+    check(sd);
+    Supplies su(model, *db);
+    ui::SuppliesDialog sud(su);
+    show(sud);
+    check(sud);
+    ExcessDetail e(*db);
+    ui::ExcessDetailDialog ed(e);
+    ed.load({});
+    show(ed);
+    check(ed);
 }
 
 }  // namespace

@@ -355,8 +355,16 @@ TEST_F(ExcessTest, DetailChecksInA2020Declaration) {
          "curso, por favor verificar.",
          ""},
         {"09/2020", "10/04/2020", "10", "", "202009"},
-        {"13/2020", "10/04/2020", "10", "", "202013"},
-        {"__/2020", "10/04/2020", "10", "", "2020__"},
+        {"01/2020", "10/04/2020", "10", "", "202001"},
+        {"12/2020", "10/04/2020", "10", "", "202012"},
+        {"13/2020", "10/04/2020", "10", "¡El Periodo tributario no es válido!", ""},
+        {"00/2020", "10/04/2020", "10", "¡El Periodo tributario no es válido!", ""},
+        {"__/2020", "10/04/2020", "10", "¡El Periodo tributario no es válido!", ""},
+        {"1_/2020", "10/04/2020", "10", "¡El Periodo tributario no es válido!", ""},
+        {"13/2019", "10/04/2020", "10",
+         "Periodo del formulario no corresponde al ejercicio en "
+         "curso, por favor verificar.",
+         ""},
         {"03/2020", "16/06/2020", "10", "La fecha es mayor a la fecha del sistema", ""},
         {"03/2020", "__/__/____", "10", "La fecha no es válida", ""},
         {"03/2020", "10/04/2020", "0", "El importe debe ser mayor a 0.", ""},
@@ -366,6 +374,8 @@ TEST_F(ExcessTest, DetailChecksInA2020Declaration) {
         messages.clear();
         gbNuevoDetalle = true;
         ExcessDetail d(*db);
+        QString focused;
+        d.onFocus = [&focused](const QString& control) { focused = control; };
         d.Form_Load();
         d.formIndex = 0;
         d.taxIndex = 6;  // the blank item passes
@@ -378,6 +388,8 @@ TEST_F(ExcessTest, DetailChecksInA2020Declaration) {
         EXPECT_EQ(prompts(), saves ? QStringList{} : QStringList{QString::fromUtf8(c.message)})
             << c.periodo << " " << c.fecha;
         EXPECT_EQ(d.closed, saves);
+        if (QString::fromUtf8(c.message).startsWith(QStringLiteral("¡El Periodo")))
+            EXPECT_EQ(focused, ExcessDetail::kPeriodo);
         if (!c.perDoc.isEmpty())
             EXPECT_EQ(
                 column("SELECT per_doc || '|' || cod_tri FROM TMPF985PAGCTAEX WHERE num_ord=?",

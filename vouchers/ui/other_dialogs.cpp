@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/globals.h"
+#include "core/ui/form_helpers.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "vouchers/ui/voucher_edit.h"
@@ -398,7 +399,7 @@ void ExcessListDialog::sync() {
     for (int c = 0; c < 7; ++c)
         query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     grid_->setColumnHidden(5, true);
-    grid_->resizeColumnsToContents();
+    fitColumnsToContents(grid_);
     if (l_.current >= 0 && l_.current < query_->rowCount()) grid_->selectRow(l_.current);
     total_->setText(l_.TxtTotalEmpresas);
 }

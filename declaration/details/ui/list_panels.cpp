@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -147,8 +148,9 @@ public:
           buttons_(*lists_),
           view_(new QTableView(this)),
           data_(new QSqlQueryModel(this)) {
-        view_->setObjectName(panelDesc.gridIndex >= 0 ? controlName("dbgpercepcion", panelDesc.gridIndex)
-                                                 : QStringLiteral("dbgSum"));
+        view_->setObjectName(panelDesc.gridIndex >= 0
+                                 ? controlName("dbgpercepcion", panelDesc.gridIndex)
+                                 : QStringLiteral("dbgSum"));
         view_->setModel(data_);
         view_->setSelectionBehavior(QAbstractItemView::SelectRows);
         view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -189,6 +191,16 @@ public:
         connect(view_, &QTableView::doubleClicked, this, [this] {
             if (spec_.gridIndex >= 0) buttons_.dbgpercepcion_DblClick(spec_.gridIndex, *grid_);
         });
+        // The count and the total follow each write, also one made while a
+        // list's window is open over the form.
+        for (const char* label : {panelDesc.countLabel, panelDesc.totalLabel}) {
+            if (!label) continue;
+            auto& handler = model.controls.onTextChange[QString::fromLatin1(label)];
+            handler = [before = handler, self = QPointer<ListPanel>(this)] {
+                if (before) before();
+                if (self) self->refresh();
+            };
+        }
         layoutColumns();
     }
 

@@ -97,6 +97,18 @@ TEST_F(PanelsTest, AListChangeRequeriesItsGridAndCaptionsComeFromTheModel) {
     unregisterFormWindow("frmRetCab");
 }
 
+// A window over the form (the supplies' Aceptar) writes the count after
+// the grid was requeried: the label follows the write itself.
+TEST_F(PanelsTest, CountsAndTotalsFollowEachWriteOfTheModel) {
+    install();
+    model.controls.setText("lblNumSum", "1 Suministros");
+    EXPECT_EQ(child<QLabel>("lblNumSum")->text(), "1 Suministros");
+    model.controls.setText("lblregistros(1)", "3  Registros");
+    model.controls.setText("lblretencion(1)", "30.00");
+    EXPECT_EQ(child<QLabel>("lblregistros(1)")->text(), "3  Registros");
+    EXPECT_EQ(child<QLabel>("lblretencion(1)")->text(), "30.00");
+}
+
 TEST_F(PanelsTest, WorkerButtonsActOnTheFormsGrid) {
     worker("20100000009", "R");
     worker("20300000005", "D");

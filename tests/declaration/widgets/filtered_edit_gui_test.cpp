@@ -1,0 +1,162 @@
+// The filtered field offscreen: a text that arrives in one piece passes the
+// same key handler as typed keys, by every route, and is taken whole or not
+// at all.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "declaration/widgets/filtered_edit.h"
+#include "declaration/widgets/model_edit.h"
+#include "platform/utilitario.h"
+#include "tests/support/paste_routes.h"
+
+namespace {
+
+using declaration::FilteredEdit;
+using declaration::ModelEdit;
+using testsupport::Paste;
+
+// The kinds of key handling the windows give their fields.
+enum class Kind { Amount, Decimal, Document, UpperName, Digits, Date };
+
+std::function<void(int&)> handlerOf(Kind kind) {
+    const platform::Utilitario* u = platform::goUtilitario();
+    switch (kind) {
+        case Kind::Amount:  // numeric filter, no point (assistants, box 336)
+            return [u](int& k) {
+                if (const int a = u->FiltraTeclaNumerica(k, false))
+                    k = a;
+                else
+                    k = 0;
+            };
+        case Kind::Decimal:  // numeric filter with the point
+            return [u](int& k) { k = u->FiltraTeclaNumerica(k, true); };
+        case Kind::Document:  // series and numbers
+            return [u](int& k) {
+                if (!u->FiltraTeclaDocumento(k, false, false)) k = 0;
+            };
+        case Kind::UpperName:  // converted to upper case, then a name's keys
+            return [u](int& k) {
+                k = u->ConvierteTecla(k);
+                k = u->FiltraTeclaNombre(k, false);
+            };
+        case Kind::Digits:  // the coefficient cells: digits and backspace
+            return [](int& k) {
+                if (!(k == 8 || (k >= '0' && k <= '9'))) k = 0;
+            };
+        case Kind::Date:  // a masked date whose handler acts on Enter only
+            return [](int&) {};
+    }
+    return {};
+}
+
+struct Case {
+    const char* what;
+    Kind kind;
+    const char* start;  // the field's text; "*" before it selects it all
+    int limit;
+    const char* pasted;
+    const char* expected;
+};
+
+const Case kCases[] = {
+    {"an amount takes digits", Kind::Amount, "", 0, "1500", "1500"},
+    {"an amount refuses a sign", Kind::Amount, "", 0, "-500", ""},
+    {"an amount refuses letters after digits", Kind::Amount, "7", 0, "-5x", "7"},
+    {"an amount refuses separators", Kind::Amount, "", 0, "1,500", ""},
+    {"a copied cell brings its line end", Kind::Amount, "", 0, "1500\r\n", "1500"},
+    {"a tab inside is no key of the field", Kind::Amount, "", 0, "15\t00", ""},
+    {"a decimal amount takes its point", Kind::Decimal, "", 0, "12.50", "12.50"},
+    {"a decimal amount refuses a comma", Kind::Decimal, "", 0, "12,50", ""},
+    {"a document number takes letters and dashes", Kind::Document, "", 0, "F0-1", "F0-1"},
+    {"a document number refuses a slash", Kind::Document, "", 0, "F0/1", ""},
+    {"a name is turned to upper case", Kind::UpperName, "", 0, "perez", "PEREZ"},
+    {"a name refuses digits", Kind::UpperName, "", 0, "perez2", ""},
+    {"the coefficient cell refuses a minus", Kind::Digits, "", 0, "-500", ""},
+    {"the coefficient cell takes digits", Kind::Digits, "", 0, "500", "500"},
+    {"a text past the limit is refused whole", Kind::Amount, "12", 4, "345", "12"},
+    {"a text up to the limit is taken", Kind::Amount, "12", 4, "34", "1234"},
+    {"the selection gives way to the text", Kind::Amount, "*999", 3, "12", "12"},
+    {"a masked date takes its digits", Kind::Date, "", 0, "15/04/2024", "15/04/2024"},
+};
+
+class FilteredEditTest : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::clipboard()->clear(); }
+};
+
+// Every route, for the field with a context menu and for the model's field
+// without one.
+TEST_F(FilteredEditTest, PastedTextPassesTheKeyHandlerWholeOrNotAtAll) {
+    for (const Case& c : kCases) {
+        for (const bool modelField : {false, true}) {
+            for (Paste route : testsupport::pasteRoutes()) {
+                SCOPED_TRACE(std::string(c.what) + (modelField ? ", model field, " : ", ") +
+                             testsupport::routeName(route));
+                std::unique_ptr<FilteredEdit> field;
+                if (modelField) {
+                    auto* m = new ModelEdit(nullptr, c.kind == Kind::Date);
+                    m->typingLimit = c.limit;
+                    field.reset(m);
+                } else {
+                    field = std::make_unique<FilteredEdit>();
+                    if (c.kind == Kind::Date) field->setInputMask(QStringLiteral("99/99/9999;_"));
+                    if (c.limit) continue;  // the limit is the model field's
+                }
+                QString start = QString::fromUtf8(c.start);
+                const bool selectAll = start.startsWith(QLatin1Char('*'));
+                if (selectAll) start.remove(0, 1);
+                // A drop goes to its point, not over the selection.
+                if (selectAll && route == Paste::Drop) continue;
+                field->setText(start);
+                field->onKeyPress = handlerOf(c.kind);
+                QStringList edits;
+                field->onEdited = [&edits](const QString& t) { edits << t; };
+                field->show();
+                QApplication::setActiveWindow(field.get());
+                field->setFocus();
+                if (selectAll)
+                    field->selectAll();
+                else if (c.kind == Kind::Date)
+                    field->home(false);
+                else
+                    field->end(false);
+                if (!testsupport::paste(field.get(), route, QString::fromUtf8(c.pasted))) continue;
+                const QString expected = QString::fromUtf8(c.expected);
+                EXPECT_EQ(field->modelText(), c.kind == Kind::Date && expected.isEmpty()
+                                                  ? QStringLiteral("__/__/____")
+                                                  : expected);
+                if (expected == start)
+                    EXPECT_TRUE(edits.isEmpty() || edits.last() == start)
+                        << "a refused text leaves the model as it was";
+                else
+                    EXPECT_EQ(edits.value(edits.size() - 1), expected)
+                        << "the model hears of the text";
+            }
+        }
+    }
+}
+
+// A key whose text Qt would type despite its modifiers (as AltGr gives)
+// passes the handler too.
+TEST_F(FilteredEditTest, ModifiedKeysThatTypeTextPassTheHandler) {
+    FilteredEdit field;
+    field.onKeyPress = handlerOf(Kind::Amount);
+    field.show();
+    field.setFocus();
+    const Qt::KeyboardModifiers typing[] = {Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier};
+    for (const Qt::KeyboardModifiers modifiers : typing) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, modifiers, QStringLiteral("x"));
+        QApplication::sendEvent(&field, &press);
+        QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, modifiers, QStringLiteral("5"));
+        QApplication::sendEvent(&field, &digit);
+    }
+    EXPECT_EQ(field.text(), QStringLiteral("55"));
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QString(QChar(0x20AC)));
+    QApplication::sendEvent(&field, &euro);
+    EXPECT_EQ(field.text(), QStringLiteral("55")) << "a character past Latin-1 is filtered too";
+}
+
+}  // namespace
