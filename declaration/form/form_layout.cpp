@@ -124,28 +124,6 @@ QString debtLabel(const DebtBox& b) {
     return b.label ? QString::fromLatin1(b.label) : QStringLiteral("lblNum(c%1)").arg(b.box);
 }
 
-const std::vector<int>& salesBoxes() {
-    static const std::vector<int> v = {100, 101, 160, 161, 124, 125, 106, 127, 105,
-                                       102, 103, 126, 128, 162, 163, 340, 341, 182,
-                                       190, 191, 192, 193, 180, 181, 224};
-    return v;
-}
-const std::vector<int>& purchaseBoxes() {
-    static const std::vector<int> v = {107, 108, 110, 111, 112, 113, 114, 115, 116,
-                                       117, 119, 120, 122, 109, 130, 131, 132, 152,
-                                       153, 174, 175, 169, 172, 173, 178};
-    return v;
-}
-const std::vector<int>& incomeBoxes() {
-    static const std::vector<int> v = {301, 312, 315, 330, 331, 380, 516,
-                                       308, 309, 310, 311, 320, 321, 322};
-    return v;
-}
-const std::vector<int>& feeBoxes() {
-    static const std::vector<int> v = {540, 541, 547};
-    return v;
-}
-
 void FormLogic::designLayout(ControlStates& c) {
     static const char* tabs1[] = {"Identi&ficac.",
                                   "IG&V/IEV",
