@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <cmath>
@@ -29,6 +30,13 @@ void CentraFormulario(QWidget* principal, QWidget* ventana) {
 
 int twipsToPixels(int twips) {
     return static_cast<int>(std::lround(twips / 15.0));
+}
+
+void showReadOnly(QLineEdit* field) {
+    field->setReadOnly(true);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    field->setPalette(p);
 }
 
 void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 // Moves the focus to the next control of the active window when the text
@@ -21,6 +22,9 @@ void CentraFormulario(QWidget* principal, QWidget* ventana);
 void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width);
 // Twips to pixels at the screen's 96 dots per inch.
 int twipsToPixels(int twips);
+// A field that takes no typing: read-only, with the button face behind its
+// text, as the computed boxes of the declaration show theirs.
+void showReadOnly(QLineEdit* field);
 
 // Refills a combo from parameter rows (argument padded to 12, five
 // blanks, the piece of Funcion), with a first item of 75 blanks when asked.

@@ -15,7 +15,7 @@ const std::vector<DebtFrame>& debtFrames() {
         {"FraEtiquetas3", "fraEtiquetas", 0, 840, 3195, 585},
         {"fraEtiquetas1", "fraEtiquetas", 0, 1420, 3195, 585},
         {"fraetiquetas2", "fraEtiquetas", 0, 1995, 3195, 1710},
-        {"Frame11", "Frame8", 3300, 600, 5745, 2660},
+        {"Frame11", "Frame8", 3300, 600, 5775, 2660},
         {"fraDeudaPropia", "Frame11", 0, 0, 1935, 3945},
         {"fraIgv3", "fraDeudaPropia", 0, 845, 1935, 550},
         {"fraigv1", "fraDeudaPropia", 0, 1415, 1935, 550},
@@ -154,7 +154,7 @@ void FormLogic::designLayout(ControlStates& c) {
     c.setCaption(QStringLiteral("eti(0)"), QStringLiteral("IGV Cta Propia"));
     c.setCaption(QStringLiteral("eti(1)"), QStringLiteral("Renta"));
     c.setCaption(QStringLiteral("eti(2)"), QStringLiteral("4ta Categoría (Retenc.)"));
-    c.move(QStringLiteral("HScroll1"), 3300, 3135, 5745, 255);
+    c.move(QStringLiteral("HScroll1"), 3300, 3135, 5775, 255);
     c.move(QStringLiteral("vsVertical"), 9100, 600, 255, 2660);
     c.setVisible(QStringLiteral("vsVertical"), false);
     c.setVisible(QStringLiteral("Label28"), false);

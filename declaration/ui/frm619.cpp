@@ -760,8 +760,9 @@ int Frm619::addLines(QGridLayout* g, int row, const std::vector<BoxLine>& lines,
         while (j < lines.size() && sameText(lines[j].*field, text)) ++j;
         QLabel* l = column == kSectionColumn ? heading(QString::fromUtf8(text), parent)
                                              : new QLabel(QString::fromUtf8(text), parent);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setContentsMargins(0, 3, 8, 0);
+        // Level with the caption of its first line.
+        l->setAlignment(Qt::AlignLeft | (j - i == 1 ? Qt::AlignVCenter : Qt::AlignTop));
+        l->setContentsMargins(0, j - i == 1 ? 0 : 4, 8, 0);
         g->addWidget(l, first + static_cast<int>(i), column, static_cast<int>(j - i), 1);
     };
     for (size_t i = 0; i < lines.size(); ++i, ++row) {
@@ -894,10 +895,13 @@ QWidget* Frm619::buildRenta() {
                                            "Explotación en metros cuadrados:"),
                             sum2);
     area->setWordWrap(true);
-    s2->addWidget(area, 0, 0, 1, 2);
-    s2->addWidget(new QLabel(QStringLiteral("516")), 1, 0, Qt::AlignRight);
-    s2->addWidget(makeBox(516, sum2), 1, 1);
-    absolute(sum2, 3650, 960, 2400, 1050);
+    s2->addWidget(area, 0, 0, Qt::AlignVCenter);
+    auto* number = new QLabel(QStringLiteral("516"), sum2);
+    boxLabels_.insert(516, number);
+    s2->addWidget(number, 0, 1, Qt::AlignVCenter);
+    s2->addWidget(makeBox(516, sum2), 0, 2);
+    s2->setColumnStretch(0, 1);
+    absolute(sum2, 3650, 960, 5550, 1050);
     auto* sum3 =
         named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
               QStringLiteral("fraSum3"));
@@ -945,6 +949,7 @@ QWidget* Frm619::buildRenta() {
         l->setWordWrap(true);
         nl->addWidget(l, row, 0);
         auto* e = new QuestionEdit(this, name, nuevas);
+        e->setMinimumWidth(px(1580));
         nl->addWidget(named(static_cast<QLineEdit*>(e), name), row, 1, Qt::AlignVCenter);
         return e;
     };

@@ -4,26 +4,14 @@
 // boundaries, with every tab entered and the debt section scrolled.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabWidget>
-#include <QTest>
 
-#include "core/globals.h"
-#include "core/status_panels.h"
 #include "core/ui/form_helpers.h"
-#include "declaration/ui/frm619.h"
-#include "host/host_rows.h"
-#include "platform/clock.h"
-#include "platform/db.h"
-#include "tests/core/core_fixture.h"
-#include "tests/support/scripted_messages.h"
-#include "updater/updater.h"
+#include "tests/declaration/ui/ui_fixture.h"
 
 namespace declaration {
 namespace {
@@ -171,42 +159,8 @@ struct Case {
     const char* periodo;  // YYYYMM
 };
 
-class ControlNamesTest : public CoreDbTest, public ::testing::WithParamInterface<Case> {
+class ControlNamesTest : public testing::WindowTest, public ::testing::WithParamInterface<Case> {
 public:
-    void SetUp() override {
-        CoreDbTest::SetUp();
-        host::insertHostRows(db());
-        for (const platform::TableDef& t : updater::detailTables())
-            if (!db().tableExists(t.name)) db().createTable(t);
-        for (const auto& step : updater::paramSteps()) {
-            if (step.isDelete()) continue;
-            insert(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
-                                  "Correl_param) VALUES (?, ?, ?, ?)"),
-                   {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
-                    QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)});
-        }
-        gsSysUser = host::defaultSysUser();
-        core::installStatusPanels(&panels);
-        platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-        gsVersion = QStringLiteral("5.7");
-        gbHistorico = false;
-        gbRecuperar = false;
-        gsCorrel.clear();
-        giModo = 1;
-    }
-    void TearDown() override {
-        core::installStatusPanels(nullptr);
-        CoreDbTest::TearDown();
-    }
-
-    std::unique_ptr<Frm619> open() {
-        auto form = std::make_unique<Frm619>(nullptr, &db());
-        EXPECT_TRUE(form->load());
-        form->resize(1400, 1000);
-        form->show();
-        return form;
-    }
-
     // Every tab entered in turn, the debt section scrolled both ways.
     static void walk(Frm619& form) {
         for (int i = 1; i < form.tabs1()->count(); ++i) {
@@ -251,9 +205,6 @@ public:
             for (int i = buttons.size() - 1; i >= 0; --i) buttons.at(i)->click();
         }
     }
-
-    testsupport::ScriptedMessages messages;
-    core::MemoryStatusPanels panels;
 };
 
 TEST_P(ControlNamesTest, EveryNamedControlIsAWidgetThatFollowsIt) {
@@ -262,22 +213,7 @@ TEST_P(ControlNamesTest, EveryNamedControlIsAWidgetThatFollowsIt) {
     QStringList found;
     {
         // A new declaration: taxpayer, period, the General regime.
-        auto form = open();
-        found << mismatches(*form, "new, loaded");
-        QComboBox* cmb = form->cmbRuc();
-        const int index = cmb->findText(ruc, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0);
-        cmb->setCurrentIndex(index);
-        emit cmb->activated(index);
-        QLineEdit* period = form->mkePeriodo();
-        period->setFocus();
-        period->setCursorPosition(0);
-        QTest::keyClicks(period, periodo.right(2) + periodo.left(4));
-        ASSERT_EQ(gsPeriodo, periodo);
-        form->options(form->model().answers.optRenta)[renta::General]->click();
-        // The checks of leaving the identification tab are not the matter here.
-        form->model().hooks.ValIdent = nullptr;
-        form->model().hooks.ValPreguntas = nullptr;
+        auto form = newDeclaration(periodo.right(2) + periodo.left(4));
         walk(*form);
         found << mismatches(*form, "new");
         form->tabs1()->setCurrentIndex(0);
