@@ -147,9 +147,12 @@ Background shown(Background b, bool locked) {
 
 void paint(QWidget* w, Background b) {
     QPalette p = w->palette();
-    const QColor c = colour(b, w);
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Window, c);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        // A disabled field takes no typing either (its frame may be closed).
+        const QColor c = colour(group == QPalette::Disabled ? shown(b, true) : b, w);
+        p.setColor(group, QPalette::Base, c);
+        p.setColor(group, QPalette::Window, c);
+    }
     w->setPalette(p);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(true);
 }
@@ -922,25 +925,34 @@ QWidget* Frm619::buildRenta() {
 
     absolute(buildPaymentOnAccount(page), 1440, 960, 7600, 1850);
 
-    // The note on box 380, beside the payment on account.
+    // The note on box 380, right of the payment on account wherever that
+    // stands; in the narrow font of the notes, and as tall as its text.
     auto* f15 = named(new QGroupBox(page), QStringLiteral("Frame15"));
+    QFont note = f15->font();
+    note.setPointSize(7);
+    f15->setFont(note);
     auto* l46 = named(new QLabel(f15), QStringLiteral("Label46"));
     l46->setWordWrap(true);
     l46->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l46->setGeometry(px(120), px(240), px(4260), px(1000));
-    absolute(f15, 9300, 2760, 4500, 1300);
+    (new QVBoxLayout(f15))->addWidget(l46);
+    absolute(f15, 11150, 2760, 2900, 1300);
 
     auto* lim = question(QStringLiteral("fraLimites"), QStringLiteral("Label47"),
                          QStringLiteral("¿Sus ingresos netos anuales del ejercicio superan las 300 "
                                         "UIT?"),
                          a.OptLimite, "OptLimite", noSi, page);
     qobject_cast<QGroupBox*>(lim)->setTitle(QStringLiteral("Límite de Ingresos Anuales"));
-    absolute(lim, 200, 3000, 4400, 800);
+    // Narrow enough to stand left of the payment on account when that moves
+    // right for the regime MYPE.
+    absolute(lim, 200, 3000, 3200, 800);
     auto* res = question(QStringLiteral("frmResolucion"), QStringLiteral("Label6"),
                          QStringLiteral("Cuenta con una Resolución aprobada y notificada de "
                                         "suspensión de pagos a cuenta de Renta?"),
                          a.OptResSusRenta, "OptResSusRenta", noSi, page);
-    absolute(res, 120, 2150, 4500, 800);
+    // The resolution's question and fields stand where the suspension's
+    // questions of August to December stand: they are asked from February
+    // to July, so the two never show together.
+    absolute(res, 120, 950, 4500, 800);
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
     nl->setColumnStretch(1, 1);
@@ -967,7 +979,7 @@ QWidget* Frm619::buildRenta() {
     coefsus->keyDown = txtcoefsus_KeyDown;
     coefsus->keyPress = txtcoefsus_KeyPress;
     coefsus->mouseDown = txtcoefsus_MouseDown;
-    absolute(nuevas, 4700, 2150, 4500, 1150);
+    absolute(nuevas, 4700, 950, 4500, 1150);
     auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
                           QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
                                          "Pérdidas al 31 de julio es menor al límite previsto en "

@@ -218,6 +218,10 @@ TEST_F(BoxTabsTest, FieldsThatTakeNoTypingLookReadOnly) {
     QStringList white;
     int readOnly = 0;
     for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+        // Closed fields (the resolution's, in their closed frame) too.
+        if (!e->isEnabled() &&
+            e->palette().color(QPalette::Disabled, QPalette::Base) == QColor(Qt::white))
+            white << e->objectName() + QStringLiteral(" (closed)");
         if (!e->isReadOnly() || !e->isEnabled()) continue;
         ++readOnly;
         if (e->palette().color(QPalette::Base) == QColor(Qt::white))
