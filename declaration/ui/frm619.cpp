@@ -853,6 +853,10 @@ QWidget* Frm619::buildIgv() {
     txtTasaCom_->installEventFilter(this);
     tab2_->addTab(conv, QString());
     tab2_->addTab(boxTables(salesTables()), QString());
+    // The rice producer's and the IEV sales come forward only with their
+    // answers, in the periods that have them.
+    for (const char* frame : {"frmArroz", "fraVentasArroz"})
+        model_->controls.at(QLatin1String(frame)).visible = false;
     tab2_->addTab(boxTables(purchaseTables()), QString());
     connect(tab2_, &QTabWidget::currentChanged, this, [this](int i) {
         logic_->selectTab(TabStrip::SSTab2, i);

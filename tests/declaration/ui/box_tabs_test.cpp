@@ -191,6 +191,41 @@ TEST_F(BoxTabsTest, EveryBoxHasItsNumberAndItsLineCaption) {
     }
 }
 
+// The rice producer's and the IEV sales frames show only with their answers,
+// in the periods that have them; a reopened declaration of 2024 shows neither.
+TEST_F(BoxTabsTest, SalesSectionsOfOtherPeriodsStayHidden) {
+    const QStringList frames{QStringLiteral("frmArroz"), QStringLiteral("fraVentasArroz")};
+    {
+        auto form = newDeclaration(QStringLiteral("052024"));
+        enter(*form, 1, 1);
+        for (const QString& f : frames)
+            EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();
+        enter(*form, 0);
+        form->cmdGrabar()->click();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    {
+        giModo = 2;
+        gsRuc = QStringLiteral("20501234568");
+        gsPeriodo = QStringLiteral("202405");
+        auto form = open();
+        enter(*form, 1, 1);
+        for (const QString& f : frames)
+            EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();
+        EXPECT_TRUE(form->control(QStringLiteral("fraIvapVentas"))->isVisible());
+        form->cmdSalir()->click();
+    }
+
+    // Before 200011 the rice producer's sales come with the answer Si.
+    giModo = 1;
+    auto old = newDeclaration(QStringLiteral("102000"));
+    enter(*old, 1, 1);
+    EXPECT_FALSE(old->control(QStringLiteral("frmArroz"))->isVisible());
+    answer(*old, old->model().answers.optArroz, Si);
+    EXPECT_TRUE(old->control(QStringLiteral("frmArroz"))->isVisible());
+}
+
 TEST_F(BoxTabsTest, FromMarch2020BoxOtherCreditsLosesItsNumberAndCaption) {
     auto form = newDeclaration(QStringLiteral("032020"));
     enter(*form, 1, 2);
