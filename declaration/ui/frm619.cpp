@@ -938,7 +938,9 @@ QWidget* Frm619::buildRenta() {
     auto* l46 = named(new QLabel(f15), QStringLiteral("Label46"));
     l46->setWordWrap(true);
     l46->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    (new QVBoxLayout(f15))->addWidget(l46);
+    auto* noteLayout = new QVBoxLayout(f15);
+    noteLayout->setContentsMargins(4, 2, 4, 2);
+    noteLayout->addWidget(l46);
     absolute(f15, 11150, 2760, 2900, 1300);
 
     auto* lim = question(QStringLiteral("fraLimites"), QStringLiteral("Label47"),
@@ -953,9 +955,8 @@ QWidget* Frm619::buildRenta() {
                          QStringLiteral("Cuenta con una Resolución aprobada y notificada de "
                                         "suspensión de pagos a cuenta de Renta?"),
                          a.OptResSusRenta, "OptResSusRenta", noSi, page);
-    // The resolution's question and fields stand where the suspension's
-    // questions of August to December stand: they are asked from February
-    // to July, so the two never show together.
+    // The resolution's question and fields are asked from February to July,
+    // the suspension's questions below them from August on.
     absolute(res, 120, 950, 4500, 800);
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
@@ -990,12 +991,14 @@ QWidget* Frm619::buildRenta() {
                                          "la Tabla II del acápite i) del artículo 85° de la LIR, "
                                          "correspondiente al mes en que efectuó la suspensión? "),
                           a.optcoef, "optcoef", noSi, page);
-    absolute(coef, 4700, 800, 4500, 800);
+    // From August the income-statement question stands at 900 and the
+    // payment on account from 3500 on: the suspension's questions go between.
+    absolute(coef, 4700, 1650, 4500, 800);
     auto* susp = question(QStringLiteral("frasuspen"), QStringLiteral("Label44"),
                           QStringLiteral("¿Suspendió sus pagos a cuenta hasta el mes de julio de "
                                          "acuerdo con el acápite i) del artículo 85° de la LIR?"),
                           a.optSusPag, "optSusPag", noSi, page);
-    absolute(susp, 120, 800, 4500, 800);
+    absolute(susp, 120, 1650, 4500, 800);
     // The tab's boxes that no line names: their numbers alone.
     auto* others = new QWidget(page);
     auto* og = new QGridLayout(others);

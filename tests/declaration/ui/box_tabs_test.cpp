@@ -308,6 +308,53 @@ TEST_F(BoxTabsTest, DebtColumnsShowWhole) {
     }
 }
 
+// The frames of the income-tax tab, placed by the period, the regime and the
+// answers, never cover one another.
+TEST_F(BoxTabsTest, IncomeTaxFramesDoNotOverlap) {
+    struct Case {
+        const char* mask;
+        int regime;
+        std::function<void(Frm619&)> answers;
+    };
+    auto answers = [](std::vector<std::pair<OptionGroup Answers::*, int>> list) {
+        return [list](Frm619& f) {
+            for (const auto& [group, index] : list) answer(f, f.model().answers.*group, index);
+        };
+    };
+    const Case cases[] = {
+        {"052024", renta::General, {}},
+        {"012015", renta::General, answers({{&Answers::optDl885, No}})},
+        {"062015", renta::General, answers({{&Answers::optDl885, No}})},
+        {"092015", renta::General,
+         answers({{&Answers::optDl885, No}, {&Answers::OptConv, Si}, {&Answers::optSusPag, Si}})},
+        {"032017", renta::Mype, answers({{&Answers::optDl885, No}, {&Answers::OptLimite, Si}})},
+        {"062017", renta::Mype, answers({{&Answers::optDl885, No}, {&Answers::OptLimite, Si}})},
+        {"062017", renta::Mype, answers({{&Answers::optDl885, No}})},
+        {"102017", renta::Mype, answers({{&Answers::optDl885, No}, {&Answers::OptLimite, Si}})},
+        {"052005", renta::Especial, {}},
+        {"052024", renta::Especial, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto form = newDeclaration(QLatin1String(c.mask), c.regime);
+        enter(*form, 2);
+        if (c.answers) c.answers(*form);
+        QApplication::processEvents();
+        QWidget* page = form->control(QStringLiteral("Frame99"))->parentWidget();
+        QList<QWidget*> shown;
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(page)) shown << w;
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j) {
+                const QRect both = shown[i]->geometry() & shown[j]->geometry();
+                EXPECT_TRUE(both.height() <= 2 || both.width() <= 2)
+                    << shown[i]->objectName().toStdString() << " and "
+                    << shown[j]->objectName().toStdString() << " " << both.width() << "x"
+                    << both.height();
+            }
+    }
+}
+
 // The resolution's number, notification date and coefficient are drawn at
 // the height their text needs, beside their captions.
 TEST_F(BoxTabsTest, SuspensionFieldsHaveTheirFullHeight) {
