@@ -1285,7 +1285,9 @@ void Frm619::refresh() {
             const QSignalBlocker b(r);
             const int index = q.group->first() + i;
             r->setChecked(q.group->is(index));
-            r->setEnabled(q.group->enabled(index));
+            // Open when the answer is, unless the control itself is closed.
+            r->setEnabled(q.group->enabled(index) &&
+                          model_->controls.get(r->objectName()).enabled);
         }
     }
     for (int i = 0; i < 5; ++i) {
