@@ -961,29 +961,31 @@ QWidget* Frm619::buildRenta() {
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
     nl->setColumnStretch(1, 1);
-    auto field = [&](int row, const QString& caption, const QString& name) {
+    using KeyDown = std::function<void(DeclarationModel&, int, int)>;
+    using KeyPress = std::function<void(DeclarationModel&, int&)>;
+    using MouseDown = std::function<void(DeclarationModel&, int)>;
+    auto field = [&](int row, const QString& caption, const QString& name, KeyDown keyDown = {},
+                     KeyPress keyPress = {}, MouseDown mouseDown = {}) {
         auto* l = new QLabel(caption, nuevas);
         l->setWordWrap(true);
         nl->addWidget(l, row, 0);
         auto* e = new QuestionEdit(this, name, nuevas);
         e->setMinimumWidth(px(1580));
+        e->keyDown = std::move(keyDown);
+        e->keyPress = std::move(keyPress);
+        e->mouseDown = std::move(mouseDown);
         nl->addWidget(named(static_cast<QLineEdit*>(e), name), row, 1, Qt::AlignVCenter);
         return e;
     };
-    auto* numeroRI =
-        field(0, QStringLiteral("Número de Res. Int. :"), QStringLiteral("txtNumeroRI"));
-    numeroRI->keyDown = txtNumeroRI_KeyDown;
-    numeroRI->keyPress = txtNumeroRI_KeyPress;
-    numeroRI->mouseDown = txtNumeroRI_MouseDown;
-    auto* fecnot = field(1, QStringLiteral("Fecha de Notificación :"), QStringLiteral("mkefecnot"));
-    fecnot->setInputMask(QStringLiteral("99/99/9999;_"));
-    auto* coefsus = field(2,
-                          QStringLiteral("Coeficiente con el cual la KORVA le aprobó la solicitud "
-                                         "de suspensión de pagos :"),
-                          QStringLiteral("txtcoefsus"));
-    coefsus->keyDown = txtcoefsus_KeyDown;
-    coefsus->keyPress = txtcoefsus_KeyPress;
-    coefsus->mouseDown = txtcoefsus_MouseDown;
+    field(0, QStringLiteral("Número de Res. Int. :"), QStringLiteral("txtNumeroRI"),
+          txtNumeroRI_KeyDown, txtNumeroRI_KeyPress, txtNumeroRI_MouseDown);
+    field(1, QStringLiteral("Fecha de Notificación :"), QStringLiteral("mkefecnot"))
+        ->setInputMask(QStringLiteral("99/99/9999;_"));
+    field(2,
+          QStringLiteral("Coeficiente con el cual la KORVA le aprobó la solicitud de suspensión "
+                         "de pagos :"),
+          QStringLiteral("txtcoefsus"), txtcoefsus_KeyDown, txtcoefsus_KeyPress,
+          txtcoefsus_MouseDown);
     absolute(nuevas, 4700, 950, 4500, 1150);
     auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
                           QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
@@ -1286,8 +1288,7 @@ void Frm619::refresh() {
             const int index = q.group->first() + i;
             r->setChecked(q.group->is(index));
             // Open when the answer is, unless the control itself is closed.
-            r->setEnabled(q.group->enabled(index) &&
-                          model_->controls.get(r->objectName()).enabled);
+            r->setEnabled(q.group->enabled(index) && model_->controls.get(r->objectName()).enabled);
         }
     }
     for (int i = 0; i < 5; ++i) {
