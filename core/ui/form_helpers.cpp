@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QWidget>
@@ -43,6 +44,13 @@ void fitColumnsToContents(QTableView* view) {
     for (int c = 0; c < header->count(); ++c)
         if (!view->isColumnHidden(c) && c != stretched)
             view->setColumnWidth(c, view->columnWidth(c) + 12);
+}
+
+void showReadOnly(QLineEdit* field) {
+    field->setReadOnly(true);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    field->setPalette(p);
 }
 
 void UbicaFormulario(QWidget* ventana, int left, int top, int height, int width) {

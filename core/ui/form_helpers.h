@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QTableView;
+class QLineEdit;
 class QWidget;
 
 // Moves the focus to the next control of the active window when the text
@@ -25,6 +26,9 @@ int twipsToPixels(int twips);
 // Sizes each shown column of a grid to its widest text, its head as a
 // selected row shows it (bold) included, with a little room beside it.
 void fitColumnsToContents(QTableView* view);
+// A field that takes no typing: read-only, with the button face behind its
+// text, as the computed boxes of the declaration show theirs.
+void showReadOnly(QLineEdit* field);
 
 // Refills a combo from parameter rows (argument padded to 12, five
 // blanks, the piece of Funcion), with a first item of 75 blanks when asked.

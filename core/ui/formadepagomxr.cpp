@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "core/ui/form_helpers.h"
 
 FormaDePagoMXR::FormaDePagoMXR(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FormaDePagoMXR1"));
@@ -21,7 +22,7 @@ FormaDePagoMXR::FormaDePagoMXR(QWidget* parent) : QWidget(parent) {
     nroCheque_ = new QLineEdit(this);
     nroCheque_->setMaxLength(20);
     monto_ = new QLineEdit(this);
-    monto_->setReadOnly(true);
+    showReadOnly(monto_);  // the form writes the amount to pay
     monto_->setAlignment(Qt::AlignRight);
 
     auto* grid = new QGridLayout(this);

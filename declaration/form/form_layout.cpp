@@ -15,7 +15,7 @@ const std::vector<DebtFrame>& debtFrames() {
         {"FraEtiquetas3", "fraEtiquetas", 0, 840, 3195, 585},
         {"fraEtiquetas1", "fraEtiquetas", 0, 1420, 3195, 585},
         {"fraetiquetas2", "fraEtiquetas", 0, 1995, 3195, 1710},
-        {"Frame11", "Frame8", 3300, 600, 5745, 2660},
+        {"Frame11", "Frame8", 3300, 600, 5775, 2660},
         {"fraDeudaPropia", "Frame11", 0, 0, 1935, 3945},
         {"fraIgv3", "fraDeudaPropia", 0, 845, 1935, 550},
         {"fraigv1", "fraDeudaPropia", 0, 1415, 1935, 550},
@@ -124,28 +124,6 @@ QString debtLabel(const DebtBox& b) {
     return b.label ? QString::fromLatin1(b.label) : QStringLiteral("lblNum(c%1)").arg(b.box);
 }
 
-const std::vector<int>& salesBoxes() {
-    static const std::vector<int> v = {100, 101, 160, 161, 124, 125, 106, 127, 105,
-                                       102, 103, 126, 128, 162, 163, 340, 341, 182,
-                                       190, 191, 192, 193, 180, 181, 224};
-    return v;
-}
-const std::vector<int>& purchaseBoxes() {
-    static const std::vector<int> v = {107, 108, 110, 111, 112, 113, 114, 115, 116,
-                                       117, 119, 120, 122, 109, 130, 131, 132, 152,
-                                       153, 174, 175, 169, 172, 173, 178};
-    return v;
-}
-const std::vector<int>& incomeBoxes() {
-    static const std::vector<int> v = {301, 312, 315, 330, 331, 380, 516,
-                                       308, 309, 310, 311, 320, 321, 322};
-    return v;
-}
-const std::vector<int>& feeBoxes() {
-    static const std::vector<int> v = {540, 541, 547};
-    return v;
-}
-
 void FormLogic::designLayout(ControlStates& c) {
     static const char* tabs1[] = {"Identi&ficac.",
                                   "IG&V/IEV",
@@ -176,7 +154,7 @@ void FormLogic::designLayout(ControlStates& c) {
     c.setCaption(QStringLiteral("eti(0)"), QStringLiteral("IGV Cta Propia"));
     c.setCaption(QStringLiteral("eti(1)"), QStringLiteral("Renta"));
     c.setCaption(QStringLiteral("eti(2)"), QStringLiteral("4ta Categoría (Retenc.)"));
-    c.move(QStringLiteral("HScroll1"), 3300, 3135, 5745, 255);
+    c.move(QStringLiteral("HScroll1"), 3300, 3135, 5775, 255);
     c.move(QStringLiteral("vsVertical"), 9100, 600, 255, 2660);
     c.setVisible(QStringLiteral("vsVertical"), false);
     c.setVisible(QStringLiteral("Label28"), false);

@@ -46,12 +46,6 @@ struct DebtFrame {
 const std::vector<DebtFrame>& debtFrames();
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
-// Box numbers on each tab outside the debt section: tab 1 sales and
-// purchases, tab 2 income tax, tab 3 fee receipts.
-const std::vector<int>& salesBoxes();
-const std::vector<int>& purchaseBoxes();
-const std::vector<int>& incomeBoxes();
-const std::vector<int>& feeBoxes();
 
 // What the load, the save and Salir ask of the persistence (filled when
 // the form is made; empty entries do nothing).

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "assistants/ui/assistant_windows.h"
 #include "core/globals.h"
@@ -37,6 +38,7 @@
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
+#include "declaration/ui/box_lines.h"
 #include "imports/ui/import_window.h"
 #include "platform/db.h"
 #include "receipts/ui/receipt_windows.h"
@@ -52,11 +54,13 @@ int px(int twips) {
 }
 
 // The frames were laid out in twips for a narrower system font: one whose
-// wrapped question needs more lines grows downwards rather than cutting
-// its text.
+// fields or wrapped question need more room grows downwards rather than
+// squeezing its fields or cutting its text.
 int fittedHeight(const QWidget* w, int width, int height) {
     const QLayout* layout = w->layout();
-    if (!layout || !layout->hasHeightForWidth()) return height;
+    if (!layout) return height;
+    height = std::max(height, layout->totalMinimumSize().height());
+    if (!layout->hasHeightForWidth()) return height;
     return std::max(height, layout->totalHeightForWidth(width));
 }
 
@@ -135,11 +139,20 @@ QColor colour(Background b, const QWidget* w) {
     }
 }
 
+// A field that takes no typing shows the button face, as a computed box
+// does; a cyan field keeps the colour that tells where its amount comes from.
+Background shown(Background b, bool locked) {
+    return locked && b == Background::White ? Background::ButtonFace : b;
+}
+
 void paint(QWidget* w, Background b) {
     QPalette p = w->palette();
-    const QColor c = colour(b, w);
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Window, c);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        // A disabled field takes no typing either (its frame may be closed).
+        const QColor c = colour(group == QPalette::Disabled ? shown(b, true) : b, w);
+        p.setColor(group, QPalette::Base, c);
+        p.setColor(group, QPalette::Window, c);
+    }
     w->setPalette(p);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(true);
 }
@@ -447,8 +460,9 @@ void Frm619::build() {
     auto* help = new QHBoxLayout;
     auto* ayuda = named(new QLineEdit(this), QStringLiteral("TxtAyuda"));
     auto* ayuda1 = named(new QLineEdit(this), QStringLiteral("TxtAyuda1"));
-    ayuda->setReadOnly(true);
-    ayuda1->setReadOnly(true);
+    // The help lines show what the program writes there; they take no typing.
+    for (const char* line : {"TxtAyuda", "TxtAyuda1"})
+        model_->controls.at(QLatin1String(line)).locked = true;
     help->addWidget(ayuda, 1);
     help->addWidget(ayuda1, 1);
     top->addLayout(help);
@@ -483,8 +497,20 @@ void Frm619::build() {
     resize(1000, 720);
 }
 
+QRadioButton* Frm619::option(OptionGroup& group, const char* array, int index,
+                             const QString& caption, QWidget* parent) {
+    auto* r = named(new QRadioButton(caption, parent), controlName(array, index));
+    r->setAutoExclusive(false);
+    connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
+        g->choose(index);
+        afterUserAction();
+    });
+    return r;
+}
+
 QWidget* Frm619::question(const QString& frame, const QString& label, const QString& text,
-                          OptionGroup& group, const QStringList& captions, QWidget* parent) {
+                          OptionGroup& group, const char* array, const QStringList& captions,
+                          QWidget* parent) {
     auto* box = named(new QGroupBox(parent), frame);
     auto* lay = new QGridLayout(box);
     lay->setContentsMargins(4, 2, 4, 2);
@@ -496,16 +522,8 @@ QWidget* Frm619::question(const QString& frame, const QString& label, const QStr
         col = 1;
     }
     Question q{&group, {}};
-    const QString base = label.isEmpty() ? frame : frame;
-    Q_UNUSED(base);
     for (int i = 0; i < captions.size(); ++i) {
-        const int index = group.first() + i;
-        auto* r = new QRadioButton(captions.at(i), box);
-        r->setAutoExclusive(false);
-        connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
-            g->choose(index);
-            afterUserAction();
-        });
+        QRadioButton* r = option(group, array, group.first() + i, captions.at(i), box);
         q.buttons << r;
         if (captions.size() > 2)
             lay->addWidget(r, i / 2 + (col ? 1 : 0), i % 2);
@@ -580,9 +598,9 @@ QWidget* Frm619::buildIdentification() {
     grid->addWidget(orden, 1, 0, 1, 2);
 
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
-    auto* rect = question(QStringLiteral("Frame17"), QStringLiteral("Label17"),
+    auto* rect = question(QStringLiteral("Frame17"), QStringLiteral("label1(11)"),
                           QStringLiteral("¿La presente declaración rectifica o sustituye a otra?"),
-                          a.OptRectifica, noSi, page);
+                          a.OptRectifica, "OptRectifica", noSi, page);
     grid->addWidget(rect, 2, 0);
     auto* concepto =
         named(new QGroupBox(QStringLiteral("Rectificatoria"), page), QStringLiteral("frmConcepto"));
@@ -597,82 +615,83 @@ QWidget* Frm619::buildIdentification() {
     }
     grid->addWidget(concepto, 2, 1);
 
-    grid->addWidget(question(QStringLiteral("Frame19"), QString(), QString(), a.optRenta,
-                             {QStringLiteral("General"), QStringLiteral("Especial"),
-                              QStringLiteral("Amazonía o Zona de Selva"),
-                              QStringLiteral("Frontera"), QStringLiteral("Convenio de Estabilidad"),
-                              QStringLiteral("Régimen MYPE tributario")},
-                             page),
-                    3, 0);
+    grid->addWidget(
+        question(
+            QStringLiteral("Frame19"), QString(), QString(), a.optRenta, "optRenta",
+            {QStringLiteral("General"), QStringLiteral("Especial"),
+             QStringLiteral("Amazonía o Zona de Selva"), QStringLiteral("Frontera"),
+             QStringLiteral("Convenio de Estabilidad"), QStringLiteral("Régimen MYPE tributario")},
+            page),
+        3, 0);
     qobject_cast<QGroupBox*>(controls_.value(QStringLiteral("Frame19")))
         ->setTitle(QStringLiteral("Régimen de Renta"));
     model_->controls.at(QStringLiteral("Frame19")).caption = QStringLiteral("Régimen de Renta");
-    grid->addWidget(
-        question(QStringLiteral("Frame20"), QStringLiteral("Label3"),
-                 QStringLiteral("¿Se ha acogido a la Ley 27360?"), a.optDl885, noSi, page),
-        3, 1);
+    grid->addWidget(question(QStringLiteral("Frame20"), QStringLiteral("Label3"),
+                             QStringLiteral("¿Se ha acogido a la Ley 27360?"), a.optDl885,
+                             "optDl885", noSi, page),
+                    3, 1);
     auto* gra =
         question(QStringLiteral("frame9"), QStringLiteral("Label154"),
                  QStringLiteral("¿Ha realizado ventas no gravadas con el IGV o gravadas con "
                                 "el IEV en los últimos 12 meses?"),
-                 a.optGra, noSi, page);
+                 a.optGra, "optGra", noSi, page);
     auto* l24 =
         named(new QLabel(QStringLiteral("o gravadas con el IEV"), gra), QStringLiteral("Label24"));
     qobject_cast<QGridLayout*>(gra->layout())->addWidget(l24, 1, 0);
     grid->addWidget(gra, 4, 0);
-    grid->addWidget(
-        question(QStringLiteral("fraProductorArroz"), QStringLiteral("Label118"),
-                 QStringLiteral("¿Es  productor agrario de  arroz?"), a.optArroz, noSi, page),
-        4, 1);
+    grid->addWidget(question(QStringLiteral("fraProductorArroz"), QStringLiteral("Label118"),
+                             QStringLiteral("¿Es  productor agrario de  arroz?"), a.optArroz,
+                             "optArroz", noSi, page),
+                    4, 1);
     grid->addWidget(question(QStringLiteral("Frame16"), QStringLiteral("lblComprasArroz"),
                              QStringLiteral("¿Tiene facturas pendientes de registro por compras de "
                                             "arroz?"),
-                             a.optAdqArroz, noSi, page),
+                             a.optAdqArroz, "optAdqArroz", noSi, page),
                     5, 0);
     grid->addWidget(question(QStringLiteral("fraCliente"), QStringLiteral("Label25"),
                              QStringLiteral("¿Sus clientes designados agentes de retención le han "
                                             "efectuado retenciones del IGV?"),
-                             a.optClientes, noSi, page),
+                             a.optClientes, "optClientes", noSi, page),
                     5, 1);
     grid->addWidget(question(QStringLiteral("fraProveedor"), QStringLiteral("Label26"),
                              QStringLiteral("¿Sus proveedores designados Agentes de Percepción le "
                                             "han efectuado Percepciones de IGV?"),
-                             a.optProveedor, noSi, page),
+                             a.optProveedor, "optProveedor", noSi, page),
                     6, 0);
     grid->addWidget(
-        question(QStringLiteral("fraTercera"), QStringLiteral("Label27"),
+        question(QStringLiteral("fraTercera"), QStringLiteral("lbltercera"),
                  QStringLiteral("¿Ha recibido Liquid.  de Compra por ventas efectuadas, "
                                 "y le han retenido por concepto del Impuesto a la renta "
                                 "de 3ra. Categoría?"),
-                 a.optTercera, noSi, page),
+                 a.optTercera, "optTercera", noSi, page),
         6, 1);
     grid->addWidget(
         question(QStringLiteral("FraExonerado"), QStringLiteral("LblExonerado"),
                  QStringLiteral("¿Está exonerado del Impuesto a la Renta y del I.G.V.?"),
-                 a.optExonerado, noSi, page),
+                 a.optExonerado, "optExonerado", noSi, page),
         7, 0);
-    grid->addWidget(question(QStringLiteral("fraIvap"), QStringLiteral("Label30"),
+    grid->addWidget(question(QStringLiteral("fraIvap"), QStringLiteral("Label34"),
                              QStringLiteral("¿Esta   afecto al Impuesto  a   la venta  del  Arroz "
                                             "Pilado (IVAP) ?"),
-                             a.optIvap, noSi, page),
+                             a.optIvap, "optIvap", noSi, page),
                     7, 1);
     grid->addWidget(
-        question(QStringLiteral("fraVentasIev"), QStringLiteral("Label31"),
+        question(QStringLiteral("fraVentasIev"), QStringLiteral("Label21"),
                  QStringLiteral("¿Ha realizado ventas gravadas o retenciones del IEV en "
                                 "el mes?"),
-                 a.optIev, noSi, page),
+                 a.optIev, "optIev", noSi, page),
         8, 0);
-    grid->addWidget(question(QStringLiteral("fraLiquidaciones"), QStringLiteral("Label32"),
+    grid->addWidget(question(QStringLiteral("fraLiquidaciones"), QStringLiteral("Label23"),
                              QStringLiteral("¿Ha emitido Liquidaciones  de  Compra para la  "
                                             "adquisición gravadas con   el IEV?"),
-                             a.optLiq, noSi, page),
+                             a.optLiq, "optLiq", noSi, page),
                     8, 1);
-    grid->addWidget(question(QStringLiteral("fracopagra"), QStringLiteral("Label33"),
+    grid->addWidget(question(QStringLiteral("fracopagra"), QStringLiteral("Label37"),
                              QStringLiteral("¿Declaración como socio coop. agraria?"), a.optCopAgra,
-                             noSi, page),
+                             "optCopAgra", noSi, page),
                     9, 0);
 
-    auto* ubica = named(new QGroupBox(page), QStringLiteral("fraUbigeo"));
+    auto* ubica = named(new QGroupBox(page), QStringLiteral("frmAmazonia"));
     auto* u = new QGridLayout(ubica);
     u->addWidget(named(new QLabel(ubica), QStringLiteral("Label40")), 0, 0, 1, 4);
     auto* cmdUb =
@@ -697,30 +716,114 @@ QWidget* Frm619::buildIdentification() {
 BoxEdit* Frm619::makeBox(int n, QWidget* parent) {
     auto* e = new BoxEdit(this, n, parent);
     e->setObjectName(QStringLiteral("txtvalor(%1)").arg(n));
+    e->setFixedWidth(px(1580));
     boxes_.insert(n, e);
     controls_.insert(e->objectName(), e);
     return e;
 }
 
-QWidget* Frm619::boxGrid(const std::vector<int>& numbers, int columns) {
-    auto* w = new QWidget;
-    auto* g = new QGridLayout(w);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(2);
-    int i = 0;
-    for (int n : numbers) {
-        auto* l = new QLabel(QString::number(n), w);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        boxLabels_.insert(n, l);
-        auto* e = makeBox(n, w);
-        e->setFixedWidth(px(1580));
-        g->addWidget(l, i / columns, (i % columns) * 2);
-        g->addWidget(e, i / columns, (i % columns) * 2 + 1);
-        ++i;
+namespace {
+
+// Columns of a table of box lines: the section and group headings, the
+// caption, then a number and a box for each column of boxes.
+constexpr int kSectionColumn = 0;
+constexpr int kGroupColumn = 1;
+constexpr int kCaptionColumn = 2;
+constexpr int kFirstBoxColumn = 3;
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+bool sameText(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+void Frm619::addHeads(QGridLayout* g, int row, const BoxTable& table, QWidget* parent) {
+    for (size_t c = 0; c < table.heads.size(); ++c) {
+        QLabel* h = heading(QString::fromUtf8(table.heads[c]), parent);
+        h->setAlignment(Qt::AlignCenter);
+        g->addWidget(h, row, kFirstBoxColumn + 2 * static_cast<int>(c), 1, 2);
     }
-    g->setRowStretch(i / columns + 1, 1);
-    g->setColumnStretch(columns * 2, 1);
-    return w;
+}
+
+int Frm619::addLines(QGridLayout* g, int row, const std::vector<BoxLine>& lines, QWidget* parent) {
+    const int first = row;
+    // A heading spans the lines that share it, as on the printed form.
+    auto span = [&](size_t i, const char* BoxLine::*field, int column) {
+        const char* text = lines[i].*field;
+        if (!text || (i > 0 && sameText(lines[i - 1].*field, text))) return;
+        size_t j = i + 1;
+        while (j < lines.size() && sameText(lines[j].*field, text)) ++j;
+        QLabel* l = column == kSectionColumn ? heading(QString::fromUtf8(text), parent)
+                                             : new QLabel(QString::fromUtf8(text), parent);
+        // Level with the caption of its first line.
+        l->setAlignment(Qt::AlignLeft | (j - i == 1 ? Qt::AlignVCenter : Qt::AlignTop));
+        l->setContentsMargins(0, j - i == 1 ? 0 : 4, 8, 0);
+        g->addWidget(l, first + static_cast<int>(i), column, static_cast<int>(j - i), 1);
+    };
+    for (size_t i = 0; i < lines.size(); ++i, ++row) {
+        const BoxLine& line = lines[i];
+        span(i, &BoxLine::section, kSectionColumn);
+        span(i, &BoxLine::group, kGroupColumn);
+        if (line.caption) {
+            auto* c = new QLabel(QString::fromUtf8(line.caption), parent);
+            if (line.label) named(c, QLatin1String(line.label));
+            g->addWidget(c, row, kCaptionColumn);
+        }
+        for (int col = 0; col < 3; ++col) {
+            const int n = line.boxes[col];
+            if (!n) continue;
+            auto* number = new QLabel(QString::number(n), parent);
+            if (line.numbers[col]) named(number, QLatin1String(line.numbers[col]));
+            number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            boxLabels_.insert(n, number);
+            g->addWidget(number, row, kFirstBoxColumn + 2 * col);
+            g->addWidget(makeBox(n, parent), row, kFirstBoxColumn + 2 * col + 1);
+        }
+    }
+    return row;
+}
+
+QWidget* Frm619::boxTables(const std::vector<BoxTable>& tables) {
+    auto* page = new QWidget;
+    auto* lay = new QVBoxLayout(page);
+    QList<QGridLayout*> grids;
+    for (const BoxTable& t : tables) {
+        QWidget* holder =
+            t.frame ? named(new QGroupBox(QString::fromUtf8(t.title), page), QLatin1String(t.frame))
+                    : new QWidget(page);
+        auto* g = new QGridLayout(holder);
+        g->setVerticalSpacing(2);
+        if (!t.frame) g->setContentsMargins(0, 0, 0, 0);
+        addHeads(g, 0, t, holder);
+        addLines(g, 1, t.lines, holder);
+        lay->addWidget(holder);
+        grids << g;
+    }
+    // The tables of a page share their columns, so that their captions and
+    // boxes stand one under the other.
+    for (int c = kSectionColumn; c <= kCaptionColumn; ++c) {
+        int width = 0;
+        for (QGridLayout* g : grids)
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (QLayoutItem* item = g->itemAtPosition(r, c); item && item->widget())
+                    width = std::max(width, item->widget()->sizeHint().width());
+        for (QGridLayout* g : grids) g->setColumnMinimumWidth(c, width);
+    }
+    for (QGridLayout* g : grids) g->setColumnStretch(kFirstBoxColumn + 6, 1);
+    lay->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 QWidget* Frm619::buildIgv() {
@@ -749,16 +852,12 @@ QWidget* Frm619::buildIgv() {
     txtTasaVen_->installEventFilter(this);
     txtTasaCom_->installEventFilter(this);
     tab2_->addTab(conv, QString());
-
-    auto* ventas = new QWidget;
-    auto* vl = new QVBoxLayout(ventas);
-    for (const char* l : {"lblCompras(1)", "lblCompras(5)", "lblVentas(0)"}) {
-        auto* lab = named(new QLabel(ventas), QLatin1String(l));
-        vl->addWidget(lab);
-    }
-    vl->addWidget(boxGrid(salesBoxes(), 3), 1);
-    tab2_->addTab(ventas, QString());
-    tab2_->addTab(boxGrid(purchaseBoxes(), 3), QString());
+    tab2_->addTab(boxTables(salesTables()), QString());
+    // The rice producer's and the IEV sales come forward only with their
+    // answers, in the periods that have them.
+    for (const char* frame : {"frmArroz", "fraVentasArroz"})
+        model_->controls.at(QLatin1String(frame)).visible = false;
+    tab2_->addTab(boxTables(purchaseTables()), QString());
     connect(tab2_, &QTabWidget::currentChanged, this, [this](int i) {
         logic_->selectTab(TabStrip::SSTab2, i);
         afterUserAction();
@@ -771,7 +870,7 @@ QWidget* Frm619::buildRenta() {
     Answers& a = model_->answers;
     auto* page = new QWidget;
     // Wide enough for the supply frame right of the income-tax frames.
-    page->setMinimumSize(px(14100), px(6900));
+    page->setMinimumSize(px(14100), px(7900));
     const QStringList noSi{QStringLiteral("No"), QStringLiteral("Si")};
     auto absolute = [&](QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
@@ -785,33 +884,41 @@ QWidget* Frm619::buildRenta() {
         question(QStringLiteral("frmEstGanPer"), QStringLiteral("lblEstGanPerd"),
                  QStringLiteral("¿Ha presentado un Formulario MXR 739 con Estado de "
                                 "Ganancias y Pérdidas actualizado al  para este ejercicio?"),
-                 a.OptConv, noSi, page);
+                 a.OptConv, "OptConv", noSi, page);
     qobject_cast<QGroupBox*>(egp)->setTitle(QStringLiteral("Estado de Ganancias y Pérdidas"));
     model_->controls.at(QStringLiteral("frmEstGanPer")).caption =
         QStringLiteral("Estado de Ganancias y Pérdidas");
     absolute(egp, 120, 120, 9100, 650);
-    auto* sum1 = question(QStringLiteral("fraSum1"), QStringLiteral("Label41"),
+    auto* sum1 = question(QStringLiteral("fraSum1"), QStringLiteral("Label32"),
                           QStringLiteral("¿Realiza exclusivamente actividades de comercio y/o "
                                          "industria?"),
-                          a.optAct, noSi, page);
+                          a.optAct, "optAct", noSi, page);
     qobject_cast<QGroupBox*>(sum1)->setTitle(QStringLiteral("Actividad"));
     absolute(sum1, 120, 960, 3400, 1800);
     auto* sum2 =
         named(new QGroupBox(QStringLiteral("Área total"), page), QStringLiteral("fraSum2"));
-    auto* s2 = new QHBoxLayout(sum2);
-    s2->addWidget(new QLabel(QStringLiteral("516")));
-    s2->addWidget(makeBox(516, sum2));
-    absolute(sum2, 3650, 960, 2400, 1050);
+    auto* s2 = new QGridLayout(sum2);
+    auto* area = new QLabel(QStringLiteral("Ingrese el área total de la(s)  Unidade(s)  de "
+                                           "Explotación en metros cuadrados:"),
+                            sum2);
+    area->setWordWrap(true);
+    s2->addWidget(area, 0, 0, Qt::AlignVCenter);
+    auto* number = new QLabel(QStringLiteral("516"), sum2);
+    boxLabels_.insert(516, number);
+    s2->addWidget(number, 0, 1, Qt::AlignVCenter);
+    s2->addWidget(makeBox(516, sum2), 0, 2);
+    s2->setColumnStretch(0, 1);
+    absolute(sum2, 3650, 960, 5550, 1050);
     auto* sum3 =
         named(new QGroupBox(QStringLiteral("Número(s) de Suministro(s)  o medidor(es)"), page),
               QStringLiteral("fraSum3"));
     auto* s3 = new QVBoxLayout(sum3);
-    auto* sumQ = question(QStringLiteral("fraSumQ"), QStringLiteral("Label42"),
+    auto* sumQ = question(QStringLiteral("fraSumQ"), QStringLiteral("Label31"),
                           QStringLiteral("¿Tiene Ud. número de Suministro o Medidor?"), a.optSum,
-                          noSi, sum3);
+                          "optSum", noSi, sum3);
     s3->addWidget(sumQ);
-    auto* place = new QWidget(sum3);
-    place->setObjectName(QStringLiteral("suministros"));
+    // The supply list (its panel goes here) with its buttons and count.
+    auto* place = named(new QWidget(sum3), QStringLiteral("fraSum"));
     new QVBoxLayout(place);
     places_.insert(QStringLiteral("suministros"), place);
     s3->addWidget(place, 1);
@@ -820,90 +927,93 @@ QWidget* Frm619::buildRenta() {
     // with its buttons and the count need that room to be usable.
     absolute(sum3, 9300, 960, 4700, 3400);
 
-    auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
-    auto* g = new QGridLayout(f99);
-    int row = 0;
-    auto optA = new QHBoxLayout;
-    for (int i = 1; i <= 2; ++i) {
-        auto* r = new QRadioButton(
-            i == 1 ? QStringLiteral("Sistema A - Coeficiente") : QStringLiteral("Sistema B (%)"),
-            f99);
-        r->setAutoExclusive(false);
-        named(r, controlName("Opt_A", i));
-        connect(r, &QRadioButton::clicked, this, [this, i] {
-            model_->answers.Opt_A.choose(i);
-            afterUserAction();
-        });
-        optA->addWidget(r);
-    }
-    questions_ << Question{
-        &a.Opt_A,
-        {qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(1)"))),
-         qobject_cast<QRadioButton*>(controls_.value(QStringLiteral("Opt_A(2)")))}};
-    optA->addWidget(named(new QLabel(QStringLiteral("Coeficiente -Art. 85° inc. a)"), f99),
-                          QStringLiteral("lblOptA")));
-    optA->addWidget(named(new QLabel(QStringLiteral("Porcentaje - Art. 85° inc. b)"), f99),
-                          QStringLiteral("lblOptB")));
-    g->addLayout(optA, row++, 0, 1, 6);
-    int col = 0;
-    for (int n : {301, 312, 315, 330, 331, 380}) {
-        g->addWidget(new QLabel(QString::number(n)), row, col * 2);
-        g->addWidget(makeBox(n, f99), row, col * 2 + 1);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    }
-    auto* l46 = named(new QLabel(f99), QStringLiteral("Label46"));
-    l46->setWordWrap(true);
-    g->addWidget(l46, row + 1, 0, 1, 6);
-    absolute(f99, 1440, 960, 6500, 1850);
+    absolute(buildPaymentOnAccount(page), 1440, 960, 7600, 1850);
 
-    auto* lim = question(QStringLiteral("fraLimites"), QStringLiteral("Label43"),
+    // The note on box 380, right of the payment on account wherever that
+    // stands; in the narrow font of the notes, and as tall as its text.
+    auto* f15 = named(new QGroupBox(page), QStringLiteral("Frame15"));
+    QFont note = f15->font();
+    note.setPointSize(7);
+    f15->setFont(note);
+    auto* l46 = named(new QLabel(f15), QStringLiteral("Label46"));
+    l46->setWordWrap(true);
+    l46->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* noteLayout = new QVBoxLayout(f15);
+    noteLayout->setContentsMargins(4, 2, 4, 2);
+    noteLayout->addWidget(l46);
+    absolute(f15, 11150, 2760, 2900, 1300);
+
+    auto* lim = question(QStringLiteral("fraLimites"), QStringLiteral("Label47"),
                          QStringLiteral("¿Sus ingresos netos anuales del ejercicio superan las 300 "
                                         "UIT?"),
-                         a.OptLimite, noSi, page);
+                         a.OptLimite, "OptLimite", noSi, page);
     qobject_cast<QGroupBox*>(lim)->setTitle(QStringLiteral("Límite de Ingresos Anuales"));
-    absolute(lim, 200, 3000, 4400, 800);
-    auto* res = question(QStringLiteral("frmResolucion"), QStringLiteral("Label44"),
+    // Narrow enough to stand left of the payment on account when that moves
+    // right for the regime MYPE.
+    absolute(lim, 200, 3000, 3200, 800);
+    auto* res = question(QStringLiteral("frmResolucion"), QStringLiteral("Label6"),
                          QStringLiteral("Cuenta con una Resolución aprobada y notificada de "
                                         "suspensión de pagos a cuenta de Renta?"),
-                         a.OptResSusRenta, noSi, page);
-    absolute(res, 120, 2150, 4500, 800);
+                         a.OptResSusRenta, "OptResSusRenta", noSi, page);
+    // The resolution's question and fields are asked from February to July,
+    // the suspension's questions below them from August on.
+    absolute(res, 120, 950, 4500, 800);
     auto* nuevas = named(new QGroupBox(page), QStringLiteral("frmNuevasCasillas"));
     auto* nl = new QGridLayout(nuevas);
-    nl->addWidget(new QLabel(QStringLiteral("Resolución")), 0, 0);
-    auto* numeroRI = new QuestionEdit(this, QStringLiteral("txtNumeroRI"), nuevas);
-    numeroRI->keyDown = txtNumeroRI_KeyDown;
-    numeroRI->keyPress = txtNumeroRI_KeyPress;
-    numeroRI->mouseDown = txtNumeroRI_MouseDown;
-    nl->addWidget(named(static_cast<QLineEdit*>(numeroRI), QStringLiteral("txtNumeroRI")), 0, 1);
-    nl->addWidget(new QLabel(QStringLiteral("Notificación")), 1, 0);
-    auto* fecnot = new QuestionEdit(this, QStringLiteral("mkefecnot"), nuevas);
-    fecnot->setInputMask(QStringLiteral("99/99/9999;_"));
-    nl->addWidget(named(static_cast<QLineEdit*>(fecnot), QStringLiteral("mkefecnot")), 1, 1);
-    nl->addWidget(new QLabel(QStringLiteral("Coeficiente")), 2, 0);
-    auto* coefsus = new QuestionEdit(this, QStringLiteral("txtcoefsus"), nuevas);
-    coefsus->keyDown = txtcoefsus_KeyDown;
-    coefsus->keyPress = txtcoefsus_KeyPress;
-    coefsus->mouseDown = txtcoefsus_MouseDown;
-    nl->addWidget(named(static_cast<QLineEdit*>(coefsus), QStringLiteral("txtcoefsus")), 2, 1);
-    absolute(nuevas, 4700, 2150, 4500, 1150);
+    nl->setColumnStretch(1, 1);
+    using KeyDown = std::function<void(DeclarationModel&, int, int)>;
+    using KeyPress = std::function<void(DeclarationModel&, int&)>;
+    using MouseDown = std::function<void(DeclarationModel&, int)>;
+    auto field = [&](int row, const QString& caption, const QString& name, KeyDown keyDown = {},
+                     KeyPress keyPress = {}, MouseDown mouseDown = {}) {
+        auto* l = new QLabel(caption, nuevas);
+        l->setWordWrap(true);
+        nl->addWidget(l, row, 0);
+        auto* e = new QuestionEdit(this, name, nuevas);
+        e->setMinimumWidth(px(1580));
+        e->keyDown = std::move(keyDown);
+        e->keyPress = std::move(keyPress);
+        e->mouseDown = std::move(mouseDown);
+        nl->addWidget(named(static_cast<QLineEdit*>(e), name), row, 1, Qt::AlignVCenter);
+        return e;
+    };
+    field(0, QStringLiteral("Número de Res. Int. :"), QStringLiteral("txtNumeroRI"),
+          txtNumeroRI_KeyDown, txtNumeroRI_KeyPress, txtNumeroRI_MouseDown);
+    field(1, QStringLiteral("Fecha de Notificación :"), QStringLiteral("mkefecnot"))
+        ->setInputMask(QStringLiteral("99/99/9999;_"));
+    field(2,
+          QStringLiteral("Coeficiente con el cual la KORVA le aprobó la solicitud de suspensión "
+                         "de pagos :"),
+          QStringLiteral("txtcoefsus"), txtcoefsus_KeyDown, txtcoefsus_KeyPress,
+          txtcoefsus_MouseDown);
+    absolute(nuevas, 4700, 950, 4500, 1150);
     auto* coef = question(QStringLiteral("fracoef"), QStringLiteral("Label45"),
                           QStringLiteral("¿El coeficiente del MXR 739 con Estado de Ganancias y "
-                                         "Pérdidas al 31 de julio es menor al límite previsto?"),
-                          a.optcoef, noSi, page);
-    absolute(coef, 4700, 800, 4500, 800);
-    auto* susp = question(QStringLiteral("frasuspen"), QStringLiteral("Label47"),
-                          QStringLiteral("¿Suspendió sus pagos a cuenta hasta el mes de julio?"),
-                          a.optSusPag, noSi, page);
-    absolute(susp, 120, 800, 4500, 800);
-    auto* others = boxGrid(incomeBoxes().size() > 7
-                               ? std::vector<int>(incomeBoxes().begin() + 7, incomeBoxes().end())
-                               : std::vector<int>(),
-                           4);
-    others->setParent(page);
-    others->setGeometry(px(120), px(6100), px(9200), px(900));
+                                         "Pérdidas al 31 de julio es menor al límite previsto en "
+                                         "la Tabla II del acápite i) del artículo 85° de la LIR, "
+                                         "correspondiente al mes en que efectuó la suspensión? "),
+                          a.optcoef, "optcoef", noSi, page);
+    // From August the income-statement question stands at 900 and the
+    // payment on account from 3500 on: the suspension's questions go between.
+    absolute(coef, 4700, 1650, 4500, 800);
+    auto* susp = question(QStringLiteral("frasuspen"), QStringLiteral("Label44"),
+                          QStringLiteral("¿Suspendió sus pagos a cuenta hasta el mes de julio de "
+                                         "acuerdo con el acápite i) del artículo 85° de la LIR?"),
+                          a.optSusPag, "optSusPag", noSi, page);
+    absolute(susp, 120, 1650, 4500, 800);
+    // The tab's boxes that no line names: their numbers alone.
+    auto* others = new QWidget(page);
+    auto* og = new QGridLayout(others);
+    og->setContentsMargins(0, 0, 0, 0);
+    int col = 0;
+    for (int n : incomeBoxesWithoutLine()) {
+        auto* number = new QLabel(QString::number(n), others);
+        boxLabels_.insert(n, number);
+        og->addWidget(number, 0, col++);
+        og->addWidget(makeBox(n, others), 0, col++);
+    }
+    og->setColumnStretch(col, 1);
+    others->setGeometry(px(120), px(7000), px(9200), px(450));
     // The boxes that hold the income-statement answer by its date have no
     // place on the screen; they live in a container that is never shown.
     auto* unseen = new QWidget(page);
@@ -912,6 +1022,51 @@ QWidget* Frm619::buildRenta() {
     auto* scroll = new QScrollArea;
     scroll->setWidget(page);
     return scroll;
+}
+
+QWidget* Frm619::buildPaymentOnAccount(QWidget* page) {
+    Answers& a = model_->answers;
+    auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
+    auto* g = new QGridLayout(f99);
+    g->setVerticalSpacing(2);
+    const BoxTable& table = paymentTable();
+    g->addWidget(named(heading(QStringLiteral("Impuesto a la Renta - 3ra categoría"), f99),
+                       QStringLiteral("lblNum(133)")),
+                 0, 0, 1, kFirstBoxColumn + 4);
+    addHeads(g, 1, table, f99);
+    // The two systems of the payment on account: chosen by their options
+    // before 201208, named by their articles from then on; box 380 holds
+    // the coefficient, box 315 the percentage.
+    Question q{&a.Opt_A, {}};
+    const struct {
+        int index;
+        const char* option;
+        const char* label;
+        const char* text;
+        int box;
+    } systems[] = {{1, "Sistema A - Coeficiente", "lblOptA", "Coeficiente -Art. 85° inc. a)", 380},
+                   {2, "Sistema B (%)", "lblOptB", "Porcentaje - Art. 85° inc. b)", 315}};
+    int row = 2;
+    for (const auto& sys : systems) {
+        auto* cell = new QHBoxLayout;
+        QRadioButton* r = option(a.Opt_A, "Opt_A", sys.index, QString::fromUtf8(sys.option), f99);
+        q.buttons << r;
+        cell->addWidget(r);
+        cell->addWidget(
+            named(new QLabel(QString::fromUtf8(sys.text), f99), QLatin1String(sys.label)));
+        cell->addStretch(1);
+        g->addLayout(cell, row, kCaptionColumn);
+        auto* number = new QLabel(QString::number(sys.box), f99);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        boxLabels_.insert(sys.box, number);
+        g->addWidget(number, row, kFirstBoxColumn + 2);
+        g->addWidget(makeBox(sys.box, f99), row, kFirstBoxColumn + 3);
+        ++row;
+    }
+    questions_ << q;
+    addLines(g, row, table.lines, f99);
+    g->setColumnStretch(kCaptionColumn, 1);
+    return f99;
 }
 
 QWidget* Frm619::buildFees() {
@@ -939,7 +1094,14 @@ QWidget* Frm619::buildFees() {
         row->addWidget(btn);
     }
     lay->addLayout(row);
-    lay->addWidget(boxGrid(feeBoxes(), 3));
+    auto* totals = new QWidget(page);
+    auto* g = new QGridLayout(totals);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setVerticalSpacing(2);
+    addHeads(g, 0, feeTable(), totals);
+    addLines(g, 1, feeTable().lines, totals);
+    g->setColumnStretch(kFirstBoxColumn + 6, 1);
+    lay->addWidget(totals);
     return page;
 }
 
@@ -1013,10 +1175,10 @@ QWidget* Frm619::buildDebt() {
         model_->state.bModificado = true;
     });
     bottom->addWidget(pago_, 1);
-    auto* justo =
-        question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
-                 QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
-                 model_->answers.optIgvJusto, {QStringLiteral("No"), QStringLiteral("Si")}, page);
+    auto* justo = question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
+                           QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
+                           model_->answers.optIgvJusto, "optIgvJusto",
+                           {QStringLiteral("No"), QStringLiteral("Si")}, page);
     bottom->addWidget(justo);
     outer->addLayout(bottom);
     outer->addStretch(1);
@@ -1068,13 +1230,14 @@ void Frm619::applyControl(const QString& name) {
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(s.caption);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        const QString shown = !e->inputMask().isEmpty() ? e->displayText() : e->text();
-        if (shown != s.text) e->setText(s.text);
+        const QString text = !e->inputMask().isEmpty() ? e->displayText() : e->text();
+        if (text != s.text) e->setText(s.text);
         e->setReadOnly(s.locked);
+        paint(e, shown(s.background.value_or(Background::White), s.locked));
     } else if (auto* p = qobject_cast<FormaDePagoMXR*>(w)) {
         if (!s.text.isEmpty()) p->setHabilitado(s.text);
     }
-    if (s.background) paint(w, *s.background);
+    if (s.background && !qobject_cast<QLineEdit*>(w)) paint(w, *s.background);
     // The property the program's F1 handling reads.
     if (s.helpId) w->setProperty("HelpContextID", s.helpId);
     const bool placed = w->parentWidget() && !w->parentWidget()->layout();
@@ -1097,7 +1260,7 @@ void Frm619::applyBox(int n) {
     e->setEnabled(b.enabled);
     e->setReadOnly(b.locked);
     e->setMaxLength(b.maxLength > 0 ? b.maxLength : 32767);
-    paint(e, b.background);
+    paint(e, shown(b.background, b.locked));
     e->setHidden(!b.visible);
     if (QLabel* l = boxLabels_.value(n)) l->setHidden(!b.visible);
 }
@@ -1124,7 +1287,8 @@ void Frm619::refresh() {
             const QSignalBlocker b(r);
             const int index = q.group->first() + i;
             r->setChecked(q.group->is(index));
-            r->setEnabled(q.group->enabled(index));
+            // Open when the answer is, unless the control itself is closed.
+            r->setEnabled(q.group->enabled(index) && model_->controls.get(r->objectName()).enabled);
         }
     }
     for (int i = 0; i < 5; ++i) {
@@ -1161,6 +1325,7 @@ void Frm619::refresh() {
     vsVertical_->setMaximum(logic_->vsMax);
     hScroll1_->setValue(logic_->hScroll);
     vsVertical_->setValue(logic_->vsValue);
+    details::refreshListPanels(this);
 }
 
 void Frm619::afterUserAction() {
@@ -1362,6 +1527,13 @@ void Frm619::focusControl(Control control) {
             break;
         case Control::TxtVerifica:
             txtVerifica_->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::TxtNumRuc:
+            if (QWidget* w = controls_.value(QStringLiteral("TxtNumRuc")))
+                w->setFocus(Qt::OtherFocusReason);
+            break;
+        case Control::CmbRuc:
+            cmbRuc_->setFocus(Qt::OtherFocusReason);
             break;
     }
 }

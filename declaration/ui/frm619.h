@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,8 @@ namespace declaration {
 
 class DbLookups;
 class BoxEdit;
+struct BoxLine;
+struct BoxTable;
 namespace details {
 class WorkerButtons;
 }
@@ -103,10 +106,19 @@ private:
     QWidget* buildFees();
     QWidget* buildListTab(const QString& place);
     QWidget* buildDebt();
-    QWidget* boxGrid(const std::vector<int>& boxes, int columns);
+    QWidget* buildPaymentOnAccount(QWidget* page);
+    // Tables of box lines: a page of them; their column heads at a row of
+    // a grid; their lines from a row on (returns the row after the last).
+    QWidget* boxTables(const std::vector<BoxTable>& tables);
+    void addHeads(QGridLayout* g, int row, const BoxTable& table, QWidget* parent);
+    int addLines(QGridLayout* g, int row, const std::vector<BoxLine>& lines, QWidget* parent);
     BoxEdit* makeBox(int n, QWidget* parent);
     QWidget* question(const QString& frame, const QString& label, const QString& text,
-                      OptionGroup& group, const QStringList& captions, QWidget* parent);
+                      OptionGroup& group, const char* array, const QStringList& captions,
+                      QWidget* parent);
+    // An option of a question, named by its array and index.
+    QRadioButton* option(OptionGroup& group, const char* array, int index, const QString& caption,
+                         QWidget* parent);
     template <typename W>
     W* named(W* widget, const QString& name);
     void applyControl(const QString& name);

@@ -212,6 +212,7 @@ public:
         else
             count_->setText(count.isEmpty() ? QStringLiteral("0 Registros") : count);
         if (total_) total_->setText(model_.controls.text(QString::fromLatin1(spec_.totalLabel)));
+        view_->setEnabled(model_.controls.get(view_->objectName()).enabled);
         for (auto& [name, b] : buttonWidgets) {
             const ControlState& s = model_.controls.get(name);
             if (!s.caption.isEmpty()) b->setText(s.caption);
@@ -334,6 +335,11 @@ QWidget* createSuministrosPanel(DeclarationModel& model, platform::Database& db,
                       {"num_sum"},
                       {"Número de suministro o medidor"}},
                      model, db, parent);
+}
+
+void refreshListPanels(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (auto* panel = dynamic_cast<ListPanel*>(w)) panel->refresh();
 }
 
 void installListPanels(std::function<QWidget*(const QString&)> place, DeclarationModel& model,

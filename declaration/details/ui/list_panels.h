@@ -56,6 +56,11 @@ QWidget* createPercepcionesPanel(DeclarationModel& model, platform::Database& db
 QWidget* createTerceraPanel(DeclarationModel& model, platform::Database& db, QWidget* parent);
 QWidget* createSuministrosPanel(DeclarationModel& model, platform::Database& db, QWidget* parent);
 
+// Shows again, in every panel under `root`, the labels, buttons and grid
+// state the model holds (the form's procedures change them while a panel
+// is out of sight).
+void refreshListPanels(QWidget* root);
+
 // Puts each panel into the form's place of that name ("retenciones",
 // "percepciones", "tercera", "suministros"); a missing place is skipped.
 // Installs the list hooks first when the model has none.

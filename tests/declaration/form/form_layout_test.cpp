@@ -261,6 +261,10 @@ TEST_F(LayoutTest, ColumnsFollowTheHorizontalScroll) {
         for (int i = 0; i < c.frames.size(); ++i) {
             EXPECT_TRUE(ctl(c.frames[i]).visible) << c.frames[i].toStdString();
             EXPECT_EQ(ctl(c.frames[i]).left.value_or(-1), i * 1920) << c.frames[i].toStdString();
+            // The whole column lies inside the viewport.
+            EXPECT_LE(ctl(c.frames[i]).left.value_or(0) + ctl(c.frames[i]).width.value_or(0),
+                      ctl("Frame11").width.value_or(0))
+                << c.frames[i].toStdString();
         }
         for (const char* f : {"fraDeudaPropia", "fraImpArroz", "fraDeudaAgrario", "fraDeudaRenta",
                               "fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"})

@@ -25,43 +25,18 @@
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "tests/core/core_fixture.h"
+#include "tests/declaration/ui/ui_fixture.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
 
 namespace declaration {
 namespace {
 
-class Frm619Test : public CoreDbTest {
+class Frm619Test : public testing::WindowTest {
 public:
-    void SetUp() override {
-        CoreDbTest::SetUp();
-        host::insertHostRows(db());
-        for (const platform::TableDef& t : updater::detailTables())
-            if (!db().tableExists(t.name)) db().createTable(t);
-        gsSysUser = host::defaultSysUser();
-        core::installStatusPanels(&panels);
-        platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-        gsVersion = QStringLiteral("5.7");
-        gbHistorico = false;
-        gbRecuperar = false;
-        giModo = 1;
-    }
-    void TearDown() override {
-        core::installStatusPanels(nullptr);
-        CoreDbTest::TearDown();
-    }
-    std::unique_ptr<Frm619> open() {
-        auto form = std::make_unique<Frm619>(nullptr, &db());
-        EXPECT_TRUE(form->load());
-        form->show();
-        return form;
-    }
     static QLabel* label(Frm619& f, const char* name) {
         return qobject_cast<QLabel*>(f.control(QLatin1String(name)));
     }
-
-    testsupport::ScriptedMessages messages;
-    core::MemoryStatusPanels panels;
 };
 
 TEST_F(Frm619Test, NewDeclarationShowsTheTaxpayerListAndEmptyTables) {
@@ -205,6 +180,19 @@ TEST_F(Frm619Test, IncomeTaxFramesAreTallEnoughForTheirWrappedText) {
         ASSERT_NE(frame->layout(), nullptr) << name;
         EXPECT_GE(frame->height(), frame->layout()->totalHeightForWidth(frame->width())) << name;
     }
+}
+
+// Leaving the identification tab with no taxpayer chosen says so and puts
+// the focus on the taxpayer list.
+TEST_F(Frm619Test, AMissingTaxpayerTakesTheFocusToItsList) {
+    auto form = open();
+    form->activateWindow();
+    QApplication::processEvents();
+    form->options(form->model().answers.OptRectifica)[No]->setFocus();
+    form->tabs1()->setCurrentIndex(1);
+    ASSERT_GE(messages.count(), 1);
+    EXPECT_EQ(messages.shown().first().prompt, "¡Debe seleccionar un Contribuyente!");
+    EXPECT_EQ(QApplication::focusWidget(), form->cmbRuc());
 }
 
 TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {

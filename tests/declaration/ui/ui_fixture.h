@@ -1,0 +1,100 @@
+// The declaration form's window over a host installation made in code, with
+// the parameter rows the updater writes: a new declaration is typed as a
+// user types it.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "core/globals.h"
+#include "core/status_panels.h"
+#include "declaration/ui/frm619.h"
+#include "host/host_rows.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "tests/core/core_fixture.h"
+#include "tests/support/scripted_messages.h"
+#include "updater/updater.h"
+
+namespace declaration::testing {
+
+class WindowTest : public CoreDbTest {
+public:
+    void SetUp() override {
+        CoreDbTest::SetUp();
+        host::insertHostRows(db());
+        for (const platform::TableDef& t : updater::detailTables())
+            if (!db().tableExists(t.name)) db().createTable(t);
+        for (const auto& step : updater::paramSteps()) {
+            if (step.isDelete()) continue;
+            insert(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
+                                  "Correl_param) VALUES (?, ?, ?, ?)"),
+                   {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
+                    QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)});
+        }
+        gsSysUser = host::defaultSysUser();
+        core::installStatusPanels(&panels);
+        platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        gsVersion = QStringLiteral("5.7");
+        gbHistorico = false;
+        gbRecuperar = false;
+        gsCorrel.clear();
+        giModo = 1;
+    }
+    void TearDown() override {
+        core::installStatusPanels(nullptr);
+        CoreDbTest::TearDown();
+    }
+
+    // The form loaded and shown at the size of the screen it is tried on.
+    std::unique_ptr<Frm619> open() {
+        auto form = std::make_unique<Frm619>(nullptr, &db());
+        EXPECT_TRUE(form->load());
+        form->resize(1400, 1000);
+        form->show();
+        return form;
+    }
+
+    // A new declaration of the demo taxpayer: the period typed "MMYYYY"
+    // into its mask and the regime chosen. The checks of leaving the
+    // identification tab are left out.
+    std::unique_ptr<Frm619> newDeclaration(const QString& mmyyyy, int regime = renta::General) {
+        auto form = open();
+        QComboBox* cmb = form->cmbRuc();
+        const int index = cmb->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+        EXPECT_GE(index, 0);
+        cmb->setCurrentIndex(index);
+        emit cmb->activated(index);
+        QLineEdit* period = form->mkePeriodo();
+        period->setFocus();
+        period->setCursorPosition(0);
+        QTest::keyClicks(period, mmyyyy);
+        EXPECT_EQ(gsPeriodo, mmyyyy.right(4) + mmyyyy.left(2));
+        form->options(form->model().answers.optRenta)[regime]->click();
+        form->model().hooks.ValIdent = nullptr;
+        form->model().hooks.ValPreguntas = nullptr;
+        return form;
+    }
+
+    // Answers a question of the form by a click on its option.
+    static void answer(Frm619& form, OptionGroup& group, int index) {
+        form.options(group)[index - group.first()]->click();
+    }
+
+    // A tab brought to the front, its layout done.
+    static void enter(Frm619& form, int tab, int subTab = -1) {
+        form.tabs1()->setCurrentIndex(tab);
+        if (subTab >= 0) form.tabs2()->setCurrentIndex(subTab);
+        QApplication::processEvents();
+    }
+
+    testsupport::ScriptedMessages messages;
+    core::MemoryStatusPanels panels;
+};
+
+}  // namespace declaration::testing
