@@ -39,6 +39,7 @@
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
 #include "declaration/ui/box_lines.h"
+#include "declaration/widgets/filtered_edit.h"
 #include "imports/ui/import_window.h"
 #include "platform/db.h"
 #include "receipts/ui/receipt_windows.h"
@@ -247,14 +248,22 @@ private:
 
 // A box of the declaration: shows the model's box and passes the user's
 // focus, keys, mouse and typing to its handlers.
-class BoxEdit : public QLineEdit {
+class BoxEdit : public FilteredEdit {
 public:
-    BoxEdit(Frm619* form, int n, QWidget* parent) : QLineEdit(parent), form_(form), n_(n) {
+    BoxEdit(Frm619* form, int n, QWidget* parent) : FilteredEdit(parent), form_(form), n_(n) {
         setAlignment(Qt::AlignRight);
-        connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // Typed keys reach the model from keyPressEvent below; a text that
+        // arrives in one piece (a paste, a drop) passes the same KeyPress
+        // handler a character at a time.
+        onKeyPress = [this](int& keyAscii) {
+            form_->model().txtvalor_KeyPress(n_, keyAscii);
+            form_->afterUserAction();
+        };
+        onEdited = [this](const QString& t) {
             form_->model().setText(n_, t);
             form_->afterUserAction();
-        });
+        };
+        onMouseDown = [this](int button) { form_->model().txtvalor_MouseDown(n_, button); };
     }
 
 protected:
@@ -265,6 +274,10 @@ protected:
             m.txtvalor_KeyDown(n_, code, vbShift(e));
             form_->afterUserAction();
             if (code == 0) return;
+        }
+        if (e->matches(QKeySequence::Paste)) {
+            FilteredEdit::keyPressEvent(e);
+            return;
         }
         int ascii = vbAscii(e);
         if (ascii != 0) {
@@ -283,7 +296,7 @@ protected:
         QLineEdit::keyPressEvent(e);
     }
     void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
+        FilteredEdit::focusInEvent(e);
         if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
         form_->model().txtvalor_GotFocus(n_);
@@ -291,16 +304,12 @@ protected:
         form_->afterUserAction();
     }
     void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
+        FilteredEdit::focusOutEvent(e);
         if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
         form_->model().txtvalor_LostFocus(n_);
         form_->inFocusHandler_ = false;
         form_->afterUserAction();
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        form_->model().txtvalor_MouseDown(n_, e->button() == Qt::RightButton ? 2 : 1);
-        QLineEdit::mousePressEvent(e);
     }
 
 private:

@@ -26,6 +26,7 @@
 #include "platform/messagebox.h"
 #include "tests/core/core_fixture.h"
 #include "tests/declaration/ui/ui_fixture.h"
+#include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
 
@@ -112,6 +113,36 @@ TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
     renta[renta::Mype]->click();
     EXPECT_TRUE(form->model().answers.optRenta.is(renta::Mype));
     EXPECT_FALSE(renta[renta::General]->isChecked());
+}
+
+// A box takes from a paste or a drop only what its keys would let through:
+// digits only. Shift+Insert empties the clipboard first, so nothing arrives
+// by it.
+TEST_F(Frm619Test, PastedTextIntoABoxPassesItsKeyRule) {
+    auto form = newDeclaration(QStringLiteral("052024"));
+    const struct {
+        int box, tab, subTab;
+        const char* text;
+        const char* stored;  // what the box holds after the paste
+    } cases[] = {
+        {100, 1, 1, "-5x", ""},       {100, 1, 1, "1500", "1500"}, {100, 1, 1, "15 00", ""},
+        {100, 1, 1, "(500)", ""},     {100, 1, 1, "1.5", ""},      {301, 2, -1, "-1", ""},
+        {301, 2, -1, "2500", "2500"},
+    };
+    for (const auto& c : cases) {
+        enter(*form, c.tab, c.subTab);
+        QLineEdit* box = form->box(c.box);
+        ASSERT_TRUE(box->isVisible() && box->isEnabled() && !box->isReadOnly()) << c.box;
+        for (testsupport::Paste route : testsupport::pasteRoutes()) {
+            form->model().setText(c.box, QString());
+            box->setFocus();
+            if (!testsupport::paste(box, route, QString::fromUtf8(c.text))) continue;
+            const bool guarded = route == testsupport::Paste::ShiftInsert;
+            EXPECT_EQ(form->model().text(c.box), guarded ? QString() : QString::fromUtf8(c.stored))
+                << c.box << " " << c.text << " by " << testsupport::routeName(route);
+            EXPECT_EQ(box->text(), form->model().text(c.box)) << c.box;
+        }
+    }
 }
 
 TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
