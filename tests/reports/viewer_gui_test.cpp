@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
@@ -14,6 +16,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/muestra_reporte.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/fifo_at_name.h"
 #include "tests/support/scripted_messages.h"
 
 using reports::FrmPreview;
@@ -224,6 +227,40 @@ TEST(Viewer, AFailedPrintIsNotReportedAsDone) {
     EXPECT_EQ(boxes.last().prompt,
               QStringLiteral("No existe una impresora seleccionada.Verifique."));
     EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+}
+
+// The PDF of a machine without a printer goes only into a regular file: a
+// link or a FIFO at its name is refused at once, as a missing printer.
+TEST(Viewer, ALinkOrAFifoAtThePdfNameIsRefusedWithoutWaiting) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        ReportFolder folder;
+        testsupport::ScriptedMessages boxes;
+        noRange();
+        const QString name = folder.file(QStringLiteral("out.pdf"));
+        const QString victim = folder.file(QStringLiteral("victim.txt"));
+        writeReport(folder, QStringLiteral("victim.txt"), {QStringLiteral("keep")});
+        std::unique_ptr<testsupport::FifoAtName> planted;
+        if (fifo)
+            planted = std::make_unique<testsupport::FifoAtName>(name);
+        else
+            ASSERT_TRUE(QFile::link(victim, name));
+        qputenv("KORVA_PRINT_PDF", name.toLocal8Bit());
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
+        FrmPreview viewer;
+        viewer.sRut = QStringLiteral("r.prn");
+        viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
+        EXPECT_FALSE(viewer.imprimir());
+        qunsetenv("KORVA_PRINT_PDF");
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt,
+                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+        EXPECT_EQ(folder.lines(QStringLiteral("victim.txt")), QStringList{QStringLiteral("keep")});
+    }
 }
 
 TEST(Viewer, AfterPrintingTheNextPageCountsFromTheFirst) {
