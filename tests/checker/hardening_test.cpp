@@ -18,8 +18,8 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "tests/checker/fixture.h"
-#include "tests/support/fifo_at_name.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 
 namespace checkertest {
 namespace {
@@ -174,8 +174,8 @@ TEST_F(Hardening, FifosAtTheResultNamesAreRefusedWithoutWaiting) {
         SCOPED_TRACE(name.toStdString());
         QFile::remove(errPath());
         QFile::remove(txtPath());
-        testsupport::FifoAtName fifo(name);
-        ASSERT_TRUE(fifo.created());
+        testsupport::Planted fifo(testsupport::Planted::Fifo, name);
+        ASSERT_TRUE(fifo.planted());
         boxes_.clear();
         const int status = runBrisel({commandLine()});
         fifo.writerDone();

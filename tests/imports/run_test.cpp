@@ -15,8 +15,8 @@
 #include "platform/text.h"
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
-#include "tests/support/fifo_at_name.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_install.h"
 
 using namespace imports;
@@ -367,7 +367,7 @@ TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
 // and touching nothing outside. What stands where the pair is written
 // aside is a leftover, taken away (never followed) before the run writes.
 TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
-    const QString victim = dir_.filePath(QStringLiteral("victim.txt"));
+    using testsupport::Planted;
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
     const struct {
         QString name;
@@ -379,28 +379,18 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
         {errPath() + QStringLiteral(".new"), true},
     };
     for (const auto& n : names) {
-        for (const bool fifo : {false, true}) {
-            SCOPED_TRACE(n.name.toStdString() + (fifo ? " FIFO" : " link"));
+        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+            SCOPED_TRACE(n.name.toStdString() + " " + Planted::kindName(kind));
             const QString path = platform::nativePath(n.name);
-            {
-                QFile v(victim);
-                ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                v.write("keep");
-            }
             QFile::remove(path);
-            std::unique_ptr<testsupport::FifoAtName> planted;
-            if (fifo)
-                planted = std::make_unique<testsupport::FifoAtName>(path);
-            else
-                ASSERT_TRUE(QFile::link(victim, path));
+            Planted planted(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
+            ASSERT_TRUE(planted.planted());
             boxes_.clear();
             writeImport(ImportKind::Percepciones, lines);
             const ImportResult r = run(ImportKind::Percepciones);
-            if (planted) {
-                planted->writerDone();
-                EXPECT_FALSE(planted->writerWaited());
-            }
-            EXPECT_EQ(QFile(victim).size(), 4);
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
+            EXPECT_TRUE(planted.victimUntouched());
             if (n.aside) {
                 EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
                 EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
@@ -413,10 +403,8 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
                           QStringLiteral("Permiso denegado\nCierre el Archivo ") + logPath() +
                               QStringLiteral("\nIntente nuevamente por favor."));
                 EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_EQ(QFileInfo(path).isSymLink(), !fifo);
+                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
             }
-            planted.reset();
-            QFile::remove(path);
         }
     }
 }

@@ -19,7 +19,7 @@
 #include "platform/text.h"
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
-#include "tests/support/fifo_at_name.h"
+#include "tests/support/planted.h"
 
 using namespace platform;
 
@@ -221,8 +221,8 @@ TEST(ResultFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
         for (const bool reader : {false, true}) {
             SCOPED_TRACE(std::string(reader ? "FIFO with a reader" : "FIFO") + " mode " +
                          std::to_string(int(mode)));
-            testsupport::FifoAtName fifo(name);
-            ASSERT_TRUE(fifo.created());
+            testsupport::Planted fifo(testsupport::Planted::Fifo, name);
+            ASSERT_TRUE(fifo.planted());
             const int readFd =
                 reader ? ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK) : -1;
             QFile file;

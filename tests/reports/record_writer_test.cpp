@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <memory>
 #include <string>
 
 #include "core/globals.h"
 #include "reports/report_errors.h"
 #include "reports/report_state.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/support/fifo_at_name.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 
 using reportstest::ReportFolder;
 
@@ -207,38 +206,24 @@ TEST(RecordWriter, FileFailuresCarryTheirNumbers) {
 // refused at once (a new-only open takes it for a file that exists), and
 // nothing outside is touched.
 TEST(RecordWriter, LinksAndFifosAtTheNameAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
     ReportFolder folder;
-    const QString name = folder.file(QStringLiteral("test.prn"));
-    const QString victim = folder.file(QStringLiteral("victim.txt"));
-    for (const bool fifo : {false, true}) {
+    for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
         for (const bool newOnly : {false, true}) {
-            SCOPED_TRACE(std::string(fifo ? "FIFO" : "link") + (newOnly ? " new only" : ""));
-            {
-                reports::ReportFile v;
-                v.open(victim);
-                v.writeLine(QStringLiteral("keep"));
-            }
-            std::unique_ptr<testsupport::FifoAtName> planted;
-            if (fifo)
-                planted = std::make_unique<testsupport::FifoAtName>(name);
-            else
-                ASSERT_TRUE(QFile::link(victim, name));
+            SCOPED_TRACE(std::string(Planted::kindName(kind)) + (newOnly ? " new only" : ""));
+            Planted planted(kind, gsArchivoRep, folder.file(QStringLiteral("victim.txt")));
+            ASSERT_TRUE(planted.planted());
             reports::ReportFile file;
             try {
-                file.open(name, newOnly);
+                file.open(gsArchivoRep, newOnly);
                 ADD_FAILURE() << "opened";
             } catch (const platform::DbError& e) {
                 EXPECT_EQ(e.number(),
                           newOnly ? reports::kErrFileExists : reports::kErrPathFileAccess);
             }
-            if (planted) {
-                planted->writerDone();
-                EXPECT_FALSE(planted->writerWaited());
-            }
-            EXPECT_EQ(folder.lines(QStringLiteral("victim.txt")),
-                      QStringList{QStringLiteral("keep")});
-            planted.reset();
-            QFile::remove(name);
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
+            EXPECT_TRUE(planted.victimUntouched());
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
@@ -16,7 +15,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/muestra_reporte.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/support/fifo_at_name.h"
+#include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 
 using reports::FrmPreview;
@@ -212,40 +211,24 @@ TEST(Viewer, AMissingFileIsToldInBothModes) {
     }
 }
 
-TEST(Viewer, AFailedPrintIsNotReportedAsDone) {
-    ReportFolder folder;
-    testsupport::ScriptedMessages boxes;
-    noRange();
-    qputenv("KORVA_PRINT_PDF", folder.file(QStringLiteral("no/such/folder/out.pdf")).toLocal8Bit());
-    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
-    FrmPreview viewer;
-    viewer.sRut = QStringLiteral("r.prn");
-    viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
-    EXPECT_FALSE(viewer.imprimir());
-    qunsetenv("KORVA_PRINT_PDF");
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().prompt,
-              QStringLiteral("No existe una impresora seleccionada.Verifique."));
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
-}
-
-// The PDF of a machine without a printer goes only into a regular file: a
-// link or a FIFO at its name is refused at once, as a missing printer.
-TEST(Viewer, ALinkOrAFifoAtThePdfNameIsRefusedWithoutWaiting) {
-    for (const bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "FIFO" : "link");
+// A PDF that cannot be written is no printer: a missing folder, or
+// something else than a regular file at its name (a link, a FIFO), which
+// is refused at once and never written through.
+TEST(Viewer, APdfThatCannotBeWrittenIsNoPrinter) {
+    using testsupport::Planted;
+    for (const int c : {0, 1, 2}) {
+        SCOPED_TRACE(c);
         ReportFolder folder;
         testsupport::ScriptedMessages boxes;
         noRange();
-        const QString name = folder.file(QStringLiteral("out.pdf"));
-        const QString victim = folder.file(QStringLiteral("victim.txt"));
-        writeReport(folder, QStringLiteral("victim.txt"), {QStringLiteral("keep")});
-        std::unique_ptr<testsupport::FifoAtName> planted;
-        if (fifo)
-            planted = std::make_unique<testsupport::FifoAtName>(name);
+        std::unique_ptr<Planted> planted;
+        QString pdf = folder.file(QStringLiteral("out.pdf"));
+        if (c == 0)
+            pdf = folder.file(QStringLiteral("no/such/folder/out.pdf"));
         else
-            ASSERT_TRUE(QFile::link(victim, name));
-        qputenv("KORVA_PRINT_PDF", name.toLocal8Bit());
+            planted = std::make_unique<Planted>(c == 1 ? Planted::Link : Planted::Fifo, pdf,
+                                                folder.file(QStringLiteral("victim.txt")));
+        qputenv("KORVA_PRINT_PDF", pdf.toLocal8Bit());
         writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
         FrmPreview viewer;
         viewer.sRut = QStringLiteral("r.prn");
@@ -255,11 +238,12 @@ TEST(Viewer, ALinkOrAFifoAtThePdfNameIsRefusedWithoutWaiting) {
         if (planted) {
             planted->writerDone();
             EXPECT_FALSE(planted->writerWaited());
+            EXPECT_TRUE(planted->victimUntouched());
         }
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().prompt,
                   QStringLiteral("No existe una impresora seleccionada.Verifique."));
-        EXPECT_EQ(folder.lines(QStringLiteral("victim.txt")), QStringList{QStringLiteral("keep")});
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -16,7 +15,7 @@
 #include "platform/ini.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
-#include "tests/support/fifo_at_name.h"
+#include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
 
@@ -364,44 +363,32 @@ TEST_F(Selvic, TheTemporaryTextNeverReplacesAFile) {
 // either copy) is refused at once: the technical box, exit 2, the spool row
 // taken back when its file is refused, and nothing outside touched.
 TEST_F(Selvic, LinksAndFifosAtItsNamesAreRefusedWithoutWaiting) {
-    const QString victim = dir("victim.txt");
+    using testsupport::Planted;
     for (const char* name :
          {"RPT/00000001.PRN", "RPT/0985201203112345678.PRN", "TMP/0985201203112345678.txt"}) {
-        for (const bool fifo : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (fifo ? " FIFO" : " link"));
+        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+            SCOPED_TRACE(std::string(name) + " " + Planted::kindName(kind));
             sql("DELETE FROM SPOOL");
             QFile::remove(dir("RPT/00000001.PRN"));
             QFile::remove(dir(name));
-            {
-                QFile v(victim);
-                ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                v.write("keep");
-            }
-            std::unique_ptr<testsupport::FifoAtName> planted;
-            if (fifo)
-                planted = std::make_unique<testsupport::FifoAtName>(dir(name));
-            else
-                ASSERT_TRUE(QFile::link(victim, dir(name)));
+            Planted planted(kind, dir(name), dir("victim.txt"));
+            ASSERT_TRUE(planted.planted());
             testsupport::ScriptedMessages boxes;
             const int status = run();
-            if (planted) {
-                planted->writerDone();
-                EXPECT_FALSE(planted->writerWaited());
-            }
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
             EXPECT_EQ(status, send_summary::kFailed);
             ASSERT_EQ(boxes.count(), 1);
             EXPECT_TRUE(boxes.last().prompt.startsWith("Error tecnico:  75\n"))
                 << boxes.last().prompt.toStdString();
-            EXPECT_EQ(raw(victim), QByteArray("keep"));
+            EXPECT_TRUE(planted.victimUntouched());
             const QFileInfo info(dir(name));
-            EXPECT_EQ(info.isSymLink(), !fifo);
+            EXPECT_EQ(info.isSymLink(), kind == Planted::Link);
             EXPECT_FALSE(info.isFile() && !info.isSymLink());
             if (QLatin1String(name) == QLatin1String("RPT/00000001.PRN"))
                 EXPECT_EQ(
                     platform::Recordset::openSnapshot(*db_, "SELECT * FROM SPOOL").recordCount(),
                     0);
-            planted.reset();
-            QFile::remove(dir(name));
         }
     }
 }

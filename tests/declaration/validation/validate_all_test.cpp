@@ -1,10 +1,7 @@
 // ValidaTodo: its modes, the concept flags, the order of the rule groups
 // and the message file.
-#include <QFile>
-#include <memory>
-
 #include "tests/declaration/validation/validation_fixture.h"
-#include "tests/support/fifo_at_name.h"
+#include "tests/support/planted.h"
 
 namespace declaration::testing {
 namespace {
@@ -159,38 +156,24 @@ TEST_F(ValidateAllTest, UnwritableFileIsReportedOnceAndTheMessagesStillShown) {
 // A link or a FIFO at the message file's name is refused at once like a
 // file that cannot be written: nothing outside is touched, nothing waits.
 TEST_F(ValidateAllTest, LinksAndFifosAtTheMessageFileAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
     gsSysPath = dir.path() + u'/';
     const QString name = gsSysPath + QStringLiteral("Mens.txt");
-    const QString victim = dir.path() + QStringLiteral("/victim.txt");
     set(100, "");
-    for (const bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "FIFO" : "link");
-        {
-            QFile v(victim);
-            ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            v.write("keep");
-        }
-        std::unique_ptr<testsupport::FifoAtName> planted;
-        if (fifo)
-            planted = std::make_unique<testsupport::FifoAtName>(name);
-        else
-            ASSERT_TRUE(QFile::link(victim, name));
+    for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, name, dir.path() + QStringLiteral("/victim.txt"));
+        ASSERT_TRUE(planted.planted());
         messages.clear();
         EXPECT_FALSE(validar());
-        if (planted) {
-            planted->writerDone();
-            EXPECT_FALSE(planted->writerWaited());
-        }
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        EXPECT_TRUE(planted.victimUntouched());
         ASSERT_EQ(messages.count(), 1);
         EXPECT_TRUE(messages.last().prompt.startsWith(
             QStringLiteral("No se pudo grabar el archivo de mensajes ") + name))
             << messages.last().prompt.toStdString();
         EXPECT_EQ(gaMensajesRep, QStringList{QStringLiteral("Ingrese la Casilla 100")});
-        QFile v(victim);
-        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
-        EXPECT_EQ(v.readAll(), QByteArray("keep"));
-        planted.reset();
-        QFile::remove(name);
     }
 }
 

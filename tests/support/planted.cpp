@@ -1,4 +1,4 @@
-#include "tests/support/fifo_at_name.h"
+#include "tests/support/planted.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,21 +10,29 @@
 
 namespace testsupport {
 
-FifoAtName::FifoAtName(const QString& path, int seconds) : path_(path) {
+Planted::Planted(Kind kind, const QString& path, const QString& victim, int seconds)
+    : kind_(kind), path_(path), victim_(victim) {
+    if (kind == Link) {
+        QFile v(victim);
+        planted_ = v.open(QIODevice::WriteOnly | QIODevice::Truncate) && v.write("keep") == 4;
+        v.close();
+        planted_ = planted_ && QFile::link(victim, path);
+        return;
+    }
     // A writer let go and then left without a reader must not end the test.
     std::signal(SIGPIPE, SIG_IGN);
-    created_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-    if (created_) thread_ = std::thread([this, seconds] { watch(seconds); });
+    planted_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (planted_) thread_ = std::thread([this, seconds] { watch(seconds); });
 }
 
-FifoAtName::~FifoAtName() {
+Planted::~Planted() {
     writerDone();
     if (thread_.joinable()) thread_.join();
     if (readFd_ >= 0) ::close(readFd_);
-    if (created_) ::unlink(QFile::encodeName(path_).constData());
+    if (planted_) ::unlink(QFile::encodeName(path_).constData());
 }
 
-void FifoAtName::writerDone() {
+void Planted::writerDone() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = true;
@@ -32,12 +40,18 @@ void FifoAtName::writerDone() {
     wake_.notify_all();
 }
 
-bool FifoAtName::writerWaited() const {
+bool Planted::writerWaited() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return waited_;
 }
 
-void FifoAtName::watch(int seconds) {
+bool Planted::victimUntouched() const {
+    if (kind_ != Link) return true;
+    QFile v(victim_);
+    return v.open(QIODevice::ReadOnly) && v.readAll() == "keep";
+}
+
+void Planted::watch(int seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (wake_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) return;
     waited_ = true;
