@@ -382,7 +382,7 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
         for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
             SCOPED_TRACE(n.name.toStdString() + " " + Planted::kindName(kind));
             const QString path = platform::nativePath(n.name);
-            QFile::remove(path);
+            for (const auto& other : names) QFile::remove(platform::nativePath(other.name));
             Planted planted(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
             ASSERT_TRUE(planted.planted());
             boxes_.clear();
@@ -394,6 +394,8 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
             if (n.aside) {
                 EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
                 EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+                // Read only a regular file: a FIFO put in place would wait.
+                ASSERT_TRUE(QFileInfo(platform::nativePath(logPath())).isFile());
                 EXPECT_EQ(logBytes(), crlf({lines[1]}));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
