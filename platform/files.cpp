@@ -11,10 +11,16 @@
 
 namespace platform {
 
+namespace {
+
+// What stands at the name, when something does, is no regular file (a
+// link, a folder, a FIFO, a device).
 bool isNonRegular(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
+
+}  // namespace
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, Links links,
                    std::optional<QFileDevice::Permissions> permissions) {

@@ -41,9 +41,6 @@ enum class ResultMode {
 // empty: callers keep the path themselves.
 bool openResultFile(QFile& file, const QString& path, ResultMode mode = ResultMode::Replace,
                     int* error = nullptr);
-// What stands at the name, when something does, is not a regular file (a
-// link, a folder, a FIFO, a device): no result may be written there.
-bool isNonRegular(const QString& path);
 
 // The folder for this user's lock and announcement files:
 // $KORVA_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else a folder of the user in
