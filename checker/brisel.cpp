@@ -212,7 +212,7 @@ void Main000::ImprimeLinea(const QString& line) {
     if (!giArchivo) return;  // the file could not be created; already noted
     const QByteArray bytes = platform::toCp1252(texto) + "\r\n";
     if (giArchivo->write(bytes) != bytes.size() || !giArchivo->flush())
-        noteWriteFailure(giArchivo->fileName());
+        noteWriteFailure(giArchivoRuta);
 }
 
 bool Main000::GrabaMarcaError(const QString& path) {

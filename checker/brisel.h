@@ -91,6 +91,7 @@ public:
     QString gsSql;
     std::unique_ptr<platform::Database> goBaseDatos;
     std::unique_ptr<QFile> giArchivo;  // the open inconsistency report file
+    QString giArchivoRuta;             // its path (the open file keeps none)
 
     // What went wrong where the checks carry on: database reads that
     // failed and writes of the report file that failed. Either makes the

@@ -126,6 +126,7 @@ bool Main000::ValidaInformacion(const QString& tip_doc_d, const QString& doc_id_
     // A link planted at the name is refused, never followed out of the
     // result folder.
     giArchivo = std::make_unique<QFile>();
+    giArchivoRuta = path;
     if (!platform::openResultFile(*giArchivo, platform::nativePath(path))) {
         noteWriteFailure(path);
         giArchivo.reset();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/funciones_generales.h"
@@ -16,6 +17,7 @@
 #include "imports/field_checks.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -143,30 +145,38 @@ public:
         log_.close();
         err_.close();
         if (started_ && !placed_) {
-            QFile::remove(log_.fileName());
-            QFile::remove(err_.fileName());
+            QFile::remove(aside(logPath_));
+            QFile::remove(aside(errPath_));
         }
     }
 
     bool started() const { return started_; }
 
+    // A run killed before it put its pair in place left the pair it was
+    // writing aside: nobody else will take it away.
+    void removeLeftovers() const {
+        for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
+    }
+
     // False with the error's number and text when a file cannot be written.
     bool write(const QByteArray& logLine, const QString& errText, int& number, QString& text) {
         if (!started_) {
+            // Only a regular file at a name is replaced: a link, a folder or
+            // a FIFO there is refused, never followed or waited on.
             for (const QString& target : {logPath_, errPath_}) {
                 const QFileInfo info(target);
                 if (!info.absoluteDir().exists()) return fail(76, number, text);
-                if (info.exists()) {
-                    QFile probe(target);
-                    if (info.isDir() || !probe.open(QIODevice::Append))
-                        return fail(70, number, text);
-                }
+                QFile probe;
+                if ((info.exists() || info.isSymLink()) &&
+                    !platform::openResultFile(probe, target, platform::ResultMode::Keep))
+                    return fail(70, number, text);
             }
-            log_.setFileName(logPath_ + QStringLiteral(".new"));
-            err_.setFileName(errPath_ + QStringLiteral(".new"));
-            if (!log_.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                !err_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return fail(70, number, text);
+            int error = 0;
+            if (!platform::openResultFile(log_, aside(logPath_), platform::ResultMode::Replace,
+                                          &error) ||
+                !platform::openResultFile(err_, aside(errPath_), platform::ResultMode::Replace,
+                                          &error))
+                return fail(error == ENOSPC ? 61 : 70, number, text);
             started_ = true;
         }
         const QByteArray errLine = platform::toCp1252(errText);
@@ -181,9 +191,9 @@ public:
         if (!log_.flush() || !err_.flush()) return fail(61, number, text);
         log_.close();
         err_.close();
-        if (std::rename(QFile::encodeName(log_.fileName()).constData(),
+        if (std::rename(QFile::encodeName(aside(logPath_)).constData(),
                         QFile::encodeName(logPath_).constData()) != 0 ||
-            std::rename(QFile::encodeName(err_.fileName()).constData(),
+            std::rename(QFile::encodeName(aside(errPath_)).constData(),
                         QFile::encodeName(errPath_).constData()) != 0)
             return fail(70, number, text);
         placed_ = true;
@@ -191,12 +201,12 @@ public:
     }
 
 private:
+    // Where a file of the pair is written until the pair is put in place.
+    static QString aside(const QString& target) { return target + QStringLiteral(".new"); }
+
     static bool fail(int n, int& number, QString& text) {
         number = n;
         switch (n) {
-            case 61:
-                text = QStringLiteral("Disco lleno");
-                break;
             case 76:
                 text = QStringLiteral("No se ha encontrado la ruta de acceso");
                 break;
@@ -549,6 +559,7 @@ ImportResult Run::go() {
         r_.outcome = ImportOutcome::BadDeclaration;
         return r_;
     }
+    RejectPair(r_.paths.logFile, r_.paths.errFile).removeLeftovers();
     ctx_.ruc = gsRuc;
     ctx_.periodo = gsPeriodo;
     ctx_.today = platform::today();

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -32,6 +33,8 @@ QString genericErrorText(int number) {
             return QStringLiteral("No coinciden los tipos");
         case 53:
             return QStringLiteral("No se ha encontrado el archivo");
+        case 61:
+            return QStringLiteral("Disco lleno");
         case 70:
             return QStringLiteral("Permiso denegado");
         case 3000:
@@ -106,8 +109,11 @@ DbError::DbError(int number, QString description)
 
 namespace {
 
-int numberForSqlite(int ext, const QString& msg) {
+int numberForSqlite(int ext, const QString& msg, int systemErrno) {
     const int primary = ext & 0xff;
+    // A full disk, whether the engine says so or a file write met ENOSPC.
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && systemErrno == ENOSPC))
+        return dberr::DiskFull;
     switch (primary) {
         case SQLITE_CONSTRAINT:
             if (ext == SQLITE_CONSTRAINT_CHECK) return dberr::FieldTooSmall;
@@ -305,7 +311,8 @@ QSqlDatabase Database::qt() const {
 DbError Database::lastError(int sqliteCode, const QString& context) const {
     const QString msg = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
     const int ext = handle_ ? sqlite3_extended_errcode(handle_) : sqliteCode;
-    const int number = numberForSqlite(ext ? ext : sqliteCode, msg);
+    const int number =
+        numberForSqlite(ext ? ext : sqliteCode, msg, handle_ ? sqlite3_system_errno(handle_) : 0);
     QString desc = genericErrorText(number);
     if (!msg.isEmpty()) desc += QStringLiteral(" (") + msg + QLatin1Char(')');
     if (!context.isEmpty()) desc += QStringLiteral(" ") + context;
@@ -451,12 +458,15 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
     r.errorNumber = e.number();
     r.description = e.description();
     if (mode == ExecMode::FailOnError) throw e;
-    if (mode == ExecMode::Report && !silent_.contains(e.number())) {
-        MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') +
-                   e.description(),
-               vbCritical | vbOKOnly, QStringLiteral("Error al Ejecutar Sentencia SQL"));
-    }
+    if (mode == ExecMode::Report && !silent_.contains(e.number()))
+        showStatementError(e.number(), e.description());
     return r;
+}
+
+void showStatementError(int number, const QString& description) {
+    MsgBox(QStringLiteral("Error Número : ") + QString::number(number) + QLatin1Char('\n') +
+               description,
+           vbCritical | vbOKOnly, QStringLiteral("Error al Ejecutar Sentencia SQL"));
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
@@ -534,19 +544,20 @@ void Database::createTable(const TableDef& table) {
     for (const QString& ix : createIndexSql(table)) exec(ix, {}, ExecMode::FailOnError);
 }
 
+bool Database::inTransaction() const {
+    return handle_ && !sqlite3_get_autocommit(handle_);
+}
+
 void Database::beginTransaction() {
     exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
-    inTransaction_ = true;
 }
 
 void Database::commit() {
     exec(QStringLiteral("COMMIT"), {}, ExecMode::FailOnError);
-    inTransaction_ = false;
 }
 
 void Database::rollback() {
-    inTransaction_ = false;
-    exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
+    if (inTransaction()) exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
 }
 
 QVariant toStored(const QVariant& value, const ColumnDef& column) {

@@ -23,6 +23,7 @@ namespace platform {
 // Error numbers of the original engine that the programs show or test.
 namespace dberr {
 inline constexpr int FileNotFound = 53;            // file not found (run time)
+inline constexpr int DiskFull = 61;                // disk full (run time)
 inline constexpr int TableExists = 3010;           // table already exists
 inline constexpr int ObjectNotFound = 3011;        // object not found
 inline constexpr int UpdateWithoutEdit = 3020;     // Update without AddNew or Edit
@@ -136,8 +137,11 @@ public:
     // One transaction at a time: all of it lands or none of it.
     void beginTransaction();
     void commit();
+    // Nothing to do (and no error) when the engine has already rolled the
+    // transaction back by itself, as it does on a full disk.
     void rollback();
-    bool inTransaction() const { return inTransaction_; }
+    // Asked of the engine, which may have ended the transaction on its own.
+    bool inTransaction() const;
 
     // Translates the current SQLite error into a DbError.
     DbError lastError(int sqliteCode, const QString& context = QString()) const;
@@ -158,7 +162,6 @@ private:
     QString connection_;
     sqlite3* handle_ = nullptr;
     QSet<int> silent_;
-    bool inTransaction_ = false;
     QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
 };
@@ -196,6 +199,10 @@ private:
     Database& db_;
     bool done_ = false;
 };
+
+// The box of a statement that cannot run: "Error Número : " with the
+// number and the description, under "Error al Ejecutar Sentencia SQL".
+void showStatementError(int number, const QString& description);
 
 // Turns a value into the form it is stored in for a column type (dates as
 // kStoredDateFormat text, Booleans as -1/0, numbers from texts). Throws

@@ -13,16 +13,18 @@ namespace platform {
 
 namespace {
 
-bool isLink(const QString& path) {
+// What stands at the name, when something does, is no regular file (a
+// link, a folder, a FIFO, a device).
+bool isNonRegular(const QString& path) {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, Links links,
                    std::optional<QFileDevice::Permissions> permissions) {
-    if (links == Links::Refuse && isLink(path)) return false;
+    if (links == Links::Refuse && isNonRegular(path)) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     // commit() alone can answer true after a write or a flush that failed
@@ -47,14 +49,32 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, Links links,
     return file.commit();
 }
 
-bool openResultFile(QFile& file, const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    file.setFileName(path);
+bool openResultFile(QFile& file, const QString& path, ResultMode mode, int* error) {
+    const auto fail = [error](int number) {
+        if (error) *error = number;
+        return false;
+    };
+    // Not blocking: a FIFO without a reader fails at once, one with a
+    // reader (or a device) is opened only to be refused below.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (mode == ResultMode::NewOnly) flags |= O_EXCL;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0) return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(EINVAL);
+    }
+    // Emptied only now that it is known to be a regular file.
+    if ((mode == ResultMode::Replace && ::ftruncate(fd, 0) != 0) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int number = errno;
+        ::close(fd);
+        return fail(number);
+    }
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return fail(EIO);
     }
     return true;
 }

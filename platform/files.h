@@ -12,7 +12,8 @@ namespace platform {
 
 enum class Links {
     Follow,  // a link at the name is followed (settings the user links)
-    Refuse,  // a link at the name fails the write (result files)
+    Refuse,  // a link, or anything else but a regular file, at the name
+             // fails the write (result files)
 };
 
 // Replaces (or creates) the file with `bytes`. Every write and the flush
@@ -23,10 +24,23 @@ enum class Links {
 bool saveWholeFile(const QString& path, const QByteArray& bytes, Links links = Links::Follow,
                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Opens a result file for writing, truncated, created when missing with
-// what the umask allows; a symbolic link at the name is refused (false,
-// the link and its target untouched).
-bool openResultFile(QFile& file, const QString& path);
+enum class ResultMode {
+    Replace,  // emptied once it is known to be a regular file
+    Keep,     // contents kept (to learn whether it can be written)
+    NewOnly,  // created; anything already at the name refuses it
+};
+
+// Opens a file the programs write a result into, for writing, created when
+// missing with what the umask allows. Never through a symbolic link at the
+// name, never waiting on a FIFO or a device there, and only when what
+// stands at the name is a regular file: anything else is refused without
+// being touched (false, with the system's error number in `error` when
+// given: ELOOP for a link, EEXIST for anything under NewOnly, EINVAL for
+// what is no regular file, ENOSPC for a full disk, ...).
+// The file is opened on the checked descriptor, so `file.fileName()` stays
+// empty: callers keep the path themselves.
+bool openResultFile(QFile& file, const QString& path, ResultMode mode = ResultMode::Replace,
+                    int* error = nullptr);
 
 // The folder for this user's lock and announcement files:
 // $KORVA_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else a folder of the user in

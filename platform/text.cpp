@@ -606,13 +606,17 @@ QString valueText(double value) {
 QString checkCodeNumberText(double value, int significant, int maxDecimals) {
     if (maxDecimals >= 0) value = vb::RoundHalfAway(value, maxDecimals);
     QString s = numberText(value, significant);
-    // Large values in plain digits: the rounded value, whole, without an
-    // exponent (a Single 12345678 is "12345680").
+    // Large values in plain digits: the significant digits, then zeros up
+    // to the units, without an exponent (a Single 12345678 is "12345680",
+    // 3.4E+38 is "34" and 37 zeros). Only the significant digits count: the
+    // binary value's further digits are not the number's.
     const qsizetype e = s.indexOf(u'E');
     if (e >= 0 && s.at(e + 1) == u'+') {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.0f", s.toDouble());
-        s = QString::fromLatin1(buf);
+        const int exponent = s.mid(e + 2).toInt();
+        QString digits = s.left(e).remove(u'.');
+        const bool negative = digits.startsWith(u'-');
+        if (negative) digits.remove(0, 1);
+        s = (negative ? QStringLiteral("-") : QString()) + digits.leftJustified(exponent + 1, u'0');
     }
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);

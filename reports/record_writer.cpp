@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <map>
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reports/report_errors.h"
@@ -121,6 +123,19 @@ QString colourTag(const QString& colour) {
 
 // ---- ReportFile ----
 
+namespace {
+
+// A file that cannot be opened for output: the system's error as a number.
+int openErrorNumber(int systemError) {
+    return systemError == ENOSPC ? kErrDiskFull : kErrPathFileAccess;
+}
+
+int writeErrorNumber(const QFile& file) {
+    return file.error() == QFileDevice::ResourceError ? kErrDiskFull : kErrDeviceIo;
+}
+
+}  // namespace
+
 ReportFile::ReportFile() = default;
 ReportFile::~ReportFile() {
     close();
@@ -132,12 +147,15 @@ void ReportFile::open(const QString& given, bool newOnly) {
     const QString path = platform::nativePath(given);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists()) throw ReportError(kErrPathNotFound);
-    auto file = std::make_unique<QFile>(path);
-    QIODevice::OpenMode mode = QIODevice::WriteOnly;
-    mode |= newOnly ? QIODevice::NewOnly : QIODevice::Truncate;
-    if (!file->open(mode)) {
-        if (newOnly && QFileInfo::exists(path)) throw ReportError(kErrFileExists);
-        throw ReportError(kErrPathFileAccess);
+    // A link, a FIFO or anything else that is no regular file at the name
+    // is refused, never followed or waited on.
+    auto file = std::make_unique<QFile>();
+    int error = 0;
+    if (!platform::openResultFile(
+            *file, path, newOnly ? platform::ResultMode::NewOnly : platform::ResultMode::Replace,
+            &error)) {
+        if (newOnly && error == EEXIST) throw ReportError(kErrFileExists);
+        throw ReportError(openErrorNumber(error));
     }
     file_ = std::move(file);
     path_ = path;
@@ -152,7 +170,8 @@ void ReportFile::writeLine(const QString& line) {
     QByteArray bytes = platform::toCp1252(line);
     bytes.append("\r\n", 2);
     if (file_->write(bytes) != bytes.size()) throw ReportError(kErrDiskFull);
-    if (!file_->flush()) throw ReportError(kErrDeviceIo);
+    // The line reaches the disk here: no room left for it is a full disk.
+    if (!file_->flush()) throw ReportError(writeErrorNumber(*file_));
 }
 
 void ReportFile::close() {
@@ -160,6 +179,19 @@ void ReportFile::close() {
         file_->close();
         file_.reset();
     }
+}
+
+void copyReportFile(const QString& from, const QString& to) {
+    QFile source(platform::nativePath(from));
+    if (!source.open(QIODevice::ReadOnly)) throw ReportError(kErrPathFileAccess);
+    const QByteArray bytes = source.readAll();
+    QFile target;
+    int error = 0;
+    if (!platform::openResultFile(target, platform::nativePath(to), platform::ResultMode::Replace,
+                                  &error))
+        throw ReportError(openErrorNumber(error));
+    if (target.write(bytes) != bytes.size() || !target.flush())
+        throw ReportError(writeErrorNumber(target));
 }
 
 ReportFile& reportFile() {

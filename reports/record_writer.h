@@ -59,12 +59,15 @@ public:
     // with "\\" is taken as this machine's path); with newOnly
     // the file must not exist yet (DbError 58, "file already exists").
     // Raises DbError 76 when the folder is missing, 75 when it cannot be
-    // created, 55 when this file is already open.
+    // created or something that is no regular file (a link, a FIFO) stands
+    // at the name, 61 when the disk is full, 55 when this file is already
+    // open.
     void open(const QString& path, bool newOnly = false);
     bool isOpen() const;
     const QString& path() const { return path_; }
     // Writes the line and its CR LF and hands them to the system at once.
-    // Raises DbError 52 when no file is open, 61 or 57 when writing fails.
+    // Raises DbError 52 when no file is open, 61 (disk full) or 57 when
+    // writing fails.
     void writeLine(const QString& line);
     // Closes the file (nothing when none is open).
     void close();
@@ -73,6 +76,13 @@ private:
     std::unique_ptr<QFile> file_;
     QString path_;
 };
+
+// Copies a written file under another name (a path joined with "\\" is
+// taken as this machine's path), replacing a regular file there. Raises
+// DbError 75 when the source cannot be read or something that is no
+// regular file (a link, a FIFO) stands at the new name, 61 when the disk
+// is full, 57 when writing fails otherwise.
+void copyReportFile(const QString& from, const QString& to);
 
 // The engine's open report file (giNumArchivo names it).
 ReportFile& reportFile();

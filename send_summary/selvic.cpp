@@ -93,17 +93,10 @@ int Module1::Main(const QStringList& arguments) {
     }
     try {
         if (!GeneraReportes(line)) return kFailed;
-        const auto copy = [](const QString& from, const QString& to) {
-            const QString target = platform::nativePath(to);
-            if (QFile::exists(target) && !QFile::remove(target))
-                throw reports::ReportError(reports::kErrPathFileAccess);
-            if (!QFile::copy(platform::nativePath(from), target))
-                throw reports::ReportError(reports::kErrPathFileAccess);
-        };
-        copy(gsArchivoRep,
-             gsDirRpt + QStringLiteral("\\") + gsNombreEnvio + QStringLiteral(".PRN"));
-        copy(gsArchivoTxt,
-             gsDirTmp + QStringLiteral("\\") + gsNombreEnvio + QStringLiteral(".txt"));
+        reports::copyReportFile(
+            gsArchivoRep, gsDirRpt + QStringLiteral("\\") + gsNombreEnvio + QStringLiteral(".PRN"));
+        reports::copyReportFile(
+            gsArchivoTxt, gsDirTmp + QStringLiteral("\\") + gsNombreEnvio + QStringLiteral(".txt"));
         if (!QFile::remove(platform::nativePath(gsArchivoTxt)))
             throw reports::ReportError(reports::kErrPathFileAccess);
         return kDone;

@@ -1,5 +1,8 @@
 #include "declaration/validation/message_file.h"
 
+#include <cstring>
+
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -11,8 +14,12 @@ void MessageFile::open(const QString& path) {
     lines_.clear();
     failure_.clear();
     open_ = true;
-    file_.setFileName(platform::nativePath(path));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(file_.errorString());
+    // A link, a FIFO or anything else that is no regular file at the name
+    // is refused, never followed or waited on.
+    int error = 0;
+    if (!platform::openResultFile(file_, platform::nativePath(path), platform::ResultMode::Replace,
+                                  &error))
+        fail(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void MessageFile::write(const QString& message) {

@@ -16,6 +16,8 @@
 #include <QStorageInfo>
 #include <QTreeView>
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
@@ -23,6 +25,7 @@
 #include "declaration/form_windows.h"
 #include "imports/error_listing.h"
 #include "imports/list_refresh.h"
+#include "platform/db.h"
 #include "reports/ui/muestra_reporte.h"
 
 namespace imports {
@@ -296,7 +299,24 @@ void ImportWindow::cmdTransferir_Click() {
     rq.showReport = [this](const QString& file) {
         MuestraReporte(file, QStringLiteral("Vprevia"), this);
     };
-    last_ = runImport(rq);
+    // The window's edge: whatever fails under the click is shown here and
+    // the window stays usable; nothing leaves the handler.
+    const auto guarded = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const platform::DbError& e) {
+            abandonRun();
+            platform::showStatementError(e.number(), e.description());
+        } catch (const std::exception& e) {
+            abandonRun();
+            platform::showStatementError(platform::dberr::Reserved,
+                                         platform::genericErrorText(platform::dberr::Reserved) +
+                                             QStringLiteral(" (") +
+                                             QString::fromLocal8Bit(e.what()) + QLatin1Char(')'));
+        }
+    };
+    last_ = ImportResult();  // a run that throws counts as failed
+    guarded([&] { last_ = runImport(rq); });
     bEnProceso_ = false;
     if (last_.labelsSet) {
         lblTransferidos->setText(last_.lblTransferidos);
@@ -306,8 +326,17 @@ void ImportWindow::cmdTransferir_Click() {
     refreshFiles();
     // The list's total, however the run ended.
     const QString suma = variant(rq.kind).sumaTotal;
-    if (model_ && !suma.isEmpty()) declaration::callHook(model_->hooks.SumaTotal, suma);
+    if (model_ && !suma.isEmpty())
+        guarded([&] { declaration::callHook(model_->hooks.SumaTotal, suma); });
     if (bCancelar_) done(QDialog::Rejected);
+}
+
+void ImportWindow::abandonRun() {
+    // Nothing of a run that ended in an error stays half written.
+    if (db_.inTransaction()) try {
+            db_.rollback();
+        } catch (const platform::DbError&) {
+        }
 }
 
 void ImportWindow::cmCancelar_Click() {

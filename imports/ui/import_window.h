@@ -75,6 +75,8 @@ private:
     void setDrive(const QString& root);
     void refreshFiles();
     QString programDrive() const;
+    // After a failure that left the run: its transaction rolled back.
+    void abandonRun();
 
     ImportWindowKind kind_;
     declaration::DeclarationModel* model_;

@@ -11,8 +11,9 @@ class QPrinter;
 namespace platform {
 
 // The printer to print on; nullptr when there is neither a default
-// printer nor a PDF file named. Positions are measured from the paper's
-// top left corner (full page).
+// printer nor a PDF file named, or when something that is no regular file
+// (a link, a FIFO) stands at the PDF file's name. Positions are measured
+// from the paper's top left corner (full page).
 std::unique_ptr<QPrinter> systemPrinter();
 
 // The PDF file named by the setting, or an empty text.

@@ -1,7 +1,6 @@
 // Brisel against a hostile or failing machine: a disk that fills up,
 // links planted at its result files, and command lines in other encodings.
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,8 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "tests/checker/fixture.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 
 namespace checkertest {
 namespace {
@@ -46,31 +47,6 @@ private:
 };
 
 class Hardening : public Installation {};
-
-// A small file system mounted on a folder, where this run may mount one
-// (as root); unmounted when the object goes.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    // Takes every free byte.
-    void fill() {
-        QFile filler(QFile::decodeName(folder_) + QStringLiteral("/filler"));
-        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-};
 
 extern "C" char** environ;
 
@@ -129,7 +105,7 @@ TEST_F(Hardening, FullDiskIsReportedAndLosesNothing) {
     const QString settingsFolder = outsideDir() + QStringLiteral("/cfg");
     ASSERT_TRUE(QDir().mkpath(settingsFolder));
     {
-        SmallDisk disk(settingsFolder);
+        testsupport::SmallTmpfs disk(64, settingsFolder);
         if (!disk.mounted()) GTEST_SKIP() << "this run cannot mount a small file system";
         const QString ini = settingsFolder + QStringLiteral("/Halvex.INI");
         ASSERT_TRUE(QFile::copy(iniPath(), ini));
@@ -144,7 +120,7 @@ TEST_F(Hardening, FullDiskIsReportedAndLosesNothing) {
     }
     boxes_.clear();
     {
-        SmallDisk disk(tmpDir());
+        testsupport::SmallTmpfs disk(64, tmpDir());
         ASSERT_TRUE(disk.mounted());
         disk.fill();
         EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
@@ -186,6 +162,30 @@ TEST_F(Hardening, LinksAtTheResultNamesAreRefused) {
         ASSERT_FALSE(boxes_.shown().isEmpty());
         EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + name);
         QFile::remove(name);
+    }
+}
+
+// A FIFO at either name is refused the same way, at once: the run neither
+// waits for a reader nor writes into one.
+TEST_F(Hardening, FifosAtTheResultNamesAreRefusedWithoutWaiting) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    for (const QString& name : {errPath(), txtPath()}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(errPath());
+        QFile::remove(txtPath());
+        testsupport::Planted fifo(testsupport::Planted::Fifo, name);
+        ASSERT_TRUE(fifo.planted());
+        boxes_.clear();
+        const int status = runBrisel({commandLine()});
+        fifo.writerDone();
+        EXPECT_FALSE(fifo.writerWaited());
+        EXPECT_EQ(status, checker::kFailed);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_FALSE(boxes_.shown().isEmpty());
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + name);
     }
 }
 

@@ -4,19 +4,29 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "core/globals.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 #include "tests/support/temp_install.h"
 
 using namespace imports;
 using namespace importtest;
 
 namespace {
+
+// The engine's file layer that a test can fill up, under every database
+// these tests open.
+[[maybe_unused]] const bool kFullDiskShim = (testsupport::FullDisk::install(), true);
 
 QString pLine(const QString& number, const QString& amount, const QString& serieCp,
               const QString& agent = kAgent, const QString& serie = QStringLiteral("0001")) {
@@ -306,6 +316,123 @@ TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
     EXPECT_EQ(errBytes(), err_);
     EXPECT_EQ(r.lblTransferidos, QLatin1String("0 Importados"));
+}
+
+// On a full disk the engine rolls the run's transaction back by itself;
+// the run still ends with its own error box, now "Disco lleno", and the
+// database and the pair stay as they were. The next run, with room again,
+// goes through.
+class FullDiskRuns : public FailedRuns {
+protected:
+    void expectFullDiskFailure(const std::function<void()>& fill,
+                               const std::function<void()>& free) {
+        writeImport(ImportKind::Percepciones,
+                    {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+        fill();
+        const ImportResult r = run(ImportKind::Percepciones);
+        free();
+        EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 61 Disco lleno")))
+            << boxes_.last().prompt.toStdString();
+        EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+        expectUntouched(r);
+        EXPECT_FALSE(db_->inTransaction());
+        EXPECT_EQ(value("PRAGMA integrity_check").toString(), QLatin1String("ok"));
+
+        boxes_.clear();
+        writeImport(ImportKind::Percepciones, {pLine("3", "10", "F001")});
+        EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::Transferred);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+    }
+};
+
+TEST_F(FullDiskRuns, AnInjectedFullDiskEndsTheRunWithItsBox) {
+    std::unique_ptr<testsupport::FullDisk> full;
+    expectFullDiskFailure([&] { full = std::make_unique<testsupport::FullDisk>(); },
+                          [&] { full.reset(); });
+}
+
+TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
+    testsupport::SmallTmpfs fs(4096);
+    if (!fs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    db_ = platform::Database::create(fs.filePath(QStringLiteral("host.db")));
+    makeDatabase(*db_);
+    setDeclaration(gsPeriodo, db_.get(), gsDirRpt);
+    expectFullDiskFailure([&] { fs.fill(); }, [&] { fs.free(); });
+}
+
+// Only a regular file is replaced by the pair: a link or a FIFO at the
+// .Log or the .Err ends the run as a pair that cannot be written, at once
+// and touching nothing outside. What stands where the pair is written
+// aside is a leftover, taken away (never followed) before the run writes.
+TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
+    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
+    const struct {
+        QString name;
+        bool aside;
+    } names[] = {
+        {logPath(), false},
+        {errPath(), false},
+        {logPath() + QStringLiteral(".new"), true},
+        {errPath() + QStringLiteral(".new"), true},
+    };
+    for (const auto& n : names) {
+        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+            SCOPED_TRACE(n.name.toStdString() + " " + Planted::kindName(kind));
+            const QString path = platform::nativePath(n.name);
+            for (const auto& other : names) QFile::remove(platform::nativePath(other.name));
+            Planted planted(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
+            ASSERT_TRUE(planted.planted());
+            boxes_.clear();
+            writeImport(ImportKind::Percepciones, lines);
+            const ImportResult r = run(ImportKind::Percepciones);
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
+            EXPECT_TRUE(planted.victimUntouched());
+            if (n.aside) {
+                EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+                EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+                // Read only a regular file: a FIFO put in place would wait.
+                ASSERT_TRUE(QFileInfo(platform::nativePath(logPath())).isFile());
+                EXPECT_EQ(logBytes(), crlf({lines[1]}));
+                db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+                db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+            } else {
+                EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+                EXPECT_EQ(boxes_.last().prompt,
+                          QStringLiteral("Permiso denegado\nCierre el Archivo ") + logPath() +
+                              QStringLiteral("\nIntente nuevamente por favor."));
+                EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
+            }
+        }
+    }
+}
+
+// A killed run leaves the pair it was writing aside; the next run, whatever
+// it comes to, takes it away first.
+TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
+    const struct {
+        QStringList lines;
+        ImportOutcome outcome;
+    } cases[] = {
+        {{pLine("1", "10", "F001")}, ImportOutcome::Transferred},
+        {{QStringLiteral("a|b|")}, ImportOutcome::FieldCountRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        for (const QString& aside : {logPath(), errPath()}) {
+            QFile f(platform::nativePath(aside + QStringLiteral(".new")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("half a pair\r\n");
+        }
+        writeImport(ImportKind::Percepciones, c.lines);
+        EXPECT_EQ(run(ImportKind::Percepciones).outcome, c.outcome);
+        for (const QString& aside : {logPath(), errPath()})
+            EXPECT_FALSE(QFile::exists(platform::nativePath(aside + QStringLiteral(".new"))));
+    }
 }
 
 TEST_F(Runs, SalirKeepsTheLinesDone) {

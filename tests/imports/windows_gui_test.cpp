@@ -13,11 +13,16 @@
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
 #include "tests/imports/import_fixture.h"
+#include "tests/support/full_disk.h"
 
 using namespace imports;
 using namespace importtest;
 
 namespace {
+
+// The engine's file layer that a test can fill up, under every database
+// these tests open.
+[[maybe_unused]] const bool kFullDiskShim = (testsupport::FullDisk::install(), true);
 
 class Windows : public ImportTest {
 protected:
@@ -96,6 +101,41 @@ TEST_F(Windows, FeeReceiptsRefreshTheWorkersCount) {
               QLatin1String("Independientes : 1"));
     EXPECT_TRUE(sums_.isEmpty());
     EXPECT_EQ(w.progress->value(), 100);
+}
+
+// Whatever fails under Aceptar is shown and the window stays usable: a full
+// disk during the run, and the form's total failing after it.
+TEST_F(Windows, AFailingDatabaseUnderAceptarIsShownAndTheWindowStaysUsable) {
+    writeImport(ImportKind::Percepciones,
+                {kAgent + QStringLiteral("|0001|1|15/03/2013|10|01|F001|456|10/03/2013|100.00|")});
+    ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
+    w.setFolder(folder());
+    {
+        testsupport::FullDisk full;
+        QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    }
+    EXPECT_EQ(w.lastResult().outcome, ImportOutcome::Failed);
+    ASSERT_EQ(boxes_.count(), 1);
+    EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 61 Disco lleno")))
+        << boxes_.last().prompt.toStdString();
+    EXPECT_TRUE(w.cmdTransferir->isEnabled());
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(db_->inTransaction());
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 0);
+
+    boxes_.clear();
+    model_.hooks.SumaTotal = [](const QString&) {
+        throw platform::DbError(61, QStringLiteral("Disco lleno (database or disk is full)"));
+    };
+    QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    EXPECT_EQ(w.lastResult().outcome, ImportOutcome::Transferred);
+    ASSERT_EQ(boxes_.count(), 2);
+    EXPECT_EQ(boxes_.last().prompt,
+              QStringLiteral("Error Número : 61\nDisco lleno (database or disk is full)"));
+    EXPECT_EQ(boxes_.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
+    EXPECT_TRUE(w.cmdTransferir->isEnabled());
+    EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 1);
 }
 
 TEST_F(Windows, AreRegisteredInTheFormsWindowRegistry) {

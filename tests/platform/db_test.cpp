@@ -9,6 +9,7 @@
 
 #include "platform/recordset.h"
 #include "platform/workgroup.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
 
@@ -400,4 +401,96 @@ TEST(Transaction, AllOrNothing) {
         t.commit();
     }
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
+
+// ---- A full disk -----------------------------------------------------------------
+
+namespace {
+
+// On a full disk the engine rolls the whole transaction back by itself: the
+// layer says so, takes a rollback after it as nothing to do, and names the
+// failure "Disco lleno" (61) in every mode.
+void expectFullDiskHandled(Database& db, const std::function<void()>& fillDisk,
+                           const std::function<void()>& freeDisk) {
+    ScriptedMessages boxes;
+    const QString insert = QStringLiteral(
+        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+        "(6, ?, '200801', '0985', 'A')");
+    db.exec(insert, {QStringLiteral("1")}, ExecMode::FailOnError);
+
+    db.beginTransaction();
+    fillDisk();
+    try {
+        db.exec(insert, {QStringLiteral("2")}, ExecMode::FailOnError);
+        ADD_FAILURE() << "the insert went through on a full disk";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), 61);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Disco lleno"))) << e.what();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_NO_THROW(db.rollback());
+
+    const ExecResult skipped = db.exec(insert, {QStringLiteral("3")}, ExecMode::Skip);
+    EXPECT_EQ(skipped.errorNumber, 61);
+    EXPECT_EQ(boxes.count(), 0);
+    db.exec(insert, {QStringLiteral("4")}, ExecMode::Report);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
+    EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Número : 61\nDisco lleno")))
+        << boxes.last().prompt.toStdString();
+    freeDisk();
+
+    // Whole, and writable again once there is room.
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(doc_id_d) FROM F985SUMINI")), "1");
+    Transaction t(db);
+    db.exec(insert, {QStringLiteral("5")}, ExecMode::FailOnError);
+    t.commit();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM F985SUMINI")).toInt(), 2);
+}
+
+}  // namespace
+
+TEST(FullDisk, AnInjectedFullDiskEndsTheTransactionAndReads61) {
+    testsupport::FullDisk::install();
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    std::unique_ptr<testsupport::FullDisk> full;
+    expectFullDiskHandled(
+        *db, [&] { full = std::make_unique<testsupport::FullDisk>(); }, [&] { full.reset(); });
+}
+
+TEST(FullDisk, ASmallFileSystemFilledUpReads61) {
+    testsupport::SmallTmpfs fs(512);
+    if (!fs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    auto db = Database::create(fs.filePath(QStringLiteral("halvex.mdb")));
+    db->createTable(sampleTable());
+    expectFullDiskHandled(
+        *db, [&] { fs.fill(); }, [&] { fs.free(); });
+}
+
+TEST(FullDisk, AWriteErrorIsAFullDiskOnlyWhenTheSystemSaidNoSpace) {
+    testsupport::FullDisk::install();
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const struct {
+        int answer, systemErrno, number;
+    } cases[] = {
+        {SQLITE_FULL, 0, 61},
+        {SQLITE_IOERR_WRITE, ENOSPC, 61},
+        {SQLITE_IOERR_WRITE, EIO, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer * 1000 + c.systemErrno);
+        testsupport::FullDisk full(c.answer, c.systemErrno);
+        EXPECT_EQ(expectDbError([&] {
+                      db->exec(
+                          "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+                          "num_sum) VALUES (6,'1','200801','0985','A')",
+                          {}, ExecMode::FailOnError);
+                  }),
+                  c.number);
+    }
 }

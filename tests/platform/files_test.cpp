@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,13 +10,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <string>
 
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
+#include "tests/support/planted.h"
 
 using namespace platform;
 
@@ -181,4 +185,91 @@ TEST(WholeFiles, NewFilesFollowTheUmask) {
     for (const char* name : {"r.ERR", "m.TXT", "new.INI", "t.txt"})
         EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions() & 0x0077, QFileDevice::Permissions())
             << name;
+}
+
+// Only a regular file at the name takes a result: a link (to a file or to
+// nothing), a FIFO with or without a reader and a folder are refused at
+// once, in every mode, and stay as they were.
+TEST(ResultFiles, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside.txt");
+    const QString name = dir.filePath("result.ERR");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } inTheWay[] = {
+        {"link to a file", [&] { ASSERT_TRUE(QFile::link(outside, name)); }},
+        {"link to nothing", [&] { ASSERT_TRUE(QFile::link(dir.filePath("none"), name)); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(name)); }},
+    };
+    for (const ResultMode mode : {ResultMode::Replace, ResultMode::Keep, ResultMode::NewOnly}) {
+        for (const auto& c : inTheWay) {
+            SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(int(mode)));
+            writeAll(outside, "keep");
+            c.plant();
+            QFile file;
+            EXPECT_FALSE(openResultFile(file, name, mode));
+            EXPECT_FALSE(saveWholeFile(name, "x", Links::Refuse));
+            EXPECT_EQ(readAll(outside), "keep");
+            EXPECT_FALSE(QFile::exists(dir.filePath("none")));
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+            EXPECT_FALSE(S_ISREG(st.st_mode));  // what was planted stays
+            QFile::remove(name);
+            QDir().rmdir(name);
+        }
+        for (const bool reader : {false, true}) {
+            SCOPED_TRACE(std::string(reader ? "FIFO with a reader" : "FIFO") + " mode " +
+                         std::to_string(int(mode)));
+            testsupport::Planted fifo(testsupport::Planted::Fifo, name);
+            ASSERT_TRUE(fifo.planted());
+            const int readFd =
+                reader ? ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK) : -1;
+            QFile file;
+            int error = 0;
+            EXPECT_FALSE(openResultFile(file, name, mode, &error));
+            EXPECT_NE(error, 0);
+            EXPECT_FALSE(saveWholeFile(name, "x", Links::Refuse));
+            fifo.writerDone();
+            EXPECT_FALSE(fifo.writerWaited());
+            if (readFd >= 0) ::close(readFd);
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+    }
+}
+
+TEST(ResultFiles, ARegularFileIsEmptiedKeptOrRefusedByTheMode) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("result.ERR");
+    const struct {
+        ResultMode mode;
+        bool opens;
+        QByteArray after;
+    } cases[] = {
+        {ResultMode::Replace, true, "new"},
+        {ResultMode::Keep, true, "oldnew"},
+        {ResultMode::NewOnly, false, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        writeAll(name, "old");
+        QFile file;
+        int error = 0;
+        ASSERT_EQ(openResultFile(file, name, c.mode, &error), c.opens);
+        if (c.opens) {
+            file.seek(file.size());
+            file.write("new");
+            file.close();
+        } else {
+            EXPECT_EQ(error, EEXIST);
+        }
+        EXPECT_EQ(readAll(name), c.after);
+        QFile::remove(name);
+        ASSERT_TRUE(openResultFile(file, name, c.mode));  // a missing file is made
+        file.close();
+        EXPECT_TRUE(QFileInfo(name).isFile());
+        QFile::remove(name);
+    }
 }

@@ -266,6 +266,26 @@ TEST(CheckCodeNumberText, NoLeadingZeroAndPrecisionByType) {
     // From 10^7 up a Single is still plain digits, rounded to 7.
     EXPECT_EQ(checkCodeNumberText(static_cast<double>(12345678.0f), 7), "12345680");
     EXPECT_EQ(checkCodeNumberText(-1.5e9, 7), "-1500000000");
+    // However large: the significant digits and zeros to the units, never
+    // the further digits of the binary value.
+    const struct {
+        double value;
+        int significant;
+        const char* digits;
+        int zeros;
+    } large[] = {
+        {static_cast<double>(3.4e38f), 7, "34", 37},
+        {-static_cast<double>(3.4e38f), 7, "-34", 37},
+        {static_cast<double>(1e20f), 7, "1", 20},
+        {1.23456789012345e20, 15, "123456789012345", 6},
+        {1e15, 15, "1", 15},
+        {1.7976931348623157e308, 15, "179769313486232", 294},
+    };
+    for (const auto& c : large) {
+        EXPECT_EQ(checkCodeNumberText(c.value, c.significant),
+                  QLatin1String(c.digits) + QString(c.zeros, u'0'))
+            << c.value;
+    }
     // Currency: at most four decimals.
     EXPECT_EQ(checkCodeNumberText(1234.56789, 15, 4), "1234.5679");
     EXPECT_EQ(checkCodeNumberText(0.12, 15, 4), ".12");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <string>
 
 #include "core/globals.h"
 #include "reports/report_errors.h"
 #include "reports/report_state.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/planted.h"
 
 using reportstest::ReportFolder;
 
@@ -197,6 +200,48 @@ TEST(RecordWriter, FileFailuresCarryTheirNumbers) {
     file.writeLine(QStringLiteral("new"));
     file.close();
     EXPECT_EQ(folder.lines(), QStringList{QStringLiteral("new")});
+}
+
+// Only a regular file takes a report: a link or a FIFO at the name is
+// refused at once (a new-only open takes it for a file that exists), and
+// nothing outside is touched.
+TEST(RecordWriter, LinksAndFifosAtTheNameAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
+    ReportFolder folder;
+    for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+        for (const bool newOnly : {false, true}) {
+            SCOPED_TRACE(std::string(Planted::kindName(kind)) + (newOnly ? " new only" : ""));
+            Planted planted(kind, gsArchivoRep, folder.file(QStringLiteral("victim.txt")));
+            ASSERT_TRUE(planted.planted());
+            reports::ReportFile file;
+            try {
+                file.open(gsArchivoRep, newOnly);
+                ADD_FAILURE() << "opened";
+            } catch (const platform::DbError& e) {
+                EXPECT_EQ(e.number(),
+                          newOnly ? reports::kErrFileExists : reports::kErrPathFileAccess);
+            }
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
+            EXPECT_TRUE(planted.victimUntouched());
+        }
+    }
+}
+
+// A line that finds no room on the disk is a full disk (61).
+TEST(RecordWriter, AFullDiskIsDiscoLleno) {
+    testsupport::SmallTmpfs fs(64);
+    if (!fs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    reports::ReportFile file;
+    file.open(fs.filePath(QStringLiteral("test.prn")));
+    fs.fill();
+    try {
+        for (int i = 0; i < 100; ++i) file.writeLine(QString(1000, u'x'));
+        ADD_FAILURE() << "wrote on a full disk";
+    } catch (const platform::DbError& e) {
+        EXPECT_EQ(e.number(), reports::kErrDiskFull);
+        EXPECT_EQ(e.description(), QStringLiteral("Disco lleno"));
+    }
 }
 
 TEST(RecordWriter, LinesWrittenBeforeAFailureStay) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
@@ -14,6 +15,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/muestra_reporte.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 
 using reports::FrmPreview;
@@ -209,21 +211,40 @@ TEST(Viewer, AMissingFileIsToldInBothModes) {
     }
 }
 
-TEST(Viewer, AFailedPrintIsNotReportedAsDone) {
-    ReportFolder folder;
-    testsupport::ScriptedMessages boxes;
-    noRange();
-    qputenv("KORVA_PRINT_PDF", folder.file(QStringLiteral("no/such/folder/out.pdf")).toLocal8Bit());
-    writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
-    FrmPreview viewer;
-    viewer.sRut = QStringLiteral("r.prn");
-    viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
-    EXPECT_FALSE(viewer.imprimir());
-    qunsetenv("KORVA_PRINT_PDF");
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().prompt,
-              QStringLiteral("No existe una impresora seleccionada.Verifique."));
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+// A PDF that cannot be written is no printer: a missing folder, or
+// something else than a regular file at its name (a link, a FIFO), which
+// is refused at once and never written through.
+TEST(Viewer, APdfThatCannotBeWrittenIsNoPrinter) {
+    using testsupport::Planted;
+    for (const int c : {0, 1, 2}) {
+        SCOPED_TRACE(c);
+        ReportFolder folder;
+        testsupport::ScriptedMessages boxes;
+        noRange();
+        std::unique_ptr<Planted> planted;
+        QString pdf = folder.file(QStringLiteral("out.pdf"));
+        if (c == 0)
+            pdf = folder.file(QStringLiteral("no/such/folder/out.pdf"));
+        else
+            planted = std::make_unique<Planted>(c == 1 ? Planted::Link : Planted::Fifo, pdf,
+                                                folder.file(QStringLiteral("victim.txt")));
+        qputenv("KORVA_PRINT_PDF", pdf.toLocal8Bit());
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
+        FrmPreview viewer;
+        viewer.sRut = QStringLiteral("r.prn");
+        viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
+        EXPECT_FALSE(viewer.imprimir());
+        qunsetenv("KORVA_PRINT_PDF");
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+            EXPECT_TRUE(planted->victimUntouched());
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt,
+                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+    }
 }
 
 TEST(Viewer, AfterPrintingTheNextPageCountsFromTheFirst) {

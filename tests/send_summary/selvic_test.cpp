@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <ostream>
+#include <string>
 
 #include "core/globals.h"
 #include "host/schema.h"
@@ -13,6 +15,7 @@
 #include "platform/ini.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
+#include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
 
@@ -343,13 +346,51 @@ TEST_F(Selvic, TheTemporaryTextNeverReplacesAFile) {
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("another run's file\r\n");
     taken.close();
+    // A link to nowhere at the next name drawn is passed over the same way.
+    ASSERT_TRUE(QFile::link(dir("created.txt"), dir("TMP/12345679")));
     module_ = std::make_unique<Module1>();
-    QList<double> draws{(2345678 + 0.5) / 90000000.0, 0.0};
+    QList<double> draws{(2345678 + 0.5) / 90000000.0, (2345679 + 0.5) / 90000000.0, 0.0};
     module_->random = [&] { return draws.takeFirst(); };
     ASSERT_EQ(module_->Main({kLine}), send_summary::kDone);
     EXPECT_TRUE(draws.isEmpty());  // drawn again
     EXPECT_EQ(raw(dir("TMP/12345678")), QByteArray("another run's file\r\n"));
+    EXPECT_FALSE(QFile::exists(dir("created.txt")));
+    EXPECT_TRUE(QFileInfo(dir("TMP/12345679")).isSymLink());
     EXPECT_FALSE(QFile::exists(dir("TMP/10000000")));  // its own file, deleted after the copy
+}
+
+// A link or a FIFO planted at a name the run writes (the next spool name,
+// either copy) is refused at once: the technical box, exit 2, the spool row
+// taken back when its file is refused, and nothing outside touched.
+TEST_F(Selvic, LinksAndFifosAtItsNamesAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
+    for (const char* name :
+         {"RPT/00000001.PRN", "RPT/0985201203112345678.PRN", "TMP/0985201203112345678.txt"}) {
+        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+            SCOPED_TRACE(std::string(name) + " " + Planted::kindName(kind));
+            sql("DELETE FROM SPOOL");
+            QFile::remove(dir("RPT/00000001.PRN"));
+            QFile::remove(dir(name));
+            Planted planted(kind, dir(name), dir("victim.txt"));
+            ASSERT_TRUE(planted.planted());
+            testsupport::ScriptedMessages boxes;
+            const int status = run();
+            planted.writerDone();
+            EXPECT_FALSE(planted.writerWaited());
+            EXPECT_EQ(status, send_summary::kFailed);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.last().prompt.startsWith("Error tecnico:  75\n"))
+                << boxes.last().prompt.toStdString();
+            EXPECT_TRUE(planted.victimUntouched());
+            const QFileInfo info(dir(name));
+            EXPECT_EQ(info.isSymLink(), kind == Planted::Link);
+            EXPECT_FALSE(info.isFile() && !info.isSymLink());
+            if (QLatin1String(name) == QLatin1String("RPT/00000001.PRN"))
+                EXPECT_EQ(
+                    platform::Recordset::openSnapshot(*db_, "SELECT * FROM SPOOL").recordCount(),
+                    0);
+        }
+    }
 }
 
 TEST_F(Selvic, ANameHoldingABarKeepsItsRecord) {

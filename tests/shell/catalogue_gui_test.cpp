@@ -21,8 +21,13 @@
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
 #include "tests/shell/catalogue_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
+
+// The engine's file layer that a test can fill up, under every database
+// these tests open.
+[[maybe_unused]] const bool kFullDiskShim = (testsupport::FullDisk::install(), true);
 
 using namespace platform;
 using core::StatusPanel;
@@ -252,6 +257,34 @@ TEST_F(CatalogueGui, EnterInTheDeletionChooserDeletesAfterBothQuestions) {
     doubleClickRow(chooser.GrdContrib(), 0);
     EXPECT_EQ(boxes.count(), 3);
     EXPECT_EQ(chooser.Dta1()->rowCount(), 1);
+}
+
+// A deletion on a full disk is taken back whole and tells why; the
+// chooser stays usable.
+TEST_F(CatalogueGui, ADeletionOnAFullDiskSaysDiscoLlenoAndDeletesNothing) {
+    gsOpcion = QStringLiteral("Eliminar");
+    saved(kRucAdminA, "202401");
+    FrmAbrirForm chooser(QStringLiteral("Eliminar"));
+    chooser.show();
+    chooser.GrdContrib()->selectRow(0);
+    boxes.answer(vbOK);
+    boxes.answer(vbYes);
+    {
+        testsupport::FullDisk full;
+        QTest::keyClick(chooser.GrdContrib(), Qt::Key_Return);
+    }
+    ASSERT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("Error tecnico:  61\nDisco lleno\nIntente nuevamente por favor."));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 1);
+    EXPECT_FALSE(goBaseDatos->inTransaction());
+    EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), QStringList({kRucAdminA}));
+
+    boxes.answer(vbOK);
+    boxes.answer(vbYes);
+    QTest::keyClick(chooser.GrdContrib(), Qt::Key_Return);
+    EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 0);
 }
 
 TEST_F(CatalogueGui, EmptyChooserButtonZeroDoesNothingAndSalirCloses) {

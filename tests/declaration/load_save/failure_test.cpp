@@ -4,11 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
+
 #include "tests/declaration/load_save/store_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_install.h"
 
 namespace declaration::testing {
 namespace {
+
+// The engine's file layer that a test can fill up, under every database
+// these tests open.
+[[maybe_unused]] const bool kFullDiskShim = (testsupport::FullDisk::install(), true);
 
 const char* const kTables[] = {"CAB", "DET", "COEF", "COEF_RTA", "F985PAGCTAEX"};
 
@@ -97,6 +105,38 @@ TEST_F(SaveFailure, RollsBackWhereverItFails) {
             model->hooks.Graba_Rta = nullptr;
     }
     EXPECT_TRUE(save());  // and the next save goes through
+}
+
+// On a full disk the save is taken back whole and the user is told why.
+TEST_F(SaveFailure, AFullDiskSaysDiscoLlenoAndKeepsTheEarlierDeclaration) {
+    const auto expectFullDiskSave = [this](const std::function<void()>& fill,
+                                           const std::function<void()>& free) {
+        savedThenChanged();
+        const auto before = snapshot();
+        fill();
+        EXPECT_FALSE(save());
+        free();
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  QStringLiteral("Error tecnico:  61\nDisco lleno\nIntente nuevamente por favor."));
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        EXPECT_TRUE(model->state.bModificado);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+        EXPECT_TRUE(save());  // with room again
+    };
+    {
+        SCOPED_TRACE("injected");
+        std::unique_ptr<testsupport::FullDisk> full;
+        expectFullDiskSave([&] { full = std::make_unique<testsupport::FullDisk>(); },
+                           [&] { full.reset(); });
+    }
+    testsupport::SmallTmpfs fs(8192);
+    if (!fs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    SCOPED_TRACE("tmpfs");
+    useDatabase(platform::Database::create(fs.filePath(QStringLiteral("halvex.mdb"))));
+    expectFullDiskSave([&] { fs.fill(); }, [&] { fs.free(); });
 }
 
 TEST_F(SaveFailure, SalirWithAFailingSaveKeepsTheFormOpen) {

@@ -1,6 +1,7 @@
 // ValidaTodo: its modes, the concept flags, the order of the rule groups
 // and the message file.
 #include "tests/declaration/validation/validation_fixture.h"
+#include "tests/support/planted.h"
 
 namespace declaration::testing {
 namespace {
@@ -150,6 +151,30 @@ TEST_F(ValidateAllTest, UnwritableFileIsReportedOnceAndTheMessagesStillShown) {
     gsSysPath = dir.path() + u'/';
     validar();
     EXPECT_TRUE(gaMensajesRep.isEmpty());
+}
+
+// A link or a FIFO at the message file's name is refused at once like a
+// file that cannot be written: nothing outside is touched, nothing waits.
+TEST_F(ValidateAllTest, LinksAndFifosAtTheMessageFileAreRefusedWithoutWaiting) {
+    using testsupport::Planted;
+    gsSysPath = dir.path() + u'/';
+    const QString name = gsSysPath + QStringLiteral("Mens.txt");
+    set(100, "");
+    for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, name, dir.path() + QStringLiteral("/victim.txt"));
+        ASSERT_TRUE(planted.planted());
+        messages.clear();
+        EXPECT_FALSE(validar());
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        EXPECT_TRUE(planted.victimUntouched());
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(
+            QStringLiteral("No se pudo grabar el archivo de mensajes ") + name))
+            << messages.last().prompt.toStdString();
+        EXPECT_EQ(gaMensajesRep, QStringList{QStringLiteral("Ingrese la Casilla 100")});
+    }
 }
 
 TEST_F(ValidateAllTest, MessageFileMatchesTheGoldenBytes) {

@@ -1,0 +1,56 @@
+// A full disk for tests, two ways:
+//  - FullDisk: the engine's file layer answers every write with SQLITE_FULL
+//    while it is armed (the default file system of every connection opened
+//    after install(), passing everything through otherwise);
+//  - SmallTmpfs: a small tmpfs mounted on a temporary folder and filled up
+//    on demand, where the machine lets the test mount one.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cerrno>
+
+namespace testsupport {
+
+class FullDisk {
+public:
+    // Makes the shim the engine's default file system; connections opened
+    // before keep theirs. Safe to call more than once.
+    static void install();
+    // Every write of the engine fails while an object lives: with
+    // SQLITE_FULL (the disk is full), or with the answer given and that
+    // system error behind it (SQLITE_IOERR_WRITE after ENOSPC, ...).
+    explicit FullDisk(int answer = SQLITE_FULL, int systemErrno = ENOSPC);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    // Writes refused so far.
+    static int refused();
+};
+
+class SmallTmpfs {
+public:
+    // Mounts a tmpfs of `kib` KiB on `folder` (an existing one), or on a
+    // temporary folder of its own; mounted() is false where mounting is not
+    // allowed (an unprivileged run). Unmounted when the object goes.
+    explicit SmallTmpfs(int kib = 1024, const QString& folder = QString());
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const QString& path() const { return path_; }
+    QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+    // Fills what is left with a file of its own; free() takes it away.
+    void fill();
+    void free();
+
+private:
+    QTemporaryDir own_;
+    QString path_;
+    bool mounted_ = false;
+};
+
+}  // namespace testsupport
