@@ -1,6 +1,7 @@
 // hostsim run as a program: a new installation opens as the programs open
-// it and holds the host tables and rows; a second init changes nothing;
-// the window announces itself.
+// it and holds the host tables and rows (each field where the programs'
+// readers take it) and a help page for every help context; a second init
+// changes nothing; the window announces itself.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>

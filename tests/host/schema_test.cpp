@@ -1,5 +1,6 @@
 // The host schema made in a fresh database: every table, its column order,
-// and the check-code layout (the summed columns first, cNumero last).
+// the check-code layout (the summed columns first, cNumero last), and the
+// keys that refuse a row already held.
 #include "host/schema.h"
 
 #include <gtest/gtest.h>
