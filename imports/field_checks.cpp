@@ -120,12 +120,59 @@ bool paymentSeriesOk(const QString& s, const QString& type, const QString& key) 
     return digit(c) || c == QLatin1Char('E');
 }
 
-// The amount of P fields 5 and 10, PI field 6 (codes by the caller).
+// The codes of an amount field: the amount itself (and a "0"), too large,
+// letters in it, and below 0.01.
 struct AmountCodes {
     const char* own;
     const char* tooLarge;
     const char* letters;
+    const char* belowCent;
 };
+
+// The voucher's own amount (P, withholding and settlement field 5).
+const AmountCodes kVoucherAmount{"0905", "0908", "0906", "0905"};
+
+// The rules of an amount field: empty or longer than 15 characters, or
+// "0", fails at once (`stop`); then digits and one point, at most 12
+// digits before the point or `wholeWidth` characters without one, and
+// not below 0.01.
+bool amountRule(CheckState& s, const QString& Dato, const AmountCodes& codes, int wholeWidth,
+                bool& stop) {
+    stop = false;
+    s.sCodError = QLatin1String(codes.own);
+    if (Dato.isEmpty() || Dato.size() > 15) {
+        s.sCodError = QLatin1String(codes.tooLarge);
+        stop = true;
+        return false;
+    }
+    if (Dato == QLatin1String("0")) {
+        stop = true;
+        return false;
+    }
+    bool ok = true;
+    int points = 0;
+    for (QChar ch : Dato) {
+        if (ch == QLatin1Char('.'))
+            ++points;
+        else if (!soloDigito(ch)) {
+            s.sCodError = QLatin1String(codes.letters);
+            ok = false;
+        }
+    }
+    const int p = Dato.indexOf(QLatin1Char('.'));
+    if (points > 1) {
+        s.sCodError = QStringLiteral("0907");
+        ok = false;
+    } else if (p > 12 || (p < 0 && Dato.size() > wholeWidth)) {
+        s.sCodError = QLatin1String(codes.tooLarge);
+        ok = false;
+    }
+    if (isNumber(Dato) && number(Dato) < 0.01) {
+        s.sCodError = QLatin1String(codes.belowCent);
+        ok = false;
+    }
+    return ok;
+}
 
 bool agentRuc(const CheckContext& c, CheckState& s, const QString& d, bool& ok) {
     s.sCodError = QStringLiteral("0001");
@@ -276,36 +323,12 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
         case 4:
         case 9: {
             const bool first = Posicion == 4;
-            s.sCodError = first ? QStringLiteral("0905") : QStringLiteral("0944");
-            const QString large = first ? QStringLiteral("0908") : QStringLiteral("0945");
-            if (Dato.isEmpty() || Dato.size() > 15) {
-                s.sCodError = large;
-                return false;
-            }
-            if (Dato == QLatin1String("0")) return false;
-            int points = 0;
-            for (QChar ch : Dato) {
-                if (ch == QLatin1Char('.')) {
-                    ++points;
-                } else if (!soloDigito(ch)) {
-                    s.sCodError = QStringLiteral("0906");
-                    ok = false;
-                }
-            }
-            const int p = Dato.indexOf(QLatin1Char('.'));
-            if (points > 1) {
-                s.sCodError = QStringLiteral("0907");
-                ok = false;
-            } else if ((p >= 0 && p > 12) ||
-                       (p < 0 && Dato.size() > 11 && (first || tipo != QLatin1String("07")))) {
-                s.sCodError = large;
-                ok = false;
-            }
-            if (isNumber(Dato) && number(Dato) < 0.01) {
-                s.sCodError = QStringLiteral("0905");
-                ok = false;
-            }
-            if (!first && ok && tipo == QLatin1String("07")) {
+            // A credit note's amount has no bound of its own without a point.
+            const bool credit = !first && tipo == QLatin1String("07");
+            static const AmountCodes payment{"0944", "0945", "0906", "0905"};
+            bool stop = false;
+            ok = amountRule(s, Dato, first ? kVoucherAmount : payment, credit ? 15 : 11, stop);
+            if (ok && credit) {
                 if (Dato.size() > 14) return false;
                 Dato = platform::valueText(-number(Dato));
             }
@@ -416,36 +439,10 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
             return ok;
         }
         case 5: {
-            s.sCodError = QStringLiteral("0944");
-            if (Dato.isEmpty() || Dato.size() > 15) {
-                s.sCodError = QStringLiteral("0945");
-                return false;
-            }
-            if (Dato == QLatin1String("0")) return false;
-            int points = 0;
-            for (QChar ch : Dato) {
-                if (ch == QLatin1Char('.')) {
-                    ++points;
-                } else if (!soloDigito(ch)) {
-                    s.sCodError = QStringLiteral("0970");
-                    ok = false;
-                }
-            }
-            const int p = Dato.indexOf(QLatin1Char('.'));
-            if (points > 1) {
-                s.sCodError = QStringLiteral("0907");
-                ok = false;
-            } else if ((p >= 0 && p > 12) ||
-                       (p < 0 && (Dato.size() > 12 ||
-                                  (Dato.size() > 11 && s.sTipoComp != QLatin1String("07"))))) {
-                s.sCodError = QStringLiteral("0945");
-                ok = false;
-            }
-            if (isNumber(Dato) && number(Dato) < 0.01) {
-                s.sCodError = QStringLiteral("0905");
-                ok = false;
-            }
-            return ok;
+            // A credit note's amount may take 12 digits without a point.
+            static const AmountCodes payment{"0944", "0945", "0970", "0905"};
+            bool stop = false;
+            return amountRule(s, Dato, payment, s.sTipoComp == QLatin1String("07") ? 12 : 11, stop);
         }
         default:
             return true;
@@ -540,46 +537,6 @@ bool withholdingDate(const CheckContext& c, CheckState& s, const QString& Dato, 
     return ok;
 }
 
-// Amount rules of 11.204 (and the settlement's, which are the withholding
-// voucher's): too large without a point unless `creditNote`.
-bool amountRule(CheckState& s, QString& Dato, const char* own, const char* large,
-                const char* letters, bool creditNote, bool& stop) {
-    stop = false;
-    s.sCodError = QLatin1String(own);
-    if (Dato.isEmpty() || Dato.size() > 15) {
-        s.sCodError = QLatin1String(large);
-        stop = true;
-        return false;
-    }
-    if (Dato == QLatin1String("0")) {
-        stop = true;
-        return false;
-    }
-    bool ok = true;
-    int points = 0;
-    for (QChar ch : Dato) {
-        if (ch == QLatin1Char('.'))
-            ++points;
-        else if (!soloDigito(ch)) {
-            s.sCodError = QLatin1String(letters);
-            ok = false;
-        }
-    }
-    const int p = Dato.indexOf(QLatin1Char('.'));
-    if (points > 1) {
-        s.sCodError = QStringLiteral("0907");
-        ok = false;
-    } else if (p > 12 || (p < 0 && Dato.size() > 11 && !creditNote)) {
-        s.sCodError = QLatin1String(large);
-        ok = false;
-    }
-    if (isNumber(Dato) && number(Dato) < 0.01) {
-        s.sCodError = QLatin1String(own);
-        ok = false;
-    }
-    return ok;
-}
-
 }  // namespace
 
 bool ValidaTransferenciaRetencion(const CheckContext& c, CheckState& s, QString& Dato,
@@ -612,7 +569,7 @@ bool ValidaTransferenciaRetencion(const CheckContext& c, CheckState& s, QString&
             }
             return ok;
         case 4:
-            return amountRule(s, Dato, "0905", "0908", "0906", false, stop);
+            return amountRule(s, Dato, kVoucherAmount, 11, stop);
         case 5:
             s.sCodError = QStringLiteral("0900");
             if (Dato.isEmpty() || Dato.size() > 2) return false;
@@ -644,7 +601,8 @@ bool ValidaTransferenciaRetencion(const CheckContext& c, CheckState& s, QString&
             return ok;
         case 9: {
             const bool credit = s.sTipoCP == QLatin1String("07");
-            ok = amountRule(s, Dato, "0944", "0945", "0946", credit, stop);
+            static const AmountCodes payment{"0944", "0945", "0946", "0944"};
+            ok = amountRule(s, Dato, payment, credit ? 15 : 11, stop);
             if (!stop && credit) {
                 if (Dato.size() > 14) return false;
                 if (ok) Dato = platform::valueText(-number(Dato));
@@ -713,7 +671,7 @@ bool ValidaTransferenciaLiquidacion(const CheckContext& c, CheckState& s, QStrin
             return ok;
         }
         case 4:
-            return amountRule(s, Dato, "0905", "0908", "0906", false, stop);
+            return amountRule(s, Dato, kVoucherAmount, 11, stop);
         default:
             return true;
     }

@@ -26,32 +26,30 @@ QHash<QString, QString> feeTexts() {
             {"0904", QStringLiteral("Para este periodo no existe IES")}};
 }
 
-QHash<QString, QString> perceptionTexts() {
-    const QString cp = QStringLiteral("comprobante de percepción");
-    const QString pago = QStringLiteral("comprobante de pago usado como comprobante de percepción");
+// The texts the perception and withholding imports share, for the voucher
+// `cv` ("comprobante de percepción", "comprobante de retención"), its
+// agent and the earliest date it may bear.
+QHash<QString, QString> voucherTexts(const QString& cv, const QString& agent,
+                                     const QString& earliest) {
     return {
-        {"0867", QStringLiteral("La fecha del sistema es menor a la del ") + cp},
+        {"0867", QStringLiteral("La fecha del sistema es menor a la del ") + cv},
         {"0868", QStringLiteral("La fecha del sistema es menor a la del comprobante de pago")},
         {"0869", QStringLiteral("La fecha de emisión del comprobante de pago no es válida")},
         {"0900", QStringLiteral("No existe el tipo de documento del comprobante de pago")},
-        {"0901", QStringLiteral("La serie del ") + cp + QStringLiteral(" no es válida")},
-        {"0902", QStringLiteral("El número del ") + cp + QStringLiteral(" no es válido")},
-        {"0903", QStringLiteral("La fecha de emisión del ") + cp + QStringLiteral(" no es válida")},
-        {"0905", QStringLiteral("El importe del ") + cp + QStringLiteral(" no es válido")},
-        {"0906", QStringLiteral("El importe del ") + cp +
-                     QStringLiteral(" contiene letras o caracteres no válidos")},
-        {"0907", QStringLiteral("El importe del ") + cp +
-                     QStringLiteral(" contiene más de un punto decimal")},
-        {"0908", QStringLiteral("El importe del ") + cp + QStringLiteral(" es demasiado grande")},
-        {"0914",
-         QStringLiteral("El número de RUC del agente de percepción no puede estar en blanco")},
-        {"0915",
-         QStringLiteral("La serie del ") + cp + QStringLiteral(" no puede estar en blanco")},
-        {"0916",
-         QStringLiteral("El número del ") + cp + QStringLiteral(" no puede estar en blanco")},
-        {"0921", QStringLiteral("La fecha de emisión del ") + cp +
+        {"0901", QStringLiteral("La serie del ") + cv + QStringLiteral(" no es válida")},
+        {"0902", QStringLiteral("El número del ") + cv + QStringLiteral(" no es válido")},
+        {"0903", QStringLiteral("La fecha de emisión del ") + cv + QStringLiteral(" no es válida")},
+        {"0905", QStringLiteral("El importe del ") + cv + QStringLiteral(" no es válido")},
+        {"0908", QStringLiteral("El importe del ") + cv + QStringLiteral(" es demasiado grande")},
+        {"0914", QStringLiteral("El número de RUC del agente de ") + agent +
                      QStringLiteral(" no puede estar en blanco")},
-        {"0922", QStringLiteral("El importe en soles del ") + cp +
+        {"0915",
+         QStringLiteral("La serie del ") + cv + QStringLiteral(" no puede estar en blanco")},
+        {"0916",
+         QStringLiteral("El número del ") + cv + QStringLiteral(" no puede estar en blanco")},
+        {"0921", QStringLiteral("La fecha de emisión del ") + cv +
+                     QStringLiteral(" no puede estar en blanco")},
+        {"0922", QStringLiteral("El importe en soles del ") + cv +
                      QStringLiteral(" no puede estar en blanco")},
         {"0923", QStringLiteral("El tipo de comprobante de pago no puede estar en blanco")},
         {"0924", QStringLiteral("La serie del comprobante de pago no puede estar en blanco")},
@@ -61,14 +59,27 @@ QHash<QString, QString> perceptionTexts() {
         {"0927", QStringLiteral("El importe del comprobante de pago no puede estar en blanco")},
         {"0932",
          QStringLiteral("La fecha de emisión del doc. origen es mayor que el período declarado")},
-        {"0933", QStringLiteral("El mes de la fecha de emisión del ") + cp +
+        {"0933", QStringLiteral("El mes de la fecha de emisión del ") + cv +
                      QStringLiteral(" es mayor que el período declarado")},
         {"0938", QStringLiteral("La serie del comprobante de pago no es válida")},
         {"0939", QStringLiteral("El número del comprobante de pago no es válido")},
-        {"0943", QStringLiteral("La fecha del ") + cp +
-                     QStringLiteral(" no puede ser menor al 14/10/2002")},
+        {"0943", QStringLiteral("La fecha del ") + cv + QStringLiteral(" no puede ser menor al ") +
+                     earliest},
         {"0944", QStringLiteral("El importe del comprobante de pago no es válido")},
         {"0945", QStringLiteral("El importe del comprobante de pago es demasiado grande")},
+    };
+}
+
+QHash<QString, QString> perceptionTexts() {
+    const QString cp = QStringLiteral("comprobante de percepción");
+    const QString pago = QStringLiteral("comprobante de pago usado como comprobante de percepción");
+    QHash<QString, QString> texts =
+        voucherTexts(cp, QStringLiteral("percepción"), QStringLiteral("14/10/2002"));
+    texts.insert({
+        {"0906", QStringLiteral("El importe del ") + cp +
+                     QStringLiteral(" contiene letras o caracteres no válidos")},
+        {"0907", QStringLiteral("El importe del ") + cp +
+                     QStringLiteral(" contiene más de un punto decimal")},
         {"0948", QStringLiteral("La fec. de emisión del comprob. de pago no puede ser mayor a la "
                                 "Fec. de Emisión del comprob.de percepción.")},
         {"0951", QStringLiteral("La fecha de emisión  de la liquidación de cobranza no puede ser "
@@ -94,56 +105,25 @@ QHash<QString, QString> perceptionTexts() {
         {"0965", QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009.")},
         {"0970", QStringLiteral("El importe del comprobante de pago utilizado como comprobante de "
                                 "percepción contiene letras o caracteres no válidos")},
-    };
+    });
+    return texts;
 }
 
 QHash<QString, QString> withholdingTexts() {
     const QString cr = QStringLiteral("comprobante de retención");
-    return {
-        {"0867", QStringLiteral("La fecha del sistema es menor a la del ") + cr},
-        {"0868", QStringLiteral("La fecha del sistema es menor a la del comprobante de pago")},
-        {"0869", QStringLiteral("La fecha de emisión del comprobante de pago no es válida")},
-        {"0900", QStringLiteral("No existe el tipo de documento del comprobante de pago")},
-        {"0901", QStringLiteral("La serie del ") + cr + QStringLiteral(" no es válida")},
-        {"0902", QStringLiteral("El número del ") + cr + QStringLiteral(" no es válido")},
-        {"0903", QStringLiteral("La fecha de emisión del ") + cr + QStringLiteral(" no es válida")},
-        {"0905", QStringLiteral("El importe del ") + cr + QStringLiteral(" no es válido")},
+    QHash<QString, QString> texts =
+        voucherTexts(cr, QStringLiteral("retención"), QStringLiteral("01/06/2002"));
+    texts.insert({
         {"0906", QStringLiteral("El importe del ") + cr +
                      QStringLiteral(" contiene letras o caracteres no validos")},
         {"0907", QStringLiteral("El importe del ") + cr +
                      QStringLiteral(" contiene mas de un punto decimal")},
-        {"0908", QStringLiteral("El importe del ") + cr + QStringLiteral(" es demasiado grande")},
         {"0911", QStringLiteral("Faltan campos en su archivo de transferencia")},
-        {"0914",
-         QStringLiteral("El número de RUC del agente de retención no puede estar en blanco")},
-        {"0915",
-         QStringLiteral("La serie del ") + cr + QStringLiteral(" no puede estar en blanco")},
-        {"0916",
-         QStringLiteral("El número del ") + cr + QStringLiteral(" no puede estar en blanco")},
-        {"0921", QStringLiteral("La fecha de emisión del ") + cr +
-                     QStringLiteral(" no puede estar en blanco")},
-        {"0922", QStringLiteral("El importe en soles del ") + cr +
-                     QStringLiteral(" no puede estar en blanco")},
-        {"0923", QStringLiteral("El tipo de comprobante de pago no puede estar en blanco")},
-        {"0924", QStringLiteral("La serie del comprobante de pago no puede estar en blanco")},
-        {"0925", QStringLiteral("El número del comprobante de pago no puede estar en blanco")},
-        {"0926",
-         QStringLiteral("La fecha de emisión del comprobante de pago no puede estar en blanco")},
-        {"0927", QStringLiteral("El importe del comprobante de pago no puede estar en blanco")},
-        {"0932",
-         QStringLiteral("La fecha de emisión del doc. origen es mayor que el período declarado")},
-        {"0933", QStringLiteral("El mes de la fecha de emisión del ") + cr +
-                     QStringLiteral(" es mayor que el período declarado")},
-        {"0938", QStringLiteral("La serie del comprobante de pago no es válida")},
-        {"0939", QStringLiteral("El número del comprobante de pago no es válido")},
-        {"0943", QStringLiteral("La fecha del ") + cr +
-                     QStringLiteral(" no puede ser menor al 01/06/2002")},
-        {"0944", QStringLiteral("El importe del comprobante de pago no es válido")},
-        {"0945", QStringLiteral("El importe del comprobante de pago es demasiado grande")},
         {"0946", QStringLiteral(
                      "El importe del comprobante de pago contiene letras o caracteres no validos")},
         {"0948", QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009.")},
-    };
+    });
+    return texts;
 }
 
 QHash<QString, QString> settlementTexts() {

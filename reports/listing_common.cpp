@@ -1,7 +1,9 @@
 #include "reports/listing_common.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
+#include "core/globals.h"
 #include "core/runtime_error.h"
 #include "platform/text.h"
 #include "platform/utilitario.h"
@@ -78,6 +80,23 @@ void offerListingTags(int sheets) {
 
 QString pageLabel() {
     return QStringLiteral("Pag:") + QString::number(giPagina);
+}
+
+void printCopies(const std::function<void()>& printCopy) {
+    giNumArchivo = reports::FreeFile();
+    gsLinea.clear();
+    if (gsDestino == QLatin1String("ARCHIVO")) {
+        reports::AbreArchivoReporte();
+        giPagina = 0;
+    }
+    for (int copy = 1; copy <= giCopias; ++copy) {
+        giLineas = 0;
+        giPagina = 1;
+        gsMargen = QStringLiteral(" ");
+        printCopy();
+    }
+    if (gsDestino == QLatin1String("ARCHIVO")) reports::CierraArchivoReporte();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "platform/recordset.h"
 
@@ -25,5 +26,10 @@ int toInteger(double value);
 void offerListingTags(int sheets);
 // The page label "Pag:n".
 QString pageLabel();
+// A listing printed `giCopias` times: a file destination opens the report
+// file first (the page count starting again) and closes it after; each
+// copy starts at page 1 with a one-blank margin, and `printCopy` prints
+// it.
+void printCopies(const std::function<void()>& printCopy);
 
 }  // namespace reports::detail

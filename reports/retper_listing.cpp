@@ -1,5 +1,4 @@
 // The withholdings and perceptions listing (report kind 5).
-#include <QCoreApplication>
 #include <cmath>
 
 #include "core/funciones_generales.h"
@@ -44,23 +43,12 @@ void countBlock(const QString& label, double rows, double total) {
 }  // namespace
 
 void ImprimeRetPer() {
-    giNumArchivo = reports::FreeFile();
-    gsLinea.clear();
-    if (gsDestino == QLatin1String("ARCHIVO")) {
-        reports::AbreArchivoReporte();
-        giPagina = 0;
-    }
-    for (int copy = 1; copy <= giCopias; ++copy) {
-        giLineas = 0;
-        giPagina = 1;
-        gsMargen = QStringLiteral(" ");
+    printCopies([] {
         giAncho = 104;
         gyTipoCabecera = 3;
         CabeceraRetPer(QString());
         DetalleRetPer();
-    }
-    if (gsDestino == QLatin1String("ARCHIVO")) reports::CierraArchivoReporte();
-    QCoreApplication::processEvents();
+    });
 }
 
 void CabeceraRetPer(const QString&) {

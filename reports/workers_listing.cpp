@@ -1,6 +1,5 @@
 // The independent-workers listings (report kind 4): the summary, one line
 // per worker, and the detail, each worker with its fee receipts.
-#include <QCoreApplication>
 
 #include "core/base_datos.h"
 #include "core/globals.h"
@@ -195,16 +194,7 @@ platform::Recordset receiptsOf(const platform::Recordset& rs, bool board) {
 }  // namespace
 
 void ImprimeTrabajadores() {
-    giNumArchivo = reports::FreeFile();
-    gsLinea.clear();
-    if (gsDestino == QLatin1String("ARCHIVO")) {
-        reports::AbreArchivoReporte();
-        giPagina = 0;
-    }
-    for (int copy = 1; copy <= giCopias; ++copy) {
-        giLineas = 0;
-        giPagina = 1;
-        gsMargen = QStringLiteral(" ");
+    printCopies([] {
         const int answer =
             platform::MsgBox(QStringLiteral("¿Desea incluir detalles de Recibo por Honorarios?"),
                              platform::vbQuestion | platform::vbYesNo, QStringLiteral("Confirmar"));
@@ -219,9 +209,7 @@ void ImprimeTrabajadores() {
             CabeceraResumenTrabajadores(QString());
             DetalleResumenTrabajadores();
         }
-    }
-    if (gsDestino == QLatin1String("ARCHIVO")) reports::CierraArchivoReporte();
-    QCoreApplication::processEvents();
+    });
 }
 
 void CabeceraResumenTrabajadores(const QString&) {

@@ -1,5 +1,7 @@
 #include "vouchers/checks.h"
 
+#include <optional>
+
 #include "core/renta.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -59,6 +61,48 @@ QString sinComasText(QString text) {
 
 const QString kSerieMal = QStringLiteral("Debe registrar correctamente el número de serie.");
 const QString kSerieInvalida = QStringLiteral("El número de serie es inválido.");
+
+struct Fault {
+    QString text;
+    Channel channel;
+};
+
+// The series of a payment voucher dated before alphanumeric series were
+// allowed (date key `D`), past the letter test: the fault's text, empty
+// when the series passes.
+QString oldSeriesFault(const QString& serie, const QString& tipo, const QString& D) {
+    const QChar c = serie.isEmpty() ? QChar() : serie.at(0);
+    const QString S09 = QLatin1String(kSerieE);
+    if (c == 'E' && D < S09)
+        return QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009");
+    if (c == 'E' && tipo == QLatin1String("12")) return kSerieInvalida;
+    if (serie == QLatin1String("E000"))
+        return QStringLiteral("El número de serie no debe ser E000.");
+    if (D < S09 && !isDigit(c)) return QStringLiteral("El número de serie debe ser numérico");
+    if (D >= S09 && !isDigit(c) && c != 'E')
+        return QStringLiteral("El número de serie debe empezar con un dígito o la letra E");
+    return QString();
+}
+
+// The total of a payment voucher: a number, not zero (`readsZero`: each
+// voucher reads it its own way), and as "###########0.#0" writes it no
+// longer than 14 characters for a credit note, 15 otherwise.
+std::optional<Fault> paymentTotalFault(const QString& importe, const QString& tipo,
+                                       bool readsZero) {
+    if (!IsNumeric(importe))
+        return Fault{QStringLiteral("Ingrese el valor total del comprobante de pago"),
+                     Channel::Host};
+    if (readsZero)
+        return Fault{QStringLiteral("El valor total del comprobante de pago debe ser mayor a cero"),
+                     Channel::Host};
+    const int limit = tipo == QLatin1String("07") ? 14 : 15;
+    if (platform::vb::Format(platform::vb::CDbl(importe).value_or(0),
+                             QStringLiteral("###########0.#0"))
+            .size() > limit)
+        return Fault{QStringLiteral("El valor total del comprobante de pago es invalido"),
+                     Channel::Box};
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -340,8 +384,7 @@ CheckResult validaDetPercepcion(const PaymentValues& v, const Ask& ask) {
     const QString sT = S.trimmed();
     const QChar c = sT.isEmpty() ? QChar() : sT.at(0);
     const QString D = dateKey(v.fecha);
-    const QString E = QLatin1String(kElectronicos), A = QLatin1String(kAlfanumericos),
-                  S09 = QLatin1String(kSerieE);
+    const QString E = QLatin1String(kElectronicos), A = QLatin1String(kAlfanumericos);
     const bool t55 = v.tipo == QLatin1String("55");
     const int n = t55 ? 3 : 4;
     const QString serie = QStringLiteral("TxtSerOri"), numero = QStringLiteral("txtNumOri"),
@@ -432,33 +475,12 @@ CheckResult validaDetPercepcion(const PaymentValues& v, const Ask& ask) {
                                        "alfabéticos desde la segunda a cuarta posición del número "
                                        "de serie."),
                         Channel::Host);
-        if (sT.startsWith(QLatin1Char('E'))) {
-            if (D < S09)
-                return fail(QStringLiteral(
-                                "La fecha de emisión para esta serie debe ser a partir del 2009"),
-                            Channel::Host);
-            if (v.tipo == QLatin1String("12")) return fail(kSerieInvalida, Channel::Host);
-        }
-        if (sT == QLatin1String("E000"))
-            return fail(QStringLiteral("El número de serie no debe ser E000."), Channel::Host);
-        if (D < S09 && !isDigit(c))
-            return fail(QStringLiteral("El número de serie debe ser numérico"), Channel::Host);
-        if (D >= S09 && !isDigit(c) && c != 'E')
-            return fail(
-                QStringLiteral("El número de serie debe empezar con un dígito o la letra E"),
-                Channel::Host);
+        const QString fault = oldSeriesFault(sT, v.tipo, D);
+        if (!fault.isEmpty()) return fail(fault, Channel::Host);
     }
-    if (!IsNumeric(v.importe))
-        return fail(QStringLiteral("Ingrese el valor total del comprobante de pago"), Channel::Host,
-                    importe);
-    const double value = platform::vb::CDbl(v.importe).value_or(0);
-    if (value == 0)
-        return fail(QStringLiteral("El valor total del comprobante de pago debe ser mayor a cero"),
-                    Channel::Host, importe);
-    const int limit = v.tipo == QLatin1String("07") ? 14 : 15;
-    if (platform::vb::Format(value, QStringLiteral("###########0.#0")).size() > limit)
-        return fail(QStringLiteral("El valor total del comprobante de pago es invalido"),
-                    Channel::Box, importe);
+    if (const auto f =
+            paymentTotalFault(v.importe, v.tipo, platform::vb::CDbl(v.importe).value_or(0) == 0))
+        return fail(f->text, f->channel, importe);
     return run.r;
 }
 
@@ -468,8 +490,7 @@ CheckResult validaDetRetencion(const PaymentValues& v, const Ask& ask) {
     const QString sT = S.trimmed();
     const QChar c = sT.isEmpty() ? QChar() : sT.at(0);
     const QString D = dateKey(v.fecha);
-    const QString E = QLatin1String(kElectronicos), A = QLatin1String(kAlfanumericos),
-                  S09 = QLatin1String(kSerieE);
+    const QString E = QLatin1String(kElectronicos), A = QLatin1String(kAlfanumericos);
     const QString serie = QStringLiteral("TxtSerOri"), numero = QStringLiteral("txtNumOri"),
                   fecha = QStringLiteral("mskFecEmiOri"), importe = QStringLiteral("txtImporte");
     const QString serieMal =
@@ -534,30 +555,11 @@ CheckResult validaDetRetencion(const PaymentValues& v, const Ask& ask) {
         return run.r;
     if (D < A) {
         if (L) return fail(mensajeA1(), Channel::Host);
-        if (c == 'E' && D < S09)
-            return fail(
-                QStringLiteral("La fecha de emisión para esta serie debe ser a partir del 2009"),
-                Channel::Host);
-        if (c == 'E' && v.tipo == QLatin1String("12")) return fail(kSerieInvalida, Channel::Host);
-        if (sT == QLatin1String("E000"))
-            return fail(QStringLiteral("El número de serie no debe ser E000."), Channel::Host);
-        if (D < S09 && !isDigit(c))
-            return fail(QStringLiteral("El número de serie debe ser numérico"), Channel::Host);
-        if (D >= S09 && !isDigit(c) && c != 'E')
-            return fail(
-                QStringLiteral("El número de serie debe empezar con un dígito o la letra E"),
-                Channel::Host);
+        const QString fault = oldSeriesFault(sT, v.tipo, D);
+        if (!fault.isEmpty()) return fail(fault, Channel::Host);
     }
-    if (!IsNumeric(v.importe))
-        return fail(QStringLiteral("Ingrese el valor total del comprobante de pago"), Channel::Host,
-                    importe);
-    if (Val(v.importe) == 0)
-        return fail(QStringLiteral("El valor total del comprobante de pago debe ser mayor a cero"),
-                    Channel::Host, importe);
-    const int limit = v.tipo == QLatin1String("07") ? 14 : 15;
-    if (platform::vb::Format(v.importe, QStringLiteral("###########0.#0")).size() > limit)
-        return fail(QStringLiteral("El valor total del comprobante de pago es invalido"),
-                    Channel::Box, importe);
+    if (const auto f = paymentTotalFault(v.importe, v.tipo, Val(v.importe) == 0))
+        return fail(f->text, f->channel, importe);
     return run.r;
 }
 

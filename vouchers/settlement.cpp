@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/utilitario.h"
 #include "vouchers/field_rules.h"
+#include "vouchers/voucher_messages.h"
 
 namespace vouchers {
 
@@ -188,24 +189,8 @@ bool Settlement::Repetido(bool mensaje) {
 }
 
 bool Settlement::ValidaCab() {
-    HeaderValues v;
-    v.ruc = text(kRuc);
-    v.serie = text(kSerie);
-    v.numero = text(kNumero);
-    v.fecha = text(kFecha);
-    v.importe = text(kImporte);
-    v.gsRuc = gsRuc;
-    v.gsPeriodo = gsPeriodo;
-    v.rucLengthOk = ValidaNumeroDocumento(QStringLiteral("6"), v.ruc.trimmed());
-    v.rucValid = platform::goUtilitario()->ValidaRuc(v.ruc.trimmed());
-    const CheckResult r = validaCabTercera(v);
-    for (const CheckMessage& m : r.messages) {
-        if (m.channel == Channel::Box)
-            MsgBox(m.text, platform::vbCritical, caption());
-        else
-            platform::goUtilitario()->Mensaje(m.text, caption(), 1, 1, 1);
-        focus(m.focus);
-    }
+    const CheckResult r = validaCabTercera(headerFields(ctl));
+    showHeaderMessages(r, caption(), [this](const QString& control) { focus(control); });
     return r.ok;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "platform/utilitario.h"
 #include "vouchers/field_rules.h"
+#include "vouchers/voucher_messages.h"
 
 namespace vouchers {
 
@@ -576,16 +577,7 @@ void VoucherHeader::lockKey() {
 // ---- Checks ----------------------------------------------------------------------------
 
 HeaderValues VoucherHeader::headerValues() const {
-    HeaderValues v;
-    v.ruc = text(kRuc);
-    v.serie = text(kSerie);
-    v.numero = text(kNumero);
-    v.importe = text(kImporte);
-    v.fecha = text(kFecha);
-    v.gsRuc = gsRuc;
-    v.gsPeriodo = gsPeriodo;
-    v.rucLengthOk = ValidaNumeroDocumento(QStringLiteral("6"), v.ruc.trimmed());
-    v.rucValid = platform::goUtilitario()->ValidaRuc(v.ruc.trimmed());
+    HeaderValues v = headerFields(ctl);
     v.K = isPercepcion() && v.ruc == core::kRucAdministracion;
     v.esRucKorva = EsRucKorva;
     v.si = isPercepcion() && optionSi();
@@ -594,21 +586,11 @@ HeaderValues VoucherHeader::headerValues() const {
     return v;
 }
 
-void VoucherHeader::show(const CheckResult& result) {
-    for (const CheckMessage& m : result.messages) {
-        if (m.channel == Channel::Box)
-            MsgBox(m.text, platform::vbCritical, caption());
-        else
-            platform::goUtilitario()->Mensaje(m.text, caption(), 1, 1, 1);
-        focus(m.focus);
-    }
-}
-
 bool VoucherHeader::ValidaCab(bool nuevoDecla) {
     const HeaderValues v = headerValues();
     const CheckResult r =
         isPercepcion() ? validaCabPercepcion(v, nuevoDecla) : validaCabRetencion(v, nuevoDecla);
-    show(r);
+    showHeaderMessages(r, caption(), [this](const QString& control) { focus(control); });
     return r.ok;
 }
 

@@ -123,7 +123,6 @@ public:
     static inline const QString kEmptyDate = QStringLiteral("__/__/____");
 
 private:
-    void show(const CheckResult& result);
     void close();
     void openDetail();
     bool deleteVoucher();

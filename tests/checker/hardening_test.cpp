@@ -2,6 +2,7 @@
 // links planted at its result files, and command lines in other encodings.
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -20,31 +20,14 @@
 #include "tests/checker/fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/planted.h"
+#include "tests/support/write_limit.h"
 
 namespace checkertest {
 namespace {
 
 using checker::runBrisel;
 
-// Files cannot grow past `bytes` while it lives (a disk that fills up).
-class WriteLimit {
-public:
-    explicit WriteLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~WriteLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::WriteLimit;
 
 class Hardening : public Installation {};
 

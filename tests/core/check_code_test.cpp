@@ -144,6 +144,30 @@ TEST(CheckCodeRules, TextsNumbersAndPositions) {
     }
 }
 
+// Texts enter the code trimmed of blanks only: a tab or a line end at
+// either end is a character like any other.
+TEST(CheckCodeRules, TrimsBlanksOnly) {
+    auto text = [](const QString& v) { return Field{"c", FieldType::Text, 0, true, v}; };
+    const Field code = text(QString());
+    struct Case {
+        const char* weighted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  A  ", "001065"},  // blanks go
+        {"A\t", "001083"},    // 1x65 + 2x9
+        {"\tA", "001139"},    // 1x9 + 2x65
+        {"A\r\n", "001121"},  // 1x65 + 2x13 + 3x10
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalculaNumeroControl({text("1"), text(c.weighted), code}, 1), QString(c.expected))
+            << c.weighted;
+    }
+    // The numeric part reads a number with blanks around it.
+    EXPECT_EQ(CalculaNumeroControl({text(" 12 "), code}, 1), "012000");
+    EXPECT_EQ(checkCodeText(text(" \tX\t ")), QString("\tX\t"));
+}
+
 TEST(CheckCodeRules, ColumnsWithoutDeclaredTypeTakeTheValuesKind) {
     Field d{"f", FieldType::Text, 0, false, QVariant(QDate(2008, 1, 15))};
     EXPECT_EQ(checkCodeText(d), "20080115");

@@ -50,3 +50,10 @@ TEST(CheckDigits, VerificationCode) {
     EXPECT_FALSE(ValidaVerificador(control, "87654321", "5"));
     EXPECT_FALSE(ValidaVerificador(control, "87654321", "58"));
 }
+
+// The check digit trims blanks only: a tab keeps its place and counts 0.
+TEST(CheckDigits, BlanksOnlyAreTrimmed) {
+    QString t = " \t6 ";
+    EXPECT_EQ(DigitoVerificador(t), QString("\t60"));  // 6x2 + 0x3 = 12: remainder 1, d 10 gives 0
+    EXPECT_EQ(t, QString("\t6"));
+}

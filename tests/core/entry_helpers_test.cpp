@@ -48,6 +48,36 @@ TEST(EntryHelpers, ValidaImporte) {
     EXPECT_EQ(empty, "0.00");
 }
 
+// The amount check: the whole part first, then a second point, and only
+// with a single point the bound on the part after it.
+TEST(EntryHelpers, AmountCheckOrderOfItsMessages) {
+    testsupport::ScriptedMessages boxes;
+    const QString digits3 = "Registre como máximo 3 enteros y 2 decimales";
+    const QString point = "No registre mas de un punto decimal";
+    struct Case {
+        const char* text;
+        bool ok;
+        QString message;
+    };
+    const Case cases[] = {
+        {"1.2345.6", false, point},    // two points: the part after the first is not held to n
+        {"1.2345", false, digits3},    // one point: it is
+        {"1234.5.6", false, digits3},  // the whole part comes first
+        {"123.456", true, QString()}, {"123", true, QString()}, {"1234", false, digits3},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        QString t = c.text;
+        EXPECT_EQ(Renta::ValidaImporte(t, 3), c.ok) << c.text;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0) << c.text;
+        } else {
+            ASSERT_EQ(boxes.count(), 1) << c.text;
+            EXPECT_EQ(boxes.last().prompt, c.message) << c.text;
+        }
+    }
+}
+
 TEST(EntryHelpers, KeysAndDates) {
     int key = 'a';
     EXPECT_FALSE(Renta::SoloDigitos(key));
@@ -101,6 +131,11 @@ TEST(EntryHelpers, CommasAndAlignment) {
     } catch (const core::RunTimeError& e) {
         EXPECT_EQ(e.number(), 6);
     }
+}
+
+// Report texts lose their blanks only.
+TEST(EntryHelpers, RightAlignKeepsATab) {
+    EXPECT_EQ(Renta::AlineaDerecha("\tABC ", 6), QString("\tABC "));
 }
 
 TEST(EntryHelpers, AmountColumns) {

@@ -135,6 +135,29 @@ TEST_F(ParametersTest, LargestAndSmallestIgvRatesAndTheirList) {
     EXPECT_EQ(gaTasasIgv[3], "");
 }
 
+// The updater installs IGV 0.19 from 200308 and 0.18 from 201103: from
+// 200308 to 201102 a single rate is in force, and the annexes must print
+// it, not what an earlier declaration left in the list.
+TEST_F(ParametersTest, SingleIgvRateInForceIsListedForTheAnnexes) {
+    gaTasasIgv.fill("old");
+    gsPeriodo = "200809";
+    ListaTasasIgv("010101");
+    EXPECT_EQ(gaTasasIgv[1], "0.19");
+    EXPECT_EQ(gaTasasIgv[2], "old");  // even slots never written
+    EXPECT_EQ(gaTasasIgv[3], "old");  // nor slots past the rates found
+
+    gsPeriodo = "201103";  // two rates, earliest first
+    ListaTasasIgv("010101");
+    EXPECT_EQ(gaTasasIgv[1], "0.19");
+    EXPECT_EQ(gaTasasIgv[3], "0.18");
+
+    // No rate in force: the list stays as it was.
+    gsPeriodo = "200307";
+    gaTasasIgv.fill("kept");
+    ListaTasasIgv("010101");
+    EXPECT_EQ(gaTasasIgv[1], "kept");
+}
+
 TEST_F(ParametersTest, ASixthDistinctIgvRateHasNoSlot) {
     for (int i = 0; i < 5; ++i) {
         addParam("998", QString("0101010201%10101").arg(20 + i), QString("0 0.2%1 IGV").arg(i));
@@ -187,6 +210,18 @@ TEST_F(ParametersTest, ComboItemsWithTheEnginesPattern) {
     EXPECT_EQ(items[1], "N" + QString(16, ' ') + "Nota de crédito");
     EXPECT_EQ(items[2], "R" + QString(16, ' ') + "Recibos");
     EXPECT_EQ(paramComboItems("882", "R*", 20, 1).size(), 1);
+}
+
+// The original engine ordered texts without regard to case.
+TEST_F(ParametersTest, ParameterComboOrdersItsPiecesWithoutRegardToCase) {
+    addParam("882", "R", "Recibos");
+    addParam("882", "D", "dietas");
+    addParam("882", "N", "Nota de crédito");
+    const QStringList items = paramComboItems("882", "*", 20, 1);
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].left(1), "D");
+    EXPECT_EQ(items[1].left(1), "N");
+    EXPECT_EQ(items[2].left(1), "R");
 }
 
 TEST_F(ParametersTest, ParameterControlSum) {

@@ -131,6 +131,13 @@ TEST_F(ServiceTablesTest, MessageTextsByCode) {
     EXPECT_EQ(boxes.count(), 3);
 }
 
+// The pieces of a message lose their blanks only.
+TEST_F(ServiceTablesTest, MessagePiecesLoseTheirBlanksOnly) {
+    insert("INSERT INTO ERROR (CodError, DescError) VALUES ('0300', ?)",
+           {QString("  Uno\t | Dos  ")});
+    EXPECT_EQ(messageText("0300"), QString("Uno\t \r\nDos"));
+}
+
 TEST_F(ServiceTablesTest, SpoolNumbering) {
     platform::setNow(QDateTime(QDate(2021, 3, 5), QTime(10, 20, 30)));
     EXPECT_EQ(RegistraSpool("IGV010", 6, "20100066603"), "00000001.PRN");

@@ -35,6 +35,15 @@ TEST_F(AgreementTest, ReadingAndLockingTheRateEqualToTheGeneralOne) {
     EXPECT_FALSE(model.TieneConvenio());
 }
 
+TEST_F(AgreementTest, OnlyTheRateEqualToTheGeneralOneIsLocked) {
+    lookups.agreement = QStringLiteral("17.00   18.00");
+    model.VerificarConvenio();
+    EXPECT_TRUE(model.TxtTasaVen.enabled);
+    EXPECT_EQ(model.TxtTasaVen.background, Background::White);
+    EXPECT_FALSE(model.txtTasaCom.enabled);
+    EXPECT_EQ(model.txtTasaCom.background, Background::ButtonFace);
+}
+
 TEST_F(AgreementTest, TypedRatesReplaceTheGeneralRate) {
     model.setTasaComText(QStringLiteral("16"));
     EXPECT_EQ(gsTasaCompra, QStringLiteral("0.16"));
@@ -89,6 +98,29 @@ TEST_F(AgreementTest, EnterChecksTheRange) {
     EXPECT_EQ(pressCom('x'), 0);
 }
 
+TEST_F(AgreementTest, RateKeys) {
+    EXPECT_EQ(pressVen('.'), '.');
+    model.setTasaVenText(QStringLiteral("."));
+    EXPECT_EQ(gsTasaVenta, QStringLiteral("0.18"));
+    EXPECT_EQ(pressVen(kEnter), 0);  // Enter on a text that is no number: dropped, nothing else
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(port.calls.isEmpty());
+    EXPECT_EQ(model.TxtTasaVen.text, QStringLiteral("."));
+    EXPECT_EQ(pressCom('a'), 0);
+    model.setTasaComText(QStringLiteral("17.5"));
+    EXPECT_EQ(gsTasaCompra, QStringLiteral("0.175"));
+    EXPECT_EQ(pressCom(kEnter), 0);
+    EXPECT_EQ(port.calls, QStringList{QStringLiteral("focus NextField")});
+    ASSERT_EQ(messages.count(), 0);
+    model.setTasaComText(QStringLiteral("1.234"));  // three decimals
+    pressCom(kEnter);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Registre como máximo 2 enteros y 2 decimales"));
+    EXPECT_EQ(model.txtTasaCom.text, QString());
+    EXPECT_EQ(gsTasaCompra, QStringLiteral("0.18"));
+}
+
 TEST_F(AgreementTest, LeavingTheSalesRateRecomputesTheSales) {
     set(100, QStringLiteral("1000"));
     ASSERT_EQ(t(101), QStringLiteral("180"));
@@ -114,6 +146,35 @@ TEST_F(AgreementTest, LeavingTheSalesRateRecomputesTheSales) {
     EXPECT_EQ(port.calls, QStringList{QStringLiteral("tab SSTab2 0")});
 }
 
+TEST_F(AgreementTest, LeavingTheSalesRate) {
+    set(100, QStringLiteral("1000"));
+    // Three integer digits: refused by the amount check, nothing recomputed.
+    model.setTasaVenText(QStringLiteral("100"));
+    port.calls.clear();
+    model.TxtTasaVen_LostFocus();
+    EXPECT_EQ(model.TxtTasaVen.text, QStringLiteral("100.00"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Registre como máximo 2 enteros y 2 decimales"));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Validación"));
+    EXPECT_TRUE(port.calls.isEmpty());
+    EXPECT_EQ(t(101), QStringLiteral("180"));
+
+    // Without the agreement tab in use an empty rate says nothing.
+    model.state.agreementTabEnabled = false;
+    model.setTasaVenText(QString());
+    model.TxtTasaVen_LostFocus();
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(gsTasaVenta, QStringLiteral("0.18"));
+
+    // The limit itself is accepted on leave.
+    model.setTasaVenText(QStringLiteral("18"));
+    model.TxtTasaVen_LostFocus();
+    EXPECT_EQ(model.TxtTasaVen.text, QStringLiteral("18.00"));
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(gsTasaVenta, QStringLiteral("0.18"));
+}
+
 TEST_F(AgreementTest, ValConvenio) {
     model.setTasaVenText(QString());
     EXPECT_FALSE(model.ValConvenio(QStringLiteral("1")));
@@ -135,6 +196,20 @@ TEST_F(AgreementTest, ValConvenio) {
     model.state.bConvenio = false;
     model.setTasaVenText(QStringLiteral("99"));
     EXPECT_TRUE(model.ValConvenio(QStringLiteral("1")));  // purchases are not checked either
+}
+
+TEST_F(AgreementTest, ValConvenioWritesItsReportLineToTheMessageFile) {
+    QStringList file;
+    model.writeMessageLine = [&file](const QString& line) { file << line; };
+    model.setTasaVenText(QString());
+    EXPECT_FALSE(model.ValConvenio(QStringLiteral("0")));
+    EXPECT_EQ(file, QStringList{QStringLiteral("Ingrese la tasa IGV de débito")});
+    EXPECT_TRUE(model.reportLines.isEmpty());
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(port.calls, QStringList{QStringLiteral("tab SSTab1 1")});
+    model.setTasaVenText(QStringLiteral("   "));
+    EXPECT_FALSE(model.ValConvenio(QStringLiteral("2")));  // any mode but "0" shows it
+    EXPECT_EQ(messages.count(), 1);
 }
 
 class RecomputationTest : public ModelTest {};

@@ -25,6 +25,18 @@ TEST_F(BoxArrayTest, ValeReadsWholeUnitsAndAbsoluteForItsList) {
     }
 }
 
+// Vale reads a box in whole units, halves away from zero, signed unless
+// the box is one of the absolute ones.
+TEST_F(BoxArrayTest, ValeRoundsHalvesAwayFromZero) {
+    set(126, QStringLiteral("-2.5"));  // no rule of its own
+    model.Calcular130();
+    EXPECT_EQ(model.state.sCasilla130, QStringLiteral("-3"));
+    set(100, QStringLiteral("0.5"));
+    EXPECT_EQ(model.state.sCasilla130, QStringLiteral("-2"));
+    set(102, QStringLiteral("-1.5"));  // read as an absolute value: 2
+    EXPECT_EQ(model.state.sCasilla130, QStringLiteral("-4"));
+}
+
 TEST_F(BoxArrayTest, VacioIgnoresBlanks) {
     set(100, QStringLiteral("  "));
     EXPECT_TRUE(model.Vacio(100));

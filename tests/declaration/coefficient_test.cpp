@@ -1,5 +1,6 @@
 // The twelve months of the IGV proportion held by the model: loaded at
-// first use, month 12 pushed from the declaration, the coefficient.
+// first use, month 12 pushed from the declaration, the coefficient, and
+// the entry rules of the grid's cells.
 #include "tests/declaration/model_fixture.h"
 
 namespace declaration::testing {
@@ -36,6 +37,36 @@ TEST_F(CoefficientTest, StoredMonthsThenTheDeclarationsOwnMonth) {
     EXPECT_EQ(coef().TxtCoe(), QStringLiteral("0.9000"));  // 1800 / 2000
 }
 
+// The stored months go to the row whose label has their month, and the
+// grid kept for the next opening holds them by row too: opened again
+// after Cancelar, each month shows in its own row (the save stores each
+// row under its label's month).
+TEST_F(CoefficientTest, StoredMonthsStayInTheirRowsWhenTheGridIsOpenedAgain) {
+    period(QStringLiteral("202003"));
+    lookups.rows = {{QStringLiteral("201912"), 700.0, std::nullopt, 300.0},
+                    {QStringLiteral("201905"), 100.0, 50.0, std::nullopt}};
+    coef().ensureLoaded();
+    ASSERT_EQ(coef().rowLabel(9), QStringLiteral("12-2019"));
+    ASSERT_EQ(coef().rowLabel(2), QStringLiteral("05-2019"));
+    EXPECT_EQ(coef().cell(9, CoeficienteIgv::VenNac), QStringLiteral("700"));
+    EXPECT_EQ(coef().cell(2, CoeficienteIgv::Exporta), QStringLiteral("50"));
+    EXPECT_EQ(gaCoeficientes[9][1], QStringLiteral("700"));
+    EXPECT_EQ(gaCoeficientes[9][2], QString());
+    EXPECT_EQ(gaCoeficientes[9][3], QStringLiteral("300"));
+    EXPECT_EQ(gaCoeficientes[2][1], QStringLiteral("100"));
+    EXPECT_EQ(gaCoeficientes[12][1], QString());  // not the stored December
+    const QString coe = coef().TxtCoe();
+
+    coef().setCell(9, CoeficienteIgv::VenNac, QStringLiteral("1"));
+    coef().Cancelar();
+    // Opened again: the stored values, each in its month's row.
+    EXPECT_EQ(coef().cell(9, CoeficienteIgv::VenNac), QStringLiteral("700"));
+    EXPECT_EQ(coef().cell(9, CoeficienteIgv::VenNoGra), QStringLiteral("300"));
+    EXPECT_EQ(coef().cell(2, CoeficienteIgv::VenNac), QStringLiteral("100"));
+    EXPECT_EQ(coef().cell(5, CoeficienteIgv::VenNac), QString());
+    EXPECT_EQ(coef().TxtCoe(), coe);
+}
+
 TEST_F(CoefficientTest, Coefficient) {
     struct Case {
         const char* nac;
@@ -55,6 +86,21 @@ TEST_F(CoefficientTest, Coefficient) {
         coef().setCell(3, CoeficienteIgv::Exporta, QLatin1String(c.exp));
         coef().setCell(3, CoeficienteIgv::VenNoGra, QLatin1String(c.noGra));
         EXPECT_EQ(coef().TxtCoe(), QLatin1String(c.coe)) << c.nac << " " << c.exp << " " << c.noGra;
+    }
+}
+
+TEST_F(CoefficientTest, CoefficientRoundsToFourDecimals) {
+    struct Case {
+        const char* nac;
+        const char* noGra;
+        const char* coe;
+    } cases[] = {{"2", "1", "0.6667"}, {"1", "19,999", "0.0001"}, {"1", "20,000", "0.0000"}};
+    for (const Case& c : cases) {
+        coef().unload();
+        gbCoefCargado = false;
+        coef().setCell(1, CoeficienteIgv::VenNac, QLatin1String(c.nac));
+        coef().setCell(1, CoeficienteIgv::VenNoGra, QLatin1String(c.noGra));
+        EXPECT_EQ(coef().TxtCoe(), QLatin1String(c.coe)) << c.nac << "/" << c.noGra;
     }
 }
 
@@ -86,6 +132,52 @@ TEST_F(CoefficientTest, ReadOnlyForASentDeclaration) {
     coef().ensureLoaded();
     EXPECT_FALSE(coef().cellsEnabled());
     EXPECT_FALSE(coef().aceptarEnabled());
+}
+
+// Cell entry of the grid: plain digits while typed in (13 characters at
+// most), the display format once left; only digits, Backspace and Enter.
+TEST_F(CoefficientTest, CellEntryRulesOfTheGrid) {
+    const auto nac = CoeficienteIgv::VenNac;
+    coef().setCell(3, nac, QStringLiteral("-1,234"));  // as a stored negative loads
+    coef().cell_GotFocus(3, nac);
+    EXPECT_EQ(coef().cell(3, nac), QStringLiteral("-1234"));
+    EXPECT_EQ(coef().cellMaxLength(3, nac), 13);
+    coef().cell_LostFocus(3, nac);
+    EXPECT_EQ(coef().cell(3, nac), QStringLiteral("(1,234)"));
+    EXPECT_EQ(coef().cellMaxLength(3, nac), 17);
+    coef().cell_GotFocus(3, nac);
+    EXPECT_EQ(coef().cell(3, nac), QStringLiteral("-1234"));
+
+    struct Case {
+        const char* typed;
+        const char* left;
+    } cases[] = {{"1234567", "1,234,567"}, {"", ""}, {"12AB", ""}, {"0", "0"}};
+    for (const Case& c : cases) {
+        coef().setCell(3, nac, QLatin1String(c.typed));
+        coef().cell_LostFocus(3, nac);
+        EXPECT_EQ(coef().cell(3, nac), QLatin1String(c.left)) << c.typed;
+    }
+    coef().setCell(3, nac, QString());
+    coef().cell_GotFocus(3, nac);
+    EXPECT_EQ(coef().cell(3, nac), QString());  // an empty cell stays empty
+
+    for (int key : {int('0'), int('9'), 8}) {
+        int k = key;
+        coef().cell_KeyPress(k);
+        EXPECT_EQ(k, key);
+    }
+    for (int key : {'-', 'a', '.', ',', ' '}) {
+        int k = key;
+        coef().cell_KeyPress(k);
+        EXPECT_EQ(k, 0) << char(key);
+    }
+    port.calls.clear();
+    int enter = 13;
+    coef().cell_KeyPress(enter);
+    EXPECT_EQ(enter, 0);
+    coef().cell_MouseDown(1);
+    coef().cell_MouseDown(2);
+    EXPECT_EQ(port.calls, QStringList({"focus NextField", "clipboard cleared"}));
 }
 
 }  // namespace

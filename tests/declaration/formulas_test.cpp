@@ -1,5 +1,6 @@
 // The box formulas of the sales taxes, the income tax and withholdings,
-// the month-12 figures and the total to pay.
+// the month-12 figures and the total to pay; amounts shown in whole units
+// round half away from zero.
 #include "tests/declaration/model_fixture.h"
 
 namespace declaration::testing {
@@ -18,6 +19,39 @@ TEST_F(FormulasTest, IgvOfSalesAndTheDebt) {
     EXPECT_EQ(t(140), QStringLiteral("100"));
     EXPECT_EQ(t(184), QStringLiteral("(200)"));  // a balance in favour
     EXPECT_EQ(t(188), QStringLiteral("0"));      // floored
+}
+
+// Taxes of a base box and the purchase formulas: the product is shown in
+// whole units, halves rounded away from zero.
+TEST_F(FormulasTest, TaxesRoundHalfAwayFromZero) {
+    struct Case {
+        const char* period;
+        int base;
+        const char* value;
+        int target;
+        const char* shown;
+    } cases[] = {
+        {"201802", 100, "25", 101, "5"},                       // 4.5 (18 %)
+        {"201802", 100, "1,000,000,001", 101, "180,000,000"},  // 180,000,000.18
+        {"201802", 160, "1,003", 161, "181"},                  // 180.54
+        {"201802", 340, "2,137", 341, "85"},                   // 85.48 (IVAP 4 %)
+        {"201802", 190, "1,007", 191, "81"},                   // 80.56 (IEV 8 %)
+        {"201802", 192, "1,006", 193, "80"},                   // 80.48
+        {"201802", 180, "1,113", 181, "45"},                   // 44.52 (rice 4 %)
+        {"201802", 152, "1,112", 153, "44"},                   // 44.48
+        {"200307", 107, "25", 108, "5"},                       // larger rate, before 200308
+        {"200307", 114, "1,003", 115, "181"},
+        {"200307", 110, "50", 111, "5"},  // 0.5 x 50 x 18 % = 4.5
+        {"200307", 116, "50", 117, "5"},  // "#,###,###,##0" too
+        {"201802", 174, "25", 175, "1"},  // 0.5 x 25 x 4 % = 0.5
+    };
+    for (const Case& c : cases) {
+        model.reset();
+        period(QLatin1String(c.period));
+        gsCoefIgv = QStringLiteral("0.5");
+        set(c.base, QLatin1String(c.value));
+        EXPECT_EQ(t(c.target), QLatin1String(c.shown)) << c.period << " box " << c.base;
+    }
 }
 
 TEST_F(FormulasTest, PerceptionsAndWithholdingsNotApplied) {
@@ -74,6 +108,29 @@ TEST_F(FormulasTest, PurchasesSharedBetweenTaxedAndNonTaxedSales) {
     model.Calcular111();
     EXPECT_EQ(t(111), QStringLiteral("651"));  // 650.5 shown in whole units, half away
     EXPECT_EQ(model.SumaTri(110), 0);
+}
+
+TEST_F(FormulasTest, PurchasesByTheCoefficientRoundOnlyWhenShown) {
+    // Before 200308: rate x (coefficient x base); the plain product is
+    // written, the display format rounds it half away from zero.
+    period(QStringLiteral("200307"));
+    gsCoefIgv = QStringLiteral("0.8523");
+    set(110, QStringLiteral("1,000"));
+    model.Calcular111();
+    EXPECT_EQ(t(111), QStringLiteral("153"));  // 153.414
+    gsCoefIgv = QStringLiteral("0.5");
+    set(116, QStringLiteral("50"));
+    model.Calcular117();
+    EXPECT_EQ(t(117), QStringLiteral("5"));    // 4.5
+    EXPECT_EQ(t(178), QStringLiteral("158"));  // 153 + 5: the shown whole units are added
+
+    // From 200308 the assistant's tax sub-boxes, times the coefficient.
+    period(QStringLiteral("200308"));
+    gaCasAsisIgv[431] = QStringLiteral("3");
+    gaCasAsisIgv[433] = QStringLiteral(" ");
+    gaCasAsisIgv[437] = QStringLiteral("8");
+    model.Calcular117();
+    EXPECT_EQ(t(117), QStringLiteral("6"));  // 0.5 x 11 = 5.5
 }
 
 TEST_F(FormulasTest, RiceAndIevRatesLandOnTheirOwnBoxes) {
@@ -180,6 +237,25 @@ TEST_F(FormulasTest, SpecialRegimePayment) {
     set(301, QString());
     EXPECT_EQ(t(312), QString());
     EXPECT_EQ(t(302), QString());
+}
+
+TEST_F(FormulasTest, IncomeTaxPaymentsRoundHalfAwayFromZero) {
+    // Special regime, 1.5 %.
+    model.answers.optRenta.choose(renta::Especial);
+    model.answers.optCopAgra.choose(No);
+    set(301, QStringLiteral("1,100"));
+    EXPECT_EQ(t(312), QStringLiteral("17"));  // 16.5
+    EXPECT_EQ(t(302), QStringLiteral("17"));
+    set(301, QStringLiteral("1,033"));
+    EXPECT_EQ(t(312), QStringLiteral("15"));  // 15.495
+
+    // MYPE regime from 201701, 1 %.
+    model.reset();
+    model.answers.optRenta.choose(renta::Mype);
+    model.answers.OptLimite.choose(No);
+    set(301, QStringLiteral("150"));
+    EXPECT_EQ(t(312), QStringLiteral("2"));  // 1.5
+    EXPECT_EQ(t(302), QStringLiteral("2"));
 }
 
 TEST_F(FormulasTest, MonthTwelveOfTheIgvProportion) {

@@ -35,6 +35,11 @@ TEST_F(LocationsTest, DepartmentAndProvinceAreReadFromTheLabel) {
     EXPECT_TRUE(model.UbigeosExcluidos_CF(QStringLiteral("100601")));  // province of the code
 }
 
+TEST_F(LocationsTest, LocationLabelShorterThanAProvince) {
+    EXPECT_FALSE(excluded("060"));
+    EXPECT_TRUE(excluded("0608"));
+}
+
 class WarningsTest : public ModelTest {
 protected:
     void all() { model.SaldoaPagar(true, true, true, true, true); }
@@ -56,6 +61,20 @@ TEST_F(WarningsTest, IgvPaidShort) {
         set(189, QLatin1String(paid));
         all();
     }
+    EXPECT_EQ(messages.count(), 1);
+}
+
+TEST_F(WarningsTest, RicePairComparesPaidBox195WithDebtBox196) {
+    set(196, QStringLiteral("500"));
+    set(195, QStringLiteral("400"));
+    set(188, QStringLiteral("400"));  // IGV own account paid in full
+    set(189, QStringLiteral("500"));
+    model.SaldoaPagar(true, false, false, false, false);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("La KORVA le podrá notificar una Orden de Pago por la diferencia de "
+                             "IGV - Productor agrario de arroz en su buzón QEL\n"));
+    model.SaldoaPagar(false, true, true, true, true);  // IGV not in scope
     EXPECT_EQ(messages.count(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
@@ -32,9 +33,7 @@ public:
     std::function<void(ModalWindow)> onModal;  // what the modal window does
 
     void focusBox(int box) override { calls << QStringLiteral("focus %1").arg(box); }
-    void focusControl(Control c) override {
-        calls << QStringLiteral("focus ") + focusName(c);
-    }
+    void focusControl(Control c) override { calls << QStringLiteral("focus ") + focusName(c); }
     void selectTab(TabStrip strip, int tab) override {
         calls << QStringLiteral("tab %1 %2")
                      .arg(strip == TabStrip::SSTab1 ? "SSTab1" : "SSTab2")
@@ -104,6 +103,23 @@ protected:
     void period(const QString& p) { gsPeriodo = p; }
     QString t(int box) const { return model.text(box); }
     void set(int box, const QString& text) { model.setText(box, text); }
+    // The key a box lets through (0 when swallowed).
+    int press(int box, int key) {
+        model.txtvalor_KeyPress(box, key);
+        return key;
+    }
+    int down(int box, int key, int shift = 0) {
+        model.txtvalor_KeyDown(box, key, shift);
+        return key;
+    }
+    // Types a text into a box and leaves it.
+    void leave(int box, const QString& text) {
+        set(box, text);
+        model.txtvalor_LostFocus(box);
+    }
+    static constexpr int kEnter = 13;
+    static constexpr int kBackspace = 8;
+    static constexpr int kDelete = 46;
     // The payment on account: boxes 315 and 380 first, then the net income
     // (which computes 312).
     void declare(const char* pct, const char* coef, const char* income) {
@@ -111,13 +127,16 @@ protected:
         set(380, QLatin1String(coef));
         set(301, QLatin1String(income));
     }
-    // The trace of one change, boxes and formulas.
-    QStringList traceOf(int box, const QString& text) {
+    // The trace of one action, boxes and formulas.
+    QStringList traceOf(const std::function<void()>& action) {
         model.trace().clear();
         model.setTracing(true);
-        model.setText(box, text);
+        action();
         model.setTracing(false);
         return model.trace();
+    }
+    QStringList traceOf(int box, const QString& text) {
+        return traceOf([&] { model.setText(box, text); });
     }
 
     testsupport::ScriptedMessages messages;

@@ -27,6 +27,20 @@ TEST_F(PaymentTest, FromAugust2012TheLargerOfPercentageAndCoefficient) {
               QStringLiteral("Calcular312:coeficiente"));
 }
 
+TEST_F(PaymentTest, TwoFlagsOfOnePeriodRangeKeepTheLaterRule) {
+    period(QStringLiteral("201305"));
+    gbEstGanAbril = gbEstGanJulio = true;  // no answer: April gives R, July the coefficient
+    declare("1.50", "0.0100", "100000");
+    EXPECT_EQ(t(312), QStringLiteral("1,000"));
+    model.reset();
+    gbEstGanAbril = gbEstGanJulio = false;
+    gbEstGanMarzo = gbEstGanJunio = true;
+    period(QStringLiteral("201209"));
+    model.answers.OptConv.choose(No);
+    declare("1.50", "0.0100", "100000");
+    EXPECT_EQ(t(312), QStringLiteral("1,500"));
+}
+
 TEST_F(PaymentTest, EmptyBoxesFromAugust2012) {
     period(QStringLiteral("201301"));
     set(312, QStringLiteral("99"));
@@ -129,6 +143,17 @@ TEST_F(PaymentTest, OverflowOfBox312IsRefused) {
     EXPECT_EQ(model.frmcoef1.Txtnetos().text, QStringLiteral("0"));
 }
 
+TEST_F(PaymentTest, NegativeResultWritesZeroAndTheLargestAmountFits) {
+    period(QStringLiteral("201301"));
+    declare("-1.50", "-0.0100", "100000");
+    EXPECT_EQ(t(312), QStringLiteral("0"));
+
+    model.reset();
+    declare("100", "0", "999999999999");  // 999,999,999,999: fifteen characters
+    EXPECT_EQ(t(312), QStringLiteral("999,999,999,999"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(PaymentTest, PercentageTable) {
     struct Case {
         const char* period;
@@ -169,6 +194,40 @@ TEST_F(PaymentTest, PercentageTable) {
                                      : QLatin1String(c.box315);
         EXPECT_EQ(t(315), expected) << c.period << " regime " << c.regime << " ley " << c.ley;
     }
+}
+
+TEST_F(PaymentTest, SuspensionMonthsAndZones) {
+    struct Case {
+        const char* period;
+        int regime;
+        int zone;
+        int suspension;
+        const char* box315;
+    } cases[] = {
+        {"201402", renta::General, 0, Si, "0"},     {"201407", renta::General, 0, Si, "0"},
+        {"201408", renta::General, 0, Si, "1.50"},  {"201401", renta::General, 0, Si, "1.50"},
+        {"201302", renta::Frontera, 1, Si, "0"},    {"201208", renta::Amazonia, 1, No, "0.50"},
+        {"201207", renta::Frontera, 1, No, "0.70"}, {"201207", renta::Amazonia, 3, No, "0.40"},
+        {"201402", renta::Convenio, 0, Si, "0"},
+    };
+    for (const Case& c : cases) {
+        model.reset();
+        model.state.bFormCargado = true;
+        period(QLatin1String(c.period));
+        gyZona = c.zone;
+        model.answers.optRenta.choose(c.regime);
+        model.answers.optDl885.choose(No);
+        model.answers.OptResSusRenta.choose(c.suspension);
+        model.Casilla315();
+        EXPECT_EQ(t(315), QLatin1String(c.box315)) << c.period << " regime " << c.regime;
+    }
+    // The MYPE value needs Ley No and income above the limit.
+    model.reset();
+    model.answers.optRenta.choose(renta::Mype);
+    model.answers.optDl885.choose(Si);
+    model.answers.OptLimite.choose(Si);
+    model.Casilla315();
+    EXPECT_EQ(t(315), QString());
 }
 
 TEST_F(PaymentTest, PercentageOfTheMypeRegimeAboveTheLimit) {

@@ -1,6 +1,7 @@
 // hostsim run as a program: a new installation opens as the programs open
-// it and holds the host tables and rows; a second init changes nothing;
-// the window announces itself.
+// it and holds the host tables and rows (each field where the programs'
+// readers take it) and a help page for every help context; a second init
+// changes nothing; the window announces itself.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -250,6 +251,82 @@ TEST_F(Installation, HostRowsAreThereAndConsistent) {
             << code;
 }
 
+// The host's own rows read with the programs' own queries: each field at
+// the position the reader takes it from.
+TEST(HostRows, FieldsStandWhereTheReadersTakeThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto db = platform::Database::create(dir.filePath("host.mdb"));
+    host::createHostTables(*db);
+    host::insertHostRows(*db);
+    auto text = [&](const QString& sql, const QVariantList& values = {}) {
+        return db->scalar(sql, values).toString();
+    };
+
+    // Bank name (1-36) by trimmed code; "00" is the no-bank row.
+    EXPECT_EQ(text("SELECT trim(mid(FUNCION,1,36)) FROM PARAM WHERE NUMERO='004' AND "
+                   "TRIM(ARGUMENTO)=?",
+                   {"02"}),
+              "BANCO DE CREDITO DEL PERU");
+
+    // Location: department 1-26, province 1-26, district 1-31, and the zone
+    // field 60-80 whose first "1" gives the zone (10 or later: frontier).
+    struct Place {
+        const char* code;
+        const char* description;
+        int firstOne;
+    };
+    const Place places[] = {{"230402", "TACNA-TARATA-HEROES ALBARRACIN", 1},
+                            {"160101", "LORETO-MAYNAS-IQUITOS", 2},
+                            {"240101", "TUMBES-TUMBES-TUMBES", 12},
+                            {"150122", "LIMA-LIMA-MIRAFLORES", 0}};
+    for (const Place& p : places) {
+        const QString code = p.code;
+        const QString description =
+            text("SELECT trim(mid(Funcion,1,26)) FROM PARAM WHERE Numero='030' AND Argumento=?",
+                 {code.left(2)}) +
+            "-" +
+            text("SELECT trim(mid(Funcion,1,26)) FROM PARAM WHERE Numero='031' AND Argumento=?",
+                 {code.left(4)}) +
+            "-" +
+            text("SELECT trim(mid(Funcion,1,31)) FROM PARAM WHERE Numero='001' AND Argumento=?",
+                 {code});
+        EXPECT_EQ(description, p.description);
+        const QString zone =
+            text("SELECT mid(Funcion,60,21) FROM PARAM WHERE Numero='001' AND Argumento=?", {code});
+        EXPECT_EQ(zone.size(), 21) << p.code;
+        EXPECT_EQ(zone.indexOf('1') + 1, p.firstOne) << p.code;
+    }
+
+    // Fourth-category rates of the fee-receipt windows: code 030402, sub-kind
+    // 0, 1-10 not blank, the rate at 3-6.
+    QStringList rates;
+    QSqlQuery q(db->qt());
+    ASSERT_TRUE(
+        q.exec("SELECT Funcion, Argumento FROM PARAM WHERE Numero='998' AND "
+               "substr(Argumento,1,7)='0304020' ORDER BY Argumento"));
+    while (q.next()) {
+        EXPECT_FALSE(q.value(0).toString().left(10).trimmed().isEmpty());
+        rates << q.value(0).toString().mid(2, 4) + "/" + q.value(1).toString().mid(7, 6);
+    }
+    EXPECT_EQ(rates, (QStringList{"0.05/199201", "0.10/199901"}));
+
+    // Stability agreement of the demo taxpayer: sales rate 1-7, purchase
+    // rate 9-15, in percent.
+    const QString agreement = text(
+        "SELECT mid(FUNCION,1,15) FROM PARAM WHERE NUMERO='972' AND argumento=?", {"20470112230"});
+    EXPECT_EQ(agreement.left(7).trimmed(), "18.00");
+    EXPECT_EQ(agreement.mid(8, 7).trimmed(), "18.00");
+
+    // Document types of the worker window (flag 75), by list position 56-57.
+    QStringList types;
+    ASSERT_TRUE(
+        q.exec("SELECT Argumento FROM PARAM WHERE Numero='044' AND "
+               "mid(Funcion,75,1)='1' ORDER BY mid(Funcion,56,2)"));
+    while (q.next()) types << q.value(0).toString();
+    EXPECT_EQ(types, (QStringList{"6", "1", "4", "7"}));
+}
+
 TEST_F(Installation, DemoHasASavedDeclarationAndOneSentTwice) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();
@@ -392,6 +469,28 @@ TEST(HostsimInit, AFailedInitLeavesNothingBehind) {
 TEST(HostsimInit, WrongArgumentsShowTheUsage) {
     EXPECT_EQ(runHostsim({"init"}, QString()).exitCode, 2);
     EXPECT_EQ(runHostsim({"frobnicate"}, QString()).exitCode, 2);
+}
+
+TEST(HelpSet, HasAPageForEveryHelpContextTheWindowsSet) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString install = dir.filePath("host");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HALVEX_INI", install + "/Halvex.INI");
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("KORVA_BIN") + "/hostsim", {"init", install});
+    ASSERT_TRUE(p.waitForFinished(600000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    // The main window, the choosers, the tabs of the declaration form, the
+    // worker and receipt dialogs, the assistants and the import windows.
+    const int contexts[] = {1003, 1013, 1014, 1016, 1018, 1020, 1022, 1023, 1024,
+                            1026, 1027, 1028, 1029, 1033, 1036, 1050, 1150};
+    for (int context : contexts)
+        EXPECT_TRUE(
+            QFileInfo::exists(install + "/0985/Orvand/" + QString::number(context) + ".html"))
+            << context;
 }
 
 TEST(HostsimWindow, AnnouncesTheFamilyTitleUntilClosed) {

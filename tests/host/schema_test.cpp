@@ -1,9 +1,11 @@
 // The host schema made in a fresh database: every table, its column order,
-// and the check-code layout (the summed columns first, cNumero last).
+// the check-code layout (the summed columns first, cNumero last), and the
+// keys that refuse a row already held.
 #include "host/schema.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QTemporaryDir>
 
 #include "platform/db.h"
@@ -103,6 +105,62 @@ TEST_F(HostSchema, KeysRefuseDuplicatesAndTextsCompareWithoutCase) {
     db->exec("insert into CLAVES values (?,?,?)", {"ADMIN", "Administrador", "0"},
              platform::ExecMode::FailOnError);
     EXPECT_EQ(db->scalar("select Tipo from CLAVES where Usuario='admin'").toString(), "0");
+}
+
+// The working fee-receipt tables refuse a worker or a receipt they
+// already hold: the fee-receipt import counts such a line as rejected
+// with 0228.
+class WorkingFeeReceiptTables : public HostSchema {
+protected:
+    // Inserts as the fee-receipt import does: a refused row is an error;
+    // gives its number, 0 when the row went in.
+    int insertReceipt(const QString& kind, int docType, const QString& doc, const QString& series,
+                      const QString& number, const QDate& issued) {
+        return errorOf(
+            "INSERT INTO TMPF985RDDET (tip_retencion, tip_doc_ret, num_doc_ret, num_ser, "
+            "num_rec, fec_emi, mto_rec, ind_rta, por_rta, mto_rta) VALUES (?,?,?,?,?,?,?,?,?,?)",
+            {kind, docType, doc, series, number, issued, 1500.0, "1", 10.0, 150.0});
+    }
+    int insertWorker(const QString& kind, int docType, const QString& doc) {
+        return errorOf(
+            "INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, tip_doc_ret, Des_Pat, "
+            "Des_Mat, Des_No1, Des_No2) VALUES (?,?,?,?,?,?,?)",
+            {doc, kind, docType, "QUISPE", "MAMANI", "JUAN", ""});
+    }
+    int errorOf(const QString& sql, const QVariantList& values) {
+        try {
+            const platform::ExecResult r = db->exec(sql, values, platform::ExecMode::FailOnError);
+            return r.ok ? 0 : r.errorNumber;
+        } catch (const platform::DbError& e) {
+            return e.number();
+        }
+    }
+};
+
+TEST_F(WorkingFeeReceiptTables, AReceiptAlreadyHeldIsRefusedAsADuplicate) {
+    const QDate issued(2007, 11, 15);
+    ASSERT_EQ(insertReceipt("R", 6, "10408123459", "0001", "00000123", issued), 0);
+    EXPECT_EQ(insertReceipt("R", 6, "10408123459", "0001", "00000123", issued), 3022);
+
+    // Not duplicates: a credit note with the receipt's series, number and
+    // date; another date; the same board-fee number of a worker known by
+    // another document type.
+    EXPECT_EQ(insertReceipt("N", 6, "10408123459", "0001", "00000123", issued), 0);
+    EXPECT_EQ(insertReceipt("R", 6, "10408123459", "0001", "00000123", issued.addDays(1)), 0);
+    const QDate firstDay(2007, 11, 1);
+    EXPECT_EQ(insertReceipt("D", 1, "40812345", "XXX", "00000001", firstDay), 0);
+    EXPECT_EQ(insertReceipt("D", 4, "40812345", "XXX", "00000001", firstDay), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM TMPF985RDDET").toInt(), 5);
+}
+
+TEST_F(WorkingFeeReceiptTables, AWorkerIsHeldOnceByKindDocumentTypeAndNumber) {
+    ASSERT_EQ(insertWorker("R", 6, "10408123459"), 0);
+    EXPECT_EQ(insertWorker("r", 6, "10408123459"), 3022);
+    // The same person as a board-fee recipient, and the same number under
+    // another document type, are other workers.
+    EXPECT_EQ(insertWorker("D", 6, "10408123459"), 0);
+    EXPECT_EQ(insertWorker("D", 1, "40812345"), 0);
+    EXPECT_EQ(insertWorker("D", 4, "40812345"), 0);
 }
 
 TEST_F(HostSchema, CreatingAgainLeavesExistingTablesAndRows) {

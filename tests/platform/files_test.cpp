@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -20,6 +19,7 @@
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
 #include "tests/support/planted.h"
+#include "tests/support/write_limit.h"
 
 using namespace platform;
 
@@ -37,26 +37,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// Files larger than `bytes` cannot be written while it lives: a write that
-// passes the limit fails part-way (EFBIG), as on a disk that fills up.
-class WriteLimit {
-public:
-    explicit WriteLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~WriteLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::WriteLimit;
 
 }  // namespace
 

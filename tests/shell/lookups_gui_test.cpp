@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <functional>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
@@ -14,6 +18,7 @@
 #include "core/ui/lookup_ubigeo.h"
 #include "core/ui/ubigeomxr.h"
 #include "platform/clock.h"
+#include "shell/about_box.h"
 #include "tests/shell/installation_fixture.h"
 #include "tests/support/scripted_messages.h"
 
@@ -113,6 +118,33 @@ TEST_F(Lookups, BankListWithoutBanksStillCloses) {
     EXPECT_FALSE(window.grdBancos()->isEnabled());
     window.CmdSalir()->click();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The lookups and the about box are fixed dialogs: no control box, no
+// minimize or maximize button, and a border that cannot be resized.
+TEST_F(Lookups, FixedDialogsHaveNoControlBoxAndAFixedSize) {
+    const struct {
+        const char* name;
+        std::function<QDialog*()> make;
+    } dialogs[] = {
+        {"FrmConsTasas", [] { return new FrmConsTasas(); }},
+        {"FrmConsultas", [] { return new FrmConsultas(); }},
+        {"FrmUBIGEO", [] { return new FrmUBIGEO(UbigeoFormSide{}); }},
+        {"frmAcercade", [] { return new frmAcercade(); }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        std::unique_ptr<QDialog> dialog(d.make());
+        dialog->show();
+        QApplication::processEvents();
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "the border is fixed";
+        dialog->hide();
+    }
 }
 
 TEST(LocationZone, ZoneOfTheFlags) {

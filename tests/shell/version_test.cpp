@@ -22,6 +22,25 @@ TEST(VersionCheck, AddressCarriesFormVersionAndDate) {
         << "no date, no address";
 }
 
+TEST(VersionCheck, AddressDateHasTwoDigitsAndTheAnchor) {
+    const QString base = QStringLiteral("https://d.example/z");
+    const struct {
+        const char* version;
+        const char* date;
+        const char* address;
+    } cases[] = {
+        {"5.0", "01/09/2012", "https://d.example/z?p=0985&v=5.0&f=01092012#p985"},
+        {"5.7", "05/03/2021", "https://d.example/z?p=0985&v=5.7&f=05032021#p985"},
+        {"6.1", "31/12/2023", "https://d.example/z?p=0985&v=6.1&f=31122023#p985"},
+        {"6.1", "5/3/2021", "https://d.example/z?p=0985&v=6.1&f=05032021#p985"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::versionCheckAddress(base, QString::fromLatin1(c.version),
+                                             QString::fromLatin1(c.date)),
+                  QString::fromLatin1(c.address))
+            << c.date;
+}
+
 TEST(VersionCheck, OnlySecureWebAddressesAreOpened) {
     const struct {
         const char* address;

@@ -5,16 +5,7 @@ namespace {
 
 // The order in which a choice visits the handlers, the other parts'
 // procedures and the boxes: a change of order shows here.
-class ChainsTest : public QuestionsTest {
-protected:
-    QStringList everything(const std::function<void()>& action) {
-        model.trace().clear();
-        model.setTracing(true);
-        action();
-        model.setTracing(false);
-        return model.trace();
-    }
-};
+class ChainsTest : public QuestionsTest {};
 
 TEST_F(ChainsTest, CooperativeSiForcesTheSpecialRegimeAndItsLey27360No) {
     at(QStringLiteral("201405"));
@@ -22,7 +13,7 @@ TEST_F(ChainsTest, CooperativeSiForcesTheSpecialRegimeAndItsLey27360No) {
     set(315, QStringLiteral("1.50"));
     set(380, QStringLiteral("0.0150"));
     set(301, QStringLiteral("10,000"));
-    const QStringList seen = everything([this] { model.answers.optCopAgra.choose(Si); });
+    const QStringList seen = traceOf([this] { model.answers.optCopAgra.choose(Si); });
     // Income and payment emptied, then the Ley 27360 "No", the coefficient
     // and percentage closed, the regime's tax recomputed, box 315 last.
     EXPECT_EQ(seen.join(u' '),
@@ -37,7 +28,7 @@ TEST_F(ChainsTest, CooperativeSiForcesTheSpecialRegimeAndItsLey27360No) {
 TEST_F(ChainsTest, GeneralToAmazoniaInJanuary) {
     at(QStringLiteral("200801"));
     model.answers.optRenta.choose(renta::General);
-    const QStringList seen = everything([this] { model.answers.optRenta.choose(renta::Amazonia); });
+    const QStringList seen = traceOf([this] { model.answers.optRenta.choose(renta::Amazonia); });
     EXPECT_EQ(seen.join(u' '),
               QStringLiteral("optRenta(2) optDl885(0) Casilla315 315 Calcular312 "
                              "Calcular312:porcentaje 312 Calcular304 304 Calcular324 324 302 "

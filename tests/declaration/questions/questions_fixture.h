@@ -83,12 +83,8 @@ protected:
     }
     // The handlers and hooks a choice visits, in order (box notes left out).
     QStringList visits(const std::function<void()>& action) {
-        model.trace().clear();
-        model.setTracing(true);
-        action();
-        model.setTracing(false);
         QStringList out;
-        for (const QString& e : model.trace())
+        for (const QString& e : traceOf(action))
             if (!e.at(0).isDigit() && !e.startsWith(QLatin1String("Calcular"))) out << e;
         return out;
     }
