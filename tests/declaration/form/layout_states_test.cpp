@@ -1,11 +1,13 @@
 // The debt section's layout procedures, each run at every period boundary
 // that they or the procedures they call test, from two starting points: the
-// designed form, and the form as the tallest layout (July 2007) leaves it
-// with the IGV rectified or not asked. What each run leaves in the control
-// table and the boxes is kept in golden/layout_states.txt as its difference
-// from the designed form; KORVA_UPDATE_GOLDEN=1 writes the file again.
+// designed form with the rectification question unanswered, and the form as
+// the tallest layout (July 2007) leaves it with the rectification answered
+// No. What each run leaves in the control table and the boxes is kept in
+// golden/layout_states.txt as its difference from the designed form;
+// KORVA_UPDATE_GOLDEN=1 writes the file again.
 #include <QFile>
 #include <map>
+#include <type_traits>
 
 #include "tests/declaration/form/form_fixture.h"
 
@@ -58,8 +60,11 @@ QString quoted(const QString& s) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// The fields in which `is` differs from `was`, "field=value" each.
-QStringList controlChanges(const ControlState& was, const ControlState& is) {
+// The fields in which `is` differs from `was`, "field=value" each: a
+// control's (ControlState) or a box's (Box).
+template <typename State>
+QStringList changes(const State& was, const State& is) {
+    constexpr bool control = std::is_same_v<State, ControlState>;
     QStringList out;
     auto add = [&out](bool differs, const char* field, const QString& value) {
         if (differs) out << QLatin1String(field) + QLatin1Char('=') + value;
@@ -67,27 +72,16 @@ QStringList controlChanges(const ControlState& was, const ControlState& is) {
     add(was.enabled != is.enabled, "enabled", yesNo(is.enabled));
     add(was.visible != is.visible, "visible", yesNo(is.visible));
     add(was.locked != is.locked, "locked", yesNo(is.locked));
-    add(was.caption != is.caption, "caption", quoted(is.caption));
+    if constexpr (control) add(was.caption != is.caption, "caption", quoted(is.caption));
     add(was.text != is.text, "text", quoted(is.text));
     add(was.background != is.background, "background", colour(is.background));
-    add(was.helpId != is.helpId, "help", QString::number(is.helpId));
-    add(was.left != is.left, "left", twips(is.left));
-    add(was.top != is.top, "top", twips(is.top));
-    add(was.width != is.width, "width", twips(is.width));
-    add(was.height != is.height, "height", twips(is.height));
-    return out;
-}
-
-QStringList boxChanges(const Box& was, const Box& is) {
-    QStringList out;
-    auto add = [&out](bool differs, const char* field, const QString& value) {
-        if (differs) out << QLatin1String(field) + QLatin1Char('=') + value;
-    };
-    add(was.enabled != is.enabled, "enabled", yesNo(is.enabled));
-    add(was.visible != is.visible, "visible", yesNo(is.visible));
-    add(was.locked != is.locked, "locked", yesNo(is.locked));
-    add(was.text != is.text, "text", quoted(is.text));
-    add(was.background != is.background, "background", colour(is.background));
+    if constexpr (control) {
+        add(was.helpId != is.helpId, "help", QString::number(is.helpId));
+        add(was.left != is.left, "left", twips(is.left));
+        add(was.top != is.top, "top", twips(is.top));
+        add(was.width != is.width, "width", twips(is.width));
+        add(was.height != is.height, "height", twips(is.height));
+    }
     return out;
 }
 
@@ -114,13 +108,12 @@ struct Snapshot {
         for (const auto& [name, unused] : names) {
             auto was = design.controls.find(name);
             auto is = controls.find(name);
-            const QStringList c =
-                controlChanges(was == design.controls.end() ? defaults : was->second,
-                               is == controls.end() ? defaults : is->second);
+            const QStringList c = changes(was == design.controls.end() ? defaults : was->second,
+                                          is == controls.end() ? defaults : is->second);
             if (!c.isEmpty()) lines << name.leftJustified(24) + c.join(QLatin1Char(' '));
         }
         for (const auto& [n, box] : boxes) {
-            const QStringList c = boxChanges(design.boxes.at(n), box);
+            const QStringList c = changes(design.boxes.at(n), box);
             if (!c.isEmpty())
                 lines << QStringLiteral("box %1").arg(n).leftJustified(24) +
                              c.join(QLatin1Char(' '));
@@ -158,7 +151,12 @@ public:
     // Every procedure at every period from both starts; the periods that
     // leave the same states share one entry.
     QStringList record() {
-        QStringList out;
+        QStringList out = {
+            QStringLiteral("# What each debt layout procedure leaves: the controls and boxes that "
+                           "differ from the designed form."),
+            QStringLiteral("# \"== procedure, start\", then \"-- periods\" that leave the same "
+                           "states and a line per control or box."),
+            QString()};
         const struct {
             Start start;
             const char* title;
@@ -203,7 +201,22 @@ TEST_F(LayoutStatesTest, EachProcedureLeavesTheRecordedStatesAtEveryPeriodBounda
         return;
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList actual = text.split(QLatin1Char('\n'));
+    // The first line that differs, under the entry it belongs to.
+    QString entry, periods;
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const QString want = expected.value(i), got = actual.value(i);
+        if (want != got) {
+            ADD_FAILURE() << "line " << i + 1 << " of " << path.toStdString() << "\n"
+                          << entry.toStdString() << "\n"
+                          << periods.toStdString() << "\nexpected: " << want.toStdString()
+                          << "\n  actual: " << got.toStdString();
+            return;
+        }
+        if (want.startsWith(QLatin1String("=="))) entry = want;
+        if (want.startsWith(QLatin1String("--"))) periods = want;
+    }
 }
 
 }  // namespace
