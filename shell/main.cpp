@@ -16,6 +16,7 @@
 #include "reports/ui/frm_rep_ret_per.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
+#include "shell/form_subsystems.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -44,8 +45,11 @@ public:
 // the about box register themselves.
 void registerWindows() {
     shell::registerCatalogueWindows();
-    shell::registerWindow(QStringLiteral("Frm619"),
-                          [](QWidget* parent) { declaration::Frm619::showForm(parent); });
+    // The form opens the subsystems' windows through its registry; they
+    // are composed here.
+    shell::registerWindow(QStringLiteral("Frm619"), [](QWidget* parent) {
+        declaration::Frm619::showForm(parent, shell::installFormSubsystems);
+    });
     // A form opened from the chooser gives it back when it unloads.
     declaration::FormLogic::chooserReenable() = [] { shell::declarationFormClosed(); };
     // The validation's messages, opened by the declaration form.

@@ -1,5 +1,7 @@
 // The tabs of the declaration form, the layout of its debt determination by
 // period, its columns and scrolling, and the read-only view.
+#include <span>
+
 #include "core/globals.h"
 #include "core/modgen01.h"
 #include "declaration/form/form_logic.h"
@@ -528,15 +530,228 @@ void FormLogic::vsVertical_Change(int value) {
 
 // ---- Rows of the debt determination by period -------------------------------------
 
+namespace {
+
+// One line of a layout procedure as data: a control's top, its height or
+// whether it shows, in twips (kKeep leaves the value as it stands). A box
+// row moves the box's field "txtvalor(box)" with its number label. The
+// tables keep one row per line of the procedure they were taken from, in
+// the order it ran them (a loop over frames gives a row per frame).
+constexpr int kKeep = -1;
+struct Placement {
+    const char* control;
+    int top = kKeep;
+    int height = kKeep;
+    int visible = kKeep;  // 1 shown, 0 hidden
+    int box = 0;
+};
+constexpr Placement at(const char* control, int top) {
+    return {control, top};
+}
+constexpr Placement tall(const char* control, int height) {
+    return {control, kKeep, height};
+}
+constexpr Placement shown(const char* control) {
+    return {control, kKeep, kKeep, 1};
+}
+constexpr Placement hidden(const char* control) {
+    return {control, kKeep, kKeep, 0};
+}
+constexpr Placement boxAt(int box, const char* label, int top) {
+    return {label, top, kKeep, kKeep, box};
+}
+
+// Runs the rows in their order; `offset` is added to every top.
+void lay(ControlStates& c, std::span<const Placement> rows, int offset = 0) {
+    for (const Placement& r : rows) {
+        const QString name = QLatin1String(r.control);
+        if (r.top != kKeep) {
+            if (r.box) c.setTop(QStringLiteral("txtvalor(%1)").arg(r.box), offset + r.top);
+            c.setTop(name, offset + r.top);
+        }
+        if (r.height != kKeep) c.setHeight(name, r.height);
+        if (r.visible != kKeep) c.setVisible(name, r.visible == 1);
+    }
+}
+
+// One row to a line, as the procedures ran them.
+// clang-format off
+// The second and third rows of each column, below `aum`.
+constexpr Placement kSaldoTributo[] = {
+    boxAt(145, "lblNum(70)", 285),
+    boxAt(184, "lblNum(71)", 570),
+    at("fraIgv3", 845),
+    at("fraigv1", 1415),
+    boxAt(303, "lblNum(84)", 285),
+    boxAt(304, "lblNum(94)", 570),
+    boxAt(371, "lblNum(107)", 570),
+    boxAt(542, "lblNum(113)", 570),
+};
+
+// The income column's rows under box 306 (336), and the IVAP column's.
+constexpr Placement kSaldoTributo2006[] = {
+    boxAt(317, "lblNum(85)", 855),
+    boxAt(319, "lblNum(87)", 1140),
+    boxAt(324, "lblNum(88)", 1425),
+    boxAt(307, "lblNum(89)", 1710),
+    boxAt(351, "lblNum(55)", 285),
+    boxAt(352, "lblNum(59)", 570),
+    boxAt(347, "lblNum(57)", 45),
+};
+
+// The rows as the design has them, box 318 on the second row.
+constexpr Placement kPosInicial[] = {
+    boxAt(318, "lblNum(318)", 285),
+    shown("lblNum(318)"),
+    shown("fraIgv3"),
+    shown("FraEtiquetas3"),
+    at("FraEtiquetas3", 840),
+    at("lbldet(1)", 285),
+    at("Label165(0)", 570),
+    at("fraEtiquetas1", 1420),
+    shown("fraEtiquetas1"),
+    at("fraIgv2", 2435),
+    shown("fraigv1"),
+    at("fraDetCuarta1", 2550),
+    at("fraRentas1", 2000),
+    at("fraDeties1", 2530),
+    at("fraIvapDeuda1", 1640),
+    at("fraetiquetas2", 1995),
+    at("fraDeuAgrario1", 1415),
+    tall("Frame11", 2660),
+    at("HScroll1", 3135),
+    hidden("vsVertical"),
+    tall("fraEtiquetas", 2615),
+    tall("Frame3", 2615),
+    tall("fraDeudaPropia", 3945),
+    tall("fraDeuda4ta", 3945),
+    tall("fraDeudaIes", 3945),
+    tall("fraIvapDeuda", 3945),
+    hidden("Label28"),
+};
+
+// Before withholdings: no withholding or perception rows. The scroll bar's
+// check runs after the table.
+constexpr Placement kAntigua[] = {
+    at("fraIgv2", 1300),
+    hidden("fraigv1"),
+    at("fraRentas1", 855),
+    at("fraDetCuarta1", 1425),
+    at("fraDeties1", 1425),
+    hidden("fraEtiquetas1"),
+    at("fraetiquetas2", 870),
+    hidden("fraIgv3"),
+    hidden("FraEtiquetas3"),
+    hidden("fraProveedor"),
+};
+
+// The withholding rows.
+constexpr Placement kNueva[] = {
+    at("fraIgv2", 1845),
+    shown("fraigv1"),
+    at("fraDetCuarta1", 1965),
+    at("fraRentas1", 1400),
+    at("fraDeties1", 1965),
+    tall("Frame11", 2560),
+    shown("fraEtiquetas1"),
+    at("fraetiquetas2", 1415),
+    at("fraDeuAgrario1", 1415),
+    at("HScroll1", 3135),
+    shown("vsVertical"),
+};
+// Before October 2002 the withholdings take the perceptions' row.
+constexpr Placement kNuevaSinPercepciones[] = {
+    hidden("fraIgv3"),
+    hidden("FraEtiquetas3"),
+    at("fraigv1", 850),
+    at("fraEtiquetas1", 850),
+};
+
+// The perception rows above the withholding rows.
+constexpr Placement kNuevaPercepciones[] = {
+    shown("fraIgv3"),
+    shown("FraEtiquetas3"),
+    at("fraEtiquetas1", 1420),
+    at("fraIgv2", 2435),
+    shown("fraigv1"),
+    at("fraDetCuarta1", 2550),
+    at("fraRentas1", 2000),
+    at("fraDeties1", 2530),
+    tall("Frame11", 2660),
+    shown("fraEtiquetas1"),
+    at("fraetiquetas2", 1995),
+    at("fraDeuAgrario1", 1415),
+    at("HScroll1", 3135),
+    shown("vsVertical"),
+};
+
+// The credit row (box 318, later 328) under the first row: everything
+// below it one row down.
+constexpr Placement kNuevaCredito[] = {
+    boxAt(318, "lblNum(318)", 285),
+    shown("lblNum(318)"),
+    shown("fraIgv3"),
+    shown("FraEtiquetas3"),
+    at("FraEtiquetas3", 1125),
+    at("lbldet(1)", 570),
+    at("Label165(0)", 855),
+    at("fraEtiquetas1", 1705),
+    at("fraIgv2", 2720),
+    shown("fraigv1"),
+    at("fraDetCuarta1", 2835),
+    at("fraRentas1", 2285),
+    at("fraDeties1", 2815),
+    at("fraIvapDeuda1", 1925),
+    tall("Frame11", 2945),
+    shown("fraEtiquetas1"),
+    at("fraetiquetas2", 2280),
+    at("fraDeuAgrario1", 1700),
+    at("HScroll1", 3420),
+    shown("vsVertical"),
+    tall("fraEtiquetas", 2850),
+    tall("Frame3", 2850),
+    tall("fraDeudaPropia", 4230),
+    tall("fraDeudaRenta", 4230),
+    tall("fraDeuda4ta", 4230),
+    tall("fraDeudaIes", 4230),
+    shown("Label28"),
+};
+
+// From March 2005: the captions' rows, then the rows of the period.
+constexpr Placement kDeterminacion2006[] = {
+    at("lbldet(1)", 285),
+    at("Label165(0)", 570),
+    at("FraEtiquetas3", 840),
+};
+constexpr Placement kDeterminacion2006Before200707[] = {
+    at("fraEtiquetas1", 1420),
+    at("Label28", 1990),
+};
+// From July 2007 the withholding block has three rows.
+constexpr Placement kDeterminacion2006From200707[] = {
+    at("fraEtiquetas1", 1705),
+    at("fraetiquetas2", 2850),
+    at("Label28", 2560),
+    at("fraDeties1", 3385),
+    at("fraDetCuarta1", 3405),
+    at("fraIvapDeuda1", 2495),
+    at("fraIgv2", 3290),
+    at("fraTerceraDeter", 1705),
+    at("fraRentas1", 2570),
+    tall("fraDeudaIes", 4800),
+    tall("fraDeuda4ta", 4800),
+    tall("fraIvapDeuda", 4800),
+    tall("fraDeudaPropia", 4800),
+    tall("fraDeudaRenta", 4530),
+    tall("fraEtiquetas1", 870),
+    tall("FraEtiquetas3", 870),
+};
+// clang-format on
+
+}  // namespace
+
 void FormLogic::MoverSaldoTributo(int& aum) {
-    placeBox(145, QStringLiteral("lblNum(70)"), aum + 285);
-    placeBox(184, QStringLiteral("lblNum(71)"), aum + 570);
-    place(QStringLiteral("fraIgv3"), aum + 845);
-    place(QStringLiteral("fraigv1"), aum + 1415);
-    placeBox(303, QStringLiteral("lblNum(84)"), aum + 285);
-    placeBox(304, QStringLiteral("lblNum(94)"), aum + 570);
-    placeBox(371, QStringLiteral("lblNum(107)"), aum + 570);
-    placeBox(542, QStringLiteral("lblNum(113)"), aum + 570);
+    lay(m_.controls, kSaldoTributo, aum);
 }
 
 void FormLogic::MoverSaldoTributo2006(int& aum) {
@@ -552,13 +767,7 @@ void FormLogic::MoverSaldoTributo2006(int& aum) {
         m_.setBackground(336, Background::Cyan);
         placeBox(336, QStringLiteral("lblNum(96)"), 570);
     }
-    placeBox(317, QStringLiteral("lblNum(85)"), 855);
-    placeBox(319, QStringLiteral("lblNum(87)"), 1140);
-    placeBox(324, QStringLiteral("lblNum(88)"), 1425);
-    placeBox(307, QStringLiteral("lblNum(89)"), 1710);
-    placeBox(351, QStringLiteral("lblNum(55)"), 285);
-    placeBox(352, QStringLiteral("lblNum(59)"), 570);
-    placeBox(347, QStringLiteral("lblNum(57)"), 45);
+    lay(c, kSaldoTributo2006);
 }
 
 // The withholding block gets its third row: it moves down one row. The
@@ -573,32 +782,8 @@ void FormLogic::MoverSaldoTributo200605(int& aum) {
 
 void FormLogic::MoverPosInicial() {
     ControlStates& c = m_.controls;
-    placeBox(318, QStringLiteral("lblNum(318)"), 285);
-    m_.setVisible(318, true);
-    c.setVisible(QStringLiteral("lblNum(318)"), true);
-    c.setVisible(QStringLiteral("fraIgv3"), true);
-    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
-    place(QStringLiteral("FraEtiquetas3"), 840);
-    place(QStringLiteral("lbldet(1)"), 285);
-    place(QStringLiteral("Label165(0)"), 570);
-    place(QStringLiteral("fraEtiquetas1"), 1420);
-    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
-    place(QStringLiteral("fraIgv2"), 2435);
-    c.setVisible(QStringLiteral("fraigv1"), true);
-    place(QStringLiteral("fraDetCuarta1"), 2550);
-    place(QStringLiteral("fraRentas1"), 2000);
-    place(QStringLiteral("fraDeties1"), 2530);
-    place(QStringLiteral("fraIvapDeuda1"), 1640);
-    place(QStringLiteral("fraetiquetas2"), 1995);
-    place(QStringLiteral("fraDeuAgrario1"), 1415);
-    c.setHeight(QStringLiteral("Frame11"), 2660);
-    place(QStringLiteral("HScroll1"), 3135);
-    c.setVisible(QStringLiteral("vsVertical"), false);
-    c.setHeight(QStringLiteral("fraEtiquetas"), 2615);
-    c.setHeight(QStringLiteral("Frame3"), 2615);
-    for (const char* f : {"fraDeudaPropia", "fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"})
-        c.setHeight(QLatin1String(f), 3945);
-    c.setVisible(QStringLiteral("Label28"), false);
+    m_.setVisible(318, true);  // the box; its field and label are in the table
+    lay(c, kPosInicial);
     int aum = 0;
     MoverSaldoTributo(aum);
     if (!(gsPeriodo >= QLatin1String("200304") && gsPeriodo < QLatin1String("200411"))) {
@@ -612,45 +797,21 @@ void FormLogic::MoverPosInicial() {
 
 void FormLogic::DeterAntigua() {
     ControlStates& c = m_.controls;
-    place(QStringLiteral("fraIgv2"), 1300);
-    c.setVisible(QStringLiteral("fraigv1"), false);
-    place(QStringLiteral("fraRentas1"), 855);
-    place(QStringLiteral("fraDetCuarta1"), 1425);
-    place(QStringLiteral("fraDeties1"), 1425);
-    c.setVisible(QStringLiteral("fraEtiquetas1"), false);
-    place(QStringLiteral("fraetiquetas2"), 870);
+    lay(c, kAntigua);
     if (c.get(QStringLiteral("vsVertical")).visible) {
         vsValue = 1;
         c.setVisible(QStringLiteral("vsVertical"), false);
     }
-    c.setVisible(QStringLiteral("fraIgv3"), false);
-    c.setVisible(QStringLiteral("FraEtiquetas3"), false);
-    c.setVisible(QStringLiteral("fraProveedor"), false);
     c.setEnabled(tabName("SSTab1", 5), false);
     publishState();
 }
 
 void FormLogic::DeterNueva() {
-    ControlStates& c = m_.controls;
-    place(QStringLiteral("fraIgv2"), 1845);
-    c.setVisible(QStringLiteral("fraigv1"), true);
-    place(QStringLiteral("fraDetCuarta1"), 1965);
-    place(QStringLiteral("fraRentas1"), 1400);
-    place(QStringLiteral("fraDeties1"), 1965);
-    c.setHeight(QStringLiteral("Frame11"), 2560);
-    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
-    place(QStringLiteral("fraetiquetas2"), 1415);
-    place(QStringLiteral("fraDeuAgrario1"), 1415);
-    place(QStringLiteral("HScroll1"), 3135);
-    c.setVisible(QStringLiteral("vsVertical"), true);
-    if (gsPeriodo < QLatin1String("200210")) {
-        c.setVisible(QStringLiteral("fraIgv3"), false);
-        c.setVisible(QStringLiteral("FraEtiquetas3"), false);
-        place(QStringLiteral("fraigv1"), 850);
-        place(QStringLiteral("fraEtiquetas1"), 850);
-    } else {
+    lay(m_.controls, kNueva);
+    if (gsPeriodo < QLatin1String("200210"))
+        lay(m_.controls, kNuevaSinPercepciones);
+    else
         DeterNuevaPercepciones();
-    }
     publishState();
 }
 
@@ -660,21 +821,7 @@ void FormLogic::DeterNuevaSinRet() {
 }
 
 void FormLogic::DeterNuevaPercepciones() {
-    ControlStates& c = m_.controls;
-    c.setVisible(QStringLiteral("fraIgv3"), true);
-    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
-    place(QStringLiteral("fraEtiquetas1"), 1420);
-    place(QStringLiteral("fraIgv2"), 2435);
-    c.setVisible(QStringLiteral("fraigv1"), true);
-    place(QStringLiteral("fraDetCuarta1"), 2550);
-    place(QStringLiteral("fraRentas1"), 2000);
-    place(QStringLiteral("fraDeties1"), 2530);
-    c.setHeight(QStringLiteral("Frame11"), 2660);
-    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
-    place(QStringLiteral("fraetiquetas2"), 1995);
-    place(QStringLiteral("fraDeuAgrario1"), 1415);
-    place(QStringLiteral("HScroll1"), 3135);
-    c.setVisible(QStringLiteral("vsVertical"), true);
+    lay(m_.controls, kNuevaPercepciones);
     const QString& per = gsPeriodo;
     if (per > QLatin1String("200210")) {
         if (rectifiesIgvOrNot()) m_.Habcasilla(168);
@@ -688,32 +835,8 @@ void FormLogic::DeterNuevaPercepciones() {
 
 void FormLogic::DeterNuevaCredito() {
     ControlStates& c = m_.controls;
-    placeBox(318, QStringLiteral("lblNum(318)"), 285);
-    m_.setVisible(318, true);
-    c.setVisible(QStringLiteral("lblNum(318)"), true);
-    c.setVisible(QStringLiteral("fraIgv3"), true);
-    c.setVisible(QStringLiteral("FraEtiquetas3"), true);
-    place(QStringLiteral("FraEtiquetas3"), 1125);
-    place(QStringLiteral("lbldet(1)"), 570);
-    place(QStringLiteral("Label165(0)"), 855);
-    place(QStringLiteral("fraEtiquetas1"), 1705);
-    place(QStringLiteral("fraIgv2"), 2720);
-    c.setVisible(QStringLiteral("fraigv1"), true);
-    place(QStringLiteral("fraDetCuarta1"), 2835);
-    place(QStringLiteral("fraRentas1"), 2285);
-    place(QStringLiteral("fraDeties1"), 2815);
-    place(QStringLiteral("fraIvapDeuda1"), 1925);
-    c.setHeight(QStringLiteral("Frame11"), 2945);
-    c.setVisible(QStringLiteral("fraEtiquetas1"), true);
-    place(QStringLiteral("fraetiquetas2"), 2280);
-    place(QStringLiteral("fraDeuAgrario1"), 1700);
-    place(QStringLiteral("HScroll1"), 3420);
-    c.setVisible(QStringLiteral("vsVertical"), true);
-    c.setHeight(QStringLiteral("fraEtiquetas"), 2850);
-    c.setHeight(QStringLiteral("Frame3"), 2850);
-    for (const char* f : {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"})
-        c.setHeight(QLatin1String(f), 4230);
-    c.setVisible(QStringLiteral("Label28"), true);
+    m_.setVisible(318, true);  // the box; its field and label are in the table
+    lay(c, kNuevaCredito);
     int aum = 285;
     MoverSaldoTributo(aum);
     const int month = gsPeriodo.mid(4, 2).toInt();
@@ -753,28 +876,11 @@ void FormLogic::Determinacion2006() {
                  QStringLiteral("Compensación saldo a favor del exportador"));
     c.setCaption(QStringLiteral("lblVentas(38)"),
                  QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
-    place(QStringLiteral("lbldet(1)"), 285);
-    place(QStringLiteral("Label165(0)"), 570);
-    place(QStringLiteral("FraEtiquetas3"), 840);
-    if (per < QLatin1String("200707")) {
-        place(QStringLiteral("fraEtiquetas1"), 1420);
-        place(QStringLiteral("Label28"), 1990);
-    } else {
-        place(QStringLiteral("fraEtiquetas1"), 1705);
-        place(QStringLiteral("fraetiquetas2"), 2850);
-        place(QStringLiteral("Label28"), 2560);
-        place(QStringLiteral("fraDeties1"), 3385);
-        place(QStringLiteral("fraDetCuarta1"), 3405);
-        place(QStringLiteral("fraIvapDeuda1"), 2495);
-        place(QStringLiteral("fraIgv2"), 3290);
-        place(QStringLiteral("fraTerceraDeter"), 1705);
-        place(QStringLiteral("fraRentas1"), 2570);
-        for (const char* f : {"fraDeudaIes", "fraDeuda4ta", "fraIvapDeuda", "fraDeudaPropia"})
-            c.setHeight(QLatin1String(f), 4800);
-        c.setHeight(QStringLiteral("fraDeudaRenta"), 4530);
-        c.setHeight(QStringLiteral("fraEtiquetas1"), 870);
-        c.setHeight(QStringLiteral("FraEtiquetas3"), 870);
-    }
+    lay(c, kDeterminacion2006);
+    if (per < QLatin1String("200707"))
+        lay(c, kDeterminacion2006Before200707);
+    else
+        lay(c, kDeterminacion2006From200707);
     if (per.mid(4, 2).toInt() < 3) m_.Descasilla(328);
 }
 

@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assistants/ui/assistant_windows.h"
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/form_helpers.h"
@@ -40,11 +39,7 @@
 #include "declaration/questions/questions.h"
 #include "declaration/ui/box_lines.h"
 #include "declaration/widgets/filtered_edit.h"
-#include "imports/ui/import_window.h"
 #include "platform/db.h"
-#include "receipts/ui/receipt_windows.h"
-#include "vouchers/ui/voucher_windows.h"
-#include "vouchers/voucher_lists.h"
 
 namespace declaration {
 
@@ -319,7 +314,7 @@ private:
 
 // ---- Making the form ---------------------------------------------------------------------
 
-Frm619::Frm619(QWidget* parent, platform::Database* db)
+Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller& installSubsystems)
     : QDialog(parent), db_(db ? db : goBaseDatos) {
     setObjectName(QStringLiteral("Frm619"));
     if (db_) lookups_ = std::make_unique<DbLookups>(*db_);
@@ -362,19 +357,16 @@ Frm619::Frm619(QWidget* parent, platform::Database* db)
         logic_->Form_Unload();
         done(QDialog::Accepted);
     };
-    if (db_) installWindowParts();
+    if (db_) installWindowParts(installSubsystems);
     applyAll();
 }
 
-void Frm619::installWindowParts() {
-    // The windows the boxes and lists open (before the panels, whose
-    // buttons stay disabled for a window that is not there), the voucher
-    // windows' procedures, the detail lists' panels in their places and
-    // the worker buttons on the workers grid.
-    installVoucherHooks(*model_, *db_);
-    installVoucherWindows(*model_, *db_);
-    receipts::installReceiptWindows(*model_, *db_);
-    imports::installImportWindows(*model_, *db_);
+void Frm619::installWindowParts(const SubsystemInstaller& installSubsystems) {
+    // The windows the boxes and lists open and the voucher windows'
+    // procedures (before the panels, whose buttons stay disabled for a
+    // window that is not there), the detail lists' panels in their places
+    // and the worker buttons on the workers grid.
+    if (installSubsystems) installSubsystems(*model_, *db_);
     details::installListPanels([this](const QString& name) { return listPlace(name); }, *model_,
                                *db_);
     // The supplies panel shows its own count; the form's label would repeat it.
@@ -404,7 +396,6 @@ void Frm619::installWindowParts() {
         workerButtons_->GrdDatos_DblClick();
         afterUserAction();
     });
-    assistants::ui::installAssistantWindows(*model_, *db_);
     // The location window: what it writes into the zone label comes back.
     registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [this](const WindowFields&) {
         QLabel zone;
@@ -1393,8 +1384,8 @@ bool Frm619::load() {
     return ok;
 }
 
-void Frm619::showForm(QWidget* parent) {
-    Frm619 form(parent);
+void Frm619::showForm(QWidget* parent, const SubsystemInstaller& installSubsystems) {
+    Frm619 form(parent, nullptr, installSubsystems);
     if (!form.load()) return;
     form.exec();
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "declaration/boxes/declaration_model.h"
@@ -43,17 +44,25 @@ namespace details {
 class WorkerButtons;
 }
 
+// Registers the windows and procedures of the subsystems the form opens
+// (vouchers, fee receipts, imports, assistants) for the form's model over
+// its database. The program hands it in where it starts; the form itself
+// knows only the window registry.
+using SubsystemInstaller = std::function<void(DeclarationModel& model, platform::Database& db)>;
+
 class Frm619 : public QDialog, public FormPort {
     Q_OBJECT
 public:
-    // The run's connection when `db` is null.
-    explicit Frm619(QWidget* parent = nullptr, platform::Database* db = nullptr);
+    // The run's connection when `db` is null. Without a connection, or
+    // without an installer, no subsystem's window is registered.
+    explicit Frm619(QWidget* parent = nullptr, platform::Database* db = nullptr,
+                    const SubsystemInstaller& installSubsystems = {});
     ~Frm619() override;
 
     // The load; false when the form must not be shown.
     bool load();
     // Makes, loads and shows the form modally (the main window's opener).
-    static void showForm(QWidget* parent);
+    static void showForm(QWidget* parent, const SubsystemInstaller& installSubsystems);
 
     DeclarationModel& model() { return *model_; }
     FormLogic& logic() { return *logic_; }
@@ -126,7 +135,7 @@ private:
     void applyBox(int n);
     void refreshWorkers();
     void afterUserAction();
-    void installWindowParts();
+    void installWindowParts(const SubsystemInstaller& installSubsystems);
 
     std::unique_ptr<DbLookups> lookups_;
     std::unique_ptr<DeclarationModel> model_;

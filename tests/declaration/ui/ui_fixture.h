@@ -17,6 +17,7 @@
 #include "host/host_rows.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "shell/form_subsystems.h"
 #include "tests/core/core_fixture.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
@@ -51,9 +52,10 @@ public:
         CoreDbTest::TearDown();
     }
 
-    // The form loaded and shown at the size of the screen it is tried on.
+    // The form loaded and shown at the size of the screen it is tried on,
+    // with the subsystems' windows the program registers.
     std::unique_ptr<Frm619> open() {
-        auto form = std::make_unique<Frm619>(nullptr, &db());
+        auto form = std::make_unique<Frm619>(nullptr, &db(), shell::installFormSubsystems);
         EXPECT_TRUE(form->load());
         form->resize(1400, 1000);
         form->show();
