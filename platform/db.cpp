@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
+#include <cmath>
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -104,6 +105,33 @@ DbError::DbError(int number, QString description)
     what_ = (QString::number(number) + QStringLiteral(": ") + description_).toStdString();
 }
 
+void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
+    // The buffer keeps its room from row to row.
+    buffer.resize(text.size());
+    const char16_t* chars = text.utf16();
+    qsizetype i = 0;
+    for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+    if (i < text.size()) buffer = text.toUtf8();
+    sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
+                      SQLITE_STATIC);
+}
+
+void bindText(sqlite3_stmt* st, int index, QStringView text) {
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char buffer[kShort];
+        const char16_t* chars = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+        if (i == text.size()) {
+            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
 namespace {
 
 int numberForSqlite(int ext, const QString& msg) {
@@ -143,24 +171,6 @@ int numberForSqlite(int ext, const QString& msg) {
         return dberr::SyntaxError;
     }
     return dberr::Reserved;
-}
-
-// Binds a text as UTF-8; the short ASCII texts most columns hold go
-// through the stack (SQLite copies them).
-void bindText(sqlite3_stmt* st, int index, QStringView text) {
-    constexpr qsizetype kShort = 256;
-    if (text.size() <= kShort) {
-        char buffer[kShort];
-        const char16_t* chars = text.utf16();
-        qsizetype i = 0;
-        for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
-        if (i == text.size()) {
-            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
-            return;
-        }
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
@@ -215,6 +225,24 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
 
 void bindParams(sqlite3_stmt* st, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params.at(i));
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                       sqlite3_column_bytes(st, i)));
+        default:
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                  sqlite3_column_bytes(st, i)));
+    }
 }
 
 namespace {
@@ -532,21 +560,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
-    switch (sqlite3_column_type(st, 0)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, 0));
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
-                                       sqlite3_column_bytes(st, 0)));
-        default:
-            return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                  sqlite3_column_bytes(st, 0)));
-    }
+    return columnValue(st, 0);
 }
 
 QStringList Database::tableNames() {
@@ -627,6 +641,13 @@ void putDigits(char* out, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
+// A number rounded to a whole one, halves away from zero; a whole number
+// of up to 15 digits is its own rounding.
+qlonglong wholeNumber(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return static_cast<qlonglong>(value);
+    return static_cast<qlonglong>(vb::RoundHalfAway(value, 0));
+}
+
 }  // namespace
 
 QString storedDateText(const QDate& date, const QTime& time) {
@@ -697,11 +718,11 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
                 if (!d)
                     throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
                                           QLatin1Char(')'));
-                return static_cast<qlonglong>(vb::RoundHalfAway(*d, 0));
+                return wholeNumber(*d);
             }
             if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1LL : 0LL;
             if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-                return static_cast<qlonglong>(vb::RoundHalfAway(value.toDouble(), 0));
+                return wholeNumber(value.toDouble());
             }
             return value.toLongLong();
         }
@@ -746,6 +767,32 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
         }
     }
     return value;
+}
+
+void bindStored(sqlite3_stmt* st, int index, const QVariant& value, const ColumnDef& column,
+                QByteArray& buffer) {
+    // The common cases straight from the value: a text into a text column
+    // (within its width), a whole number into a whole-number column, a
+    // day into a date column.
+    const int type = value.typeId();
+    if (type == QMetaType::QString && !value.isNull() &&
+        (column.type == FieldType::Text || column.type == FieldType::Memo)) {
+        const QString& t = *static_cast<const QString*>(value.constData());
+        if (column.type == FieldType::Memo || t.size() <= (column.size > 0 ? column.size : 255))
+            return bindText(st, index, t, buffer);
+    } else if ((type == QMetaType::Int || type == QMetaType::LongLong) &&
+               (column.type == FieldType::Byte || column.type == FieldType::Integer ||
+                column.type == FieldType::Long)) {
+        sqlite3_bind_int64(st, index, value.toLongLong());
+        return;
+    } else if (type == QMetaType::QDate && column.type == FieldType::Date) {
+        return bindText(st, index, storedDateText(*static_cast<const QDate*>(value.constData())),
+                        buffer);
+    }
+    const QVariant stored = toStored(value, column);
+    if (stored.typeId() == QMetaType::QString && !stored.isNull())
+        return bindText(st, index, *static_cast<const QString*>(stored.constData()), buffer);
+    bindValue(st, index, stored);
 }
 
 QVariant fromStored(const QVariant& stored, FieldType type) {

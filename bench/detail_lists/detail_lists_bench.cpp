@@ -134,9 +134,18 @@ Fixture& fixture() {
     return f;
 }
 
+// The rows of the tables; the permanent tables' by the declaration's key,
+// which the saves delete by.
 QList<benchfloor::Table> tables(Fixture& f, const QStringList& names) {
+    const QList<QByteArray> key{gsRuc.toUtf8(), gsPeriodo.toUtf8(), gsFormulario.toUtf8()};
     QList<benchfloor::Table> out;
-    for (const QString& t : names) out << benchfloor::snapshot(f.db->handle(), t.toUtf8());
+    for (const QString& t : names)
+        out << (t.startsWith(QLatin1String("TMP"))
+                    ? benchfloor::snapshot(f.db->handle(), t.toUtf8())
+                    : benchfloor::snapshot(f.db->handle(), t.toUtf8(),
+                                           "tip_doc_d=6 AND doc_id_d=? AND periodo=? AND "
+                                           "formulario=?",
+                                           key));
     return out;
 }
 

@@ -171,19 +171,23 @@ void BM_PrintoutWrittenAndRendered(benchmark::State& state) {
     qputenv("KORVA_PRINT_PDF", dir.filePath(QStringLiteral("printout.pdf")).toLocal8Bit());
     int sheets = 0;
     bool ok = true;
+    double writing = 0;
     auto printOnce = [&] {
         gsArchivoRep = dir.filePath(QStringLiteral("printout.prn"));
         giReporte = 2;
         gsDestino = QStringLiteral("ARCHIVO");
-        ok = ImprimirReporte(QString()) && ok;
+        writing += benchfloor::seconds([&] { ok = ImprimirReporte(QString()) && ok; });
         sheets = giPagina + 1;
         ok = reports::printReportFile(gsArchivoRep) && ok;
     };
     printOnce();
+    writing = 0;
     const QList<reports::MarkupItem> items = itemsOf(dir.filePath(QStringLiteral("printout.prn")));
     const QString plainPdf = dir.filePath(QStringLiteral("plain.pdf"));
     benchfloor::againstFloor(state, printOnce, [&] { drawPlain(items, plainPdf); });
     if (!ok) state.SkipWithError("the printout failed");
+    state.counters["written_ms"] =
+        benchmark::Counter(writing * 1000, benchmark::Counter::kAvgIterations);
     state.counters["sheets"] = sheets;
     state.counters["items"] = items.size();
     goBaseDatos = nullptr;
