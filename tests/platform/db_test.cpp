@@ -430,9 +430,10 @@ TEST(StoredDates, NoTimeZoneMovesThem) {
         EXPECT_EQ(vb::CDate("04/11/2018 00:30")->time(), QTime(0, 30));
 
         const QString num = QString::number(++n);
-        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec) "
-                 "VALUES (6,'1','201811','0985',?,?)",
-                 {num, day}, ExecMode::FailOnError);
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec) "
+            "VALUES (6,'1','201811','0985',?,?)",
+            {num, day}, ExecMode::FailOnError);
         const QVariantList key{num};
         EXPECT_EQ(db->scalar("SELECT fec FROM F985SUMINI WHERE num_sum = ?", key).toString(),
                   "2018-11-04 00:00:00");
@@ -456,11 +457,13 @@ TEST(KeptStatements, AQueryReadRowByRowOutlivesManyOtherTexts) {
     auto db = inst.open();
     db->createTable(sampleTable());
     for (const char* n : {"A", "B", "C"})
-        db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec, "
-                 "monto) VALUES (6,'1','200801','0985',?,'2008-01-15 00:00:00',12.5)",
-                 {n}, ExecMode::FailOnError);
-    const QString sql = "SELECT tip_doc_d, num_sum, fec, monto, cnumero, monto * 2 AS doble "
-                        "FROM F985SUMINI ORDER BY num_sum";
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec, "
+            "monto) VALUES (6,'1','200801','0985',?,'2008-01-15 00:00:00',12.5)",
+            {n}, ExecMode::FailOnError);
+    const QString sql =
+        "SELECT tip_doc_d, num_sum, fec, monto, cnumero, monto * 2 AS doble "
+        "FROM F985SUMINI ORDER BY num_sum";
     Recordset snapshot = Recordset::openSnapshot(*db, sql);
     RowReader rows(*db, sql);
     QStringList seen;
