@@ -105,33 +105,6 @@ DbError::DbError(int number, QString description)
     what_ = (QString::number(number) + QStringLiteral(": ") + description_).toStdString();
 }
 
-void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
-    // The buffer keeps its room from row to row.
-    buffer.resize(text.size());
-    const char16_t* chars = text.utf16();
-    qsizetype i = 0;
-    for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
-    if (i < text.size()) buffer = text.toUtf8();
-    sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
-                      SQLITE_STATIC);
-}
-
-void bindText(sqlite3_stmt* st, int index, QStringView text) {
-    constexpr qsizetype kShort = 256;
-    if (text.size() <= kShort) {
-        char buffer[kShort];
-        const char16_t* chars = text.utf16();
-        qsizetype i = 0;
-        for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
-        if (i == text.size()) {
-            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
-            return;
-        }
-    }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
 namespace {
 
 int numberForSqlite(int ext, const QString& msg) {
@@ -222,6 +195,33 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
 }
 
 }  // namespace
+
+void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
+    // The buffer keeps its room from row to row.
+    buffer.resize(text.size());
+    const char16_t* chars = text.utf16();
+    qsizetype i = 0;
+    for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+    if (i < text.size()) buffer = text.toUtf8();
+    sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
+                      SQLITE_STATIC);
+}
+
+void bindText(sqlite3_stmt* st, int index, QStringView text) {
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char buffer[kShort];
+        const char16_t* chars = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+        if (i == text.size()) {
+            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
 
 void bindParams(sqlite3_stmt* st, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params.at(i));
@@ -316,27 +316,28 @@ Database::~Database() {
 }
 
 void Database::finalizeStatements() {
-    for (const Kept& k : std::as_const(statements_)) sqlite3_finalize(k.statement);
+    for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
     statements_.clear();
+    lastUse_.clear();
 }
 
 sqlite3_stmt* Database::keptStatement(const QString& sql, int& rc) {
     rc = SQLITE_OK;
-    const auto found = statements_.find(sql);
-    if (found != statements_.end()) {
-        found->lastUse = ++uses_;
-        return found->statement;
+    if (sqlite3_stmt* st = statements_.value(sql)) {
+        lastUse_[st] = ++uses_;
+        return st;
     }
     // Texts built from data would grow the kept set without end: the one
     // used longest ago (and not running) gives its place.
     if (statements_.size() >= 256) {
         auto oldest = statements_.end();
         for (auto it = statements_.begin(); it != statements_.end(); ++it)
-            if (!sqlite3_stmt_busy(it->statement) &&
-                (oldest == statements_.end() || it->lastUse < oldest->lastUse))
+            if (!sqlite3_stmt_busy(*it) &&
+                (oldest == statements_.end() || lastUse_.value(*it) < lastUse_.value(*oldest)))
                 oldest = it;
         if (oldest != statements_.end()) {
-            sqlite3_finalize(oldest->statement);
+            lastUse_.remove(*oldest);
+            sqlite3_finalize(*oldest);
             statements_.erase(oldest);
         }
     }
@@ -348,7 +349,8 @@ sqlite3_stmt* Database::keptStatement(const QString& sql, int& rc) {
         if (st) sqlite3_finalize(st);
         return nullptr;
     }
-    statements_.insert(sql, {st, ++uses_});
+    statements_.insert(sql, st);
+    lastUse_.insert(st, ++uses_);
     return st;
 }
 

@@ -162,13 +162,10 @@ private:
     sqlite3* handle_ = nullptr;
     QSet<int> silent_;
     bool inTransaction_ = false;
-    struct Kept {
-        sqlite3_stmt* statement = nullptr;
-        quint64 lastUse = 0;
-    };
-    QHash<QString, Kept> statements_;
-    quint64 uses_ = 0;
+    QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
+    QHash<sqlite3_stmt*, quint64> lastUse_;  // when each kept statement last ran
+    quint64 uses_ = 0;
     // The kept statement of a text, prepared at its first use; null when
     // the text does not prepare (its code in `rc`) or holds no statement.
     sqlite3_stmt* keptStatement(const QString& sql, int& rc);
