@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
-#include <cmath>
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -646,7 +645,10 @@ void putDigits(char* out, int value, int width) {
 // A number rounded to a whole one, halves away from zero; a whole number
 // of up to 15 digits is its own rounding.
 qlonglong wholeNumber(double value) {
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) return static_cast<qlonglong>(value);
+    if (value > -1e15 && value < 1e15) {
+        const auto whole = static_cast<qlonglong>(value);
+        if (static_cast<double>(whole) == value) return whole;
+    }
     return static_cast<qlonglong>(vb::RoundHalfAway(value, 0));
 }
 

@@ -207,14 +207,6 @@ private:
     bool done_ = false;
 };
 
-// Binds a text to a statement's parameter as UTF-8, the engine taking its
-// own copy; short ASCII texts, the most common, go through the stack.
-void bindText(sqlite3_stmt* statement, int index, QStringView text);
-// The same through a buffer of the caller's, which must hold the text
-// until the statement has run (and is reused from row to row): the engine
-// takes no copy.
-void bindText(sqlite3_stmt* statement, int index, QStringView text, QByteArray& buffer);
-
 // Turns a value into the form it is stored in for a column type (dates as
 // kStoredDateFormat text, Booleans as -1/0, numbers from texts). Throws
 // DbError 3163 for a text longer than the column.
@@ -223,6 +215,14 @@ QVariant toStored(const QVariant& value, const ColumnDef& column);
 // are toStored's), texts through `buffer` as bindText does.
 void bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const ColumnDef& column,
                 QByteArray& buffer);
+// Binds a text to a statement's parameter as UTF-8, the engine taking its
+// own copy; short ASCII texts, the most common, go through the stack.
+void bindText(sqlite3_stmt* statement, int index, QStringView text);
+// The same through a buffer of the caller's, which must hold the text
+// until the statement has run (and is reused from row to row): the engine
+// takes no copy.
+void bindText(sqlite3_stmt* statement, int index, QStringView text, QByteArray& buffer);
+
 // A stored value read back as the column type gives it (dates as
 // QDateTime, whole types as qlonglong, the others as double, texts).
 QVariant fromStored(const QVariant& stored, FieldType type);
