@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "bench/support/floor.h"
 #include "core/globals.h"
@@ -149,28 +150,29 @@ QList<benchfloor::Table> tables(Fixture& f, const QStringList& names) {
     return out;
 }
 
-// The list saves, against the saved rows of the nine tables deleted and
-// inserted again.
-void BM_SaveLists(benchmark::State& st) {
-    Fixture& f = fixture();
-    f.save();
-    const QList<benchfloor::Table> rows = tables(f, kPermanent);
-    benchfloor::againstFloor(
-        st, [&] { f.save(); }, [&] { benchfloor::write(f.db->handle(), rows, true); });
-    st.counters["rows"] = benchfloor::rowCount(rows);
-}
-BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-// The loaders, against the working rows they make deleted and inserted
-// again.
-void BM_ReopenLists(benchmark::State& st) {
+// One work on the lists against its floor: the rows of `names` deleted
+// and inserted again.
+void againstRows(benchmark::State& st, const std::function<void()>& work,
+                 const QStringList& names) {
     Fixture& f = fixture();
     f.save();
     f.reopen();
-    const QList<benchfloor::Table> rows = tables(f, kWorking);
-    benchfloor::againstFloor(
-        st, [&] { f.reopen(); }, [&] { benchfloor::write(f.db->handle(), rows, true); });
+    const QList<benchfloor::Table> rows = tables(f, names);
+    benchfloor::againstFloor(st, work, [&] { benchfloor::write(f.db->handle(), rows, true); });
     st.counters["rows"] = benchfloor::rowCount(rows);
+}
+
+// The list saves, against the saved rows of the nine tables.
+void BM_SaveLists(benchmark::State& st) {
+    againstRows(
+        st, [] { fixture().save(); }, kPermanent);
+}
+BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The loaders, against the working rows they make.
+void BM_ReopenLists(benchmark::State& st) {
+    againstRows(
+        st, [] { fixture().reopen(); }, kWorking);
 }
 BENCHMARK(BM_ReopenLists)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -98,8 +98,9 @@ void BM_PerceptionImport(benchmark::State& state) {
     s.empty();
     if (!importOnce(s)) state.SkipWithError("unexpected rejects");
     sqlite3* db = s.db->handle();
-    const QList<benchfloor::Table> rows = {benchfloor::snapshot(db, "TMPF985PERCAB"),
-                                           benchfloor::snapshot(db, "TMPF985PERDET")};
+    QList<benchfloor::Table> rows;
+    for (const char* table : {"TMPF985PERCAB", "TMPF985PERDET"})
+        rows.append(benchfloor::snapshot(db, table));
     bool ok = true;
     benchfloor::againstFloor(
         state, [&] { ok = importOnce(s) && ok; }, [&] { benchfloor::write(db, rows, false); },
