@@ -49,10 +49,12 @@ FieldType kindOfValue(const QVariant& v) {
 
 // The last three digits of a sum taken to a whole number (halves away
 // from zero) and written with at least 20 digits.
-QString lastThreeDigits(double sum) {
+void lastThreeDigits(double sum, char* out) {
     const double whole = std::round(sum);  // std::round rounds halves away from zero
-    const double rest = std::fmod(std::fabs(whole), 1000.0);
-    return QStringLiteral("%1").arg(static_cast<int>(rest), 3, 10, QLatin1Char('0'));
+    const int rest = static_cast<int>(std::fmod(std::fabs(whole), 1000.0));
+    out[0] = static_cast<char>('0' + rest / 100);
+    out[1] = static_cast<char>('0' + rest / 10 % 10);
+    out[2] = static_cast<char>('0' + rest % 10);
 }
 
 }  // namespace
@@ -248,7 +250,10 @@ QString CalculaNumeroControl(const QList<Field>& row, int n) {
                 addWeight(p + 1, static_cast<unsigned char>(bytes.at(p)), weighted);
         }
     }
-    return lastThreeDigits(numeric) + lastThreeDigits(weighted);
+    char code[6];
+    lastThreeDigits(numeric, code);
+    lastThreeDigits(weighted, code + 3);
+    return QString::fromLatin1(code, 6);
 }
 
 QString CalculaNumeroControl(const platform::Recordset& rs, int n) {

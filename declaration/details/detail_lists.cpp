@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -130,6 +131,8 @@ public:
                           platform::genericErrorText(platform::dberr::ItemNotFound));
         return i;
     }
+    // The place of a column named in lower case; -1 for none.
+    int find(const QString& lowerName) const { return index_.value(lowerName, -1); }
     QVariant value(const QString& name) const { return value(indexOf(name)); }
     // The value as text: "" for Null, numbers in their plain form.
     QString text(const QString& name) const { return asText(value(name)); }
@@ -137,13 +140,6 @@ public:
         if (v.isNull()) return QString();
         if (v.typeId() == QMetaType::Double) return platform::valueText(v.toDouble());
         return v.toString();
-    }
-    // Every column of the row by its name in lower case.
-    QVariantMap row() const {
-        QVariantMap m;
-        for (auto it = index_.cbegin(); it != index_.cend(); ++it)
-            m.insert(it.key(), value(it.value()));
-        return m;
     }
 
 private:
@@ -894,8 +890,55 @@ int DetailLists::CalDetPER(const QString& ruc, const QString& serie, const QStri
 
 namespace {
 
+// The columns of a working receipt that its save reads, by their names in
+// lower case.
+enum ReceiptColumn {
+    NumSer,
+    NumRec,
+    MtoRec,
+    PorRta,
+    MtoRta,
+    PorIes,
+    MtoIes,
+    IndRta,
+    TipDocRet,
+    TipRetencion,
+    FecEmi,
+    IndIes,
+    NumFor,
+    NumDocRet,
+    kReceiptColumns
+};
+const QString kReceiptNames[kReceiptColumns] = {
+    QStringLiteral("num_ser"),       QStringLiteral("num_rec"),    QStringLiteral("mto_rec"),
+    QStringLiteral("por_rta"),       QStringLiteral("mto_rta"),    QStringLiteral("por_ies"),
+    QStringLiteral("mto_ies"),       QStringLiteral("ind_rta"),    QStringLiteral("tip_doc_ret"),
+    QStringLiteral("tip_retencion"), QStringLiteral("fec_emi"),    QStringLiteral("ind_ies"),
+    QStringLiteral("num_for"),       QStringLiteral("num_doc_ret")};
+
+// A working receipt: those columns' values (Null for a column the table
+// lacks).
+using ReceiptRow = std::array<QVariant, kReceiptColumns>;
 // The working receipts of one worker and kind, in table order.
-using ReceiptRows = QList<QVariantMap>;
+using ReceiptRows = QList<ReceiptRow>;
+
+// Reads the receipts of a query, row after row.
+class ReceiptReader {
+public:
+    explicit ReceiptReader(const RawQuery& q) : q_(q) {
+        for (int c = 0; c < kReceiptColumns; ++c) at_[c] = q.find(kReceiptNames[c]);
+    }
+    ReceiptRow row() const {
+        ReceiptRow r;
+        for (int c = 0; c < kReceiptColumns; ++c)
+            if (at_[c] >= 0) r[c] = q_.value(at_[c]);
+        return r;
+    }
+
+private:
+    const RawQuery& q_;
+    int at_[kReceiptColumns];
+};
 QString workerKey(const QString& ruc, double tipDoc, bool boardFees) {
     return ruc.toUpper() + QLatin1Char('|') + platform::valueText(tipDoc) +
            (boardFees ? QStringLiteral("|D") : QStringLiteral("|R"));
@@ -918,13 +961,14 @@ void DetailLists::Graba_Rta() {
     QHash<QString, ReceiptRows> receipts;
     {
         RawQuery det(db_, QStringLiteral("SELECT * FROM TMPF985RDDET ORDER BY rowid"));
+        const ReceiptReader reader(det);
         while (det.next()) {
             const QVariant kind = det.value(QStringLiteral("tip_retencion"));
             if (kind.isNull()) continue;  // neither "<>'D'" nor "='D'" holds for Null
             const bool d = kind.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
             receipts[workerKey(det.text(QStringLiteral("num_doc_ret")),
                                valueOf(det.value(QStringLiteral("tip_doc_ret"))), d)]
-                .append(det.row());
+                .append(reader.row());
         }
     }
     RowWriter receiptWriter(db_, QStringLiteral("F985RDDET"));
@@ -988,67 +1032,43 @@ void DetailLists::Graba_detalle(const QString& sRuc1, const QString& sIndArt331,
                            : QStringLiteral(" and tip_retencion<>'D'")) +
                 QStringLiteral(" ORDER BY rowid"),
             {sRuc1, platform::vb::Val(sTipDoc1)});
-        while (det.next()) rows.append(det.row());
+        const ReceiptReader reader(det);
+        while (det.next()) rows.append(reader.row());
     }
     const bool ies = gsPeriodo < QLatin1String("200412");
     Totals& t = sIndArt331 == QLatin1String("D") ? dietas : recibos;
     std::optional<RowWriter> own;
     if (!gReceiptWriter) own.emplace(db_, QStringLiteral("F985RDDET"));
     RowWriter& out = gReceiptWriter ? *gReceiptWriter : *own;
-    // The columns each receipt gives, by the names its row holds them
-    // under (lower case); their places in the writer are found at the
-    // first receipt.
-    enum {
-        NumSer,
-        NumRec,
-        MtoRec,
-        PorRta,
-        MtoRta,
-        PorIes,
-        MtoIes,
-        IndRta,
-        TipDocRet,
-        TipRetencion,
-        FecEmi,
-        IndIes,
-        NumFor,
-        NumDocRet,
-        kColumns
-    };
-    static const QString kNames[kColumns] = {
-        QStringLiteral("num_ser"),     QStringLiteral("num_rec"),
-        QStringLiteral("mto_rec"),     QStringLiteral("por_rta"),
-        QStringLiteral("mto_rta"),     QStringLiteral("por_ies"),
-        QStringLiteral("mto_ies"),     QStringLiteral("ind_rta"),
-        QStringLiteral("tip_doc_ret"), QStringLiteral("tip_retencion"),
-        QStringLiteral("fec_emi"),     QStringLiteral("ind_ies"),
-        QStringLiteral("num_for"),     QStringLiteral("num_doc_ret")};
-    int at[kColumns];
+    // The places of the receipt's columns in the writer, found at the first
+    // receipt.
+    int at[kReceiptColumns];
     bool placed = false;
     const int codeCount = checkCodeCount(QStringLiteral("F985RDDET"));
-    for (const QVariantMap& r : rows) {
+    for (const ReceiptRow& r : rows) {
         gbErrorBase = true;
         out.clear();
         out.setKey();
         if (!placed) {
-            at[NumDocRet] = out.indexOf(kNames[NumDocRet]);
-            for (int c = NumSer; c <= TipRetencion; ++c) at[c] = out.indexOf(kNames[c]);
-            at[FecEmi] = out.indexOf(kNames[FecEmi]);
-            at[IndIes] = out.indexOf(kNames[IndIes]);
+            at[NumDocRet] = out.indexOf(kReceiptNames[NumDocRet]);
+            for (int c = NumSer; c <= TipRetencion; ++c) at[c] = out.indexOf(kReceiptNames[c]);
+            at[FecEmi] = out.indexOf(kReceiptNames[FecEmi]);
+            at[IndIes] = out.indexOf(kReceiptNames[IndIes]);
             placed = true;
         }
         out.setAt(at[NumDocRet], sRuc1);
-        for (int c = NumSer; c <= TipRetencion; ++c) out.setAt(at[c], r.value(kNames[c]));
+        for (int c = NumSer; c <= TipRetencion; ++c) out.setAt(at[c], r[c]);
         // The working date, as the date it is (stored form).
-        out.setAt(at[FecEmi], r.value(kNames[FecEmi]));
-        out.setAt(at[IndIes], ies ? r.value(kNames[IndIes]) : QVariant(QStringLiteral("0")));
-        const QVariant numFor = r.value(kNames[NumFor]);
-        if (!platform::trimBlanks(numFor.toString()).isEmpty()) out.set(kNames[NumFor], numFor);
+        out.setAt(at[FecEmi], r[FecEmi]);
+        out.setAt(at[IndIes], ies ? r[IndIes] : QVariant(QStringLiteral("0")));
+        const QVariant& numFor = r[NumFor];
+        if (!platform::trimBlanks(numFor.toString()).isEmpty())
+            out.set(kReceiptNames[NumFor], numFor);
         out.setCode(codeCount);
         out.insert();
-        t.renta = addAmount(t.renta, r.value(kNames[MtoRec]));
-        t.retRta = addAmount(t.retRta, r.value(kNames[MtoRta]));
-        if (ies) t.retFon = addAmount(t.retFon, r.value(kNames[MtoIes]));
+        t.renta = addAmount(t.renta, r[MtoRec]);
+        t.retRta = addAmount(t.retRta, r[MtoRta]);
+        if (ies) t.retFon = addAmount(t.retFon, r[MtoIes]);
         t.ctd += 1;
     }
 }
