@@ -42,29 +42,54 @@ QString zeros(const QString& t, int n) {
 }
 
 double number(const QString& t) {
-    return trimBlanks(t).toDouble();
+    const QString text = trimBlanks(t);
+    if (const auto v = plainDecimal(text)) return *v;
+    return text.toDouble();
 }
 
 // "0#" of a text that reads as a number; any other text unchanged.
 QString twoDigits(const QString& t) {
+    // One or two digits are their own "0#".
+    if (!t.isEmpty() && t.size() <= 2 && digit(t.front()) && digit(t.back()))
+        return t.size() == 2 ? t : QLatin1Char('0') + t;
     return isNumber(t) ? platform::vb::Format(number(t), QStringLiteral("0#")) : t;
 }
 
+QDate dateOf(const QString& t) {
+    const QStringView v(t);
+    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
+}
 // A date written dd/mm/yyyy, between 01/01/1850 and 01/01/2500.
 bool isDate(const QString& t) {
     if (t.size() != 10 || t.at(2) != QLatin1Char('/') || t.at(5) != QLatin1Char('/')) return false;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
         if (!digit(t.at(i))) return false;
-    const QDate d(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.left(2).toInt());
+    const QDate d = dateOf(t);
     return d.isValid() && d >= QDate(1850, 1, 1) && d <= QDate(2500, 1, 1);
 }
-QDate dateOf(const QString& t) {
-    return QDate(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.left(2).toInt());
-}
 QString dateKey(const QString& t) {
-    return t.mid(6, 4) + t.mid(3, 2) + t.left(2);
+    const QStringView v(t);
+    QString key;
+    key.reserve(8);
+    key += v.mid(6, 4);
+    key += v.mid(3, 2);
+    key += v.left(2);
+    return key;
 }
 bool afterPeriod(const QString& date, const QString& periodo) {
+    // Digits alone read as their whole number.
+    auto whole = [](QStringView t, qint64& out) {
+        out = 0;
+        for (QChar c : t) {
+            if (!digit(c)) return false;
+            out = out * 10 + (c.unicode() - u'0');
+        }
+        return !t.isEmpty() && t.size() <= 15;
+    };
+    qint64 year = 0, month = 0, period = 0;
+    if (date.size() >= 10 && whole(QStringView(date).mid(6, 4), year) &&
+        whole(QStringView(date).mid(3, 2), month) && whole(periodo, period))
+        return year * 100 + month > period;
     return Val(date.mid(6, 4) + date.mid(3, 2)) > Val(periodo);
 }
 
@@ -266,12 +291,13 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             const bool first = Posicion == 3;
             s.sCodError = first ? QStringLiteral("0903") : QStringLiteral("0869");
             const bool valid = isDate(Dato);
+            const QString key = valid ? dateKey(Dato) : QString();
             if (!valid) {
                 ok = false;
             } else {
                 const QDate d = dateOf(Dato);
                 bool future = false;
-                if (first && dateKey(Dato) < QLatin1String("20021014")) {
+                if (first && key < QLatin1String("20021014")) {
                     s.sCodError = QStringLiteral("0943");
                     ok = false;
                 }
@@ -287,7 +313,7 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
                         ok = false;
                     }
                     if (!first && s.sSerieCP.startsWith(QLatin1Char('E')) &&
-                        dateKey(Dato) < QLatin1String("20090101")) {
+                        key < QLatin1String("20090101")) {
                         s.sCodError = QStringLiteral("0965");
                         ok = false;
                     }
@@ -296,23 +322,23 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             // Step 7 compares dates; a text that is no date takes no part.
             if (first) {
                 s.sFecPer = Dato;
-                if (valid && s.bAgenteKorva && dateKey(Dato) < QLatin1String("20031117")) {
+                if (valid && s.bAgenteKorva && key < QLatin1String("20031117")) {
                     s.sCodError = QStringLiteral("0951");
                     ok = false;
                 }
             } else if (valid) {
-                if (isDate(s.sFecPer) && dateKey(Dato) > dateKey(s.sFecPer)) {
+                if (isDate(s.sFecPer) && key > dateKey(s.sFecPer)) {
                     s.sCodError = QStringLiteral("0948");
                     ok = false;
                 }
-                if (tipo == QLatin1String("55") && dateKey(Dato) < QLatin1String("20031117")) {
+                if (tipo == QLatin1String("55") && key < QLatin1String("20031117")) {
                     s.sCodError = QStringLiteral("0954");
                     ok = false;
                 }
             }
             if (ok) {
-                const bool series = first ? perceptionSeriesOk(s.sSerieCR, dateKey(Dato))
-                                          : paymentSeriesOk(s.sSerieCP, s.sTipoCP, dateKey(Dato));
+                const bool series = first ? perceptionSeriesOk(s.sSerieCR, key)
+                                          : paymentSeriesOk(s.sSerieCP, s.sTipoCP, key);
                 if (!series) {
                     s.sCodError = first ? QStringLiteral("0901") : QStringLiteral("0938");
                     ok = false;
@@ -939,13 +965,14 @@ LineCheck feeLine(const CheckContext& c, CheckState& s, const QString& line) {
 LineCheck checkLine(const Variant& v, const CheckContext& c, CheckState& s, const QString& line) {
     if (v.kind == ImportKind::Recibos) return feeLine(c, s, line);
     LineCheck r;
-    QString rest = line;
+    r.fields.reserve(v.fields);
+    qsizetype from = 0;  // where the rest of the line starts
     int fieldNumber = 1;
-    while (!rest.isEmpty()) {
-        const int p = rest.indexOf(QLatin1Char('|'));
-        if (p <= 0) return refuse(v.emptyCodes.value(fieldNumber - 1, v.runOutCode));
-        QString field = upperCp1252(rest.left(p));
-        rest = rest.mid(p + 1);
+    while (from < line.size()) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'), from);
+        if (bar <= from) return refuse(v.emptyCodes.value(fieldNumber - 1, v.runOutCode));
+        QString field = upperCp1252(line.mid(from, bar - from));
+        from = bar + 1;
         bool ok = false;
         switch (v.kind) {
             case ImportKind::Percepciones:

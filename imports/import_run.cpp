@@ -9,6 +9,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "core/funciones_generales.h"
 #include "core/globals.h"
@@ -56,9 +57,10 @@ void bind(sqlite3_stmt* st, int i, const QVariant& v) {
         sqlite3_bind_int64(st, i, v.toLongLong());
     } else if (v.typeId() == QMetaType::Double) {
         sqlite3_bind_double(st, i, v.toDouble());
+    } else if (v.typeId() == QMetaType::QString) {
+        platform::bindText(st, i, *static_cast<const QString*>(v.constData()));
     } else {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+        platform::bindText(st, i, v.toString());
     }
 }
 
@@ -112,13 +114,15 @@ public:
         for (int i = 0; i < names.size(); ++i)
             sql += i ? QStringLiteral(",?") : QStringLiteral("?");
         prepare(db, stmt_, sql + QLatin1Char(')'));
+        texts_.resize(columns_.size());
     }
 
     // Throws DbError (3022 for a key already held).
     void insert(const QVariantList& values) {
         sqlite3_reset(stmt_.st);
         for (int i = 0; i < columns_.size(); ++i)
-            bind(stmt_.st, i + 1, platform::toStored(values.value(i), columns_.at(i)));
+            platform::bindStored(stmt_.st, i + 1, i < values.size() ? values.at(i) : QVariant(),
+                                 columns_.at(i), texts_[i]);
         const int rc = sqlite3_step(stmt_.st);
         if (rc != SQLITE_DONE) {
             const DbError e = db_.lastError(rc);
@@ -131,6 +135,7 @@ private:
     platform::Database& db_;
     QList<platform::ColumnDef> columns_;
     Stmt stmt_;
+    std::vector<QByteArray> texts_;
 };
 
 // ---- The reject pair -------------------------------------------------------------------
@@ -243,10 +248,27 @@ QString storedDate(const QVariant& v) {
 }
 
 QDate dateField(const QString& t) {
-    return QDate(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.left(2).toInt());
+    const QStringView v(t);
+    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
 }
 
 QString amount2(const QString& t) {
+    // A plain amount of up to 13 whole digits and 2 decimals is laid out as
+    // the mask lays it out, without the number in between.
+    if (plainDecimal(t)) {
+        const qsizetype point = t.indexOf(QLatin1Char('.'));
+        const qsizetype wholeEnd = point < 0 ? t.size() : point;
+        const qsizetype decimals = point < 0 ? 0 : t.size() - point - 1;
+        qsizetype first = 0;
+        while (first < wholeEnd && t.at(first) == QLatin1Char('0')) ++first;
+        if (wholeEnd - first <= 13 && decimals <= 2) {
+            QString out = first == wholeEnd ? QStringLiteral("0") : t.mid(first, wholeEnd - first);
+            out += QLatin1Char('.');
+            if (decimals) out += QStringView(t).mid(point + 1);
+            while (out.size() - out.indexOf(QLatin1Char('.')) < 3) out += QLatin1Char('0');
+            return out;
+        }
+    }
     return platform::vb::Format(platform::vb::Val(t), QStringLiteral("###########0.#0"));
 }
 
@@ -416,13 +438,14 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
     switch (v_.kind) {
         case ImportKind::Percepciones: {
             const QString k = lookupKey(f[0], f[1], f[2]);
-            const QString mine = f[3] + amount2(f[4]);
+            const QString amount = amount2(f[4]);
+            const QString mine = f[3] + amount;
             auto it = vouchers_.constFind(k);
             if (it == vouchers_.constEnd()) {
                 insertCatching(
                     *header_,
                     decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], dateField(f[3]),
-                                        amount2(f[4]), QStringLiteral("1"), QStringLiteral("XX")},
+                                        amount, QStringLiteral("1"), QStringLiteral("XX")},
                     raw, key, duplicate);
                 if (aborted_) return;
                 if (!duplicate) vouchers_.insert(k, mine);
@@ -642,8 +665,17 @@ ImportResult Run::go() {
         }
         timer_.start();
         QString key;
+        // The labels give the counts after the last line done.
+        bool lineDone = false;
+        auto countLabels = [&] {
+            if (!lineDone) return;
+            r_.labelsSet = true;
+            r_.lblTransferidos = QString::number(r_.transferred) + QStringLiteral(" Transferidos");
+            r_.lblRechazados = QString::number(r_.rejected) + QStringLiteral(" Rechazados");
+        };
         while (true) {
             if (rq_.cancelled && rq_.cancelled()) {
+                countLabels();
                 // Salir: the lines done stay, with their rejects.
                 int number = 0;
                 QString text;
@@ -672,11 +704,10 @@ ImportResult Run::go() {
                 writeRows(lc, raw, key);
                 if (aborted_) return r_;
             }
-            r_.labelsSet = true;
-            r_.lblTransferidos = QString::number(r_.transferred) + QStringLiteral(" Transferidos");
-            r_.lblRechazados = QString::number(r_.rejected) + QStringLiteral(" Rechazados");
+            lineDone = true;
             progress(false);
         }
+        countLabels();
         reader_.close();
         progress(true);
         int number = 0;

@@ -1,6 +1,7 @@
 #include "imports/variants.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -274,22 +275,23 @@ ImportPaths importPaths(const Variant& v, const QString& folder, const QString& 
 
 QString CadDevPer(const Variant& v, const QString& line) {
     // The fields of the key as they stand in the line, each ended by "|".
-    QStringList fields;
-    int from = 0;
+    QVarLengthArray<QStringView, 16> fields;
+    qsizetype from = 0;
     while (true) {
-        const int p = line.indexOf(QLatin1Char('|'), from);
+        const qsizetype p = line.indexOf(QLatin1Char('|'), from);
         if (p < 0) break;
-        fields << line.mid(from, p - from);
+        fields.append(QStringView(line).mid(from, p - from));
         from = p + 1;
     }
     QString key;
     for (int i = 0; i < v.keyFields.size(); ++i) {
         const int f = v.keyFields.at(i) - 1;
         if (f >= fields.size()) break;
-        QString part = fields.at(f);
+        const QStringView part = fields.at(f);
         if (part.size() < v.keyWidths.at(i))
-            part = QString(v.keyWidths.at(i) - part.size(), QLatin1Char(' ')) + part;
-        key += part + QLatin1Char(' ');
+            key += QString(v.keyWidths.at(i) - part.size(), QLatin1Char(' '));
+        key += part;
+        key += QLatin1Char(' ');
     }
     if (key.size() < v.keyWidth) key = key.leftJustified(v.keyWidth);
     return key;
@@ -363,6 +365,10 @@ QString graboLogFailureText(int number, const QString& description, const QStrin
 QString upperCp1252(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
+        if (c.unicode() < 0x80) {
+            if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+            continue;
+        }
         const QChar u = c.toUpper();
         if (u == c) continue;
         // Only where the code page holds the capital letter.
@@ -372,9 +378,50 @@ QString upperCp1252(const QString& text) {
 }
 
 bool isNumber(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^ *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)? *$"));
-    return re.match(text).hasMatch();
+    // ^ *[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)? *$, read by hand.
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    auto isDigit = [&](qsizetype i) { return i < n && c[i] >= u'0' && c[i] <= u'9'; };
+    qsizetype i = 0;
+    while (i < n && c[i] == u' ') ++i;
+    if (i < n && (c[i] == u'+' || c[i] == u'-')) ++i;
+    qsizetype whole = 0, fraction = 0;
+    while (isDigit(i)) ++i, ++whole;
+    if (i < n && c[i] == u'.') {
+        ++i;
+        while (isDigit(i)) ++i, ++fraction;
+    }
+    if (whole == 0 && fraction == 0) return false;
+    if (i < n && (c[i] == u'e' || c[i] == u'E')) {
+        ++i;
+        if (i < n && (c[i] == u'+' || c[i] == u'-')) ++i;
+        if (!isDigit(i)) return false;
+        while (isDigit(i)) ++i;
+    }
+    while (i < n && c[i] == u' ') ++i;
+    // "$" also takes the end before a last line feed.
+    return i == n || (i + 1 == n && c[i] == u'\n');
+}
+
+std::optional<double> plainDecimal(QStringView text) {
+    // Clinger's exact case: at most 15 digits and a power of ten the double
+    // holds exactly, so one division rounds as any reader does.
+    qint64 digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (QChar c : text) {
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > 15) return std::nullopt;
+        digits = digits * 10 + (c.unicode() - u'0');
+        if (point) ++decimals;
+    }
+    if (count == 0 || (point && decimals == 0)) return std::nullopt;
+    static constexpr double kTens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return static_cast<double>(digits) / kTens[decimals];
 }
 
 }  // namespace imports

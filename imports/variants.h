@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace imports {
 
@@ -84,5 +85,9 @@ QString upperCp1252(const QString& text);
 // A number as the checks take it: blanks around, an optional sign,
 // digits with one optional decimal point, an optional exponent.
 bool isNumber(const QString& text);
+// The value of a plain decimal text (digits, and one point followed by
+// digits; 15 digits at most), read exactly as the text readers read it;
+// nullopt for any other text.
+std::optional<double> plainDecimal(QStringView text);
 
 }  // namespace imports

@@ -177,16 +177,12 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         case QMetaType::Float:
             sqlite3_bind_double(st, index, v.toDouble());
             return;
-        case QMetaType::QDate: {
-            QByteArray t = QDateTime(v.toDate(), QTime(0, 0))
-                               .toString(QLatin1String(kStoredDateFormat))
-                               .toUtf8();
-            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        case QMetaType::QDate:
+            bindText(st, index, storedDateText(*static_cast<const QDate*>(v.constData())));
             return;
-        }
         case QMetaType::QDateTime: {
-            QByteArray t = v.toDateTime().toString(QLatin1String(kStoredDateFormat)).toUtf8();
-            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+            const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+            bindText(st, index, dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString());
             return;
         }
         case QMetaType::QByteArray: {
@@ -194,18 +190,64 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
             sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
             return;
         }
-        default: {
-            QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        case QMetaType::QString:
+            bindText(st, index, *static_cast<const QString*>(v.constData()));
             return;
-        }
+        default:
+            bindText(st, index, v.toString());
+            return;
     }
 }
 
 }  // namespace
 
+void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
+    // The buffer keeps its room from row to row.
+    buffer.resize(text.size());
+    const char16_t* chars = text.utf16();
+    qsizetype i = 0;
+    for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+    if (i < text.size()) buffer = text.toUtf8();
+    sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
+                      SQLITE_STATIC);
+}
+
+void bindText(sqlite3_stmt* st, int index, QStringView text) {
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char buffer[kShort];
+        const char16_t* chars = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
+        if (i == text.size()) {
+            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void bindParams(sqlite3_stmt* st, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params.at(i));
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, i));
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                       sqlite3_column_bytes(st, i)));
+        default:
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                  sqlite3_column_bytes(st, i)));
+    }
 }
 
 namespace {
@@ -281,21 +323,46 @@ Database::~Database() {
 void Database::finalizeStatements() {
     for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
     statements_.clear();
+    lastUse_.clear();
+}
+
+sqlite3_stmt* Database::keptStatement(const QString& sql, int& rc) {
+    rc = SQLITE_OK;
+    if (sqlite3_stmt* st = statements_.value(sql)) {
+        lastUse_[st] = ++uses_;
+        return st;
+    }
+    // Texts built from data would grow the kept set without end: the one
+    // used longest ago (and not running) gives its place.
+    if (statements_.size() >= 256) {
+        auto oldest = statements_.end();
+        for (auto it = statements_.begin(); it != statements_.end(); ++it)
+            if (!sqlite3_stmt_busy(*it) &&
+                (oldest == statements_.end() || lastUse_.value(*it) < lastUse_.value(*oldest)))
+                oldest = it;
+        if (oldest != statements_.end()) {
+            lastUse_.remove(*oldest);
+            sqlite3_finalize(*oldest);
+            statements_.erase(oldest);
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v3(handle_, utf8.constData(), utf8.size(), SQLITE_PREPARE_PERSISTENT, &st,
+                            nullptr);
+    if (rc != SQLITE_OK || !st) {
+        if (st) sqlite3_finalize(st);
+        return nullptr;
+    }
+    statements_.insert(sql, st);
+    lastUse_.insert(st, ++uses_);
+    return st;
 }
 
 sqlite3_stmt* Database::cachedStatement(const QString& sql) {
-    if (sqlite3_stmt* st = statements_.value(sql)) return st;
-    // Texts built from data would grow the cache without end; ours are few.
-    if (statements_.size() >= 256) finalizeStatements();
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), utf8.size(),
-                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK || !st) {
-        if (st) sqlite3_finalize(st);
-        throw lastError(rc == SQLITE_OK ? SQLITE_ERROR : rc);
-    }
-    statements_.insert(sql, st);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = keptStatement(sql, rc);
+    if (!st) throw lastError(rc == SQLITE_OK ? SQLITE_ERROR : rc);
     return st;
 }
 
@@ -424,11 +491,39 @@ int runStatement(sqlite3* db, const QString& sql, const QVariantList& params) {
     return rc;
 }
 
+// Statements that change the schema run once: they are not kept.
+bool changesSchema(const QString& sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace()) ++i;
+    const QStringView head = QStringView(sql).mid(i, 7);
+    for (const char* word : {"CREATE", "DROP", "ALTER", "VACUUM", "ATTACH", "DETACH", "REINDEX"})
+        if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 }  // namespace
+
+int Database::runKept(const QString& sql, const QVariantList& params) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = keptStatement(sql, rc);
+    if (!st) return rc == SQLITE_OK ? SQLITE_DONE : rc;  // only a comment or blanks
+    // The same text running further up (a function of a query running
+    // another statement) gets a statement of its own.
+    if (sqlite3_stmt_busy(st)) return runStatement(handle_, sql, params);
+    bindParams(st, params);
+    do {
+        rc = sqlite3_step(st);
+    } while (rc == SQLITE_ROW);
+    // A failing statement has undone its own changes; the reset keeps its
+    // error as the connection's.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+}
 
 ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
     ExecResult r;
-    int rc = runStatement(handle_, sql, params);
+    int rc = changesSchema(sql) ? runStatement(handle_, sql, params) : runKept(sql, params);
     // Without fail-on-error, rows whose key is already there are passed
     // over and the others land: run the statement again in the form that
     // skips repeated keys and nothing else.
@@ -476,21 +571,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
-    switch (sqlite3_column_type(st, 0)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, 0));
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
-                                       sqlite3_column_bytes(st, 0)));
-        default:
-            return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                  sqlite3_column_bytes(st, 0)));
-    }
+    return columnValue(st, 0);
 }
 
 QStringList Database::tableNames() {
@@ -560,6 +641,67 @@ void Database::rollback() {
     if (inTransaction()) exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
 }
 
+namespace {
+
+// Two digits of a stored date text; -1 when one is not a digit.
+int twoDigits(const char16_t* c) {
+    if (c[0] < u'0' || c[0] > u'9' || c[1] < u'0' || c[1] > u'9') return -1;
+    return (c[0] - u'0') * 10 + (c[1] - u'0');
+}
+
+void putDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+// A number rounded to a whole one, halves away from zero; a whole number
+// of up to 15 digits is its own rounding.
+qlonglong wholeNumber(double value) {
+    if (value > -1e15 && value < 1e15) {
+        const auto whole = static_cast<qlonglong>(value);
+        if (static_cast<double>(whole) == value) return whole;
+    }
+    return static_cast<qlonglong>(vb::RoundHalfAway(value, 0));
+}
+
+}  // namespace
+
+QString storedDateText(const QDate& date, const QTime& time) {
+    if (!date.isValid()) return QString();
+    const QTime t = time.isValid() ? time : QTime(0, 0);
+    if (date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               t.toString(QStringLiteral("HH:mm:ss"));
+    char text[19] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0, ':', 0, 0};
+    putDigits(text, date.year(), 4);
+    putDigits(text + 5, date.month(), 2);
+    putDigits(text + 8, date.day(), 2);
+    putDigits(text + 11, t.hour(), 2);
+    putDigits(text + 14, t.minute(), 2);
+    putDigits(text + 17, t.second(), 2);
+    return QString::fromLatin1(text, 19);
+}
+
+QDateTime parseStoredDate(QStringView text) {
+    QDate date;
+    QTime time;
+    const char16_t* c = text.utf16();
+    if (text.size() == 19 && c[4] == u'-' && c[7] == u'-' && c[10] == u' ' && c[13] == u':' &&
+        c[16] == u':') {
+        const int hi = twoDigits(c), lo = twoDigits(c + 2);
+        if (hi >= 0 && lo >= 0) {
+            date = QDate(hi * 100 + lo, twoDigits(c + 5), twoDigits(c + 8));
+            time = QTime(twoDigits(c + 11), twoDigits(c + 14), twoDigits(c + 17));
+        }
+    } else if (const qsizetype blank = text.indexOf(u' '); blank > 0) {
+        // Other spellings the stored form's reader takes (a year with a
+        // sign, for one), read the same way.
+        date = QDate::fromString(text.left(blank).toString(), QStringLiteral("yyyy-MM-dd"));
+        time = QTime::fromString(text.mid(blank + 1).toString(), QStringLiteral("HH:mm:ss"));
+    }
+    if (!date.isValid() || !time.isValid()) return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QVariant toStored(const QVariant& value, const ColumnDef& column) {
     if (!value.isValid() || value.isNull()) return QVariant();
     switch (column.type) {
@@ -591,11 +733,11 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
                 if (!d)
                     throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
                                           QLatin1Char(')'));
-                return static_cast<qlonglong>(vb::RoundHalfAway(*d, 0));
+                return wholeNumber(*d);
             }
             if (value.typeId() == QMetaType::Bool) return value.toBool() ? -1LL : 0LL;
             if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-                return static_cast<qlonglong>(vb::RoundHalfAway(value.toDouble(), 0));
+                return wholeNumber(value.toDouble());
             }
             return value.toLongLong();
         }
@@ -613,25 +755,21 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
             return value.toDouble();
         }
         case FieldType::Date: {
-            QDateTime dt;
-            if (value.typeId() == QMetaType::QDate)
-                dt = QDateTime(value.toDate(), QTime(0, 0));
-            else if (value.typeId() == QMetaType::QDateTime)
-                dt = value.toDateTime();
-            else {
-                const QString t = value.toString().trimmed();
-                dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
-                if (!dt.isValid()) {
-                    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-                    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-                    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-                    if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-                }
-                if (!dt.isValid())
-                    throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
-                                          QLatin1Char(')'));
+            if (value.typeId() == QMetaType::QDate) return storedDateText(value.toDate());
+            if (value.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = value.toDateTime();
+                return dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString();
             }
-            return dt.toString(QLatin1String(kStoredDateFormat));
+            const QString t = value.toString().trimmed();
+            // Already in the stored form: kept as it is.
+            if (parseStoredDate(t).isValid()) return t;
+            QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid())
+                throw DbError(13, genericErrorText(13) + QStringLiteral(" (") + column.name +
+                                      QLatin1Char(')'));
+            return storedDateText(d);
         }
         case FieldType::Boolean: {
             if (value.typeId() == QMetaType::QString) {
@@ -644,6 +782,32 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
         }
     }
     return value;
+}
+
+void bindStored(sqlite3_stmt* st, int index, const QVariant& value, const ColumnDef& column,
+                QByteArray& buffer) {
+    // The common cases straight from the value: a text into a text column
+    // (within its width), a whole number into a whole-number column, a
+    // day into a date column.
+    const int type = value.typeId();
+    if (type == QMetaType::QString && !value.isNull() &&
+        (column.type == FieldType::Text || column.type == FieldType::Memo)) {
+        const QString& t = *static_cast<const QString*>(value.constData());
+        if (column.type == FieldType::Memo || t.size() <= (column.size > 0 ? column.size : 255))
+            return bindText(st, index, t, buffer);
+    } else if ((type == QMetaType::Int || type == QMetaType::LongLong) &&
+               (column.type == FieldType::Byte || column.type == FieldType::Integer ||
+                column.type == FieldType::Long)) {
+        sqlite3_bind_int64(st, index, value.toLongLong());
+        return;
+    } else if (type == QMetaType::QDate && column.type == FieldType::Date) {
+        return bindText(st, index, storedDateText(*static_cast<const QDate*>(value.constData())),
+                        buffer);
+    }
+    const QVariant stored = toStored(value, column);
+    if (stored.typeId() == QMetaType::QString && !stored.isNull())
+        return bindText(st, index, *static_cast<const QString*>(stored.constData()), buffer);
+    bindValue(st, index, stored);
 }
 
 QVariant fromStored(const QVariant& stored, FieldType type) {
@@ -662,12 +826,12 @@ QVariant fromStored(const QVariant& stored, FieldType type) {
             return stored.toDouble();
         case FieldType::Date: {
             if (stored.typeId() != QMetaType::QString) return stored;
-            const QString t = stored.toString();
-            QDateTime dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
+            const QString& t = *static_cast<const QString*>(stored.constData());
+            QDateTime dt = parseStoredDate(t);
             if (!dt.isValid()) {
                 QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
                 if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-                if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+                if (d.isValid()) dt = QDateTime(d, QTime(0, 0), Qt::UTC);
             }
             return dt.isValid() ? QVariant(dt) : stored;
         }

@@ -3,6 +3,7 @@
 // meanings and the error numbers of the original engine.
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -147,8 +148,10 @@ public:
     DbError lastError(int sqliteCode, const QString& context = QString()) const;
 
     // A statement of this connection prepared once and kept for the next
-    // query of the same text (queries run many times, such as a check per
-    // row of a header table, are not parsed again each time). The caller
+    // use of the same text (queries and statements run many times, such as
+    // a check per row of a header table or an insert per row, are not
+    // parsed again each time; when 256 are kept, the one used longest ago
+    // makes room). The caller
     // binds, steps and then resets it (CachedStatementUse does) before the
     // next use of the same text; the Database finalizes it. Throws DbError
     // when the text does not prepare.
@@ -164,6 +167,13 @@ private:
     QSet<int> silent_;
     QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
+    QHash<sqlite3_stmt*, quint64> lastUse_;  // when each kept statement last ran
+    quint64 uses_ = 0;
+    // The kept statement of a text, prepared at its first use; null when
+    // the text does not prepare (its code in `rc`) or holds no statement.
+    sqlite3_stmt* keptStatement(const QString& sql, int& rc);
+    // Runs a statement through the kept ones; the engine's code.
+    int runKept(const QString& sql, const QVariantList& params);
 };
 
 // Resets a cached statement and clears its values when it leaves scope,
@@ -208,8 +218,30 @@ void showStatementError(int number, const QString& description);
 // kStoredDateFormat text, Booleans as -1/0, numbers from texts). Throws
 // DbError 3163 for a text longer than the column.
 QVariant toStored(const QVariant& value, const ColumnDef& column);
+// Binds a value in the form toStored gives it for the column (the errors
+// are toStored's), texts through `buffer` as bindText does.
+void bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const ColumnDef& column,
+                QByteArray& buffer);
+// Binds a text to a statement's parameter as UTF-8, the engine taking its
+// own copy; short ASCII texts, the most common, go through the stack.
+void bindText(sqlite3_stmt* statement, int index, QStringView text);
+// The same through a buffer of the caller's, which must hold the text
+// until the statement has run (and is reused from row to row): the engine
+// takes no copy.
+void bindText(sqlite3_stmt* statement, int index, QStringView text, QByteArray& buffer);
+
 // A stored value read back as the column type gives it (dates as
 // QDateTime, whole types as qlonglong, the others as double, texts).
 QVariant fromStored(const QVariant& stored, FieldType type);
+
+// Stored dates are calendar dates and clock times, not instants: they are
+// read and written with no time zone, so that the zone of the machine
+// (and its changes of time) never moves them.
+// The stored text of a date and time (kStoredDateFormat); "" for an
+// invalid date.
+QString storedDateText(const QDate& date, const QTime& time = QTime(0, 0));
+// A stored date text read back: its date and time in a QDateTime that no
+// zone converts (UTC); an invalid QDateTime for a text of another form.
+QDateTime parseStoredDate(QStringView text);
 
 }  // namespace platform

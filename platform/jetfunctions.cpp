@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "platform/db.h"
 #include "platform/schema.h"
 #include "platform/text.h"
 
@@ -32,12 +33,12 @@ bool isNull(sqlite3_value* v) {
 
 QDateTime argDate(sqlite3_value* v) {
     const QString t = argText(v).trimmed();
-    QDateTime dt = QDateTime::fromString(t, QLatin1String(kStoredDateFormat));
+    QDateTime dt = parseStoredDate(t);
     if (!dt.isValid()) {
         QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
         if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0), Qt::UTC);
     }
     return dt;
 }

@@ -9,24 +9,6 @@ namespace platform {
 
 namespace {
 
-QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, i));
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                       sqlite3_column_bytes(st, i)));
-        default:
-            return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                  sqlite3_column_bytes(st, i)));
-    }
-}
-
 // A value read from a column without a declared type keeps SQLite's kind.
 FieldType kindOf(const QVariant& v) {
     switch (v.typeId()) {
@@ -45,6 +27,36 @@ Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::~Recordset() = default;
 
+namespace {
+
+// The columns of a statement from `first` on, with the types their
+// declarations give (size -1 marks a column without a declared type).
+QList<ColumnDef> describeColumns(sqlite3_stmt* st, int first) {
+    QList<ColumnDef> out;
+    const int n = sqlite3_column_count(st);
+    for (int i = first; i < n; ++i) {
+        ColumnDef c;
+        c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* decl = sqlite3_column_decltype(st, i);
+        bool known = false;
+        int size = 0;
+        c.type =
+            decl ? fieldTypeFromDeclared(QString::fromUtf8(decl), &size, &known) : FieldType::Text;
+        c.size = known ? size : -1;
+        out << c;
+    }
+    return out;
+}
+
+// A column's value as a record set holds it: by the declared type, or as
+// the engine gave it for a column without one.
+QVariant readValue(sqlite3_stmt* st, int i, const ColumnDef& c) {
+    QVariant raw = columnValue(st, i);
+    return c.size < 0 ? raw : fromStored(raw, c.type);
+}
+
+}  // namespace
+
 void Recordset::load(Database& db, const QString& sql, const QVariantList& params, bool withRowid) {
     db_ = &db;
     // The same query runs again and again (a check per header row): the
@@ -55,19 +67,7 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
     int rc;
     const int n = sqlite3_column_count(st);
     const int first = withRowid ? 1 : 0;
-    if (columns_.isEmpty()) {
-        for (int i = first; i < n; ++i) {
-            ColumnDef c;
-            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
-            const char* decl = sqlite3_column_decltype(st, i);
-            bool known = false;
-            int size = 0;
-            c.type = decl ? fieldTypeFromDeclared(QString::fromUtf8(decl), &size, &known)
-                          : FieldType::Text;
-            c.size = known ? size : -1;  // -1 marks a column without a declared type
-            columns_ << c;
-        }
-    }
+    if (columns_.isEmpty()) columns_ = describeColumns(st, first);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         QList<Field> row;
         row.reserve(n - first);
@@ -75,15 +75,13 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
             const ColumnDef& c = columns_.at(i - first);
             Field f;
             f.name = c.name;
-            QVariant raw = columnValue(st, i);
+            f.value = readValue(st, i, c);
             if (c.size < 0) {
                 f.typeKnown = false;
-                f.type = raw.isNull() ? FieldType::Text : kindOf(raw);
-                f.value = raw;
+                f.type = f.value.isNull() ? FieldType::Text : kindOf(f.value);
             } else {
                 f.type = c.type;
                 f.size = c.size;
-                f.value = fromStored(raw, c.type);
             }
             row << f;
         }
@@ -92,6 +90,25 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
     }
     if (rc != SQLITE_DONE) throw db.lastError(rc);
     pos_ = 0;
+}
+
+RowReader::RowReader(Database& db, const QString& sql, const QVariantList& params)
+    : db_(db), use_(db.cachedStatement(sql)) {
+    bindParams(use_.get(), params);
+    columns_ = describeColumns(use_.get(), 0);
+}
+
+bool RowReader::next() {
+    const int rc = sqlite3_step(use_.get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) throw db_.lastError(rc);
+    return false;
+}
+
+QVariant RowReader::value(int index) const {
+    if (index < 0 || index >= columns_.size())
+        throw DbError(dberr::ItemNotFound, genericErrorText(dberr::ItemNotFound));
+    return readValue(use_.get(), index, columns_.at(index));
 }
 
 Recordset Recordset::openTable(Database& db, const QString& table) {

@@ -108,4 +108,25 @@ private:
     mutable QList<Field> empty_;
 };
 
+// The rows of a query read one at a time, each value as a snapshot gives
+// it, without keeping the rows: for copying many rows. The statement is
+// a kept one; a second reader of the same text must not overlap.
+class RowReader {
+public:
+    // Throws DbError when the text does not prepare.
+    RowReader(Database& db, const QString& sql, const QVariantList& params = {});
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The next row; false after the last. Throws DbError.
+    bool next();
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    QVariant value(int index) const;
+
+private:
+    Database& db_;
+    CachedStatementUse use_;  // resets the statement at the end
+    QList<ColumnDef> columns_;
+};
+
 }  // namespace platform

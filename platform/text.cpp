@@ -773,7 +773,8 @@ std::optional<QDateTime> CDate(const QString& text) {
         time = QTime(tv[0], tv[1], tv[2]);
         if (!time.isValid()) return std::nullopt;
     }
-    return QDateTime(date, time);
+    // A date and a clock time, which no time zone moves.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString FormatDate(const QString& text, const QString& pattern) {

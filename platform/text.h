@@ -105,7 +105,7 @@ QString FormatDate(const QDateTime& value, const QString& pattern);
 // "dddd", "mmm", "mmmm" are the Spanish day and month names; "y" alone is
 // the day of the year; "\x" and "quoted text" are literals.
 inline QString FormatDate(const QDate& value, const QString& pattern) {
-    return FormatDate(QDateTime(value, QTime(0, 0)), pattern);
+    return FormatDate(QDateTime(value, QTime(0, 0), Qt::UTC), pattern);
 }
 
 // CDate of a date text as the machine's settings read it: day, month and

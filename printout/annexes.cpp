@@ -1,7 +1,9 @@
 // The annexes of the printout: coefficients, independent workers, IGV
 // withholdings and perceptions, discount and purchase boxes by rate,
 // purchase settlements and the box 301 assistant.
+#include <QHash>
 #include <cmath>
+#include <optional>
 
 #include "core/base_datos.h"
 #include "core/funciones_generales.h"
@@ -146,9 +148,16 @@ void voucherColumns(const platform::Recordset& rs, bool shown, double& total) {
     total += amount;
 }
 
+// The names of the payment-voucher types met so far in the annex being
+// written: the parameter table is read once for each type.
+QHash<QString, QString> gTypeNames;
+
 QString typeName(const QString& code) {
     QString c = platform::trimBlanks(code);
-    return fillRight(ImpRep::DescripcionTipoDoc(c), 10);
+    const auto known = gTypeNames.constFind(c);
+    if (known != gTypeNames.constEnd()) return *known;
+    const QString key = c;
+    return gTypeNames.insert(key, fillRight(ImpRep::DescripcionTipoDoc(c), 10)).value();
 }
 
 // Columns 6 to 10: the payment voucher.
@@ -347,6 +356,9 @@ void ImprimeAnexoTrabajadores() {
     int number = 0;
     double totIncome = 0, totRta = 0, totIes = 0;
     platform::Recordset& workers = *goRsReporte;
+    const QString receiptTable =
+        gbEnviadas ? QStringLiteral("HF985RDDET") : QStringLiteral("F985RDDET");
+    std::optional<QVariantList> otherKinds;
     for (; !workers.eof(); workers.moveNext()) {
         ++number;
         double subIncome = 0, subRta = 0, subIes = 0;
@@ -371,15 +383,36 @@ void ImprimeAnexoTrabajadores() {
                   (kind == QLatin1String("D") ? domicile : blanks(domicile.size()));
         write();
 
-        const QString kindTest = kind == QLatin1String("R") ? QStringLiteral(" tip_retencion<>'D' ")
-                                                            : QStringLiteral(" tip_retencion='D' ");
-        const QVariantList key = {gsRuc, gsPeriodo, gsFormulario, field(workers, "num_doc_ret"),
-                                  code};
-        QVariantList params = key;
+        // Receipts of any kind but "D" are those of the kinds other than "D"
+        // that the declaration holds, read once: each worker's receipts are
+        // then found through the table's key.
+        const bool other = kind == QLatin1String("R");
+        if (other && !otherKinds) {
+            otherKinds.emplace();
+            auto kinds = core::snapshot(
+                QStringLiteral("Select distinct tip_retencion from ") + receiptTable +
+                    QStringLiteral(" WHERE tip_doc_d=6 and doc_id_d=? and periodo=? and "
+                                   "formulario=? and tip_retencion<>'D'") +
+                    (gbEnviadas ? QStringLiteral(" and correl=?") : QString()),
+                gbEnviadas ? QVariantList{gsRuc, gsPeriodo, gsFormulario, gsCorrel}
+                           : QVariantList{gsRuc, gsPeriodo, gsFormulario});
+            for (; !kinds.eof(); kinds.moveNext()) otherKinds->append(kinds.value(0));
+        }
+        QString kindTest = QStringLiteral(" tip_retencion='D' ");
+        QVariantList params = {gsRuc, gsPeriodo, gsFormulario};
+        if (other) {
+            QStringList marks;
+            for (const QVariant& k : *otherKinds) {
+                marks << QStringLiteral("?");
+                params << k;
+            }
+            kindTest = QStringLiteral(" tip_retencion IN (") + marks.join(QLatin1Char(',')) +
+                       QStringLiteral(") ");
+        }
+        params << field(workers, "num_doc_ret") << code;
         if (gbEnviadas) params << gsCorrel;
         auto fees = core::snapshot(
-            QStringLiteral("Select * from ") +
-                (gbEnviadas ? QStringLiteral("HF985RDDET") : QStringLiteral("F985RDDET")) +
+            QStringLiteral("Select * from ") + receiptTable +
                 QStringLiteral(" WHERE tip_doc_d=6 and doc_id_d=? and periodo=? and formulario=? "
                                "and") +
                 kindTest + QStringLiteral("and num_doc_ret = ? and tip_doc_ret= ?") +
@@ -443,6 +476,7 @@ void ImprimeAnexoTrabajadores() {
 // ---- IGV withholdings and perceptions ----------------------------------------------------
 
 void ImprimeAnexoRetenciones() {
+    gTypeNames.clear();
     const auto& chk = gChoice.ChkAnexo;
     const bool preceded = gChoice.optImp == 2 || chk[0] || chk[1];
     openSheet(!preceded, 1);
@@ -471,7 +505,11 @@ void ImprimeAnexoRetenciones() {
                        " DOCUMENTO QUE DIO ORIGEN A LA RETENCIÓN"),
         QStringLiteral(" de Retenc.                    emisión      comprobante                "
                        "                   emisión   Comprobante Pago"),
-        10000, 0, 0, 0, {}};
+        10000,
+        0,
+        0,
+        0,
+        {}};
     annex.y = voucherBlock(true, annex.title, kHeading1, annex.heading2, 117);
     for (; !rs.eof(); rs.moveNext()) {
         const QString key = rowKey(rs);
@@ -485,6 +523,7 @@ void ImprimeAnexoRetenciones() {
 }
 
 void ImprimeAnexoPercepciones() {
+    gTypeNames.clear();
     const auto& chk = gChoice.ChkAnexo;
     const bool preceded = gChoice.optImp == 2 || chk[0] || chk[1] || chk[2];
     openSheet(!preceded, 1);
@@ -523,7 +562,11 @@ void ImprimeAnexoPercepciones() {
                        " DOCUMENTO QUE DIO ORIGEN A LA PERCEPCIÓN"),
         QStringLiteral(" de Percep.                    emisión      comprobante                "
                        "                   emisión   Comprobante Pago"),
-        11000, 0, 0, 0, {}};
+        11000,
+        0,
+        0,
+        0,
+        {}};
     annex.y = voucherBlock(true, annex.title, kHeading1, annex.heading2, 117);
     for (; !vouchers.eof(); vouchers.moveNext()) {
         const QString key = rowKey(vouchers);

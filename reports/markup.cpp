@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
@@ -169,17 +170,30 @@ void paintItem(QPainter& painter, const MarkupItem& item) {
     }
     if (item.kind != K::Text && item.kind != K::Vertical) return;
     if (item.size <= 0) return;  // a size the font cannot take: the text is skipped
-    QFont font(kReportFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setBold(item.bold);
-    font.setPixelSize(item.size * 20);  // points in twips
+    // A report uses a few sizes and weights: each font and its ascent are
+    // made once.
+    struct ReportFont {
+        QFont font;
+        double ascent;
+    };
+    static QHash<int, ReportFont> fonts;
+    const int key = item.size * 2 + (item.bold ? 1 : 0);
+    auto it = fonts.constFind(key);
+    if (it == fonts.constEnd()) {
+        QFont font(kReportFont);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setBold(item.bold);
+        font.setPixelSize(item.size * 20);  // points in twips
+        // The font's pixel size is in twips, so its ascent is too.
+        it = fonts.insert(key, {font, QFontMetricsF(font).ascent()});
+    }
+    const QFont& font = it->font;
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
-    // The font's pixel size is in twips, so its ascent is too.
-    const double ascentTwips = QFontMetricsF(font).ascent();
+    const double ascentTwips = it->ascent;
     if (item.kind == K::Text) {
         painter.drawText(QPointF(item.x, item.y + ascentTwips), item.text);
     } else {

@@ -1,7 +1,8 @@
 // Brisel on a large declaration: withholdings, perceptions and fee
-// receipts, all consistent, at 1,000, 10,000 and 50,000 detail rows. Beside
-// it, the statements Brisel runs, each prepared and run on its own as a
-// database shell would: the floor the program is measured against.
+// receipts, all consistent, at 1,000, 10,000 and 50,000 detail rows,
+// against its floor: the statements Brisel runs, each prepared and run on
+// its own as a database shell would, on the database opened afresh each
+// time as Brisel opens it (wall clock on both sides).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/support/floor.h"
 #include "checker/brisel.h"
 #include "host/schema.h"
 #include "platform/db.h"
@@ -186,20 +188,6 @@ QString commandLine() {
            QStringLiteral("0985") + QString::fromLatin1(kPeriodo) + QStringLiteral("012345678");
 }
 
-void BM_Brisel(benchmark::State& state) {
-    declaration(static_cast<int>(state.range(0)));
-    CountBoxes boxes;
-    platform::setMessages(&boxes);
-    for (auto _ : state) {
-        if (checker::runBrisel({commandLine()}) != checker::kPassed || boxes.shown) {
-            state.SkipWithError("the declaration did not pass");
-            break;
-        }
-    }
-    platform::setMessages(nullptr);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // One statement prepared, run to its end and finalized, as a shell does.
 struct Shell {
     sqlite3* db = nullptr;
@@ -289,18 +277,37 @@ void rawStatements(Shell& s) {
         s.query(k2(QByteArray("SELECT count(*) FROM ") + t, ""), {ruc, per});
 }
 
-void BM_RawStatements(benchmark::State& state) {
+// Brisel, against the statements it runs on a database opened afresh each
+// time, as Brisel opens it.
+void BM_Brisel(benchmark::State& state) {
     Declaration& d = declaration(static_cast<int>(state.range(0)));
-    Shell shell;
-    sqlite3_open_v2(QFile::encodeName(d.dbPath()).constData(), &shell.db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    for (auto _ : state) rawStatements(shell);
-    sqlite3_close(shell.db);
+    CountBoxes boxes;
+    platform::setMessages(&boxes);
+    bool passed = true;
+    benchfloor::againstFloor(
+        state,
+        [&] {
+            passed =
+                checker::runBrisel({commandLine()}) == checker::kPassed && !boxes.shown && passed;
+        },
+        [&] {
+            Shell shell;
+            sqlite3_open_v2(QFile::encodeName(d.dbPath()).constData(), &shell.db,
+                            SQLITE_OPEN_READWRITE, nullptr);
+            rawStatements(shell);
+            sqlite3_close(shell.db);
+        });
+    platform::setMessages(nullptr);
+    if (!passed) state.SkipWithError("the declaration did not pass");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Brisel)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawStatements)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Brisel)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -1,14 +1,19 @@
 // Saving a declaration whose box 336 list holds 10,000 payments and
-// reading it back, against the raw rate of inserting the same rows with
-// bound values. The goal: the save keeps at least half the raw rate.
+// reopening it through the program's own loaders, each against its floor:
+// the same rows written with one statement prepared once through the
+// SQLite C API, in one transaction, on the same connection (wall clock on
+// both sides). The goal: every save and reopening at a ratio of 0.5 or
+// better (at most twice the floor's time).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench/support/floor.h"
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/detail_lists.h"
 #include "declaration/load_save/persistence.h"
 #include "declaration/lookups.h"
 #include "host/host_rows.h"
@@ -74,67 +79,119 @@ struct Installation {
     }
 };
 
-// The same rows straight into the permanent table: one bound INSERT each,
-// in one transaction (the code computed beforehand, outside the timing).
-void BM_RawBoundInsert(benchmark::State& st) {
+// A declaration of 202004 under the General regime with boxes and the
+// payments, its store and the loaders of its lists.
+struct Declaration {
     Installation inst;
-    QList<QVariantList> rows;
-    for (int i = 0; i < kPayments; ++i)
-        rows.append({6, kRuc, QStringLiteral("202004"), QStringLiteral("0985"),
-                     QStringLiteral("0621"), QString::number(100000 + i), QStringLiteral("202001"),
-                     QStringLiteral("2020-02-15 00:00:00"), QStringLiteral("3031"),
-                     QString::number(i % 977 + 1), QStringLiteral("123456")});
-    for (auto _ : st) {
-        st.PauseTiming();
-        inst.db->exec(QStringLiteral("DELETE FROM F985PAGCTAEX"));
-        st.ResumeTiming();
-        platform::Transaction t(*inst.db);
-        for (const QVariantList& r : rows)
-            inst.db->exec(QStringLiteral("INSERT INTO F985PAGCTAEX VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                          r, platform::ExecMode::FailOnError);
-        t.commit();
-    }
-    st.SetItemsProcessed(st.iterations() * kPayments);
-}
-BENCHMARK(BM_RawBoundInsert)->Unit(benchmark::kMillisecond);
+    DbLookups lookups{*inst.db};
+    DeclarationModel model{nullptr, &lookups};
+    DeclarationStore store{model, *inst.db, lookups};
+    std::shared_ptr<details::DetailLists> lists;
 
-// Grabar of a General-regime declaration of 202004 with boxes and the
-// payments, then the reopening: the working tables emptied, the payments
-// read back into their working table and the box rows loaded.
-void BM_SaveAndReopen(benchmark::State& st) {
-    Installation inst;
-    DbLookups lookups(*inst.db);
-    DeclarationModel model(nullptr, &lookups);
-    installPersistenceHooks(model);
-    DeclarationStore store(model, *inst.db, lookups);
-    model.controls.setText(QStringLiteral("CmbRuc"), kRuc);
-    model.controls.setText(QStringLiteral("TxtNumRuc"), kRuc);
-    model.controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("04/2020"));
-    model.answers.optRenta.setValue(renta::General, true);
-    model.answers.optDl885.setValue(No, true);
-    model.answers.OptRectifica.setValue(No, true);
-    for (int box : {100, 102, 105, 107, 301, 303, 336})
-        model.setText(box, QString::number(box * 1000));
-    inst.fillWorkingTable();
-    qint64 readBack = 0;
-    for (auto _ : st) {
-        gsPeriodo = QStringLiteral("202004");
-        if (!store.CmdGrabar_Click()) st.SkipWithError("the save failed");
-        // Reopen.
-        store.BorroTemporal();
-        inst.db->exec(QStringLiteral("INSERT INTO TMPF985PAGCTAEX SELECT * FROM F985PAGCTAEX "
-                                     "WHERE tip_doc_d=6 AND doc_id_d=? AND periodo=? AND "
-                                     "formulario=?"),
-                      {kRuc, gsPeriodo, gsFormulario}, platform::ExecMode::FailOnError);
-        store.CargarCasillas();
-        readBack =
-            inst.db->scalar(QStringLiteral("SELECT count(*) FROM TMPF985PAGCTAEX")).toLongLong();
+    Declaration() {
+        installPersistenceHooks(model);
+        lists = installDetailListHooks(model, *inst.db);
+        model.controls.setText(QStringLiteral("CmbRuc"), kRuc);
+        model.controls.setText(QStringLiteral("TxtNumRuc"), kRuc);
+        model.controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("04/2020"));
+        model.answers.optRenta.setValue(renta::General, true);
+        model.answers.optDl885.setValue(No, true);
+        model.answers.OptRectifica.setValue(No, true);
+        for (int box : {100, 102, 105, 107, 301, 303, 336})
+            model.setText(box, QString::number(box * 1000));
+        inst.fillWorkingTable();
     }
-    if (readBack != kPayments) st.SkipWithError("payments lost");
-    st.SetItemsProcessed(st.iterations() * kPayments);
-    st.counters["rows_read_back"] = static_cast<double>(readBack);
+
+    // Grabar.
+    void save() {
+        gsPeriodo = QStringLiteral("202004");
+        if (!store.CmdGrabar_Click()) std::abort();
+    }
+    // The form's reopening: the working tables emptied, the lists loaded
+    // by their own loaders, then the header, the coefficient and the boxes.
+    void reopen() {
+        store.BorroTemporal();
+        model.hooks.CargaTemporales();
+        store.Carga_Coefrta();
+        store.CargarCab();
+        if (!store.CargarCasillas()) std::abort();
+    }
+    qint64 workingRows() {
+        return inst.db->scalar(QStringLiteral("SELECT count(*) FROM TMPF985PAGCTAEX")).toLongLong();
+    }
+
+    // What a save writes: the declaration's rows of every table it writes.
+    QList<benchfloor::Table> savedRows() {
+        const QList<QByteArray> key{kRuc.toUtf8(), QByteArrayLiteral("202004"),
+                                    QByteArrayLiteral("0985")};
+        QList<benchfloor::Table> out;
+        for (const char* table : {"CAB", "DET", "COEF_RTA", "F985PAGCTAEX"})
+            out << benchfloor::snapshot(inst.db->handle(), table,
+                                        "tip_doc_d=6 AND doc_id_d=? AND periodo=? AND formulario=?",
+                                        key);
+        return out;
+    }
+    // What a reopening writes: the rows of the nine working tables.
+    QList<benchfloor::Table> workingTables() {
+        QList<benchfloor::Table> out;
+        for (const char* table :
+             {"TMPF985RDCAB", "TMPF985RDDET", "TMPF985RETCAB", "TMPF985RETDET", "TMPF985PERCAB",
+              "TMPF985PERDET", "TMPf985sumini", "TMPF985RETLIQ", "TMPF985PAGCTAEX"})
+            out << benchfloor::snapshot(inst.db->handle(), table);
+        return out;
+    }
+};
+
+// Grabar of the declaration, against its rows (the header, the boxes,
+// the coefficient and the 10,000 payments) deleted and inserted again.
+void BM_Save(benchmark::State& st) {
+    Declaration d;
+    d.save();
+    const QList<benchfloor::Table> rows = d.savedRows();
+    sqlite3* db = d.inst.db->handle();
+    benchfloor::againstFloor(
+        st, [&] { d.save(); }, [&] { benchfloor::write(db, rows, true); });
+    st.counters["rows"] = benchfloor::rowCount(rows);
 }
-BENCHMARK(BM_SaveAndReopen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The reopening through the program's own loaders, against the working
+// tables emptied and their rows inserted again.
+void BM_Reopen(benchmark::State& st) {
+    Declaration d;
+    d.save();
+    d.reopen();
+    if (d.workingRows() != kPayments) st.SkipWithError("payments lost");
+    const QList<benchfloor::Table> rows = d.workingTables();
+    sqlite3* db = d.inst.db->handle();
+    benchfloor::againstFloor(
+        st, [&] { d.reopen(); }, [&] { benchfloor::write(db, rows, true); });
+    if (d.workingRows() != kPayments) st.SkipWithError("payments lost");
+    st.counters["rows"] = benchfloor::rowCount(rows);
+}
+BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Both, one after the other, against both floors.
+void BM_SaveAndReopen(benchmark::State& st) {
+    Declaration d;
+    d.save();
+    const QList<benchfloor::Table> saved = d.savedRows();
+    d.reopen();
+    const QList<benchfloor::Table> working = d.workingTables();
+    sqlite3* db = d.inst.db->handle();
+    benchfloor::againstFloor(
+        st,
+        [&] {
+            d.save();
+            d.reopen();
+        },
+        [&] {
+            benchfloor::write(db, saved, true);
+            benchfloor::write(db, working, true);
+        });
+    if (d.workingRows() != kPayments) st.SkipWithError("payments lost");
+}
+BENCHMARK(BM_SaveAndReopen)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

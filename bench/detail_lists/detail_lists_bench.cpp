@@ -1,14 +1,17 @@
 // Saving and reopening 10,000 working rows of the detail lists (vouchers,
 // payment vouchers, settlements, supply numbers, workers and receipts)
-// through the list saves and loaders, against the raw bound inserts of
-// the same rows. Each save runs in one transaction, as the declaration
-// save runs it.
+// through the list saves and loaders, each against its floor: the same
+// rows written with one statement prepared once through the SQLite C API,
+// in one transaction, on the same connection (wall clock on both sides).
+// Each save runs in one transaction, as the declaration save runs it. The
+// goal: a ratio of 0.5 or better (at most twice the floor's time).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "bench/support/floor.h"
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/details/detail_lists.h"
@@ -132,130 +135,66 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_SaveLists(benchmark::State& st) {
-    Fixture& f = fixture();
-    for (auto _ : st) f.save();
-    st.counters["rows/s"] =
-        benchmark::Counter(double(f.workingRows) * st.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond);
-
-void BM_SaveAndReopenLists(benchmark::State& st) {
-    Fixture& f = fixture();
-    for (auto _ : st) {
-        f.save();
-        f.reopen();
-    }
-    st.counters["rows/s"] =
-        benchmark::Counter(double(f.workingRows) * st.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SaveAndReopenLists)->Unit(benchmark::kMillisecond);
-
-// The saved rows, column by column, for the raw inserts.
-struct SavedRows {
-    QList<QPair<QString, QList<QVariantList>>> tables;
-    int count = 0;
-};
-SavedRows savedRows(Fixture& f) {
-    f.save();
-    SavedRows out;
-    for (const QString& t : kPermanent) {
-        QList<QVariantList> rows;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = ("SELECT * FROM " + t).toUtf8();
-        sqlite3_prepare_v2(f.db->handle(), sql.constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QVariantList r;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        r << qlonglong(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        r << sqlite3_column_double(st, c);
-                        break;
-                    case SQLITE_NULL:
-                        r << QVariant();
-                        break;
-                    default:
-                        r << QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-                }
-            }
-            rows << r;
-        }
-        sqlite3_finalize(st);
-        out.count += int(rows.size());
-        out.tables.append({t, rows});
-    }
+// The rows of the tables; the permanent tables' by the declaration's key,
+// which the saves delete by.
+QList<benchfloor::Table> tables(Fixture& f, const QStringList& names) {
+    const QList<QByteArray> key{gsRuc.toUtf8(), gsPeriodo.toUtf8(), gsFormulario.toUtf8()};
+    QList<benchfloor::Table> out;
+    for (const QString& t : names)
+        out << (t.startsWith(QLatin1String("TMP"))
+                    ? benchfloor::snapshot(f.db->handle(), t.toUtf8())
+                    : benchfloor::snapshot(f.db->handle(), t.toUtf8(),
+                                           "tip_doc_d=6 AND doc_id_d=? AND periodo=? AND "
+                                           "formulario=?",
+                                           key));
     return out;
 }
 
-QString insertSql(const QString& table, int columns) {
-    QStringList marks;
-    for (int i = 0; i < columns; ++i) marks << "?";
-    return "INSERT INTO " + table + " VALUES (" + marks.join(',') + ")";
+// One work on the lists against its floor: the rows of `names` deleted
+// and inserted again.
+void againstRows(benchmark::State& st, const std::function<void()>& work,
+                 const QStringList& names) {
+    Fixture& f = fixture();
+    f.save();
+    f.reopen();
+    const QList<benchfloor::Table> rows = tables(f, names);
+    benchfloor::againstFloor(st, work, [&] { benchfloor::write(f.db->handle(), rows, true); });
+    st.counters["rows"] = benchfloor::rowCount(rows);
 }
 
-// The same rows, written by the platform's bound executor in one
-// transaction after the same deletions.
-void BM_RawBoundInserts(benchmark::State& st) {
-    Fixture& f = fixture();
-    static const SavedRows rows = savedRows(f);
-    for (auto _ : st) {
-        platform::Transaction t(*f.db);
-        for (const auto& [table, list] : rows.tables) {
-            f.db->exec("DELETE FROM " + table, {}, ExecMode::FailOnError);
-            if (list.isEmpty()) continue;
-            const QString sql = insertSql(table, int(list.first().size()));
-            for (const QVariantList& r : list) f.db->exec(sql, r, ExecMode::FailOnError);
-        }
-        t.commit();
-    }
-    st.counters["rows/s"] =
-        benchmark::Counter(double(rows.count) * st.iterations(), benchmark::Counter::kIsRate);
+// The list saves, against the saved rows of the nine tables.
+void BM_SaveLists(benchmark::State& st) {
+    againstRows(
+        st, [] { fixture().save(); }, kPermanent);
 }
-BENCHMARK(BM_RawBoundInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same rows through one prepared statement per table: the fastest
-// raw insert the engine offers.
-void BM_RawPreparedInserts(benchmark::State& st) {
-    Fixture& f = fixture();
-    static const SavedRows rows = savedRows(f);
-    for (auto _ : st) {
-        platform::Transaction t(*f.db);
-        for (const auto& [table, list] : rows.tables) {
-            f.db->exec("DELETE FROM " + table, {}, ExecMode::FailOnError);
-            if (list.isEmpty()) continue;
-            const QByteArray sql = insertSql(table, int(list.first().size())).toUtf8();
-            sqlite3_stmt* ins = nullptr;
-            sqlite3_prepare_v2(f.db->handle(), sql.constData(), -1, &ins, nullptr);
-            for (const QVariantList& r : list) {
-                sqlite3_reset(ins);
-                for (int i = 0; i < r.size(); ++i) {
-                    const QVariant& v = r.at(i);
-                    if (v.isNull()) {
-                        sqlite3_bind_null(ins, i + 1);
-                    } else if (v.typeId() == QMetaType::Double) {
-                        sqlite3_bind_double(ins, i + 1, v.toDouble());
-                    } else if (v.typeId() == QMetaType::LongLong) {
-                        sqlite3_bind_int64(ins, i + 1, v.toLongLong());
-                    } else {
-                        const QByteArray b = v.toString().toUtf8();
-                        sqlite3_bind_text(ins, i + 1, b.constData(), int(b.size()),
-                                          SQLITE_TRANSIENT);
-                    }
-                }
-                if (sqlite3_step(ins) != SQLITE_DONE) st.SkipWithError("insert failed");
-            }
-            sqlite3_finalize(ins);
-        }
-        t.commit();
-    }
-    st.counters["rows/s"] =
-        benchmark::Counter(double(rows.count) * st.iterations(), benchmark::Counter::kIsRate);
+// The loaders, against the working rows they make.
+void BM_ReopenLists(benchmark::State& st) {
+    againstRows(
+        st, [] { fixture().reopen(); }, kWorking);
 }
-BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenLists)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Both, one after the other, against both floors.
+void BM_SaveAndReopenLists(benchmark::State& st) {
+    Fixture& f = fixture();
+    f.save();
+    const QList<benchfloor::Table> saved = tables(f, kPermanent);
+    f.reopen();
+    const QList<benchfloor::Table> working = tables(f, kWorking);
+    benchfloor::againstFloor(
+        st,
+        [&] {
+            f.save();
+            f.reopen();
+        },
+        [&] {
+            benchfloor::write(f.db->handle(), saved, true);
+            benchfloor::write(f.db->handle(), working, true);
+        });
+}
+BENCHMARK(BM_SaveAndReopenLists)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // A perception import of 100,000 lines, about 1 % of them rejected,
-// against bound inserts of the same rows in one transaction. The goal:
-// the import writes at least half as many lines a second as the inserts.
+// against its floor: the rows it writes inserted with one statement per
+// table prepared once through the SQLite C API, in one transaction, on
+// the same connection (wall clock on both sides). The goal: a ratio of
+// 0.5 or better (at most twice the floor's time).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/support/floor.h"
 #include "core/globals.h"
 #include "host/host_rows.h"
 #include "host/schema.h"
@@ -80,57 +83,35 @@ Setup& setup() {
     return s;
 }
 
+bool importOnce(Setup& s) {
+    imports::ImportRequest rq;
+    rq.kind = imports::ImportKind::Percepciones;
+    rq.folder = s.dir.path() + QStringLiteral("/in");
+    rq.db = s.db.get();
+    return imports::runImport(rq).rejected == kLines / 100;
+}
+
+// The import of the file, against the rows it writes inserted in one
+// transaction. Both start from empty tables (emptied outside the timing).
 void BM_PerceptionImport(benchmark::State& state) {
     Setup& s = setup();
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.empty();
-        state.ResumeTiming();
-        imports::ImportRequest rq;
-        rq.kind = imports::ImportKind::Percepciones;
-        rq.folder = s.dir.path() + QStringLiteral("/in");
-        rq.db = s.db.get();
-        const imports::ImportResult r = imports::runImport(rq);
-        if (r.rejected != kLines / 100) state.SkipWithError("unexpected rejects");
-    }
+    s.empty();
+    if (!importOnce(s)) state.SkipWithError("unexpected rejects");
+    sqlite3* db = s.db->handle();
+    QList<benchfloor::Table> rows;
+    for (const char* table : {"TMPF985PERCAB", "TMPF985PERDET"})
+        rows.append(benchfloor::snapshot(db, table));
+    bool ok = true;
+    benchfloor::againstFloor(
+        state, [&] { ok = importOnce(s) && ok; }, [&] { benchfloor::write(db, rows, false); },
+        [&] { s.empty(); });
+    if (!ok) state.SkipWithError("unexpected rejects");
     state.counters["lines/s"] =
         benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows"] = benchfloor::rowCount(rows);
 }
 
-void BM_BoundInserts(benchmark::State& state) {
-    Setup& s = setup();
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.empty();
-        state.ResumeTiming();
-        platform::Transaction tx(*s.db);
-        for (int i = 1; i <= kLines; ++i) {
-            if (i % 100 == 0) continue;
-            const QString number = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-            s.db->exec(QStringLiteral("INSERT INTO TMPF985PERCAB (tip_doc_d, doc_id_d, periodo, "
-                                      "formulario, tip_retencion, tip_doc_ret, num_doc_ret, "
-                                      "num_serie_cr, num_cr, fec_emision_cr, mto_imp_cr, tipo, "
-                                      "tip_com) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                       {6, kRuc, "201312", "0985", "P", 6, kAgent, "0001", number,
-                        "2013-03-15 00:00:00", "10.00", "1", "XX"},
-                       platform::ExecMode::FailOnError);
-            s.db->exec(QStringLiteral("INSERT INTO TMPF985PERDET (tip_doc_d, doc_id_d, periodo, "
-                                      "formulario, tip_retencion, tip_doc_ret, num_doc_ret, "
-                                      "num_serie_cr, num_cr, tip_cp, num_serie_cp, num_cp, "
-                                      "fec_emision_cp, mto_imp_cp) VALUES "
-                                      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                       {6, kRuc, "201312", "0985", "P", 6, kAgent, "0001", number, 1, "F001",
-                        "00000456", "2013-03-10 00:00:00", "100.00"},
-                       platform::ExecMode::FailOnError);
-        }
-        tx.commit();
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-BENCHMARK(BM_PerceptionImport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BoundInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PerceptionImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

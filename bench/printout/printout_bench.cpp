@@ -1,19 +1,26 @@
 // The printout of a saved declaration whose detail tables hold 10,000
 // rows in all (fee receipts, withholding and perception vouchers,
-// settlements), with every annex, written and then rendered to PDF.
-// Goal: under 2 s for both together.
+// settlements), with every annex, written and then rendered to PDF (wall
+// clock), beside plain Qt drawing the same items to PDF. Goal: under 1 s
+// for both together.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
+#include "bench/support/floor.h"
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "host/host_rows.h"
 #include "host/schema.h"
 #include "platform/db.h"
+#include "platform/text.h"
 #include "printout/printout.h"
 #include "reports/dispatcher.h"
+#include "reports/markup.h"
 #include "reports/report_state.h"
 #include "reports/ui/frm_preview.h"
 #include "updater/updater.h"
@@ -94,6 +101,57 @@ void fill(platform::Database& db) {
     db.commit();
 }
 
+// The items of a written report as the reader takes them.
+QList<reports::MarkupItem> itemsOf(const QString& path) {
+    QList<reports::MarkupItem> items;
+    const std::optional<QStringList> lines = platform::readTextLines(path);
+    for (const QString& line : *lines)
+        if (const auto item = reports::parseMarkupLine(line)) items << *item;
+    return items;
+}
+
+// Plain Qt drawing of the items on a PDF printer: one font for each size
+// and weight, the texts and the four sides of each frame.
+void drawPlain(const QList<reports::MarkupItem>& items, const QString& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    QPainter painter(&printer);
+    const double scale = printer.resolution() / 1440.0;
+    painter.scale(scale, scale);
+    QHash<int, QFont> fonts;
+    using K = reports::MarkupItem::Kind;
+    for (const reports::MarkupItem& item : items) {
+        if (item.kind == K::PageBreak) {
+            printer.newPage();
+        } else if (item.kind == K::Frame) {
+            painter.drawLine(item.x, item.y, item.x, item.y2);
+            painter.drawLine(item.x2, item.y, item.x2, item.y2);
+            painter.drawLine(item.x, item.y, item.x2, item.y);
+            painter.drawLine(item.x, item.y2, item.x2, item.y2);
+        } else if ((item.kind == K::Text || item.kind == K::Vertical) && item.size > 0) {
+            const int key = item.size * 2 + (item.bold ? 1 : 0);
+            auto it = fonts.find(key);
+            if (it == fonts.end()) {
+                QFont font(reports::kReportFont);
+                font.setBold(item.bold);
+                font.setPixelSize(item.size * 20);
+                it = fonts.insert(key, font);
+            }
+            painter.setFont(*it);
+            if (item.kind == K::Text)
+                painter.drawText(QPointF(item.x, item.y + item.size * 20), item.text);
+            else
+                for (int i = 0; i < item.text.size(); ++i)
+                    painter.drawText(QPointF(item.x, item.y + i * 190 + item.size * 20),
+                                     QString(item.text[i]));
+        }
+    }
+}
+
+// The printout written and rendered to PDF (goal: under 1 s), against
+// plain Qt drawing the same items to PDF.
 void BM_PrintoutWrittenAndRendered(benchmark::State& state) {
     QTemporaryDir dir;
     auto db = platform::Database::create(dir.filePath(QStringLiteral("host.db")));
@@ -112,18 +170,32 @@ void BM_PrintoutWrittenAndRendered(benchmark::State& state) {
     CargaTiposDoc();
     qputenv("KORVA_PRINT_PDF", dir.filePath(QStringLiteral("printout.pdf")).toLocal8Bit());
     int sheets = 0;
-    for (auto _ : state) {
+    bool ok = true;
+    double writing = 0;
+    auto printOnce = [&] {
         gsArchivoRep = dir.filePath(QStringLiteral("printout.prn"));
         giReporte = 2;
         gsDestino = QStringLiteral("ARCHIVO");
-        if (!ImprimirReporte(QString())) state.SkipWithError("the printout failed");
+        writing += benchfloor::seconds([&] { ok = ImprimirReporte(QString()) && ok; });
         sheets = giPagina + 1;
-        if (!reports::printReportFile(gsArchivoRep)) state.SkipWithError("rendering failed");
-    }
+        ok = reports::printReportFile(gsArchivoRep) && ok;
+    };
+    printOnce();
+    writing = 0;
+    const QList<reports::MarkupItem> items = itemsOf(dir.filePath(QStringLiteral("printout.prn")));
+    const QString plainPdf = dir.filePath(QStringLiteral("plain.pdf"));
+    benchfloor::againstFloor(state, printOnce, [&] { drawPlain(items, plainPdf); });
+    if (!ok) state.SkipWithError("the printout failed");
+    state.counters["written_ms"] =
+        benchmark::Counter(writing * 1000, benchmark::Counter::kAvgIterations);
     state.counters["sheets"] = sheets;
+    state.counters["items"] = items.size();
     goBaseDatos = nullptr;
 }
-BENCHMARK(BM_PrintoutWrittenAndRendered)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintoutWrittenAndRendered)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -4,8 +4,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "core/administracion.h"
 #include "core/funciones_generales.h"
@@ -62,23 +65,25 @@ QString sourceSql(const QString& table, QVariantList& params) {
 
 // ---- Rows read as the engine holds them ---------------------------------------
 
-// Binds values in the forms the engine stores (texts, whole numbers,
-// doubles, Null).
-void bind(sqlite3_stmt* st, const QVariantList& params) {
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        if (v.isNull()) {
-            sqlite3_bind_null(st, i + 1);
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(st, i + 1, v.toDouble());
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                   v.typeId() == QMetaType::Bool) {
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        } else {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
+// Binds a value in the form the engine stores (a text, a whole number, a
+// double, Null).
+void bind(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (v.isNull()) {
+        sqlite3_bind_null(st, index);
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(st, index, v.toDouble());
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+               v.typeId() == QMetaType::Bool) {
+        sqlite3_bind_int64(st, index, v.toLongLong());
+    } else if (v.typeId() == QMetaType::QString) {
+        platform::bindText(st, index, *static_cast<const QString*>(v.constData()));
+    } else {
+        platform::bindText(st, index, v.toString());
     }
+}
+
+void bind(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params.at(i));
 }
 
 // The rows of a query read one by one, each value as the engine stores it
@@ -105,6 +110,7 @@ public:
         return false;
     }
     int columnCount() const { return sqlite3_column_count(st_); }
+    sqlite3_stmt* statement() const { return st_; }
     QVariant value(int i) const {
         switch (sqlite3_column_type(st_, i)) {
             case SQLITE_INTEGER:
@@ -125,6 +131,8 @@ public:
                           platform::genericErrorText(platform::dberr::ItemNotFound));
         return i;
     }
+    // The place of a column named in lower case; -1 for none.
+    int find(const QString& lowerName) const { return index_.value(lowerName, -1); }
     QVariant value(const QString& name) const { return value(indexOf(name)); }
     // The value as text: "" for Null, numbers in their plain form.
     QString text(const QString& name) const { return asText(value(name)); }
@@ -132,13 +140,6 @@ public:
         if (v.isNull()) return QString();
         if (v.typeId() == QMetaType::Double) return platform::valueText(v.toDouble());
         return v.toString();
-    }
-    // Every column of the row by its name in lower case.
-    QVariantMap row() const {
-        QVariantMap m;
-        for (auto it = index_.cbegin(); it != index_.cend(); ++it)
-            m.insert(it.key(), value(it.value()));
-        return m;
     }
 
 private:
@@ -169,6 +170,7 @@ public:
             marks << QStringLiteral("?");
         }
         stored_.resize(cols.size());
+        plain_.assign(cols.size(), false);
         sql_ = QStringLiteral("INSERT INTO ") + platform::quoteIdentifier(table) +
                QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -176,10 +178,13 @@ public:
 
     void clear() {
         for (int i = 0; i < fields_.size(); ++i) {
-            fields_[i].value = QVariant();
-            stored_[i] = QVariant();
+            if (readBack_) fields_[i].value.clear();
+            stored_[i].clear();
         }
+        plain_.assign(stored_.size(), false);
     }
+    // Rows written without a check code need no values read back.
+    void withoutCode() { readBack_ = false; }
     // A column's position (DbError 3265 for an unknown name).
     int indexOf(const QString& name) const {
         const int i = index_.value(name.toLower(), -1);
@@ -189,12 +194,59 @@ public:
         return i;
     }
     void set(const QString& name, const QVariant& value) { setAt(indexOf(name), value); }
-    void setAt(int i, const QVariant& value) {
-        if (columns_[i].type == platform::FieldType::Date && storedDate(value, i)) return;
-        stored_[i] = platform::toStored(value, columns_[i]);
-        fields_[i].value = platform::fromStored(stored_[i], columns_[i].type);
+    // Column `column` of a source row put as the engine holds it, when it
+    // is a plain ASCII text that setAt would store unchanged (a text within
+    // the column's width, a date in its stored form) and no check code
+    // reads it back; false for any other value, which goes through setAt.
+    bool setPlainText(int i, sqlite3_stmt* src, int column) {
+        if (readBack_ || sqlite3_column_type(src, column) != SQLITE_TEXT) return false;
+        const platform::ColumnDef& c = columns_[i];
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(src, column));
+        const int n = sqlite3_column_bytes(src, column);
+        for (int k = 0; k < n; ++k)
+            if (static_cast<unsigned char>(text[k]) >= 0x80) return false;
+        switch (c.type) {
+            case platform::FieldType::Text:
+                if (n > (c.size > 0 ? c.size : 255)) return false;
+                break;
+            case platform::FieldType::Memo:
+                break;
+            case platform::FieldType::Date: {
+                if (n != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ') return false;
+                int part[8];
+                for (int k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+                    if (text[k] < '0' || text[k] > '9') return false;
+                    part[k < 4 ? k : k < 7 ? k - 1 : k - 2] = text[k] - '0';
+                }
+                const QDate day(part[0] * 1000 + part[1] * 100 + part[2] * 10 + part[3],
+                                part[4] * 10 + part[5], part[6] * 10 + part[7]);
+                if (!day.isValid()) return false;
+                break;
+            }
+            default:
+                return false;
+        }
+        texts_.resize(stored_.size());
+        texts_[i].resize(n);
+        std::memcpy(texts_[i].data(), text, n);
+        stored_[i].clear();
+        plain_[i] = true;
+        return true;
     }
-    // The declaration key from the state.
+    void setAt(int i, const QVariant& value) {
+        plain_[i] = false;
+        const platform::FieldType type = columns_[i].type;
+        if (type == platform::FieldType::Date && storedDate(value, i)) return;
+        stored_[i] = platform::toStored(value, columns_[i]);
+        if (!readBack_) return;
+        // A text in a text column reads back as it is stored.
+        const bool text =
+            (type == platform::FieldType::Text || type == platform::FieldType::Memo) &&
+            value.typeId() == QMetaType::QString;
+        fields_[i].value = text ? stored_[i] : platform::fromStored(stored_[i], type);
+    }
+    // The declaration key from the state (brought to its stored form once
+    // while the state holds the same key).
     void setKey() {
         if (key_[0] < 0) {
             key_[0] = indexOf(QStringLiteral("tip_doc_d"));
@@ -202,10 +254,23 @@ public:
             key_[2] = indexOf(QStringLiteral("periodo"));
             key_[3] = indexOf(QStringLiteral("formulario"));
         }
-        setAt(key_[0], 6);
-        setAt(key_[1], gsRuc);
-        setAt(key_[2], gsPeriodo);
-        setAt(key_[3], gsFormulario);
+        const QString state[3] = {gsRuc, gsPeriodo, gsFormulario};
+        if (!keyMade_ || state[0] != keyState_[0] || state[1] != keyState_[1] ||
+            state[2] != keyState_[2]) {
+            setAt(key_[0], 6);
+            for (int k = 0; k < 3; ++k) setAt(key_[k + 1], state[k]);
+            for (int k = 0; k < 4; ++k) {
+                keyStored_[k] = stored_[key_[k]];
+                keyRead_[k] = fields_[key_[k]].value;
+            }
+            for (int k = 0; k < 3; ++k) keyState_[k] = state[k];
+            keyMade_ = true;
+            return;
+        }
+        for (int k = 0; k < 4; ++k) {
+            stored_[key_[k]] = keyStored_[k];
+            fields_[key_[k]].value = keyRead_[k];
+        }
     }
     void setCode(int n) {
         if (code_ < 0) code_ = indexOf(QStringLiteral("cnumero"));
@@ -229,9 +294,10 @@ public:
                 throw db_.lastError(rc);
             }
         }
+        // Every parameter is bound again, so the last row's values need no
+        // clearing.
         sqlite3_reset(insert_);
-        sqlite3_clear_bindings(insert_);
-        bind(insert_, stored_);
+        bindRow();
         const int rc = sqlite3_step(insert_);
         if (rc != SQLITE_DONE) {
             DbError e = db_.lastError(rc);
@@ -241,6 +307,26 @@ public:
     }
 
 private:
+    // Binds the stored values as bind() does; texts go through buffers of
+    // the writer's own that live until the next row.
+    void bindRow() {
+        texts_.resize(stored_.size());
+        for (int i = 0; i < stored_.size(); ++i) {
+            const QVariant& v = stored_.at(i);
+            if (plain_[i]) {
+                sqlite3_bind_text(insert_, i + 1, texts_[i].constData(), int(texts_[i].size()),
+                                  SQLITE_STATIC);
+                continue;
+            }
+            if (v.typeId() != QMetaType::QString || v.isNull()) {
+                bind(insert_, i + 1, v);
+                continue;
+            }
+            platform::bindText(insert_, i + 1, *static_cast<const QString*>(v.constData()),
+                               texts_[i]);
+        }
+    }
+
     // A date already in its stored form ("yyyy-MM-dd HH:mm:ss") is kept as
     // it is; the check code reads its day.
     bool storedDate(const QVariant& value, int i) {
@@ -249,16 +335,23 @@ private:
         if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') ||
             t.at(10) != QLatin1Char(' '))
             return false;
-        const QDate d(t.left(4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        const QStringView v(t);
+        const QDate d(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
         if (!d.isValid()) return false;
         stored_[i] = t;
-        fields_[i].value = d;
+        if (readBack_) fields_[i].value = d;
         return true;
     }
 
     Database& db_;
     sqlite3_stmt* insert_ = nullptr;
     int key_[4] = {-1, -1, -1, -1};
+    bool readBack_ = true;
+    bool keyMade_ = false;
+    QString keyState_[3];
+    QVariant keyStored_[4], keyRead_[4];
+    std::vector<QByteArray> texts_;
+    std::vector<bool> plain_;  // columns put by setPlainText
     int code_ = -1;
     std::vector<platform::ColumnDef> columns_;
     QList<Field> fields_;
@@ -279,13 +372,15 @@ void copyRows(Database& db, const QString& sql, const QVariantList& params, cons
     while (src.next()) {
         if (!writer) {
             writer.emplace(db, target);
+            if (!withCode) writer->withoutCode();
             for (const auto& c : columns)
                 at.emplace_back(writer->indexOf(c.first), src.indexOf(c.second));
         }
         RowWriter& row = *writer;
         row.clear();
         row.setKey();
-        for (const auto& [t, f] : at) row.setAt(t, src.value(f));
+        for (const auto& [t, f] : at)
+            if (!row.setPlainText(t, src.statement(), f)) row.setAt(t, src.value(f));
         if (extra) extra(row, src);
         if (withCode) row.setCode(checkCodeCount(target));
         row.insert();
@@ -795,15 +890,58 @@ int DetailLists::CalDetPER(const QString& ruc, const QString& serie, const QStri
 
 namespace {
 
+// The columns of a working receipt that its save reads, by their names in
+// lower case.
+enum ReceiptColumn {
+    NumSer,
+    NumRec,
+    MtoRec,
+    PorRta,
+    MtoRta,
+    PorIes,
+    MtoIes,
+    IndRta,
+    TipDocRet,
+    TipRetencion,
+    FecEmi,
+    IndIes,
+    NumFor,
+    NumDocRet,
+    kReceiptColumns
+};
+const QString kReceiptNames[kReceiptColumns] = {
+    QStringLiteral("num_ser"),       QStringLiteral("num_rec"),    QStringLiteral("mto_rec"),
+    QStringLiteral("por_rta"),       QStringLiteral("mto_rta"),    QStringLiteral("por_ies"),
+    QStringLiteral("mto_ies"),       QStringLiteral("ind_rta"),    QStringLiteral("tip_doc_ret"),
+    QStringLiteral("tip_retencion"), QStringLiteral("fec_emi"),    QStringLiteral("ind_ies"),
+    QStringLiteral("num_for"),       QStringLiteral("num_doc_ret")};
+
+// A working receipt: those columns' values (Null for a column the table
+// lacks).
+using ReceiptRow = std::array<QVariant, kReceiptColumns>;
 // The working receipts of one worker and kind, in table order.
-using ReceiptRows = QList<QVariantMap>;
+using ReceiptRows = QList<ReceiptRow>;
+
+// Reads the receipts of a query, row after row.
+class ReceiptReader {
+public:
+    explicit ReceiptReader(const RawQuery& q) : q_(q) {
+        for (int c = 0; c < kReceiptColumns; ++c) at_[c] = q.find(kReceiptNames[c]);
+    }
+    ReceiptRow row() const {
+        ReceiptRow r;
+        for (int c = 0; c < kReceiptColumns; ++c)
+            if (at_[c] >= 0) r[c] = q_.value(at_[c]);
+        return r;
+    }
+
+private:
+    const RawQuery& q_;
+    int at_[kReceiptColumns];
+};
 QString workerKey(const QString& ruc, double tipDoc, bool boardFees) {
     return ruc.toUpper() + QLatin1Char('|') + platform::valueText(tipDoc) +
            (boardFees ? QStringLiteral("|D") : QStringLiteral("|R"));
-}
-
-QVariant fieldValue(const QVariantMap& row, const QString& name) {
-    return row.value(name.toLower());
 }
 
 // Set while Graba_Rta runs: the receipts read once, by worker and kind.
@@ -823,13 +961,14 @@ void DetailLists::Graba_Rta() {
     QHash<QString, ReceiptRows> receipts;
     {
         RawQuery det(db_, QStringLiteral("SELECT * FROM TMPF985RDDET ORDER BY rowid"));
+        const ReceiptReader reader(det);
         while (det.next()) {
             const QVariant kind = det.value(QStringLiteral("tip_retencion"));
             if (kind.isNull()) continue;  // neither "<>'D'" nor "='D'" holds for Null
             const bool d = kind.toString().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
             receipts[workerKey(det.text(QStringLiteral("num_doc_ret")),
                                valueOf(det.value(QStringLiteral("tip_doc_ret"))), d)]
-                .append(det.row());
+                .append(reader.row());
         }
     }
     RowWriter receiptWriter(db_, QStringLiteral("F985RDDET"));
@@ -893,33 +1032,43 @@ void DetailLists::Graba_detalle(const QString& sRuc1, const QString& sIndArt331,
                            : QStringLiteral(" and tip_retencion<>'D'")) +
                 QStringLiteral(" ORDER BY rowid"),
             {sRuc1, platform::vb::Val(sTipDoc1)});
-        while (det.next()) rows.append(det.row());
+        const ReceiptReader reader(det);
+        while (det.next()) rows.append(reader.row());
     }
     const bool ies = gsPeriodo < QLatin1String("200412");
     Totals& t = sIndArt331 == QLatin1String("D") ? dietas : recibos;
     std::optional<RowWriter> own;
     if (!gReceiptWriter) own.emplace(db_, QStringLiteral("F985RDDET"));
     RowWriter& out = gReceiptWriter ? *gReceiptWriter : *own;
-    for (const QVariantMap& r : rows) {
+    // The places of the receipt's columns in the writer, found at the first
+    // receipt.
+    int at[kReceiptColumns];
+    bool placed = false;
+    const int codeCount = checkCodeCount(QStringLiteral("F985RDDET"));
+    for (const ReceiptRow& r : rows) {
         gbErrorBase = true;
         out.clear();
         out.setKey();
-        out.set(QStringLiteral("num_doc_ret"), sRuc1);
-        for (const char* c : {"num_ser", "num_rec", "mto_rec", "por_rta", "mto_rta", "por_ies",
-                              "mto_ies", "ind_rta", "tip_doc_ret", "tip_retencion"})
-            out.set(QLatin1String(c), fieldValue(r, QLatin1String(c)));
+        if (!placed) {
+            at[NumDocRet] = out.indexOf(kReceiptNames[NumDocRet]);
+            for (int c = NumSer; c <= TipRetencion; ++c) at[c] = out.indexOf(kReceiptNames[c]);
+            at[FecEmi] = out.indexOf(kReceiptNames[FecEmi]);
+            at[IndIes] = out.indexOf(kReceiptNames[IndIes]);
+            placed = true;
+        }
+        out.setAt(at[NumDocRet], sRuc1);
+        for (int c = NumSer; c <= TipRetencion; ++c) out.setAt(at[c], r[c]);
         // The working date, as the date it is (stored form).
-        out.set(QStringLiteral("fec_emi"), fieldValue(r, QStringLiteral("fec_emi")));
-        out.set(QStringLiteral("ind_ies"),
-                ies ? fieldValue(r, QStringLiteral("ind_ies")) : QVariant(QStringLiteral("0")));
-        const QVariant numFor = fieldValue(r, QStringLiteral("num_for"));
+        out.setAt(at[FecEmi], r[FecEmi]);
+        out.setAt(at[IndIes], ies ? r[IndIes] : QVariant(QStringLiteral("0")));
+        const QVariant& numFor = r[NumFor];
         if (!platform::trimBlanks(numFor.toString()).isEmpty())
-            out.set(QStringLiteral("num_for"), numFor);
-        out.setCode(checkCodeCount(QStringLiteral("F985RDDET")));
+            out.set(kReceiptNames[NumFor], numFor);
+        out.setCode(codeCount);
         out.insert();
-        t.renta = addAmount(t.renta, fieldValue(r, QStringLiteral("mto_rec")));
-        t.retRta = addAmount(t.retRta, fieldValue(r, QStringLiteral("mto_rta")));
-        if (ies) t.retFon = addAmount(t.retFon, fieldValue(r, QStringLiteral("mto_ies")));
+        t.renta = addAmount(t.renta, r[MtoRec]);
+        t.retRta = addAmount(t.retRta, r[MtoRta]);
+        if (ies) t.retFon = addAmount(t.retFon, r[MtoIes]);
         t.ctd += 1;
     }
 }

@@ -1,10 +1,9 @@
 #include "declaration/load_save/persistence.h"
 
-#include "declaration/details/detail_lists.h"
-
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <utility>
 
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
@@ -12,6 +11,7 @@
 #include "core/modgen00.h"
 #include "core/modgen01.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/detail_lists.h"
 #include "declaration/form_port.h"
 #include "declaration/lookups.h"
 #include "platform/clock.h"
@@ -188,6 +188,7 @@ public:
         for (const platform::ColumnDef& c : columns_) {
             names << platform::quoteIdentifier(c.name);
             marks << QStringLiteral("?");
+            fields_.append({c.name, c.type, c.size, true, {}});
         }
         head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                     .arg(platform::quoteIdentifier(table), names.join(QLatin1Char(',')));
@@ -197,42 +198,36 @@ public:
 
     // `values` holds every column but the code, in the table's order.
     void add(const QVariantList& values) {
-        fields_.clear();
         for (int i = 0; i < columns_.size() - 1; ++i) {
             const platform::ColumnDef& c = columns_.at(i);
             const QVariant v = i < values.size() ? values.at(i) : QVariant();
-            QVariant stored, read;
-            if (c.type == platform::FieldType::Date && isStoredDate(v)) {
+            QVariant& read = fields_[i].value;
+            if (v.typeId() == QMetaType::QString &&
+                (c.type == platform::FieldType::Text || c.type == platform::FieldType::Memo)) {
+                // A text into a text column is stored and read back as it is.
+                pending_ << platform::toStored(v, c);
+                read = pending_.last();
+            } else if (c.type == platform::FieldType::Date && isStoredDate(v)) {
                 // Already in the stored form: no round trip through the
-                // date parser and the time zone.
-                const QString t = v.toString();
-                stored = t;
-                read = QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+                // date parser.
+                pending_ << v;
+                read = storedDay_;
             } else {
-                stored = platform::toStored(v, c);
-                read = platform::fromStored(stored, c.type);
+                pending_ << platform::toStored(v, c);
+                read = platform::fromStored(pending_.last(), c.type);
             }
-            pending_ << stored;
-            fields_.append({c.name, c.type, c.size, true, read});
         }
-        fields_.append(
-            {columns_.last().name, columns_.last().type, columns_.last().size, true, {}});
         pending_ << CalculaNumeroControl(fields_, n_);
         if (++rows_ == kBatch) flush();
     }
 
     void flush() {
         if (rows_ == 0) return;
-        QString sql = head_;
-        sql.reserve(head_.size() + rows_ * (group_.size() + 1));
-        for (int r = 0; r < rows_; ++r) {
-            if (r) sql += QLatin1Char(',');
-            sql += group_;
-        }
         QVariantList values;
         values.swap(pending_);
-        rows_ = 0;
-        db_.exec(sql, values, ExecMode::FailOnError);
+        pending_.reserve(values.size());
+        const int rows = std::exchange(rows_, 0);
+        db_.exec(rows == kBatch ? batchSql() : sql(rows), values, ExecMode::FailOnError);
     }
 
     void insert(const QVariantList& values) {
@@ -243,11 +238,30 @@ public:
 private:
     static constexpr int kBatch = 64;
 
-    static bool isStoredDate(const QVariant& v) {
+    QString sql(int rows) const {
+        QString out = head_;
+        out.reserve(head_.size() + rows * (group_.size() + 1));
+        for (int r = 0; r < rows; ++r) {
+            if (r) out += QLatin1Char(',');
+            out += group_;
+        }
+        return out;
+    }
+    const QString& batchSql() {
+        if (batch_.isEmpty()) batch_ = sql(kBatch);
+        return batch_;
+    }
+
+    // A date in its stored form; its day is kept for the check code.
+    bool isStoredDate(const QVariant& v) {
         if (v.typeId() != QMetaType::QString) return false;
-        const QString t = v.toString();
-        return t.size() == 19 && t.at(4) == u'-' && t.at(7) == u'-' && t.at(10) == u' ' &&
-               QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()).isValid();
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (t.size() != 19 || t.at(4) != u'-' || t.at(7) != u'-' || t.at(10) != u' ') return false;
+        const QStringView text(t);
+        const QDate day(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+        if (!day.isValid()) return false;
+        storedDay_ = day;
+        return true;
     }
 
     Database& db_;
@@ -255,7 +269,9 @@ private:
     int n_;
     QString head_;
     QString group_;
-    QList<platform::Field> fields_;
+    QString batch_;
+    QList<platform::Field> fields_;  // the row as read back, for the check code
+    QVariant storedDay_;
     QVariantList pending_;
     int rows_ = 0;
 };
@@ -1211,18 +1227,18 @@ void DeclarationStore::GrabarGrilla336() {
     OwnTransaction t(db_);
     BorroGrilla336();
     // The date comes as its stored text and goes back as it is.
-    auto rs = Recordset::openSnapshot(
+    platform::RowReader rows(
         db_, QStringLiteral("SELECT cod_for, num_ord, per_doc, fec_pres || '' AS fec_pres, "
                             "cod_tri, mto_pago FROM TMPF985PAGCTAEX"));
-    if (!rs.eof()) {
-        RowWriter payments(db_, QStringLiteral("F985PAGCTAEX"));
-        const QString ruc = gsRuc.trimmed();
-        const QString periodo = gsPeriodo.trimmed();
-        for (; !rs.eof(); rs.moveNext())
-            payments.add({6, ruc, periodo, gsFormulario, rs.value(0), rs.value(1), rs.value(2),
-                          rs.value(3), rs.value(4), rs.value(5)});
-        payments.flush();
+    std::optional<RowWriter> payments;
+    const QString ruc = gsRuc.trimmed();
+    const QString periodo = gsPeriodo.trimmed();
+    while (rows.next()) {
+        if (!payments) payments.emplace(db_, QStringLiteral("F985PAGCTAEX"));
+        payments->add({6, ruc, periodo, gsFormulario, rows.value(0), rows.value(1), rows.value(2),
+                       rows.value(3), rows.value(4), rows.value(5)});
     }
+    if (payments) payments->flush();
     t.commit();
 }
 

@@ -232,4 +232,36 @@ TEST(UpperCase, KeepsWhatTheCodePageCannotHold) {
     EXPECT_EQ(upperCp1252(QStringLiteral("ñandú ß µ ÿ")), QStringLiteral("ÑANDÚ ß µ Ÿ"));
 }
 
+// What reads as a number for the checks, and the plain decimals read
+// exactly.
+TEST(Numbers, AreWhatTheChecksTakeThemFor) {
+    struct Case {
+        const char* text;
+        bool number;
+        std::optional<double> plain;
+    };
+    const Case cases[] = {
+        {"12", true, 12.0},
+        {"0012.50", true, 12.5},
+        {" -3.5e2 ", true, std::nullopt},
+        {"5.", true, std::nullopt},
+        {".5", true, 0.5},
+        {"5\n", true, std::nullopt},  // the end of the text may take a last line feed
+        {"5\n\n", false, std::nullopt},
+        {"", false, std::nullopt},
+        {".", false, std::nullopt},
+        {"1e", false, std::nullopt},
+        {"- 5", false, std::nullopt},
+        {"1,250", false, std::nullopt},
+        {"123456789012345", true, 123456789012345.0},
+        {"1234567890123456", true, std::nullopt},  // past the exact digits
+        {"0.1", true, 0.1},
+    };
+    for (const Case& c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        EXPECT_EQ(isNumber(t), c.number) << c.text;
+        EXPECT_EQ(plainDecimal(t), c.plain) << c.text;
+    }
+}
+
 }  // namespace

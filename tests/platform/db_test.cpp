@@ -6,8 +6,10 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <ctime>
 
 #include "platform/recordset.h"
+#include "platform/text.h"
 #include "platform/workgroup.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_messages.h"
@@ -380,6 +382,105 @@ TEST(SqlFunctions, OriginalEngineFunctionsGiveTheSameRows) {
         else
             EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
     }
+}
+
+namespace {
+
+// The machine's time zone set for a while, as TZ sets it.
+class Zone {
+public:
+    explicit Zone(const char* name) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+        qputenv("TZ", name);
+        tzset();
+    }
+    ~Zone() {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+// Stored dates are calendar dates and clock times: no zone moves them, not
+// one 14 hours from UTC nor one whose clocks skip midnight (Sao Paulo on
+// 4 November 2018).
+TEST(StoredDates, NoTimeZoneMovesThem) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const ColumnDef date = colDate("fec");
+    const QDate day(2018, 11, 4);
+    int n = 0;
+    for (const char* zone : {"Pacific/Kiritimati", "America/Sao_Paulo", "UTC"}) {
+        Zone z(zone);
+        SCOPED_TRACE(zone);
+        EXPECT_EQ(toStored(day, date).toString(), "2018-11-04 00:00:00");
+        EXPECT_EQ(toStored("04/11/2018", date).toString(), "2018-11-04 00:00:00");
+        EXPECT_EQ(toStored("2018-11-04 00:30:00", date).toString(), "2018-11-04 00:30:00");
+        const QDateTime read = fromStored("2018-11-04 00:30:00", FieldType::Date).toDateTime();
+        EXPECT_EQ(read.date(), day);
+        EXPECT_EQ(read.time(), QTime(0, 30));
+        EXPECT_EQ(vb::FormatDate(day, "dd/mm/yyyy hh:nn"), "04/11/2018 00:00");
+        EXPECT_EQ(vb::CDate("04/11/2018 00:30")->time(), QTime(0, 30));
+
+        const QString num = QString::number(++n);
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec) "
+            "VALUES (6,'1','201811','0985',?,?)",
+            {num, day}, ExecMode::FailOnError);
+        const QVariantList key{num};
+        EXPECT_EQ(db->scalar("SELECT fec FROM F985SUMINI WHERE num_sum = ?", key).toString(),
+                  "2018-11-04 00:00:00");
+        EXPECT_EQ(db->scalar("SELECT format(fec, 'dd/mm/yyyy hh:nn') FROM F985SUMINI WHERE "
+                             "num_sum = ?",
+                             key)
+                      .toString(),
+                  "04/11/2018 00:00");
+        EXPECT_EQ(db->scalar("SELECT day(fec) FROM F985SUMINI WHERE num_sum = ?", key).toInt(), 4);
+        const Recordset rs =
+            Recordset::openSnapshot(*db, "SELECT fec FROM F985SUMINI WHERE num_sum = ?", key);
+        EXPECT_EQ(rs.text("fec"), "04/11/2018");
+        EXPECT_EQ(rs.value("fec").toDateTime().time(), QTime(0, 0));
+    }
+}
+
+// A query read row by row keeps its statement while many other texts run
+// and are kept, and gives each value as a snapshot does.
+TEST(KeptStatements, AQueryReadRowByRowOutlivesManyOtherTexts) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    for (const char* n : {"A", "B", "C"})
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum, fec, "
+            "monto) VALUES (6,'1','200801','0985',?,'2008-01-15 00:00:00',12.5)",
+            {n}, ExecMode::FailOnError);
+    const QString sql =
+        "SELECT tip_doc_d, num_sum, fec, monto, cnumero, monto * 2 AS doble "
+        "FROM F985SUMINI ORDER BY num_sum";
+    Recordset snapshot = Recordset::openSnapshot(*db, sql);
+    RowReader rows(*db, sql);
+    QStringList seen;
+    for (; rows.next(); snapshot.moveNext()) {
+        ASSERT_FALSE(snapshot.eof());
+        for (int i = 0; i < rows.columnCount(); ++i)
+            EXPECT_EQ(rows.value(i), snapshot.fields().at(i).value) << i;
+        seen << rows.value(1).toString();
+        // More texts than are kept: the oldest give way, the running one stays.
+        for (int k = 0; k < 300; ++k)
+            EXPECT_TRUE(db->exec(QStringLiteral("UPDATE F985SUMINI SET cnumero = NULL WHERE "
+                                                "num_sum = 'none%1'")
+                                     .arg(k))
+                            .ok);
+    }
+    EXPECT_EQ(seen, (QStringList{"A", "B", "C"}));
 }
 
 TEST(Transaction, AllOrNothing) {

@@ -134,6 +134,51 @@ TEST_F(AnnexTest, WorkersWithoutRowsPrintZeroTotals) {
     EXPECT_TRUE(totals.endsWith(QStringLiteral(" 0")));
 }
 
+TEST_F(AnnexTest, WorkersShowTheReceiptsOfTheirOwnKind) {
+    declaration(period, {});
+    auto worker = [&](const char* kind, const char* surname) {
+        insert(QStringLiteral("INSERT INTO F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
+                              "tip_retencion, tip_doc_ret, num_doc_ret, apellido_p, nombre_1) "
+                              "VALUES (6, ?, ?, '0985', ?, 6, '10000000001', ?, 'ANA')"),
+               {ruc, period, QString::fromLatin1(kind), QString::fromLatin1(surname)});
+    };
+    auto receipt = [&](const QVariant& kind, int tipDoc, const char* number, const char* rec) {
+        insert(QStringLiteral("INSERT INTO F985RDDET (tip_doc_d, doc_id_d, periodo, formulario, "
+                              "tip_retencion, tip_doc_ret, num_doc_ret, num_ser, num_rec, "
+                              "fec_emi, mto_rec, por_rta, mto_rta, mto_ies) VALUES (6, ?, ?, "
+                              "'0985', ?, ?, ?, '0001', ?, '2018-01-05 00:00:00', 100, 10, 10, "
+                              "0)"),
+               {ruc, period, kind, tipDoc, QString::fromLatin1(number), QString::fromLatin1(rec)});
+    };
+    worker("R", "ALVA");
+    worker("D", "BRAVO");
+    // Any kind but "D" (letter case aside) belongs to the "R" worker.
+    receipt(QStringLiteral("R"), 6, "10000000001", "00000011");
+    receipt(QStringLiteral("D"), 6, "10000000001", "00000021");
+    receipt(QStringLiteral("N"), 6, "10000000001", "00000012");
+    receipt(QStringLiteral("d"), 6, "10000000001", "00000022");
+    receipt(QStringLiteral("r"), 6, "10000000001", "00000013");
+    // Another document type or number, or no kind at all: no one's.
+    receipt(QStringLiteral("R"), 1, "10000000001", "00000031");
+    receipt(QStringLiteral("R"), 6, "10000000002", "00000032");
+    receipt(QVariant(), 6, "10000000001", "00000033");
+    const QStringList l = print(period, 1, {1});
+    QStringList rows;
+    for (const QString& line : l) {
+        const QString t = line.section(QLatin1Char('|'), 3, 3);
+        if (t.contains(QLatin1String("0000003")) || t.contains(QLatin1String("DIETAS")) ||
+            t.contains(QLatin1String("0000001")) || t.contains(QLatin1String("ANA")))
+            rows << t.left(30).trimmed();
+    }
+    const QString r = QStringLiteral("   05/01/2018");
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1) RUC       10000000001 ALV"),
+                                 QStringLiteral("0001   00000011") + r,
+                                 QStringLiteral("0001   00000012") + r,
+                                 QStringLiteral("0001   00000013") + r,
+                                 QStringLiteral("2) RUC       10000000001 BRA"),
+                                 QStringLiteral("DIETAS"), QStringLiteral("DIETAS")}));
+}
+
 TEST_F(AnnexTest, CooperativeAssistantAloneCountsTwoSheets) {
     declaration(period, {{601, QStringLiteral("12500")}});
     const QStringList l = print(period, 1, {6});
