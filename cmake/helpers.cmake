@@ -1,29 +1,126 @@
-# korva_library(name SOURCES ... LIBS ...): a library of one folder.
+# The project's libraries are static unless KORVA_SHARED_LIBS is on. The
+# test builds (the ci and asan presets) turn it on: a hundred test programs
+# then each link a handful of shared libraries in a moment, instead of
+# copying every library they use into themselves.
+option(KORVA_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
+
+# korva_library(name [SHARED] SOURCES ... LIBS ...): a library of one folder;
+# SHARED makes it shared whatever KORVA_SHARED_LIBS says.
 function(korva_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(A_SHARED OR KORVA_SHARED_LIBS)
+    add_library(${name} SHARED ${A_SOURCES})
+    # Beside the programs' folder, which holds what is shipped; every
+    # reference must be found in the libraries named here, as in a static
+    # link of a program.
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# korva_test(name [GUI] SOURCES ... LIBS ...): one GoogleTest executable, run
+# korva_moc_if_needed(target): runs moc on a target only when one of its
+# sources, or the header beside one, declares a QObject class. The test
+# programs seldom do; without a moc step their sources compile as soon as
+# the headers are there, not after every library they link is built.
+function(korva_moc_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  set(needed OFF)
+  foreach(src IN LISTS sources)
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${path} DIRECTORY)
+    get_filename_component(stem ${path} NAME_WLE)
+    foreach(file IN ITEMS ${path} ${dir}/${stem}.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(hits)
+          set(needed ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
+endfunction()
+
+# korva_test(name [GUI] SOURCES ... LIBS ...): one GoogleTest program, run
 # by CTest with the offscreen Qt platform; GUI gives it a QApplication.
+# Its main() is built once for all (tests/support/mains).
 function(korva_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   if(A_GUI)
-    set(main ${PROJECT_SOURCE_DIR}/tests/support/mains/main_gui.cpp)
-    set(extra Qt6::Widgets)
+    set(main test_main_gui)
   else()
-    set(main ${PROJECT_SOURCE_DIR}/tests/support/mains/main_core.cpp)
-    set(extra)
+    set(main test_main_core)
   endif()
-  add_executable(${name} ${A_SOURCES} ${main})
-  target_link_libraries(${name} PRIVATE test_support ${A_LIBS} ${extra} GTest::gtest GTest::gmock)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${main} test_support ${A_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  korva_moc_if_needed(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_BIN=${CMAKE_BINARY_DIR}/bin;KORVA_SOURCE=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
+endfunction()
+
+# korva_test_folder(prefix LIBS ... [GUI_LIBS ...] [ALL_GUI] [PROGRAMS ...]
+#                   [DEFINITIONS ...]): the tests of the calling folder.
+#  - Each *_test.cpp is one test program, named prefix + its file name
+#    (without the prefix twice: updater_test.cpp in prefix updater_ stays
+#    updater_test). It links LIBS.
+#  - *_gui_test.cpp (every test with ALL_GUI) get a QApplication and
+#    GUI_LIBS too; they are left out while a GUI library does not exist.
+#  - The folder's *fixture.cpp files are compiled once, into the library
+#    <prefix>test_fixture that every test of the folder links (and that
+#    tests of other folders can name in their LIBS).
+#  - PROGRAMS: programs the tests run, built before them.
+#  - DEFINITIONS: compile definitions of every test of the folder.
+function(korva_test_folder prefix)
+  cmake_parse_arguments(A "ALL_GUI" "" "LIBS;GUI_LIBS;PROGRAMS;DEFINITIONS" ${ARGN})
+  set(libs ${A_LIBS})
+  file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*fixture.cpp)
+  if(fixtures)
+    set(fixture_lib ${prefix}test_fixture)
+    add_library(${fixture_lib} STATIC ${fixtures})
+    target_include_directories(${fixture_lib} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${fixture_lib} PUBLIC test_support ${A_LIBS} GTest::gtest GTest::gmock)
+    korva_moc_if_needed(${fixture_lib})
+    list(APPEND libs ${fixture_lib})
+  endif()
+  set(gui_ready ON)
+  foreach(lib IN LISTS A_GUI_LIBS)
+    if(NOT TARGET ${lib})
+      set(gui_ready OFF)
+    endif()
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    string(FIND "${stem}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(name ${stem})
+    else()
+      set(name ${prefix}${stem})
+    endif()
+    if(A_ALL_GUI OR stem MATCHES "_gui_test$")
+      if(NOT gui_ready)
+        continue()
+      endif()
+      korva_test(${name} GUI SOURCES ${src} LIBS ${libs} ${A_GUI_LIBS} Qt6::Test)
+    else()
+      korva_test(${name} SOURCES ${src} LIBS ${libs})
+    endif()
+    foreach(program IN LISTS A_PROGRAMS)
+      if(TARGET ${program})
+        add_dependencies(${name} ${program})
+      endif()
+    endforeach()
+    if(A_DEFINITIONS)
+      target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
+    endif()
+  endforeach()
 endfunction()
