@@ -29,6 +29,7 @@
 
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
+#include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/formadepagomxr.h"
 #include "core/ui/lookup_ubigeo.h"
@@ -38,7 +39,6 @@
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
 #include "declaration/ui/box_lines.h"
-#include "declaration/widgets/filtered_edit.h"
 #include "platform/db.h"
 
 namespace declaration {

@@ -5,8 +5,8 @@
 // with the "_" placeholders.
 #pragma once
 
+#include "core/ui/filtered_edit.h"
 #include "declaration/form_state.h"
-#include "declaration/widgets/filtered_edit.h"
 
 namespace declaration {
 

@@ -4,7 +4,7 @@
 
 namespace receipts::ui {
 
-BoundEdit::BoundEdit(QWidget* parent) : declaration::FilteredEdit(parent) {}
+BoundEdit::BoundEdit(QWidget* parent) : FilteredEdit(parent) {}
 
 void BoundEdit::mirror(const QString& text, bool enabled, bool visible,
                        std::optional<declaration::Background> background, bool displayOnly) {

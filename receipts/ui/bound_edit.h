@@ -7,13 +7,13 @@
 
 #include <functional>
 
+#include "core/ui/filtered_edit.h"
 #include "declaration/form_state.h"
-#include "declaration/widgets/filtered_edit.h"
 #include "declaration/widgets/model_edit.h"
 
 namespace receipts::ui {
 
-class BoundEdit : public declaration::FilteredEdit {
+class BoundEdit : public FilteredEdit {
     Q_OBJECT
 public:
     explicit BoundEdit(QWidget* parent = nullptr);

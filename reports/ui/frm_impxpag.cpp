@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -92,18 +93,30 @@ FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
     frame1->setGeometry(twips(180, 1380, 5235, 915));
     auto* label2 = new QLabel(QStringLiteral("&Desde :"), frame1);
     label2->setGeometry(twips(420, 360, 700, 285));
-    txtPagDesde = new QLineEdit(QStringLiteral("1"), frame1);
+    txtPagDesde = new FilteredEdit(frame1);
+    txtPagDesde->setText(QStringLiteral("1"));
     txtPagDesde->setObjectName(QStringLiteral("txtPagDesde"));
     txtPagDesde->setGeometry(twips(1140, 330, 855, 315));
     label2->setBuddy(txtPagDesde);
     auto* label1 = new QLabel(QStringLiteral("&Hasta :"), frame1);
     label1->setGeometry(twips(2340, 360, 700, 285));
-    txtPagHasta = new QLineEdit(QStringLiteral("1"), frame1);
+    txtPagHasta = new FilteredEdit(frame1);
+    txtPagHasta->setText(QStringLiteral("1"));
     txtPagHasta->setObjectName(QStringLiteral("txtPagHasta"));
     txtPagHasta->setGeometry(twips(3000, 330, 855, 315));
     label1->setBuddy(txtPagHasta);
-    txtPagDesde->installEventFilter(this);
-    txtPagHasta->installEventFilter(this);
+    // Digits, the point and blanks; Enter moves on as Tab does. A pasted or
+    // dropped text passes the same rule whole.
+    for (FilteredEdit* page : {txtPagDesde, txtPagHasta}) {
+        page->onKeyPress = [](int& key) {
+            if (key == 13) {
+                EnviaTab(QStringLiteral("TAB"));
+                key = 0;
+            } else if (key != 8 && !(key >= '0' && key <= '9') && key != '.' && key != ' ') {
+                key = 0;
+            }
+        };
+    }
 
     cmdPreliminar = new QPushButton(QStringLiteral("&Preliminar"), this);
     cmdPreliminar->setObjectName(QStringLiteral("cmdAccion(0)"));
@@ -119,27 +132,6 @@ FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
     setTabOrder(txtPagDesde, txtPagHasta);
     setTabOrder(txtPagHasta, cmdPreliminar);
     setTabOrder(cmdPreliminar, cmdCancelar);
-}
-
-bool FrmImpxPag::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == txtPagDesde || watched == txtPagHasta) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            EnviaTab(QStringLiteral("TAB"));
-            return true;
-        }
-        // Tab and Shift+Tab move the focus before any key reaches the field.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return QDialog::eventFilter(watched, event);
-        const QString text = key->text();
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace) {
-            const QChar c = text.at(0);
-            if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') &&
-                c != QLatin1Char(' '))
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FrmImpxPag::keyPressEvent(QKeyEvent* event) {

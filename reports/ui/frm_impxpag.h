@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+class FilteredEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +26,8 @@ public:
     QString tag;  // the report file's name in the report folder
 
     QLineEdit* txtTotPaginas = nullptr;
-    QLineEdit* txtPagDesde = nullptr;
-    QLineEdit* txtPagHasta = nullptr;
+    FilteredEdit* txtPagDesde = nullptr;
+    FilteredEdit* txtPagHasta = nullptr;
     QPushButton* cmdPreliminar = nullptr;  // cmdAccion(0)
     QPushButton* cmdCancelar = nullptr;    // cmdAccion(1)
 
@@ -36,7 +37,6 @@ public:
     void cancelar();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -20,6 +20,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/frm_rep_ret_per.h"
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
 
 using reports::FrmImpxPag;
@@ -105,6 +106,23 @@ TEST_F(RangeDialog, StartsWithPageOneAndTakesDigitsPointAndBlankOnly) {
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
     QTest::keyClick(dialog_->txtPagDesde, Qt::Key_Return);
     EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("1.5 "));
+}
+
+// A page pasted, dropped or composed passes the same rule as typed keys:
+// "5x" would otherwise preview from page 5 what the user never typed.
+TEST_F(RangeDialog, APastedPageTakesOnlyWhatTheKeysTake) {
+    using testsupport::Paste;
+    for (Paste route : testsupport::pasteRoutes()) {
+        SCOPED_TRACE(testsupport::routeName(route));
+        testsupport::emptyField(dialog_->txtPagDesde);
+        if (!testsupport::paste(dialog_->txtPagDesde, route, QStringLiteral("5x"))) continue;
+        EXPECT_EQ(dialog_->txtPagDesde->text(), QString());
+        testsupport::paste(dialog_->txtPagDesde, route, QStringLiteral("12"));
+        EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("12"));
+    }
+    EXPECT_EQ(testsupport::filteredFields(dialog_.get()).size(), 2);
+    EXPECT_EQ(testsupport::pastesUnlikeTyping(dialog_.get(), QStringLiteral("3a 4.")),
+              QStringList());
 }
 
 // A keyboard user types a range as 5, Tab, 7: Tab and Shift+Tab move the

@@ -11,7 +11,7 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "declaration/widgets/filtered_edit.h"
+#include "core/ui/filtered_edit.h"
 
 namespace testsupport {
 
@@ -99,14 +99,14 @@ inline bool paste(QLineEdit* field, Paste route, const QString& text) {
 
 // The fields of a window that pass their keys to a handler and take text
 // now, by object name (or place) for the messages.
-inline QList<declaration::FilteredEdit*> filteredFields(const QWidget* window) {
-    QList<declaration::FilteredEdit*> out;
-    for (auto* f : window->findChildren<declaration::FilteredEdit*>())
+inline QList<FilteredEdit*> filteredFields(const QWidget* window) {
+    QList<FilteredEdit*> out;
+    for (auto* f : window->findChildren<FilteredEdit*>())
         if (f->onKeyPress && f->isEnabled() && f->isVisibleTo(window) && !f->isReadOnly()) out << f;
     return out;
 }
 
-inline QString fieldName(const declaration::FilteredEdit* field) {
+inline QString fieldName(const FilteredEdit* field) {
     if (!field->objectName().isEmpty()) return field->objectName();
     return QStringLiteral("field at %1,%2").arg(field->x()).arg(field->y());
 }
@@ -125,7 +125,7 @@ inline void emptyField(QLineEdit* field) {
 // guards a route by emptying the clipboard, nothing arrives either way).
 inline QStringList pastesUnlikeTyping(QWidget* window, const QString& text) {
     QStringList faults;
-    for (declaration::FilteredEdit* field : filteredFields(window)) {
+    for (FilteredEdit* field : filteredFields(window)) {
         for (Paste route : pasteRoutes()) {
             emptyField(field);
             const QString empty = field->modelText();

@@ -7,14 +7,13 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "declaration/widgets/filtered_edit.h"
+#include "core/ui/filtered_edit.h"
 #include "declaration/widgets/model_edit.h"
 #include "platform/utilitario.h"
 #include "tests/support/paste_routes.h"
 
 namespace {
 
-using declaration::FilteredEdit;
 using declaration::ModelEdit;
 using testsupport::Paste;
 

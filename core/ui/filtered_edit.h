@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <functional>
 
-namespace declaration {
-
 class FilteredEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -53,5 +51,3 @@ protected:
 private:
     void pasteFrom(int clipboardMode);
 };
-
-}  // namespace declaration

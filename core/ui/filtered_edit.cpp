@@ -1,4 +1,4 @@
-#include "declaration/widgets/filtered_edit.h"
+#include "core/ui/filtered_edit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,8 +11,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-
-namespace declaration {
 
 namespace {
 
@@ -230,5 +228,3 @@ void FilteredEdit::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(&preedit);
     insertTyped(committed);
 }
-
-}  // namespace declaration
