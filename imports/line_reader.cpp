@@ -1,12 +1,14 @@
 #include "imports/line_reader.h"
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace imports {
 
 bool LineReader::open(const QString& path) {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) return false;
+    // Only a regular file: a FIFO would wait for a writer, and a device
+    // (a link to /dev/zero) would never end.
+    if (!platform::openInputFile(file_, path)) return false;
     open(&file_);
     return true;
 }

@@ -13,7 +13,8 @@ namespace imports {
 
 class LineReader {
 public:
-    // False when the file cannot be opened.
+    // False when the file cannot be opened or is no regular file (a
+    // FIFO, a device, a folder), at once.
     bool open(const QString& path);
     // Reads from a device already open (not owned).
     void open(QIODevice* device);

@@ -79,6 +79,54 @@ bool openResultFile(QFile& file, const QString& path, ResultMode mode, int* erro
     return true;
 }
 
+bool openInputFile(QFile& file, const QString& path, int* error) {
+    const auto fail = [error](int number) {
+        if (error) *error = number;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening a device can already do
+    // something.
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+    // Not blocking, in case a FIFO took the name meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(EINVAL);
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int number = errno;
+        ::close(fd);
+        return fail(number);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(EIO);
+    }
+    return true;
+}
+
+int writeFully(int fd, const char* bytes, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+bool isNoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 QString runtimeFolderFallback() {
     return QDir::tempPath() + QStringLiteral("/korva-%1").arg(static_cast<qulonglong>(::getuid()));
 }

@@ -1,6 +1,9 @@
 // Writing files so that a failure never passes for a success: a whole
 // file is written aside and put in place only when every byte reached the
 // disk, and result files are opened without following symbolic links.
+// Files from outside are read only when they are regular files, so that a
+// FIFO or a device at the name never makes a program wait or read without
+// end.
 #pragma once
 
 #include <QByteArray>
@@ -41,6 +44,23 @@ enum class ResultMode {
 // empty: callers keep the path themselves.
 bool openResultFile(QFile& file, const QString& path, ResultMode mode = ResultMode::Replace,
                     int* error = nullptr);
+
+// Opens a file the programs read (an import file, a settings or list
+// file, a report), for reading. A link is followed, but what it leads to
+// must be a regular file: a FIFO, a device, a folder or anything else is
+// refused at once, without waiting on it (false, with the system's error
+// number in `error` when given: ENOENT when nothing is there, EINVAL for
+// what is no regular file, EACCES, ...). The file is opened on the checked
+// descriptor, so `file.fileName()` stays empty.
+bool openInputFile(QFile& file, const QString& path, int* error = nullptr);
+
+// Writes all of `bytes` to an open descriptor; 0 when everything went,
+// else the system's error number (a write that stops short with no error
+// of its own counts as ENOSPC).
+int writeFully(int fd, const char* bytes, qint64 size);
+// A write failure that means no more room: the disk or the user's quota
+// is full, or the file may grow no further.
+bool isNoRoom(int error);
 
 // The folder for this user's lock and announcement files:
 // $KORVA_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else a folder of the user in

@@ -63,8 +63,8 @@ bool isKey(const QString& line, const QString& key) {
 }  // namespace
 
 QString readProfileString(const QString& section, const QString& key, const QString& file) {
-    QFile f(nativePath(file));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QFile f;
+    if (!openInputFile(f, nativePath(file))) return QString();
     const QList<Line> lines = splitLines(f.readAll());
     bool inSection = false;
     for (const Line& l : lines) {
@@ -87,13 +87,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     const QString path = nativePath(file);
     QByteArray bytes;
     QFile::Permissions perms;
-    {
-        QFile f(path);
-        if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly)) return false;
-            bytes = f.readAll();
-            perms = f.permissions();
-        }
+    if (QFileInfo::exists(path)) {
+        QFile f;
+        if (!openInputFile(f, path)) return false;
+        bytes = f.readAll();
+        perms = QFileInfo(path).permissions();
     }
     QList<Line> lines = splitLines(bytes);
     const QByteArray newLine = toCp1252(key + QLatin1Char('=') + value);

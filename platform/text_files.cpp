@@ -10,8 +10,8 @@
 namespace platform {
 
 std::optional<QStringList> readTextLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile file;
+    if (!openInputFile(file, path)) return std::nullopt;
     const QByteArray bytes = file.readAll();
     QStringList lines;
     qsizetype start = 0;

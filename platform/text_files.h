@@ -12,7 +12,8 @@ namespace platform {
 // dropped; a last line without an end is still a line, and a file that
 // ends with a line end has no empty line after it. Returns std::nullopt
 // when the file cannot be opened. Paths are taken as given: program paths
-// go through nativePath first.
+// go through nativePath first. Only a regular file is read (a link to one
+// included): anything else gives std::nullopt at once.
 std::optional<QStringList> readTextLines(const QString& path);
 // Writes (or appends) lines, each followed by CRLF. A new file is written
 // aside and then put in place, so a failure never leaves half a file.

@@ -67,8 +67,9 @@ QList<WindowPresence> listWindowPresences() {
     QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("*.window")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;  // vanished meanwhile
+        QFile file;
+        // Vanished meanwhile, or no regular file (a FIFO would wait).
+        if (!openInputFile(file, dir.filePath(name))) continue;
         const QByteArray body = file.readAll();
         file.close();
         const int first = body.indexOf('\n');

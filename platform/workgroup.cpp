@@ -23,8 +23,8 @@ QByteArray hashOf(const QByteArray& salt, const QString& password) {
 }
 
 QList<QByteArray> readAccounts(const QString& path, bool* ok) {
-    QFile f(nativePath(path));
-    *ok = f.open(QIODevice::ReadOnly);
+    QFile f;
+    *ok = openInputFile(f, nativePath(path));
     if (!*ok) return {};
     QList<QByteArray> lines = f.readAll().split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != kHeader) {

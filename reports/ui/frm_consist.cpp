@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstring>
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -90,10 +92,11 @@ void FrmConsist::Form_Load() {
         TxtPreliminar->setPlainText(handed_.join(u'\n') + u'\n');
         return;
     }
-    QFile file(platform::nativePath(gsArchivoRep));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    int error = 0;
+    if (!platform::openInputFile(file, platform::nativePath(gsArchivoRep), &error)) {
         platform::MsgBox(QStringLiteral("No se puede leer el archivo ") + gsArchivoRep +
-                             QStringLiteral(" : ") + file.errorString(),
+                             QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(error)),
                          platform::vbCritical, windowTitle());
         return;
     }

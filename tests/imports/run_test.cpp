@@ -271,6 +271,37 @@ TEST_F(Runs, ARucOrPeriodThatCannotNameAFileIsRefusedBeforeTheFile) {
     EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
 }
 
+// Only a regular file is imported: a FIFO at the import file's name (it
+// would wait for a writer) or a link to a device (/dev/zero never ends)
+// is a file that cannot be opened, at once, and nothing is written.
+TEST_F(Runs, AnImportFileThatIsNoRegularFileIsRefusedAtOnce) {
+    using testsupport::Planted;
+    const QString path =
+        platform::nativePath(importPaths(variant(ImportKind::Percepciones), folder(), gsDirRpt,
+                                         gsFormulario, gsRuc, gsPeriodo)
+                                 .importFile);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+        std::unique_ptr<Planted> planted;
+        if (fifo)
+            planted = std::make_unique<Planted>(Planted::Fifo, path);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        boxes_.clear();
+        const ImportResult r = run(ImportKind::Percepciones);
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+        }
+        EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Error Tecnico: 70 Permiso denegado"));
+        EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 0);
+        planted.reset();
+        QFile::remove(path);
+    }
+}
+
 // A run that fails rolls back whatever it wrote and leaves the pair.
 class FailedRuns : public ImportTest {
 protected:

@@ -254,3 +254,49 @@ TEST(ResultFiles, ARegularFileIsEmptiedKeptOrRefusedByTheMode) {
         QFile::remove(name);
     }
 }
+
+// A file from outside is read only when it is a regular file, a link to
+// one included: a FIFO (read through every reader of the platform, which
+// would wait for a writer), a link to a device (/dev/zero never ends) and
+// a folder are refused at once with EINVAL, and nothing is the ENOENT of
+// a missing file.
+TEST(InputFiles, OnlyARegularFileIsReadAndNothingWaits) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("list.txt");
+    writeAll(target, "[Options]\r\nSysPath=C:\\\r\n");
+    const QString name = dir.filePath("input.txt");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        int error;
+    } cases[] = {
+        {"regular file", [&] { writeAll(name, "[Options]\r\nSysPath=C:\\\r\n"); }, 0},
+        {"link to a regular file", [&] { ASSERT_TRUE(QFile::link(target, name)); }, 0},
+        {"link to a device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", name)); }, EINVAL},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(name)); }, EINVAL},
+        {"nothing", [] {}, ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        QFile file;
+        int error = 0;
+        EXPECT_EQ(openInputFile(file, name, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+        if (c.error == 0) EXPECT_EQ(file.readAll(), "[Options]\r\nSysPath=C:\\\r\n");
+        QFile::remove(name);
+        QDir().rmdir(name);
+    }
+    testsupport::Planted fifo(testsupport::Planted::Fifo, name);
+    ASSERT_TRUE(fifo.planted());
+    QFile file;
+    int error = 0;
+    EXPECT_FALSE(openInputFile(file, name, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(readTextLines(name), std::nullopt);
+    EXPECT_EQ(readProfileString("Options", "SysPath", name), QString());
+    EXPECT_FALSE(writeProfileString("Options", "SystemDB", "x", name));
+    EXPECT_EQ(checkWorkgroup(name, "korvausr", "Pw7!x2Qz"), WorkgroupCheck::Missing);
+    fifo.writerDone();
+    EXPECT_FALSE(fifo.writerWaited());
+}

@@ -55,10 +55,18 @@ void Planted::watch(int seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (wake_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) return;
     waited_ = true;
-    readFd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+    const QByteArray name = QFile::encodeName(path_);
+    // A writer that comes and goes lets each reader that waits go on.
+    const auto releaseReaders = [&name] {
+        const int writeFd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (writeFd >= 0) ::close(writeFd);
+    };
+    releaseReaders();
+    readFd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
     // Drain what the writer sends until the test is done with it.
     while (!done_) {
         lock.unlock();
+        releaseReaders();
         char buffer[4096];
         if (readFd_ >= 0) {
             while (::read(readFd_, buffer, sizeof buffer) > 0) {

@@ -1,9 +1,10 @@
-// Something planted at a name where a program writes a result: a symbolic
-// link to a victim file outside (which holds "keep"), or a FIFO. A FIFO
-// comes with a watch so that a writer that waits on it never waits for
-// ever: when the test has not called writerDone() after a few seconds, the
-// watch opens the FIFO for reading, which lets a blocked writer go on, and
-// says so.
+// Something planted at a name where a program writes a result or reads a
+// file: a symbolic link to a victim file outside (which holds "keep"), or
+// a FIFO. A FIFO comes with a watch so that a program that waits on it
+// never waits for ever: when the test has not called writerDone() after a
+// few seconds, the watch opens the FIFO for writing and closes it again,
+// which gives a blocked reader an empty file, then opens it for reading,
+// which lets a blocked writer go on, and says so.
 #pragma once
 
 #include <QString>
