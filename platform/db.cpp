@@ -630,7 +630,12 @@ bool Database::inTransaction() const {
 }
 
 void Database::beginTransaction() {
-    exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
+    // The whole file from the start: with only the write intent taken, a
+    // reader that holds the file makes every page the transaction has to
+    // spill out of the cache wait the busy timeout on its own, so a large
+    // write would sit for many minutes before it failed. Taken now, the
+    // lock is met once, within the one timeout.
+    exec(QStringLiteral("BEGIN EXCLUSIVE"), {}, ExecMode::FailOnError);
 }
 
 void Database::commit() {

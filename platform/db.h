@@ -135,7 +135,10 @@ public:
     // (3010 when it exists).
     void createTable(const TableDef& table);
 
-    // One transaction at a time: all of it lands or none of it.
+    // One transaction at a time: all of it lands or none of it. It holds
+    // the file for itself from its start, so that another program that
+    // reads or writes the file fails it here, within the busy timeout,
+    // whatever its size (DbError 3260).
     void beginTransaction();
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the

@@ -74,15 +74,17 @@ bool Module1::ActualizaBase(const QString& installFolder) {
 }
 
 void Module1::inPhase(const std::function<void()>& phase) {
-    bool open = false;
+    if (held_) return;
     try {
         db_->beginTransaction();
-        open = true;
     } catch (const platform::DbError& e) {
-        reportQueryError(e.number(), e.description());  // the statements still run on their own
+        // Each statement on its own would wait for the file again, and a
+        // box for each: one box, and the run writes nothing more.
+        reportQueryError(e.number(), e.description());
+        held_ = true;
+        return;
     }
     phase();
-    if (!open) return;
     try {
         db_->commit();
     } catch (const platform::DbError& e) {

@@ -128,11 +128,15 @@ private:
     void reportStatementError(const platform::ExecResult& result);
     platform::ExecResult execStatement(const QString& sql, const QVariantList& params,
                                        platform::ExecMode mode);
+    // Runs a phase in one transaction. A phase whose transaction cannot
+    // begin (another program holds the file) is reported once and ends
+    // the run's writing: no later phase runs.
     void inPhase(const std::function<void()>& phase);
 
     QString iniFile_;
     std::unique_ptr<platform::Database> db_;
     bool failed_ = false;
+    bool held_ = false;  // a phase met the file held by another program
 };
 
 // The whole run over a settings file (what the program tamrik does).

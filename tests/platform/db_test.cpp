@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <ctime>
@@ -502,6 +503,42 @@ TEST(Transaction, AllOrNothing) {
         t.commit();
     }
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
+
+// Another program that only reads the file (an open read transaction)
+// stops a write transaction of any size within the one busy timeout: a
+// write larger than the page cache must not wait that timeout again for
+// every page it spills (which took minutes). Nothing of it lands.
+TEST(Transaction, AReaderHoldingTheFileStopsALargeWriteAtOnce) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    db->exec("PRAGMA cache_size = 8");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN; SELECT count(*) FROM F985SUMINI", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    QElapsedTimer clock;
+    clock.start();
+    int number = 0;
+    try {
+        Transaction t(*db);
+        for (int i = 0; i < 4000; ++i)
+            db->exec(QStringLiteral("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, "
+                                    "formulario, num_sum, monto) VALUES (6, ?, '200801', "
+                                    "'0985', 'A', 1.5)"),
+                     {QString::number(10000000000 + i)}, ExecMode::FailOnError);
+        t.commit();
+    } catch (const DbError& e) {
+        number = e.number();
+    }
+    EXPECT_EQ(number, dberr::CouldNotUpdateLocked);
+    EXPECT_LT(clock.elapsed(), 30000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
 }
 
 // ---- A full disk -----------------------------------------------------------------

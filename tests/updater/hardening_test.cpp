@@ -11,12 +11,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 #include "host/schema.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
 
@@ -122,6 +124,29 @@ TEST(TamrikHardening, DatabaseBeingWrittenElsewhereStopsAtTheOpening) {
     EXPECT_FALSE(host.open()->tableExists("F985RETCAB"));
 }
 
+// Another program that only reads the file does not stop the opening, but
+// no phase can write: the first one says so in one box, the run writes
+// nothing more (every statement on its own would wait for the file
+// again) and ends as incomplete.
+TEST(TamrikHardening, DatabaseHeldByAReaderStopsTheRunAtItsFirstPhase) {
+    Install host;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(host.dbPath()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM PARAM", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3260\n"))
+        << boxes.last().prompt.toStdString();
+    auto db = host.open();
+    EXPECT_FALSE(db->tableExists("F985RETCAB"));
+    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
+}
+
 TEST(TamrikHardening, EmptyFileIsRefusedAndLeftEmpty) {
     Install host(false);
     QFile empty(host.dbPath());
@@ -155,15 +180,27 @@ TEST(TamrikHardening, LineTooLongForItsColumnIsReported) {
     EXPECT_EQ(host.open()->scalar("select count(*) from envio_t").toInt(), 2);
 }
 
+// A list that is missing, or no regular file (a FIFO would wait for a
+// writer for ever), cannot be read: its box names the path, at once.
 TEST(TamrikHardening, MissingListNamesThePathThatWasOpened) {
-    Install host;
-    QFile::remove(host.root() + "tmp/envigv.txt");
-    testsupport::ScriptedMessages boxes;
-    EXPECT_EQ(host.run(), RunStatus::Incomplete);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.last().prompt.startsWith("No se puede leer el archivo " + host.root() +
-                                               "tmp/envigv.txt."))
-        << boxes.last().prompt.toStdString();
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "missing");
+        Install host;
+        const QString list = host.root() + "tmp/envigv.txt";
+        QFile::remove(list);
+        std::unique_ptr<testsupport::Planted> planted;
+        if (fifo)
+            planted = std::make_unique<testsupport::Planted>(testsupport::Planted::Fifo, list);
+        testsupport::ScriptedMessages boxes;
+        EXPECT_EQ(host.run(), RunStatus::Incomplete);
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().prompt.startsWith("No se puede leer el archivo " + list + "."))
+            << boxes.last().prompt.toStdString();
+    }
 }
 
 // Each phase of the first run is one transaction: a few syncs, not some
