@@ -67,6 +67,10 @@ QString RegistraSpool(const QString& codRep, int tipDoc, const QString& docId);
 // The same on a given database and user (the command-line programs).
 QString RegistraSpool(platform::Database& db, const QString& usuario, const QString& codRep,
                       int tipDoc, const QString& docId);
+// Takes the spool row of a report file back (a report that could not be
+// written whole). The name is matched exactly; false when the row could
+// not be deleted.
+bool withdrawSpoolRow(platform::Database& db, const QString& archivo);
 
 // ---- Parameter rows -------------------------------------------------------------
 

@@ -118,3 +118,12 @@ QString RegistraSpool(platform::Database& db, const QString& usuario, const QStr
 QString RegistraSpool(const QString& codRep, int tipDoc, const QString& docId) {
     return RegistraSpool(core::baseDatos(), gsSysUser, codRep, tipDoc, docId);
 }
+
+bool withdrawSpoolRow(platform::Database& db, const QString& archivo) {
+    // Byte for byte: the column compares without regard to case, and a
+    // listing printed at once has a name of the same digits in lower case.
+    return db
+        .exec(QStringLiteral("DELETE FROM SPOOL WHERE Archivo = ? COLLATE BINARY"), {archivo},
+              platform::ExecMode::Skip)
+        .ok;
+}

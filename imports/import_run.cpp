@@ -555,7 +555,7 @@ void Run::closing() {
                platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
                QStringLiteral("Confirmar"));
     // Either answer writes and registers the listing; Yes shows it too,
-    // as far as it was written.
+    // when it was written whole (a listing cut short is withdrawn).
     giReporte = 3;
     gsDestino = QStringLiteral("ARCHIVO");
     gyTipoErrores = v_.tipoErrores;
@@ -565,8 +565,8 @@ void Run::closing() {
     // write it.
     gsArchivoRep = QDir(gsDirRpt).filePath(name);
     if (!reports::isReportRegistered(3)) registerImportReports();
-    ImprimirReporte(r_.paths.baseName);
-    if (answer == platform::vbYes && rq_.showReport) rq_.showReport(name);
+    const bool whole = reports::writeRegisteredReport(db_, r_.paths.baseName);
+    if (whole && answer == platform::vbYes && rq_.showReport) rq_.showReport(name);
 }
 
 ImportResult Run::go() {

@@ -1,5 +1,6 @@
 #include "printout/chooser.h"
 
+#include "core/base_datos.h"
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
@@ -75,7 +76,7 @@ std::optional<PrintedReport> printChosen(const std::optional<ChooserRow>& row) {
         return std::nullopt;
     }
     gsArchivoRep = platform::nativePath(gsDirRpt + QStringLiteral("\\") + report.fileName);
-    report.whole = ImprimirReporte(QString());
+    report.whole = reports::writeRegisteredReport(core::baseDatos(), QString());
     return report;
 }
 

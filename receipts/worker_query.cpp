@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 
+#include "core/base_datos.h"
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
@@ -355,7 +356,7 @@ QString WorkerQuery::writeListing(bool& whole) {
     gsDestino = QStringLiteral("ARCHIVO");
     const QString name = RegistraSpool(QStringLiteral("IGV012"), 6, trimBlanks(gsRuc));
     gsArchivoRep = QDir(gsDirRpt).filePath(name);
-    whole = ImprimirReporte(QString());
+    whole = reports::writeRegisteredReport(core::baseDatos(), QString());
     return name;
 }
 
@@ -367,9 +368,12 @@ void WorkerQuery::cmdPreliminar_Click() {
         try {
             bool whole = false;
             const QString name = writeListing(whole);
-            if (hourglass) hourglass(true);
-            if (muestraReporte) muestraReporte(name, QStringLiteral("Vprevia"));
-            if (hourglass) hourglass(false);
+            // A listing cut short was withdrawn, its failure shown.
+            if (whole) {
+                if (hourglass) hourglass(true);
+                if (muestraReporte) muestraReporte(name, QStringLiteral("Vprevia"));
+                if (hourglass) hourglass(false);
+            }
         } catch (const DbError& e) {
             if (hourglass) hourglass(false);
             if (e.number() != platform::dberr::FileNotFound) showTechnicalError(e.number());

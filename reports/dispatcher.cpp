@@ -1,10 +1,18 @@
 #include "reports/dispatcher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <map>
 
+#include "core/funciones_generales.h"
+#include "core/globals.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 #include "reports/record_writer.h"
 #include "reports/report_errors.h"
 #include "reports/report_state.h"
@@ -102,3 +110,22 @@ bool ImprimirReporte(const QString& name) {
     reports::busyPointer()(false);
     return whole;
 }
+
+namespace reports {
+
+bool writeRegisteredReport(platform::Database& db, const QString& name) {
+    if (ImprimirReporte(name)) return true;
+    const QString path = platform::nativePath(gsArchivoRep);
+    const QString archivo = QFileInfo(path).fileName();
+    const bool rowGone = withdrawSpoolRow(db, archivo);
+    // Only a regular file is ours: what refused the opening (a link, a
+    // FIFO) stays untouched.
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(file.constData());
+    // On a full disk the row may go only once the file has made room.
+    if (!rowGone) withdrawSpoolRow(db, archivo);
+    return false;
+}
+
+}  // namespace reports

@@ -34,6 +34,21 @@ void setBusyPointer(std::function<void(bool)> busy);
 // written.
 bool ImprimirReporte(const QString& name);
 
+namespace platform {
+class Database;
+}
+
+namespace reports {
+
+// ImprimirReporte for a report registered in the spool under the name of
+// gsArchivoRep. A report not written whole is withdrawn: its spool row
+// first and then its file, so that the spool never lists a report cut
+// short (nor, unless the row cannot go, a file that is not there).
+// Returns true when the report was written whole.
+bool writeRegisteredReport(platform::Database& db, const QString& name);
+
+}  // namespace reports
+
 namespace ModGen01 {
 using ::ImprimirReporte;
 }

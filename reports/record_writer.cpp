@@ -127,11 +127,14 @@ namespace {
 
 // A file that cannot be opened for output: the system's error as a number.
 int openErrorNumber(int systemError) {
-    return systemError == ENOSPC ? kErrDiskFull : kErrPathFileAccess;
+    return platform::isNoRoom(systemError) ? kErrDiskFull : kErrPathFileAccess;
 }
 
-int writeErrorNumber(const QFile& file) {
-    return file.error() == QFileDevice::ResourceError ? kErrDiskFull : kErrDeviceIo;
+// Writes the bytes straight to the file: a write that stops short of them
+// is a full disk (61), as is any lack of room; other failures are 57.
+void writeBytes(QFile& file, const QByteArray& bytes) {
+    const int error = platform::writeFully(file.handle(), bytes.constData(), bytes.size());
+    if (error != 0) throw ReportError(platform::isNoRoom(error) ? kErrDiskFull : kErrDeviceIo);
 }
 
 }  // namespace
@@ -169,9 +172,9 @@ void ReportFile::writeLine(const QString& line) {
     if (!isOpen()) throw ReportError(kErrBadFileMode);
     QByteArray bytes = platform::toCp1252(line);
     bytes.append("\r\n", 2);
-    if (file_->write(bytes) != bytes.size()) throw ReportError(kErrDiskFull);
-    // The line reaches the disk here: no room left for it is a full disk.
-    if (!file_->flush()) throw ReportError(writeErrorNumber(*file_));
+    // The line reaches the system here, so that what was written before a
+    // failure stays in the file.
+    writeBytes(*file_, bytes);
 }
 
 void ReportFile::close() {
@@ -182,16 +185,16 @@ void ReportFile::close() {
 }
 
 void copyReportFile(const QString& from, const QString& to) {
-    QFile source(platform::nativePath(from));
-    if (!source.open(QIODevice::ReadOnly)) throw ReportError(kErrPathFileAccess);
+    QFile source;
+    if (!platform::openInputFile(source, platform::nativePath(from)))
+        throw ReportError(kErrPathFileAccess);
     const QByteArray bytes = source.readAll();
     QFile target;
     int error = 0;
     if (!platform::openResultFile(target, platform::nativePath(to), platform::ResultMode::Replace,
                                   &error))
         throw ReportError(openErrorNumber(error));
-    if (target.write(bytes) != bytes.size() || !target.flush())
-        throw ReportError(writeErrorNumber(target));
+    writeBytes(target, bytes);
 }
 
 ReportFile& reportFile() {

@@ -66,8 +66,9 @@ public:
     bool isOpen() const;
     const QString& path() const { return path_; }
     // Writes the line and its CR LF and hands them to the system at once.
-    // Raises DbError 52 when no file is open, 61 (disk full) or 57 when
-    // writing fails.
+    // Raises DbError 52 when no file is open, 61 (disk full) when the
+    // line finds no room (a write that stops short included), 57 when
+    // writing fails otherwise.
     void writeLine(const QString& line);
     // Closes the file (nothing when none is open).
     void close();

@@ -279,7 +279,8 @@ void FrmTipPrnR::CmdImprimir_Click(int index) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto report = printChosen(row);
     QApplication::restoreOverrideCursor();
-    if (!report) return;
+    // A report cut short was withdrawn, its failure shown.
+    if (!report || !report->whole) return;
     if (index == 1) {
         directPrint()(report->fileName, this);
         return;

@@ -366,8 +366,9 @@ void FrmRepRetPer::cmdPreliminar_Click() {
     reportAction(QStringLiteral("No existen registros para visualizar"), false, [this] {
         const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
         gsArchivoRep = QDir(gsDirRpt).filePath(name);
-        ImprimirReporte(QString());
-        MuestraReporte(name, QStringLiteral("Vprevia"), this);
+        // A listing cut short was withdrawn, its failure shown.
+        if (reports::writeRegisteredReport(core::baseDatos(), QString()))
+            MuestraReporte(name, QStringLiteral("Vprevia"), this);
     });
 }
 
@@ -387,7 +388,7 @@ void FrmRepRetPer::cmdSpool_Click() {
     reportAction(QStringLiteral("No hay registros para imprimir"), true, [this] {
         const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
         gsArchivoRep = QDir(gsDirRpt).filePath(name);
-        if (ImprimirReporte(QString()))
+        if (reports::writeRegisteredReport(core::baseDatos(), QString()))
             platform::MsgBox(QStringLiteral("Se envió el reporte al Administrador de Reportes. ") +
                                  QStringLiteral("Ver opción UTILITARIOS del Mixarel"),
                              platform::vbInformation, QStringLiteral("Mensaje"));

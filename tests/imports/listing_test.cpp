@@ -1,6 +1,8 @@
 // The import error listing written from an importer's .Err file: its
 // header, pages, sub-totals, totals and sheet count.
+#include <QDir>
 #include <QFile>
+#include <memory>
 
 #include "core/globals.h"
 #include "imports/error_listing.h"
@@ -9,6 +11,8 @@
 #include "reports/dispatcher.h"
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/write_limit.h"
 
 using namespace importtest;
 
@@ -127,6 +131,51 @@ TEST_F(Listing, AMessageHoldingASeparatorKeepsItsLineWhole) {
     const QStringList l =
         listing(1, 1, QStringLiteral("20500000008 0001        1 primera|segunda"));
     EXPECT_TRUE(l.contains(blanks(20) + "20500000008 0001        1 primera segunda"));
+}
+
+// The listing of an import that finds the report folder full: the failure
+// is a full disk ("Disco lleno", 61, also when a line went only in part),
+// and the report cut short is taken back, its spool row and its file, and
+// not shown; the import's rows stay transferred.
+TEST_F(Listing, AListingCutShortByAFullDiskIsWithdrawn) {
+    QStringList lines{kAgent + QStringLiteral("|0001|1|15/03/2013|10.00|01|F001|456|10/03/2013|"
+                                              "100.00|")};
+    for (int i = 2; i < 200; ++i)
+        lines << kAgent + QStringLiteral("|0001|%1|15/03/2013|12a|01|F001|456|10/03/2013|100.00|")
+                              .arg(i);
+    const struct {
+        const char* name;
+        bool tmpfs;
+    } cases[] = {{"16 KiB left in RPT", true}, {"a short write", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+        std::unique_ptr<testsupport::SmallTmpfs> rpt;
+        if (c.tmpfs) {
+            rpt = std::make_unique<testsupport::SmallTmpfs>(16, gsDirRpt);
+            if (!rpt->mounted()) continue;  // no tmpfs can be mounted here
+        } else {
+            // The listing's file may grow to 8 KiB, and no further.
+            reports::registerReport(3, [](const QString& name) {
+                testsupport::WriteLimit limit(8192);
+                ImprimeErroresTransferencia(name);
+            });
+        }
+        writeImport(imports::ImportKind::Percepciones, lines);
+        boxes_.clear();
+        boxes_.answer(platform::vbYes);
+        const imports::ImportResult r = run(imports::ImportKind::Percepciones);
+        imports::registerImportReports();
+        EXPECT_EQ(r.transferred, 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TMPF985PERDET")), 1);
+        ASSERT_FALSE(boxes_.shown().isEmpty());
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Error Técnico : ( 61) Disco lleno"));
+        EXPECT_EQ(boxes_.last().title, QStringLiteral("Impresión"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from SPOOL")), 0);
+        EXPECT_EQ(QDir(gsDirRpt).entryList(QDir::Files | QDir::System), QStringList());
+        EXPECT_TRUE(shownReports_.isEmpty());
+    }
 }
 
 TEST_F(Listing, AMissingErrorFileEndsSilentlyAfterTheHeader) {

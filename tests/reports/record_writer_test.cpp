@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <memory>
 #include <string>
 
 #include "core/globals.h"
@@ -11,6 +12,7 @@
 #include "tests/reports/report_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/planted.h"
+#include "tests/support/write_limit.h"
 
 using reportstest::ReportFolder;
 
@@ -228,19 +230,38 @@ TEST(RecordWriter, LinksAndFifosAtTheNameAreRefusedWithoutWaiting) {
     }
 }
 
-// A line that finds no room on the disk is a full disk (61).
+// A line that finds no room is a full disk (61), also when part of it
+// went (a short write): on a disk filled up, on a small file system that
+// fills as the report grows, or where the file may grow no further.
 TEST(RecordWriter, AFullDiskIsDiscoLleno) {
-    testsupport::SmallTmpfs fs(64);
-    if (!fs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
-    reports::ReportFile file;
-    file.open(fs.filePath(QStringLiteral("test.prn")));
-    fs.fill();
-    try {
-        for (int i = 0; i < 100; ++i) file.writeLine(QString(1000, u'x'));
-        ADD_FAILURE() << "wrote on a full disk";
-    } catch (const platform::DbError& e) {
-        EXPECT_EQ(e.number(), reports::kErrDiskFull);
-        EXPECT_EQ(e.description(), QStringLiteral("Disco lleno"));
+    ReportFolder folder;
+    const QString inFolder = folder.file(QStringLiteral("test.prn"));
+    const struct {
+        const char* name;
+        int tmpfsKib;  // 0: in the report folder, the file's size limited
+        bool fill;
+    } cases[] = {{"filled up", 64, true}, {"small", 16, false}, {"size limit", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testsupport::SmallTmpfs> fs;
+        std::unique_ptr<testsupport::WriteLimit> limit;
+        QString path = inFolder;
+        if (c.tmpfsKib > 0) {
+            fs = std::make_unique<testsupport::SmallTmpfs>(c.tmpfsKib);
+            if (!fs->mounted()) continue;  // no tmpfs can be mounted here
+            path = fs->filePath(QStringLiteral("test.prn"));
+        }
+        reports::ReportFile file;
+        file.open(path);
+        if (c.fill) fs->fill();
+        if (!fs) limit = std::make_unique<testsupport::WriteLimit>(10000);
+        try {
+            for (int i = 0; i < 100; ++i) file.writeLine(QString(999, u'x'));
+            ADD_FAILURE() << "wrote on a full disk";
+        } catch (const platform::DbError& e) {
+            EXPECT_EQ(e.number(), reports::kErrDiskFull);
+            EXPECT_EQ(e.description(), QStringLiteral("Disco lleno"));
+        }
     }
 }
 
