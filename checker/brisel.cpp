@@ -6,12 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include "checker/internal.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/instance_lock.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -29,9 +29,7 @@ const QString kTituloError = QStringLiteral("Error en la información a enviar")
 }  // namespace
 
 QString singleInstanceLockPath() {
-    // In the user's own folder: in a shared one anyone could plant it.
-    const std::optional<QString> folder = platform::privateRuntimeFolder();
-    return folder ? *folder + QStringLiteral("/brisel.lock") : QString();
+    return platform::instanceLockPath(QStringLiteral("brisel"));
 }
 
 Main000::Main000() = default;
@@ -50,24 +48,25 @@ int Main000::Main(const QStringList& arguments) {
     // 1. One copy at a time; the lock goes with the run.
     const QString cerrojo = singleInstanceLockPath();
     if (cerrojo.isEmpty()) {
-        MsgBox(QStringLiteral("No se pudo crear el archivo de bloqueo: la carpeta ") +
-                   platform::runtimeFolderFallback() +
-                   QStringLiteral(" no es una carpeta privada del usuario."),
-               platform::vbCritical | platform::vbOKOnly, kTitulo);
+        MsgBox(platform::lockFolderRefusedText(), platform::vbCritical | platform::vbOKOnly,
+               kTitulo);
         return kFailed;
     }
-    QLockFile instancia(cerrojo);
-    instancia.setStaleLockTime(0);  // only a lock whose process has ended is stale
-    if (!instancia.tryLock(0)) {
-        if (instancia.error() == QLockFile::LockFailedError) {
+    // Only a running copy holds it: a lock file left behind, whatever it
+    // holds, is taken over.
+    platform::InstanceLockFile instancia(cerrojo);
+    switch (instancia.acquire()) {
+        case platform::InstanceLockFile::Outcome::Acquired:
+            break;
+        case platform::InstanceLockFile::Outcome::Running:
             MsgBox(QStringLiteral("La aplicación ya se encuentra en Ejecución"),
                    platform::vbInformation | platform::vbOKOnly, kTitulo);
-        } else {
+            return kFailed;
+        case platform::InstanceLockFile::Outcome::NotAFile:
+        case platform::InstanceLockFile::Outcome::Failed:
             // Without the lock nobody can tell whether another copy runs.
-            MsgBox(QStringLiteral("No se pudo crear el archivo ") + cerrojo,
-                   platform::vbCritical | platform::vbOKOnly, kTitulo);
-        }
-        return kFailed;
+            MsgBox(instancia.problemText(), platform::vbCritical | platform::vbOKOnly, kTitulo);
+            return kFailed;
     }
 
     // 2. The command line: one argument, quoted by the caller because the

@@ -1,23 +1,33 @@
 #include "shell/instance_lock.h"
 
-#include "platform/files.h"
+#include "platform/instance_lock.h"
 
 namespace shell {
 
-FileInstanceLock::FileInstanceLock(const QString& name) {
-    // Only in a folder no other account can write into.
-    if (const std::optional<QString> base = platform::privateRuntimeFolder())
-        path_ = *base + QLatin1Char('/') + name + QStringLiteral(".lock");
-}
+FileInstanceLock::FileInstanceLock(const QString& name) : path_(platform::instanceLockPath(name)) {}
+
+FileInstanceLock::~FileInstanceLock() = default;
 
 bool FileInstanceLock::acquire() {
-    if (path_.isEmpty()) return false;
-    if (lock_ && lock_->isLocked()) return true;
-    lock_ = std::make_unique<QLockFile>(path_);
-    // A lock left by a copy that ended (its process is gone) is taken over
-    // at once; a live holder is never considered stale.
-    lock_->setStaleLockTime(0);
-    return lock_->tryLock(0);
+    problem_.clear();
+    if (path_.isEmpty()) {
+        problem_ = platform::lockFolderRefusedText();
+        return false;
+    }
+    if (!lock_) lock_ = std::make_unique<platform::InstanceLockFile>(path_);
+    // Only a running copy holds it: a lock file left behind, whatever it
+    // holds, is taken over.
+    switch (lock_->acquire()) {
+        case platform::InstanceLockFile::Outcome::Acquired:
+            return true;
+        case platform::InstanceLockFile::Outcome::Running:
+            return false;
+        case platform::InstanceLockFile::Outcome::NotAFile:
+        case platform::InstanceLockFile::Outcome::Failed:
+            problem_ = lock_->problemText();
+            return false;
+    }
+    return false;
 }
 
 }  // namespace shell

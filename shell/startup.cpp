@@ -64,9 +64,16 @@ MDIFrm* Main(StartupEnvironment& environment) {
     }
 
     if (environment.lock && !environment.lock->acquire()) {
-        platform::MsgBox(QStringLiteral("La Aplicación ya se encuentra en ejecución"),
-                         platform::vbInformation | platform::vbOKOnly,
-                         QString::fromLatin1(kInstanceTitle));
+        // A lock that cannot be had is no running copy: say what stands in
+        // the way.
+        const QString problem = environment.lock->problem();
+        if (problem.isEmpty())
+            platform::MsgBox(QStringLiteral("La Aplicación ya se encuentra en ejecución"),
+                             platform::vbInformation | platform::vbOKOnly,
+                             QString::fromLatin1(kInstanceTitle));
+        else
+            platform::MsgBox(problem, platform::vbCritical | platform::vbOKOnly,
+                             QString::fromLatin1(kInstanceTitle));
         platform::endProgram(1);
     }
 

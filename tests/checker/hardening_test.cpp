@@ -1,8 +1,8 @@
 // Brisel against a hostile or failing machine: a disk that fills up,
 // links planted at its result files, and command lines in other encodings.
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "checker/brisel.h"
@@ -169,6 +171,63 @@ TEST_F(Hardening, FifosAtTheResultNamesAreRefusedWithoutWaiting) {
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
         ASSERT_FALSE(boxes_.shown().isEmpty());
         EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo escribir el archivo ") + name);
+    }
+}
+
+// Only a running copy holds the lock: a lock file that names no running
+// copy of the program (empty, garbage, another program's process) is
+// taken over and the run goes on. A folder, a link or a FIFO at its name
+// is refused at once with a box that names the path, and left as it is.
+TEST_F(Hardening, ABrokenLockIsTakenOverAndAnOddOneRefused) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString lock = checker::singleInstanceLockPath();
+    const QString victim = outsideDir() + QStringLiteral("/victim.txt");
+    const struct {
+        const char* what;
+        QByteArray contents;
+    } stale[] = {
+        {"empty", ""},
+        {"garbage", "no es un bloqueo\n"},
+        {"another program's process", "1\ninit\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto& c : stale) {
+        SCOPED_TRACE(c.what);
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.contents);
+        file.close();
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kInconsistent);
+        EXPECT_FALSE(QFile::exists(lock));  // the run took it and let it go
+    }
+    const char* odd[] = {"folder", "link", "FIFO"};
+    for (const char* what : odd) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<testsupport::Planted> planted;
+        if (what == odd[0])
+            ASSERT_TRUE(QDir().mkdir(lock));
+        else
+            planted = std::make_unique<testsupport::Planted>(
+                what == odd[1] ? testsupport::Planted::Link : testsupport::Planted::Fifo, lock,
+                victim);
+        QFile::remove(errPath());
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+            EXPECT_TRUE(planted->victimUntouched());
+        }
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_TRUE(boxes_.last().prompt.contains(lock)) << boxes_.last().prompt.toStdString();
+        EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
+        EXPECT_FALSE(QFile::exists(errPath()));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+        planted.reset();
+        QDir().rmdir(lock);
     }
 }
 

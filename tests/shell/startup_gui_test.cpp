@@ -26,11 +26,13 @@ public:
 class FakeLock : public shell::InstanceLock {
 public:
     bool free = true;
+    QString why;  // the problem of a lock that cannot be had
     int asked = 0;
     bool acquire() override {
         ++asked;
         return free;
     }
+    QString problem() const override { return why; }
 };
 
 class Startup : public ::testing::Test {
@@ -88,6 +90,19 @@ TEST_F(Startup, SecondCopyEndsWithItsMessage) {
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("La Aplicación ya se encuentra en ejecución"));
     EXPECT_EQ(boxes.last().title, QStringLiteral("MXR Zelmora"));
     EXPECT_EQ(boxes.last().icon(), platform::vbInformation);
+    EXPECT_EQ(shown, 0);
+}
+
+// A lock that cannot be had is no running copy: its own problem is shown.
+TEST_F(Startup, ALockThatCannotBeHadEndsWithItsProblem) {
+    hostWindow(QStringLiteral("Mixarel"), true);
+    lock.free = false;
+    lock.why = QStringLiteral("No se puede usar el archivo de bloqueo /run/orvand.lock");
+    ASSERT_TRUE(runEnds());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, lock.why);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("MXR Zelmora"));
+    EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
     EXPECT_EQ(shown, 0);
 }
 

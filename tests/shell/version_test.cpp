@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "core/globals.h"
 #include "host/schema.h"
 #include "platform/db.h"
 #include "shell/instance_lock.h"
+#include "tests/support/planted.h"
 
 namespace {
 
@@ -105,6 +110,48 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_FALSE(second.acquire());
     first.reset();
     EXPECT_TRUE(second.acquire());
+    qunsetenv("KORVA_RUNTIME_DIR");
+}
+
+// A lock file that no running copy holds (left empty or with anything in
+// it) is taken over; a folder, a link or a FIFO at its name is no running
+// copy either: refused at once, with a problem that names the path, and
+// left as it is.
+TEST(InstanceLock, ABrokenLockIsTakenOverAndAnOddOneRefused) {
+    QTemporaryDir runtime;
+    qputenv("KORVA_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString path = runtime.filePath(QStringLiteral("orvand.lock"));
+    for (const QByteArray& contents : {QByteArray(), QByteArray("\x01basura\n")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        shell::FileInstanceLock lock;
+        EXPECT_TRUE(lock.acquire());
+        EXPECT_EQ(lock.problem(), QString());
+    }
+    const char* odd[] = {"folder", "link", "FIFO"};
+    for (const char* what : odd) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<testsupport::Planted> planted;
+        if (what == odd[0])
+            ASSERT_TRUE(QDir().mkdir(path));
+        else
+            planted = std::make_unique<testsupport::Planted>(
+                what == odd[1] ? testsupport::Planted::Link : testsupport::Planted::Fifo, path,
+                runtime.filePath(QStringLiteral("victim.txt")));
+        shell::FileInstanceLock lock;
+        EXPECT_FALSE(lock.acquire());
+        EXPECT_TRUE(lock.problem().contains(path)) << lock.problem().toStdString();
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+            EXPECT_TRUE(planted->victimUntouched());
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        planted.reset();
+        QDir().rmdir(path);
+    }
     qunsetenv("KORVA_RUNTIME_DIR");
 }
 

@@ -1,0 +1,105 @@
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <cerrno>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace platform {
+
+QString instanceLockPath(const QString& program) {
+    // In the user's own folder: in a shared one anyone could plant it.
+    const std::optional<QString> folder = privateRuntimeFolder();
+    return folder ? *folder + QLatin1Char('/') + program + QStringLiteral(".lock") : QString();
+}
+
+QString lockFolderRefusedText() {
+    return QStringLiteral("No se pudo crear el archivo de bloqueo: la carpeta ") +
+           runtimeFolderFallback() + QStringLiteral(" no es una carpeta privada del usuario.");
+}
+
+InstanceLockFile::InstanceLockFile(QString path) : path_(std::move(path)) {}
+
+QString InstanceLockFile::problemText() const {
+    switch (last_) {
+        case Outcome::NotAFile:
+            return QStringLiteral("No se puede usar el archivo de bloqueo ") + path_ +
+                   QStringLiteral(
+                       ": en su lugar hay una carpeta, un enlace u otro archivo "
+                       "especial. Retírelo y vuelva a intentarlo.");
+        case Outcome::Failed:
+            return QStringLiteral("No se pudo crear el archivo ") + path_;
+        case Outcome::Acquired:
+        case Outcome::Running:
+            break;
+    }
+    return QString();
+}
+
+InstanceLockFile::~InstanceLockFile() {
+    if (fd_ < 0) return;
+    // Taken away while still held, so that nobody takes the lock of a
+    // file that is no longer at the name.
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
+}
+
+InstanceLockFile::Outcome InstanceLockFile::acquire() {
+    last_ = take();
+    return last_;
+}
+
+InstanceLockFile::Outcome InstanceLockFile::take() {
+    if (fd_ >= 0) return Outcome::Acquired;
+    const QByteArray name = QFile::encodeName(path_);
+    // A few rounds: the holder may take its file away between our opening
+    // and our lock.
+    for (int round = 0; round < 8; ++round) {
+        struct stat st;
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return Outcome::NotAFile;
+        const int fd =
+            ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return Outcome::NotAFile;
+            error_ = errno;
+            return Outcome::Failed;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Outcome::NotAFile;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int number = errno;
+            ::close(fd);
+            if (number == EWOULDBLOCK) return Outcome::Running;
+            error_ = number;
+            return Outcome::Failed;
+        }
+        struct stat now;
+        if (::lstat(name.constData(), &now) != 0 || now.st_dev != st.st_dev ||
+            now.st_ino != st.st_ino) {
+            ::close(fd);  // the holder that ended took this one away
+            continue;
+        }
+        // For people who look: the process and the program that hold it.
+        // A full disk here does not make the lock any less held.
+        const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                  QCoreApplication::applicationName().toUtf8() + '\n' +
+                                  QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(fd, 0) == 0) writeFully(fd, holder.constData(), holder.size());
+        fd_ = fd;
+        return Outcome::Acquired;
+    }
+    error_ = EAGAIN;
+    return Outcome::Failed;
+}
+
+}  // namespace platform
