@@ -47,10 +47,9 @@ public:
         paintItem(painter_, item);
     }
     bool finish() {
-        if (painter_.isActive()) return painter_.end();
         // Nothing to draw: an empty job still makes its one page.
-        if (!painter_.begin(&printer_)) return false;
-        return painter_.end();
+        if (!painter_.isActive() && !painter_.begin(&printer_)) return false;
+        return painter_.end() && platform::finishPrint(printer_);
     }
 
 private:

@@ -41,7 +41,7 @@ public:
     void endDoc() override {
         const bool ended = painter_.end();
         if (!ended || printer_->printerState() == QPrinter::Aborted ||
-            printer_->printerState() == QPrinter::Error)
+            printer_->printerState() == QPrinter::Error || !platform::finishPrint(*printer_))
             throw PrintError{20545, QStringLiteral("La impresión no se completó")};
     }
     void killDoc() override {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,8 +17,10 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/muestra_reporte.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/write_limit.h"
 
 using reports::FrmPreview;
 using reportstest::ReportFolder;
@@ -244,6 +248,56 @@ TEST(Viewer, APdfThatCannotBeWrittenIsNoPrinter) {
         EXPECT_EQ(boxes.last().prompt,
                   QStringLiteral("No existe una impresora seleccionada.Verifique."));
         EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+    }
+}
+
+// A print whose PDF finds no room (a full disk, or a file that may grow no
+// further) is a failed print, and the earlier PDF stays whole: the new one
+// is written aside and takes its place only when it ends with its end mark.
+TEST(Viewer, APdfCutShortLeavesTheEarlierOneWhole) {
+    const struct {
+        const char* name;
+        bool tmpfs;
+    } cases[] = {{"full disk", true}, {"short write", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportFolder folder;
+        noRange();
+        std::unique_ptr<testsupport::SmallTmpfs> fs;
+        QString pdfFolder = folder.file(QStringLiteral("pdf"));
+        QDir().mkpath(pdfFolder);
+        if (c.tmpfs) {
+            fs = std::make_unique<testsupport::SmallTmpfs>(1024, pdfFolder);
+            if (!fs->mounted()) continue;  // no tmpfs can be mounted here
+        }
+        const QString pdf = pdfFolder + QStringLiteral("/out.pdf");
+        qputenv("KORVA_PRINT_PDF", pdf.toLocal8Bit());
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(3));
+        testsupport::ScriptedMessages boxes;
+        ASSERT_TRUE(MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx")));
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        const QByteArray whole = earlier.readAll();
+        earlier.close();
+        ASSERT_TRUE(whole.trimmed().endsWith("%%EOF"));
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(12));
+        bool printed = true;
+        if (fs) {
+            fs->fill();
+            printed = MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx"));
+            fs->free();
+        } else {
+            testsupport::WriteLimit limit(2048);
+            printed = MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx"));
+        }
+        qunsetenv("KORVA_PRINT_PDF");
+        EXPECT_FALSE(printed);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), whole);
+        EXPECT_EQ(QDir(pdfFolder).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.last().prompt,
+                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
     }
 }
 
