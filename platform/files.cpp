@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <functional>
 
 namespace platform {
 
@@ -18,6 +19,24 @@ namespace {
 bool isNonRegular(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Hands a descriptor opened without blocking to `file` when it is a
+// regular file and `prepare` went well, blocking again; otherwise closes
+// it. 0, or the system's error number (EINVAL for what is no regular
+// file).
+int adoptRegularFile(QFile& file, int fd, QIODevice::OpenMode mode,
+                     const std::function<bool()>& prepare) {
+    struct stat st;
+    int number = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        number = EINVAL;
+    else if (!prepare() || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        number = errno != 0 ? errno : EIO;
+    else if (!file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        number = EIO;
+    if (number != 0) ::close(fd);
+    return number;
 }
 
 }  // namespace
@@ -60,23 +79,11 @@ bool openResultFile(QFile& file, const QString& path, ResultMode mode, int* erro
     if (mode == ResultMode::NewOnly) flags |= O_EXCL;
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
     if (fd < 0) return fail(errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(EINVAL);
-    }
-    // Emptied only now that it is known to be a regular file.
-    if ((mode == ResultMode::Replace && ::ftruncate(fd, 0) != 0) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int number = errno;
-        ::close(fd);
-        return fail(number);
-    }
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(EIO);
-    }
-    return true;
+    // Emptied only once it is known to be a regular file.
+    const int number = adoptRegularFile(file, fd, QIODevice::WriteOnly, [mode, fd] {
+        return mode != ResultMode::Replace || ::ftruncate(fd, 0) == 0;
+    });
+    return number == 0 || fail(number);
 }
 
 bool openInputFile(QFile& file, const QString& path, int* error) {
@@ -93,20 +100,8 @@ bool openInputFile(QFile& file, const QString& path, int* error) {
     // Not blocking, in case a FIFO took the name meanwhile.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(EINVAL);
-    }
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int number = errno;
-        ::close(fd);
-        return fail(number);
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(EIO);
-    }
-    return true;
+    const int number = adoptRegularFile(file, fd, QIODevice::ReadOnly, [] { return true; });
+    return number == 0 || fail(number);
 }
 
 int writeFully(int fd, const char* bytes, qint64 size) {

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "checker/brisel.h"
@@ -201,24 +200,17 @@ TEST_F(Hardening, ABrokenLockIsTakenOverAndAnOddOneRefused) {
         EXPECT_EQ(runBrisel({commandLine()}), checker::kInconsistent);
         EXPECT_FALSE(QFile::exists(lock));  // the run took it and let it go
     }
-    const char* odd[] = {"folder", "link", "FIFO"};
-    for (const char* what : odd) {
-        SCOPED_TRACE(what);
-        std::unique_ptr<testsupport::Planted> planted;
-        if (what == odd[0])
-            ASSERT_TRUE(QDir().mkdir(lock));
-        else
-            planted = std::make_unique<testsupport::Planted>(
-                what == odd[1] ? testsupport::Planted::Link : testsupport::Planted::Fifo, lock,
-                victim);
+    using testsupport::Planted;
+    for (const Planted::Kind kind : {Planted::Folder, Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, lock, victim);
+        ASSERT_TRUE(planted.planted());
         QFile::remove(errPath());
         boxes_.clear();
         EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
-        if (planted) {
-            planted->writerDone();
-            EXPECT_FALSE(planted->writerWaited());
-            EXPECT_TRUE(planted->victimUntouched());
-        }
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        EXPECT_TRUE(planted.victimUntouched());
         ASSERT_EQ(boxes_.count(), 1);
         EXPECT_TRUE(boxes_.last().prompt.contains(lock)) << boxes_.last().prompt.toStdString();
         EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
@@ -226,8 +218,6 @@ TEST_F(Hardening, ABrokenLockIsTakenOverAndAnOddOneRefused) {
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode));
-        planted.reset();
-        QDir().rmdir(lock);
     }
 }
 

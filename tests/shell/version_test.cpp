@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -130,27 +129,18 @@ TEST(InstanceLock, ABrokenLockIsTakenOverAndAnOddOneRefused) {
         EXPECT_TRUE(lock.acquire());
         EXPECT_EQ(lock.problem(), QString());
     }
-    const char* odd[] = {"folder", "link", "FIFO"};
-    for (const char* what : odd) {
-        SCOPED_TRACE(what);
-        std::unique_ptr<testsupport::Planted> planted;
-        if (what == odd[0])
-            ASSERT_TRUE(QDir().mkdir(path));
-        else
-            planted = std::make_unique<testsupport::Planted>(
-                what == odd[1] ? testsupport::Planted::Link : testsupport::Planted::Fifo, path,
-                runtime.filePath(QStringLiteral("victim.txt")));
+    using testsupport::Planted;
+    for (const Planted::Kind kind : {Planted::Folder, Planted::Link, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, path, runtime.filePath(QStringLiteral("victim.txt")));
+        ASSERT_TRUE(planted.planted());
         shell::FileInstanceLock lock;
         EXPECT_FALSE(lock.acquire());
         EXPECT_TRUE(lock.problem().contains(path)) << lock.problem().toStdString();
-        if (planted) {
-            planted->writerDone();
-            EXPECT_FALSE(planted->writerWaited());
-            EXPECT_TRUE(planted->victimUntouched());
-        }
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        EXPECT_TRUE(planted.victimUntouched());
         EXPECT_FALSE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
-        planted.reset();
-        QDir().rmdir(path);
     }
     qunsetenv("KORVA_RUNTIME_DIR");
 }

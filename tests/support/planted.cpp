@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <chrono>
 #include <csignal>
@@ -19,6 +20,10 @@ Planted::Planted(Kind kind, const QString& path, const QString& victim, int seco
         planted_ = planted_ && QFile::link(victim, path);
         return;
     }
+    if (kind == Folder) {
+        planted_ = QDir().mkdir(path);
+        return;
+    }
     // A writer let go and then left without a reader must not end the test.
     std::signal(SIGPIPE, SIG_IGN);
     planted_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
@@ -29,7 +34,8 @@ Planted::~Planted() {
     writerDone();
     if (thread_.joinable()) thread_.join();
     if (readFd_ >= 0) ::close(readFd_);
-    if (planted_) ::unlink(QFile::encodeName(path_).constData());
+    if (planted_ && kind_ == Folder) QDir().rmdir(path_);
+    if (planted_ && kind_ != Folder) ::unlink(QFile::encodeName(path_).constData());
 }
 
 void Planted::writerDone() {

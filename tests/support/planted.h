@@ -1,6 +1,6 @@
 // Something planted at a name where a program writes a result or reads a
-// file: a symbolic link to a victim file outside (which holds "keep"), or
-// a FIFO. A FIFO comes with a watch so that a program that waits on it
+// file: a symbolic link to a victim file outside (which holds "keep"), a
+// folder, or a FIFO. A FIFO comes with a watch so that a program that waits on it
 // never waits for ever: when the test has not called writerDone() after a
 // few seconds, the watch opens the FIFO for writing and closes it again,
 // which gives a blocked reader an empty file, then opens it for reading,
@@ -16,13 +16,15 @@ namespace testsupport {
 
 class Planted {
 public:
-    enum Kind { Link, Fifo };
+    enum Kind { Link, Fifo, Folder };
     Planted(Kind kind, const QString& path, const QString& victim = QString(), int seconds = 5);
     ~Planted();  // ends the watch and removes what stands at the name
     Planted(const Planted&) = delete;
     Planted& operator=(const Planted&) = delete;
 
-    static const char* kindName(Kind kind) { return kind == Link ? "link" : "FIFO"; }
+    static const char* kindName(Kind kind) {
+        return kind == Link ? "link" : kind == Fifo ? "FIFO" : "folder";
+    }
     bool planted() const { return planted_; }
     // The writer's step is over: the watch stands down.
     void writerDone();

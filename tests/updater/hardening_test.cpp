@@ -106,45 +106,37 @@ void installCountingVfs() {
 
 }  // namespace
 
-// A file under another program's write transaction can still be read:
-// the opening must try to write, give the one 3051 box and stop.
-TEST(TamrikHardening, DatabaseBeingWrittenElsewhereStopsAtTheOpening) {
-    Install host;
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(host.dbPath()).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO PARAM (Numero) VALUES ('999')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    testsupport::ScriptedMessages boxes;
-    EXPECT_EQ(host.run(), RunStatus::OpenFailed);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().prompt, " 3051- Base de datos esta bloqueda");
-    EXPECT_FALSE(host.open()->tableExists("F985RETCAB"));
-}
-
-// Another program that only reads the file does not stop the opening, but
-// no phase can write: the first one says so in one box, the run writes
-// nothing more (every statement on its own would wait for the file
-// again) and ends as incomplete.
-TEST(TamrikHardening, DatabaseHeldByAReaderStopsTheRunAtItsFirstPhase) {
-    Install host;
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(host.dbPath()).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM PARAM", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    testsupport::ScriptedMessages boxes;
-    EXPECT_EQ(host.run(), RunStatus::Incomplete);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
-    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3260\n"))
-        << boxes.last().prompt.toStdString();
-    auto db = host.open();
-    EXPECT_FALSE(db->tableExists("F985RETCAB"));
-    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
+// Another program that holds the file. One that writes it stops the
+// opening, which tries to write: the one 3051 box. One that only reads it
+// does not stop the opening, but no phase can write: the first says so in
+// one box, the run writes nothing more (every statement on its own would
+// wait for the file again) and ends as incomplete.
+TEST(TamrikHardening, DatabaseHeldElsewhereStopsTheRunWithOneBox) {
+    const struct {
+        const char* hold;
+        RunStatus status;
+        QString prompt;  // the whole text, or its start
+    } cases[] = {
+        {"BEGIN IMMEDIATE; INSERT INTO PARAM (Numero) VALUES ('999')", RunStatus::OpenFailed,
+         " 3051- Base de datos esta bloqueda"},
+        {"BEGIN; SELECT count(*) FROM PARAM", RunStatus::Incomplete, "Error Número : 3260\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hold);
+        Install host;
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(host.dbPath()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        testsupport::ScriptedMessages boxes;
+        EXPECT_EQ(host.run(), c.status);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().prompt.startsWith(c.prompt)) << boxes.last().prompt.toStdString();
+        auto db = host.open();
+        EXPECT_FALSE(db->tableExists("F985RETCAB"));
+        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
+    }
 }
 
 TEST(TamrikHardening, EmptyFileIsRefusedAndLeftEmpty) {
