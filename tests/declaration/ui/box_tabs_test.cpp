@@ -234,6 +234,44 @@ TEST_F(BoxTabsTest, FromMarch2020BoxOtherCreditsLosesItsNumberAndCaption) {
     EXPECT_FALSE(form->box(169)->isEnabled());
 }
 
+// The debt row "Otros créditos permitidos por ley." holds box 306 until
+// 202003 and box 336 from then on; its number says which.
+TEST_F(BoxTabsTest, TheOtherCreditsRowShowsTheNumberOfItsBox) {
+    const struct {
+        const char* mask;
+        int box;
+    } cases[] = {{"072003", 306}, {"082003", 306}, {"022020", 306}, {"032020", 336}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto form = newDeclaration(QLatin1String(c.mask));
+        enter(*form, 7);
+        ASSERT_TRUE(form->box(c.box)->isVisible());
+        EXPECT_EQ(beside(form->box(c.box), page(*form, 7)).number, QString::number(c.box));
+    }
+}
+
+// The question on the income statement shows only where its answer is
+// kept: from 201208, in the months that give it a date.
+TEST_F(BoxTabsTest, TheIncomeStatementQuestionShowsOnlyWhereItsAnswerIsKept) {
+    const struct {
+        const char* mask;
+        const char* date;  // nullptr: not asked
+    } cases[] = {{"072003", nullptr},       {"122008", nullptr},      {"072012", nullptr},
+                 {"082012", "30 de junio"}, {"032015", nullptr},      {"052015", "30 de abril"},
+                 {"092015", "31 de julio"}, {"052024", "30 de abril"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto form = newDeclaration(QLatin1String(c.mask));
+        enter(*form, 2);
+        QWidget* frame = form->control(QStringLiteral("frmEstGanPer"));
+        EXPECT_EQ(frame->isVisible(), c.date != nullptr);
+        if (!c.date) continue;
+        auto* question = qobject_cast<QLabel*>(form->control(QStringLiteral("lblEstGanPerd")));
+        EXPECT_TRUE(question->text().contains(QLatin1String(c.date)))
+            << question->text().toStdString();
+    }
+}
+
 TEST_F(BoxTabsTest, TheIncomeTaxHeadingFollowsTheRegime) {
     auto form = newDeclaration(QStringLiteral("052024"), renta::Especial);
     auto* heading = qobject_cast<QLabel*>(form->control(QStringLiteral("lblNum(133)")));
