@@ -346,6 +346,50 @@ TEST_F(BoxTabsTest, DebtColumnsShowWhole) {
     }
 }
 
+// The part of `w` that the frames holding it show, in the coordinates of
+// `top`, one of them.
+QRect shownPart(QWidget* w, QWidget* top) {
+    QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    return r;
+}
+
+// The horizontal scroll bar stands clear of the debt rows at every place of
+// the vertical one, and scrolled to the bottom the last row shows whole.
+TEST_F(BoxTabsTest, TheLastDebtRowShowsWholeAboveTheScrollBar) {
+    for (const char* mask : {"052000", "072002", "102002", "062003", "062005", "052024"}) {
+        SCOPED_TRACE(mask);
+        auto form = newDeclaration(QLatin1String(mask));
+        enter(*form, 7);
+        QWidget* section = form->control(QStringLiteral("Frame8"));
+        QWidget* viewport = form->control(QStringLiteral("Frame11"));
+        QScrollBar* rows = form->vsVertical();
+        const int last = rows->isVisible() ? rows->maximum() : rows->minimum();
+        for (int v = rows->minimum(); v <= last; ++v) {
+            if (rows->isVisible()) rows->setValue(v);
+            QApplication::processEvents();
+            const QRect bar = form->hScroll1()->geometry();
+            QList<QLineEdit*> shown;
+            int lowestTop = 0;
+            for (QLineEdit* e : viewport->findChildren<QLineEdit*>()) {
+                const QRect part = shownPart(e, section);
+                if (!e->isVisible() || part.isEmpty()) continue;
+                EXPECT_FALSE(part.intersects(bar)) << e->objectName().toStdString() << " at " << v;
+                shown << e;
+                lowestTop = std::max(lowestTop, e->mapTo(section, QPoint(0, 0)).y());
+            }
+            ASSERT_FALSE(shown.isEmpty());
+            if (v < last) continue;
+            // The boxes of the last row, whichever frame of the row holds them.
+            for (QLineEdit* e : shown)
+                if (e->mapTo(section, QPoint(0, 0)).y() >= lowestTop - 2)
+                    EXPECT_EQ(shownPart(e, section).size(), e->size())
+                        << e->objectName().toStdString();
+        }
+    }
+}
+
 // The frames of the income-tax tab, placed by the period, the regime and the
 // answers, never cover one another.
 TEST_F(BoxTabsTest, IncomeTaxFramesDoNotOverlap) {
