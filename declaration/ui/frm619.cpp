@@ -1489,6 +1489,9 @@ void Frm619::mouseMoveEvent(QMouseEvent* event) {
 bool Frm619::eventFilter(QObject* watched, QEvent* e) {
     if (watched == cmbRuc_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // Tab moves on before the list sees a key, as everywhere in the form.
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return QDialog::eventFilter(watched, e);
         int code = vbKeyCode(k);
         if (code < 0) code = 1;
         logic_->CmbRuc_KeyDown(code, vbShift(k));

@@ -81,9 +81,14 @@ TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
               "COMERCIAL LOS ANDES S.A.C.");
     EXPECT_EQ(panels.panel(core::StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
 
-    // Arrow keys do not change the taxpayer.
+    // Arrow keys do not change the taxpayer; Tab goes on to the period.
+    form->activateWindow();
+    QApplication::processEvents();
+    ruc->setFocus();
     QTest::keyClick(ruc, Qt::Key_Down);
     EXPECT_EQ(ruc->currentIndex(), index);
+    QTest::keyClick(ruc, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->mkePeriodo());
 
     QLineEdit* periodo = form->mkePeriodo();
     periodo->setFocus();
