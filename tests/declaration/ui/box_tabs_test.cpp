@@ -200,16 +200,10 @@ TEST_F(BoxTabsTest, SalesSectionsOfOtherPeriodsStayHidden) {
         enter(*form, 1, 1);
         for (const QString& f : frames)
             EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();
-        enter(*form, 0);
-        form->cmdGrabar()->click();
-        form->model().state.bModificado = false;
-        form->cmdSalir()->click();
+        saveAndClose(*form);
     }
     {
-        giModo = 2;
-        gsRuc = QStringLiteral("20501234568");
-        gsPeriodo = QStringLiteral("202405");
-        auto form = open();
+        auto form = reopen(QStringLiteral("202405"));
         enter(*form, 1, 1);
         for (const QString& f : frames)
             EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();

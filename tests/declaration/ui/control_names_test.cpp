@@ -253,21 +253,7 @@ TEST_P(ControlNamesTest, EveryNamedControlIsAWidgetThatFollowsIt) {
     }
     {
         // Its sent copy, read-only.
-        insert(
-            QStringLiteral("INSERT INTO HCAB (tip_doc_d, doc_id_d, periodo, formulario, "
-                           "semana, correl, estado) SELECT tip_doc_d, doc_id_d, periodo, "
-                           "formulario, semana, '001', 1 FROM CAB"));
-        insert(
-            QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, "
-                           "semana, correl, casilla, i_valor, estado) SELECT tip_doc_d, "
-                           "doc_id_d, periodo, formulario, semana, '001', casilla, i_valor, "
-                           "estado FROM DET"));
-        giModo = 2;
-        gbHistorico = true;
-        gsCorrel = QStringLiteral("001");
-        gsRuc = ruc;
-        gsPeriodo = periodo;
-        auto form = open();
+        auto form = openSent(periodo);
         found << mismatches(*form, "sent, loaded");
         walk(*form);
         found << mismatches(*form, "sent");

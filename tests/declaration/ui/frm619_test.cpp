@@ -337,16 +337,9 @@ TEST_F(Frm619Test, TabReachesEveryOpenBoxInRowOrderThenTheButtons) {
         // 116 asks (else the focus goes to box 173).
         form->model().FrmCoeficiente.setCell(1, CoeficienteIgv::VenNac, QStringLiteral("1000"));
         if (c.reopened) {
-            enter(*form, 1, 1);
             form->model().setText(100, QStringLiteral("1000"));
-            enter(*form, 0);
-            form->cmdGrabar()->click();
-            form->model().state.bModificado = false;
-            form->cmdSalir()->click();
-            giModo = 2;
-            gsRuc = QStringLiteral("20501234568");
-            gsPeriodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
-            form = open();
+            saveAndClose(*form);
+            form = reopen(QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2));
         }
         form->activateWindow();
         QApplication::processEvents();
@@ -436,27 +429,9 @@ TEST_F(Frm619Test, TheViewOfASentDeclarationTakesNoInput) {
             auto form = newDeclaration(QLatin1String(mask));
             form->model().setText(100, QStringLiteral("12000"));
             form->model().setText(102, QStringLiteral("500"));
-            enter(*form, 0);
-            form->cmdGrabar()->click();
-            form->model().state.bModificado = false;
-            form->cmdSalir()->click();
+            saveAndClose(*form);
         }
-        // Sent as saved.
-        insert(QStringLiteral("INSERT INTO HCAB (tip_doc_d, doc_id_d, periodo, formulario, semana, "
-                              "correl, estado) SELECT tip_doc_d, doc_id_d, periodo, formulario, "
-                              "semana, '001', 1 FROM CAB WHERE periodo=?"),
-               {periodo});
-        insert(QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, semana, "
-                              "correl, casilla, i_valor, estado) SELECT tip_doc_d, doc_id_d, "
-                              "periodo, formulario, semana, '001', casilla, i_valor, estado FROM "
-                              "DET WHERE periodo=?"),
-               {periodo});
-        giModo = 2;
-        gbHistorico = true;
-        gsCorrel = QStringLiteral("001");
-        gsRuc = QStringLiteral("20501234568");
-        gsPeriodo = periodo;
-        auto form = open();
+        auto form = openSent(periodo);
         form->activateWindow();
         QStringList open = takingInput(*form);
         for (int tab = 0; tab < form->tabs1()->count(); ++tab) {
