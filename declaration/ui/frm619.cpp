@@ -216,6 +216,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        // A field that takes no typing (the view of a sent declaration)
+        // passes no key to its question.
+        if (isReadOnly()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
         DeclarationModel& m = form_->model();
         const int code = vbKeyCode(e);
         if (code >= 0 && keyDown) keyDown(m, code, vbShift(e));
