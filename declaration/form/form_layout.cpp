@@ -144,7 +144,9 @@ void FormLogic::designLayout(ControlStates& c) {
     for (const DebtBox& b : debtBoxes()) {
         c.move(QStringLiteral("txtvalor(%1)").arg(b.box), 360, b.top, 1580, 285);
         c.move(debtLabel(b), 0, b.top, 350, 285);
-        c.setCaption(debtLabel(b), QString::number(b.box == 1810 ? 181 : b.box));
+        // Boxes 306 and 336 share their number's label: it reads 306 until
+        // the period that brings box 336 in.
+        if (b.box != 336) c.setCaption(debtLabel(b), QString::number(b.box == 1810 ? 181 : b.box));
     }
     for (const DebtCaption& l : debtCaptions()) {
         c.move(QLatin1String(l.name), 0, l.top, 3195, 285);
@@ -359,6 +361,8 @@ void FormLogic::SSTab1_Click(int previousTab) {
     };
     if (general && !from("201208")) {
         showOptA(true, true);
+        // No row keeps the income-statement answer before 201208.
+        c.setVisible(QStringLiteral("frmEstGanPer"), false);
     } else if (general) {
         common(true, true, true, true, false);
     } else if (mype && a.OptLimite.is(No)) {

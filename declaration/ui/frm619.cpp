@@ -1,5 +1,7 @@
 #include "declaration/ui/frm619.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -214,6 +216,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        // A field that takes no typing (the view of a sent declaration)
+        // passes no key to its question.
+        if (isReadOnly()) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
         DeclarationModel& m = form_->model();
         const int code = vbKeyCode(e);
         if (code >= 0 && keyDown) keyDown(m, code, vbShift(e));
@@ -261,6 +269,13 @@ public:
         onMouseDown = [this](int button) { form_->model().txtvalor_MouseDown(n_, button); };
     }
 
+    int number() const { return n_; }
+    // A computed box passes the focus on, so the keyboard never stops there.
+    bool locked() const {
+        const DeclarationModel& m = form_->model();
+        return m.hasBox(n_) ? m.box(n_).locked : isReadOnly();
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         DeclarationModel& m = form_->model();
@@ -277,10 +292,12 @@ protected:
         int ascii = vbAscii(e);
         if (ascii != 0) {
             const int typed = ascii;
-            if (isReadOnly()) return;
+            if (locked()) return;
             m.txtvalor_KeyPress(n_, ascii);
             form_->afterUserAction();
-            if (ascii == 0 || typed == 13) return;
+            // In the view of a sent declaration a box's keys still open its
+            // assistant, but type nothing.
+            if (ascii == 0 || typed == 13 || isReadOnly()) return;
             if (ascii != typed) {
                 insert(QString(QChar(ascii)));
                 m.setText(n_, text());
@@ -1157,6 +1174,9 @@ QWidget* Frm619::buildDebt() {
         logic_->HScroll1_Change(v);
         afterUserAction();
     });
+    // The keyboard brings the other tax concepts into view with it; the
+    // rows follow the box that Tab reaches.
+    hScroll1_->setFocusPolicy(Qt::TabFocus);
     vsVertical_ = named(new QScrollBar(Qt::Vertical, frame8), QStringLiteral("vsVertical"));
     vsVertical_->setRange(1, 3);
     vsVertical_->setPageStep(1);
@@ -1249,6 +1269,27 @@ void Frm619::applyControl(const QString& name) {
     }
     // The scroll bars sit over the lower edge of the columns they move.
     if (w == hScroll1_ || w == vsVertical_) w->raise();
+    if (w == hScroll1_ || name == QLatin1String("Frame11")) placeColumnsScrollBar();
+}
+
+void Frm619::fitDebtColumns() {
+    // A tax concept's column is as tall as the rows it holds: the income
+    // tax's frame would otherwise cut the lower edge of its last box.
+    QWidget* viewport = controls_.value(QStringLiteral("Frame11"));
+    if (!viewport) return;
+    for (QWidget* column : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const int bottom = column->childrenRect().bottom() + 1;
+        if (column->height() < bottom) column->resize(column->width(), bottom);
+    }
+}
+
+void Frm619::placeColumnsScrollBar() {
+    // The rows scroll up to the lower edge of the columns' viewport: a bar
+    // laid over that edge would cover the last of them.
+    QWidget* viewport = controls_.value(QStringLiteral("Frame11"));
+    if (!viewport || !hScroll1_) return;
+    const int below = viewport->y() + viewport->height();
+    if (hScroll1_->y() < below) hScroll1_->move(hScroll1_->x(), below);
 }
 
 void Frm619::applyBox(int n) {
@@ -1326,6 +1367,33 @@ void Frm619::refresh() {
     hScroll1_->setValue(logic_->hScroll);
     vsVertical_->setValue(logic_->vsValue);
     details::refreshListPanels(this);
+    fitDebtColumns();
+    closeSentView();
+}
+
+void Frm619::closeSentView() {
+    // Whatever the procedures open in the view of a sent declaration, its
+    // options stay closed and its fields only show their text: the order
+    // number is all that is typed there. The boxes whose keys open an
+    // assistant keep their keys (BoxEdit) but type nothing.
+    if (!sentView_) return;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == txtOrden_ || w == txtVerifica_) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->isReadOnly()) continue;
+            e->setReadOnly(true);
+            const auto* box = dynamic_cast<BoxEdit*>(e);
+            const bool cyan = box && model_->hasBox(box->number()) &&
+                              model_->box(box->number()).background == Background::Cyan;
+            paint(e, cyan ? Background::Cyan : Background::ButtonFace);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+            b->setEnabled(false);
+        } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+            w->setEnabled(false);
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        }
+    }
 }
 
 void Frm619::afterUserAction() {
@@ -1372,6 +1440,7 @@ bool Frm619::load() {
     }
     const bool ok = logic_->Form_Load();
     loading_ = false;
+    sentView_ = gbHistorico;
     setWindowTitle(model_->caption);
     {
         const QSignalBlocker b(pago_);
@@ -1426,6 +1495,9 @@ void Frm619::mouseMoveEvent(QMouseEvent* event) {
 bool Frm619::eventFilter(QObject* watched, QEvent* e) {
     if (watched == cmbRuc_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // Tab moves on before the list sees a key, as everywhere in the form.
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return QDialog::eventFilter(watched, e);
         int code = vbKeyCode(k);
         if (code < 0) code = 1;
         logic_->CmbRuc_KeyDown(code, vbShift(k));
@@ -1500,6 +1572,140 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
         if (e->type() == QEvent::KeyPress) logic_->SSTab1_KeyPress();
     }
     return QDialog::eventFilter(watched, e);
+}
+
+// ---- Keyboard order ---------------------------------------------------------------------
+
+namespace {
+
+// In rows from the top, each row from the left: a widget belongs to the
+// row of the first one above it whose height takes in its middle.
+void readingOrder(QList<QWidget*>& widgets, const std::function<QRect(QWidget*)>& place) {
+    std::stable_sort(widgets.begin(), widgets.end(), [&](QWidget* a, QWidget* b) {
+        const QRect ra = place(a), rb = place(b);
+        return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    QList<QWidget*> ordered;
+    for (qsizetype i = 0; i < widgets.size();) {
+        const int bottom = place(widgets[i]).bottom();
+        qsizetype j = i + 1;
+        while (j < widgets.size() && place(widgets[j]).center().y() <= bottom) ++j;
+        QList<QWidget*> row = widgets.mid(i, j - i);
+        std::stable_sort(row.begin(), row.end(),
+                         [&](QWidget* a, QWidget* b) { return place(a).left() < place(b).left(); });
+        ordered << row;
+        i = j;
+    }
+    widgets = ordered;
+}
+
+// Whether the middle of `w` lies inside each frame that holds it, up to
+// `upTo`: a frame's lower edge hides the rows the period does not have.
+bool shownByItsFrames(const QWidget* w, const QWidget* upTo) {
+    const QPoint middle = w->rect().center();
+    for (const QWidget* p = w->parentWidget(); p && p != upTo; p = p->parentWidget())
+        if (!p->rect().contains(w->mapTo(p, middle))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Frm619::takesTab(QWidget* w) const {
+    if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() ||
+        !w->isVisible() || !w->isEnabled())
+        return false;
+    // A scrolled page is no stop of its own; its fields are.
+    if (qobject_cast<QScrollArea*>(w)) return false;
+    // The debt rows scroll into view; a row that its frame hides does not.
+    const QWidget* debtColumns = controls_.value(QStringLiteral("Frame11"));
+    if (debtColumns && debtColumns->isAncestorOf(w) && !shownByItsFrames(w, debtColumns))
+        return false;
+    // A box whose keys open an assistant is open and stays a stop.
+    if (const auto* box = dynamic_cast<const BoxEdit*>(w)) return !box->locked();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    return true;
+}
+
+QList<QWidget*> Frm619::inReadingOrder(QWidget* root, const QList<QWidget*>& stops) const {
+    // The widgets right below `root` that are stops or hold some, in
+    // reading order, each followed by the stops it holds.
+    QList<QWidget*> children;
+    QHash<QWidget*, QList<QWidget*>> held;
+    for (QWidget* s : stops) {
+        QWidget* c = s;
+        while (c->parentWidget() != root) c = c->parentWidget();
+        if (!held.contains(c)) children << c;
+        held[c] << s;
+    }
+    readingOrder(children, [](QWidget* w) { return w->geometry(); });
+    QWidget* debtColumns = controls_.value(QStringLiteral("Frame11"));
+    QList<QWidget*> out;
+    for (QWidget* c : children) {
+        QList<QWidget*> inside = held.value(c);
+        if (inside.removeAll(c)) out << c;
+        if (inside.isEmpty()) continue;
+        if (c == debtColumns) {
+            // The debt section reads as one table, row by row across its
+            // columns, also where its rows are scrolled out of view.
+            readingOrder(inside,
+                         [c](QWidget* w) { return QRect(w->mapTo(c, QPoint(0, 0)), w->size()); });
+            out << inside;
+        } else {
+            out << inReadingOrder(c, inside);
+        }
+    }
+    return out;
+}
+
+QList<QWidget*> Frm619::tabStops(QWidget* also) const {
+    QList<QWidget*> stops;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w == also || takesTab(w)) stops << w;
+    return inReadingOrder(const_cast<Frm619*>(this), stops);
+}
+
+bool Frm619::focusNextPrevChild(bool next) {
+    QWidget* current = focusWidget();
+    if (current && (!isAncestorOf(current) || !current->isVisible())) current = nullptr;
+    const QList<QWidget*> stops = tabStops(current);
+    const qsizetype n = stops.size();
+    const qsizetype at = current ? stops.indexOf(current) : -1;
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i =
+            at < 0 ? (next ? step - 1 : n - step) : (at + (next ? step : -step) + n) % n;
+        QWidget* w = stops.at(i);
+        if (w == current) break;
+        if (!takesTab(w)) continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (QWidget* now = QApplication::focusWidget()) bringIntoView(now);
+        return true;
+    }
+    return false;
+}
+
+void Frm619::bringIntoView(QWidget* w) {
+    // The debt rows scroll by the vertical bar, two rows a step: to the
+    // nearest step that shows the box whole.
+    QWidget* viewport = controls_.value(QStringLiteral("Frame11"));
+    if (viewport && viewport->isAncestorOf(w) && vsVertical_->isVisible()) {
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        const int now = vsVertical_->value();
+        auto rowsTop = [](int value) { return px(570 - 570 * value); };
+        for (int d = 0; d <= vsVertical_->maximum() - vsVertical_->minimum(); ++d) {
+            const int candidates[] = {now + d, now - d};
+            int found = 0;
+            for (int v : candidates)
+                if (!found && v >= vsVertical_->minimum() && v <= vsVertical_->maximum() &&
+                    viewport->rect().contains(r.translated(0, rowsTop(v) - rowsTop(now))))
+                    found = v;
+            if (found) {
+                if (found != now) vsVertical_->setValue(found);
+                break;
+            }
+        }
+    }
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w);
 }
 
 // ---- FormPort -------------------------------------------------------------------------------

@@ -105,6 +105,8 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab (and Enter in a box) move in reading order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class BoxEdit;
@@ -136,6 +138,15 @@ private:
     void refreshWorkers();
     void afterUserAction();
     void installWindowParts(const SubsystemInstaller& installSubsystems);
+    // The keyboard's stops of the window as a reader meets them, with
+    // `also` placed among them when it is none.
+    QList<QWidget*> tabStops(QWidget* also) const;
+    QList<QWidget*> inReadingOrder(QWidget* root, const QList<QWidget*>& stops) const;
+    bool takesTab(QWidget* w) const;
+    void bringIntoView(QWidget* w);
+    void placeColumnsScrollBar();
+    void fitDebtColumns();
+    void closeSentView();
 
     std::unique_ptr<DbLookups> lookups_;
     std::unique_ptr<DeclarationModel> model_;
@@ -146,6 +157,7 @@ private:
     bool unloaded_ = false;
     bool loading_ = false;
     bool inFocusHandler_ = false;
+    bool sentView_ = false;  // the read-only view of a sent declaration
 
     QHash<QString, QWidget*> controls_;
     QHash<QString, QWidget*> places_;

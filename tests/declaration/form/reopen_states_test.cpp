@@ -182,7 +182,7 @@ TEST_F(ReopenTest, EachDifferenceAfterModificarComesFromAStepOfTheLoad) {
     // - the resolution fields disabled: the stored "No" to an approved
     //   suspension (361, months 02 to 07).
     const Case cases[] = {
-        {"200812", {}, {"fraIvapVentas", "frmIgvJusto", "lblOptA", "lblOptB"}},
+        {"200812", {}, {"fraIvapVentas", "frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
         {"201301",
          {315},
          {"fraIvapVentas", "frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd",

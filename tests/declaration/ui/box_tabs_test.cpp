@@ -200,16 +200,10 @@ TEST_F(BoxTabsTest, SalesSectionsOfOtherPeriodsStayHidden) {
         enter(*form, 1, 1);
         for (const QString& f : frames)
             EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();
-        enter(*form, 0);
-        form->cmdGrabar()->click();
-        form->model().state.bModificado = false;
-        form->cmdSalir()->click();
+        saveAndClose(*form);
     }
     {
-        giModo = 2;
-        gsRuc = QStringLiteral("20501234568");
-        gsPeriodo = QStringLiteral("202405");
-        auto form = open();
+        auto form = reopen(QStringLiteral("202405"));
         enter(*form, 1, 1);
         for (const QString& f : frames)
             EXPECT_FALSE(form->control(f)->isVisible()) << f.toStdString();
@@ -232,6 +226,44 @@ TEST_F(BoxTabsTest, FromMarch2020BoxOtherCreditsLosesItsNumberAndCaption) {
     const Beside b = beside(form->box(169), page(*form, 1, 2));
     EXPECT_FALSE(isNumber(b.number)) << b.number.toStdString();
     EXPECT_FALSE(form->box(169)->isEnabled());
+}
+
+// The debt row "Otros créditos permitidos por ley." holds box 306 until
+// 202003 and box 336 from then on; its number says which.
+TEST_F(BoxTabsTest, TheOtherCreditsRowShowsTheNumberOfItsBox) {
+    const struct {
+        const char* mask;
+        int box;
+    } cases[] = {{"072003", 306}, {"082003", 306}, {"022020", 306}, {"032020", 336}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto form = newDeclaration(QLatin1String(c.mask));
+        enter(*form, 7);
+        ASSERT_TRUE(form->box(c.box)->isVisible());
+        EXPECT_EQ(beside(form->box(c.box), page(*form, 7)).number, QString::number(c.box));
+    }
+}
+
+// The question on the income statement shows only where its answer is
+// kept: from 201208, in the months that give it a date.
+TEST_F(BoxTabsTest, TheIncomeStatementQuestionShowsOnlyWhereItsAnswerIsKept) {
+    const struct {
+        const char* mask;
+        const char* date;  // nullptr: not asked
+    } cases[] = {{"072003", nullptr},       {"122008", nullptr},      {"072012", nullptr},
+                 {"082012", "30 de junio"}, {"032015", nullptr},      {"052015", "30 de abril"},
+                 {"092015", "31 de julio"}, {"052024", "30 de abril"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        auto form = newDeclaration(QLatin1String(c.mask));
+        enter(*form, 2);
+        QWidget* frame = form->control(QStringLiteral("frmEstGanPer"));
+        EXPECT_EQ(frame->isVisible(), c.date != nullptr);
+        if (!c.date) continue;
+        auto* question = qobject_cast<QLabel*>(form->control(QStringLiteral("lblEstGanPerd")));
+        EXPECT_TRUE(question->text().contains(QLatin1String(c.date)))
+            << question->text().toStdString();
+    }
 }
 
 TEST_F(BoxTabsTest, TheIncomeTaxHeadingFollowsTheRegime) {
@@ -304,6 +336,50 @@ TEST_F(BoxTabsTest, DebtColumnsShowWhole) {
             // fourth (IVAP, from 200404) keeps them.
             const bool twoColumns = h >= 3 && QLatin1String(mask) == QLatin1String("102000");
             EXPECT_EQ(columns, twoColumns ? 2 : 3) << h;
+        }
+    }
+}
+
+// The part of `w` that the frames holding it show, in the coordinates of
+// `top`, one of them.
+QRect shownPart(QWidget* w, QWidget* top) {
+    QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        r &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    return r;
+}
+
+// The horizontal scroll bar stands clear of the debt rows at every place of
+// the vertical one, and scrolled to the bottom the last row shows whole.
+TEST_F(BoxTabsTest, TheLastDebtRowShowsWholeAboveTheScrollBar) {
+    for (const char* mask : {"052000", "072002", "102002", "062003", "062005", "052024"}) {
+        SCOPED_TRACE(mask);
+        auto form = newDeclaration(QLatin1String(mask));
+        enter(*form, 7);
+        QWidget* section = form->control(QStringLiteral("Frame8"));
+        QWidget* viewport = form->control(QStringLiteral("Frame11"));
+        QScrollBar* rows = form->vsVertical();
+        const int last = rows->isVisible() ? rows->maximum() : rows->minimum();
+        for (int v = rows->minimum(); v <= last; ++v) {
+            if (rows->isVisible()) rows->setValue(v);
+            QApplication::processEvents();
+            const QRect bar = form->hScroll1()->geometry();
+            QList<QLineEdit*> shown;
+            int lowestTop = 0;
+            for (QLineEdit* e : viewport->findChildren<QLineEdit*>()) {
+                const QRect part = shownPart(e, section);
+                if (!e->isVisible() || part.isEmpty()) continue;
+                EXPECT_FALSE(part.intersects(bar)) << e->objectName().toStdString() << " at " << v;
+                shown << e;
+                lowestTop = std::max(lowestTop, e->mapTo(section, QPoint(0, 0)).y());
+            }
+            ASSERT_FALSE(shown.isEmpty());
+            if (v < last) continue;
+            // The boxes of the last row, whichever frame of the row holds them.
+            for (QLineEdit* e : shown)
+                if (e->mapTo(section, QPoint(0, 0)).y() >= lowestTop - 2)
+                    EXPECT_EQ(shownPart(e, section).size(), e->size())
+                        << e->objectName().toStdString();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "core/ui/form_helpers.h"
 #include "tests/declaration/ui/ui_fixture.h"
@@ -95,8 +96,15 @@ QString mismatch(Frm619& form, const QString& name, const ControlState& s) {
     QWidget* parent = w->parentWidget();
     if (parent && !parent->layout()) {
         const QRect r = w->geometry();
+        int top = s.top ? px(*s.top) : r.y();
+        // The columns' scroll bar stands under their viewport, not over its
+        // lower edge where it would cover the last row.
+        if (name == QLatin1String("HScroll1")) {
+            const QWidget* viewport = form.control(QStringLiteral("Frame11"));
+            top = std::max(top, viewport->y() + viewport->height());
+        }
         if (s.left && r.x() != px(*s.left)) return QStringLiteral("left %1").arg(r.x());
-        if (s.top && r.y() != px(*s.top)) return QStringLiteral("top %1").arg(r.y());
+        if (r.y() != top) return QStringLiteral("top %1").arg(r.y());
         if (s.width && r.width() < px(*s.width)) return QStringLiteral("width %1").arg(r.width());
         if (s.height && r.height() < px(*s.height))
             return QStringLiteral("height %1").arg(r.height());
@@ -132,7 +140,8 @@ std::vector<std::pair<const char*, OptionGroup*>> questions(Answers& a) {
 }
 
 // Each question's options carry the array's name and index, and are open
-// exactly when both the answer and the control are.
+// exactly when both the answer and the control are, never in the view of a
+// sent declaration.
 QStringList optionMismatches(Frm619& form) {
     QStringList out;
     for (const auto& [array, group] : questions(form.model().answers)) {
@@ -146,7 +155,8 @@ QStringList optionMismatches(Frm619& form) {
             const QString name = controlName(array, index);
             QRadioButton* r = buttons.at(i);
             if (r->objectName() != name) out << name + QStringLiteral(": named ") + r->objectName();
-            const bool open = group->enabled(index) && form.model().controls.get(name).enabled;
+            const bool open =
+                group->enabled(index) && form.model().controls.get(name).enabled && !gbHistorico;
             if (r->testAttribute(Qt::WA_ForceDisabled) == open)
                 out << name + QStringLiteral(": enabled");
             if (r->isChecked() != group->is(index)) out << name + QStringLiteral(": checked");
@@ -243,21 +253,7 @@ TEST_P(ControlNamesTest, EveryNamedControlIsAWidgetThatFollowsIt) {
     }
     {
         // Its sent copy, read-only.
-        insert(
-            QStringLiteral("INSERT INTO HCAB (tip_doc_d, doc_id_d, periodo, formulario, "
-                           "semana, correl, estado) SELECT tip_doc_d, doc_id_d, periodo, "
-                           "formulario, semana, '001', 1 FROM CAB"));
-        insert(
-            QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, "
-                           "semana, correl, casilla, i_valor, estado) SELECT tip_doc_d, "
-                           "doc_id_d, periodo, formulario, semana, '001', casilla, i_valor, "
-                           "estado FROM DET"));
-        giModo = 2;
-        gbHistorico = true;
-        gsCorrel = QStringLiteral("001");
-        gsRuc = ruc;
-        gsPeriodo = periodo;
-        auto form = open();
+        auto form = openSent(periodo);
         found << mismatches(*form, "sent, loaded");
         walk(*form);
         found << mismatches(*form, "sent");

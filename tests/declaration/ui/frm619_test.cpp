@@ -2,6 +2,8 @@
 // what it shows of the model and what the user's actions do to it.
 #include "declaration/ui/frm619.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -78,9 +81,14 @@ TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
               "COMERCIAL LOS ANDES S.A.C.");
     EXPECT_EQ(panels.panel(core::StatusPanel::Nombre), "COMERCIAL LOS ANDES S.A.C.");
 
-    // Arrow keys do not change the taxpayer.
+    // Arrow keys do not change the taxpayer; Tab goes on to the period.
+    form->activateWindow();
+    QApplication::processEvents();
+    ruc->setFocus();
     QTest::keyClick(ruc, Qt::Key_Down);
     EXPECT_EQ(ruc->currentIndex(), index);
+    QTest::keyClick(ruc, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->mkePeriodo());
 
     QLineEdit* periodo = form->mkePeriodo();
     periodo->setFocus();
@@ -247,6 +255,221 @@ TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
     QTest::keyClick(orden, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "");
     EXPECT_EQ(orden->text(), "123");
+}
+
+bool middleShows(QWidget* w) {
+    return w->visibleRegion().contains(w->rect().center());
+}
+
+// The boxes of a page that take the focus (enabled, not computed, and
+// shown, where the debt rows scroll, at some place of their scroll bar), as
+// the rows read: a box comes first when its middle is above the other's
+// top, or when the two share a row and it stands to the left.
+QList<QWidget*> openBoxesByRow(Frm619& form, QWidget* page) {
+    QList<QWidget*> boxes;
+    QScrollBar* rows = form.vsVertical();
+    const bool scrolled = page->isAncestorOf(rows) && rows->isVisible();
+    for (int v = rows->maximum(); v >= rows->minimum(); --v) {
+        if (scrolled) rows->setValue(v);
+        for (int n : kBoxNumbers) {
+            QLineEdit* e = form.box(n);
+            if (e && e->isEnabled() && page->isAncestorOf(e) && !form.model().box(n).locked &&
+                middleShows(e) && !boxes.contains(e))
+                boxes << e;
+        }
+        if (!scrolled) break;
+    }
+    auto at = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    std::sort(boxes.begin(), boxes.end(), [&](QWidget* a, QWidget* b) {
+        const QRect ra = at(a), rb = at(b);
+        if (ra.center().y() < rb.top()) return true;
+        if (rb.center().y() < ra.top()) return false;
+        return ra.left() < rb.left();
+    });
+    return boxes;
+}
+
+QStringList names(const QList<QWidget*>& widgets) {
+    QStringList out;
+    for (QWidget* w : widgets) out << w->objectName();
+    return out;
+}
+
+// Presses Tab (or Shift+Tab) until `until` has the focus: the widgets that
+// got it, `until` last; each box reached shows (`hidden` lists those that
+// do not).
+QList<QWidget*> pressTab(Frm619& form, QWidget* until, bool back, QStringList& hidden) {
+    QList<QWidget*> reached;
+    for (int i = 0; i < 150 && QApplication::focusWidget() != until; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* w = QApplication::focusWidget();
+        if (!w || !form.isAncestorOf(w)) break;
+        reached << w;
+        if (w->objectName().startsWith(QLatin1String("txtvalor(")) && !middleShows(w))
+            hidden << w->objectName();
+    }
+    return reached;
+}
+
+QList<QWidget*> boxesIn(const QList<QWidget*>& widgets) {
+    QList<QWidget*> out;
+    for (QWidget* w : widgets)
+        if (w->objectName().startsWith(QLatin1String("txtvalor("))) out << w;
+    return out;
+}
+
+// Tab goes from box to open box in the order of the rows, never stopping at
+// a computed box, then to the buttons; Shift+Tab comes back the same way. On
+// every tab of boxes, new and reopened, in the periods before and after the
+// assistants of the sales and purchases.
+TEST_F(Frm619Test, TabReachesEveryOpenBoxInRowOrderThenTheButtons) {
+    const struct {
+        const char* mask;
+        bool reopened;
+    } cases[] = {{"052024", false}, {"052024", true}, {"072003", false}};
+    const struct { int tab, subTab; } pages[] = {{1, 1}, {1, 2}, {2, -1}, {3, -1}, {7, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + (c.reopened ? " reopened" : " new"));
+        giModo = 1;
+        auto form = newDeclaration(QLatin1String(c.mask));
+        // The coefficient of box 173 is worked out, as leaving box 110 or
+        // 116 asks (else the focus goes to box 173).
+        form->model().FrmCoeficiente.setCell(1, CoeficienteIgv::VenNac, QStringLiteral("1000"));
+        if (c.reopened) {
+            form->model().setText(100, QStringLiteral("1000"));
+            saveAndClose(*form);
+            form = reopen(QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2));
+        }
+        form->activateWindow();
+        QApplication::processEvents();
+        int pagesWithBoxes = 0;
+        for (const auto& p : pages) {
+            if (!form->tabs1()->isTabEnabled(p.tab)) continue;
+            enter(*form, p.tab, p.subTab);
+            QWidget* page =
+                p.subTab >= 0 ? form->tabs2()->widget(p.subTab) : form->tabs1()->widget(p.tab);
+            const QList<QWidget*> expected = openBoxesByRow(*form, page);
+            if (expected.isEmpty()) continue;
+            ++pagesWithBoxes;
+            SCOPED_TRACE(p.tab * 10 + std::max(p.subTab, 0));
+            QStringList hidden;
+            expected.first()->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> ahead = pressTab(*form, form->cmdGrabar(), false, hidden);
+            EXPECT_EQ(names(QList<QWidget*>{expected.first()} + boxesIn(ahead)), names(expected));
+            ASSERT_FALSE(ahead.isEmpty());
+            EXPECT_EQ(ahead.last(), form->cmdGrabar());
+            for (QWidget* w : ahead)
+                EXPECT_TRUE(page->isAncestorOf(w) || w == form->cmdGrabar())
+                    << w->objectName().toStdString();
+            QTest::keyClick(form->cmdGrabar(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), form->control(QStringLiteral("cmdValidar")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), form->cmdSalir());
+
+            expected.last()->setFocus(Qt::BacktabFocusReason);
+            const QList<QWidget*> back = pressTab(*form, expected.first(), true, hidden);
+            QList<QWidget*> reversed(expected.rbegin(), expected.rend());
+            EXPECT_EQ(names(QList<QWidget*>{expected.last()} + boxesIn(back)), names(reversed));
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_GE(pagesWithBoxes, 4);
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+}
+
+// Whether `w` stands inside a widget of kind W (a tab strip, a grid).
+template <typename W>
+bool inside(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<W*>(p)) return true;
+    return false;
+}
+
+// The widgets of the form that take input: open options and lists, fields
+// and boxes that take typing, and shown buttons other than those that move
+// or look (tabs, the grids' own, a list's detail) or that register the
+// order number or leave.
+QStringList takingInput(Frm619& form) {
+    QStringList out;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isEnabled() || inside<QTabBar>(w) || inside<QAbstractItemView>(w)) continue;
+        const QString name = w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->isReadOnly() && e != form.txtOrden() && e != form.txtVerifica()) out << name;
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            // "&Modificar" of the workers opens the worker's receipts to look at.
+            const bool looks = b->text() == QLatin1String("&Detalle") ||
+                               b->objectName() == QLatin1String("CmdModificaRazon");
+            if (b->isCheckable() ||
+                (!b->isHidden() && !looks && b != form.cmdGrabar() && b != form.cmdSalir()))
+                out << name + QLatin1Char(' ') + b->text();
+        } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+            out << name;
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            if (v->editTriggers() != QAbstractItemView::NoEditTriggers) out << name;
+        }
+    }
+    return out;
+}
+
+// The view of a sent declaration takes no input: whichever tab is entered,
+// every option, field and box of the window (all of its widgets, so a new
+// one is caught too) is closed or read-only, but for the two fields of the
+// order number. A box whose keys open an assistant still opens it, and
+// types nothing.
+TEST_F(Frm619Test, TheViewOfASentDeclarationTakesNoInput) {
+    for (const char* mask : {"022024", "052005", "072003"}) {
+        SCOPED_TRACE(mask);
+        const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+        giModo = 1;
+        gbHistorico = false;
+        {
+            auto form = newDeclaration(QLatin1String(mask));
+            form->model().setText(100, QStringLiteral("12000"));
+            form->model().setText(102, QStringLiteral("500"));
+            saveAndClose(*form);
+        }
+        auto form = openSent(periodo);
+        form->activateWindow();
+        QStringList open = takingInput(*form);
+        for (int tab = 0; tab < form->tabs1()->count(); ++tab) {
+            if (!form->tabs1()->isTabEnabled(tab)) continue;
+            enter(*form, tab);
+            if (tab == 1)
+                for (int sub = 0; sub < form->tabs2()->count(); ++sub)
+                    if (form->tabs2()->isTabEnabled(sub)) {
+                        enter(*form, 1, sub);
+                        open << takingInput(*form);
+                    }
+            open << takingInput(*form);
+        }
+        open.removeDuplicates();
+        EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
+
+        // The IGV assistant of box 102 shows its detail.
+        if (periodo >= QLatin1String("200308")) {
+            QList<int> assisted;
+            registerFormWindow(modalWindowName(ModalWindow::frmAsisIgv),
+                               [&assisted](const WindowFields& fields) {
+                                   assisted << fields.value(QStringLiteral("CasIndice")).toInt();
+                                   return QString();
+                               });
+            enter(*form, 1, 1);
+            QLineEdit* box = form->box(102);
+            ASSERT_TRUE(box->isEnabled());
+            box->setFocus();
+            const QString shown = box->text();
+            QTest::keyClick(box, Qt::Key_5);
+            EXPECT_EQ(assisted, QList<int>{102});
+            box->end(false);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            EXPECT_EQ(box->text(), shown);
+        }
+        form->cmdSalir()->click();
+        gbHistorico = false;
+    }
 }
 
 TEST_F(Frm619Test, ClosingTheWindowAsksAsSalirDoes) {

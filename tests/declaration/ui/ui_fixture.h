@@ -83,6 +83,39 @@ public:
         return form;
     }
 
+    // Grabar from the identification tab, then Salir.
+    static void saveAndClose(Frm619& form) {
+        enter(form, 0);
+        form.cmdGrabar()->click();
+        form.model().state.bModificado = false;
+        form.cmdSalir()->click();
+    }
+
+    // Modificar on the demo taxpayer's saved declaration of a period (YYYYMM).
+    std::unique_ptr<Frm619> reopen(const QString& periodo) {
+        giModo = 2;
+        gsRuc = QStringLiteral("20501234568");
+        gsPeriodo = periodo;
+        return open();
+    }
+
+    // The saved declaration of a period sent as it stands (its copy 001 in
+    // the history tables) and opened in the view of a sent declaration.
+    std::unique_ptr<Frm619> openSent(const QString& periodo) {
+        insert(QStringLiteral("INSERT INTO HCAB (tip_doc_d, doc_id_d, periodo, formulario, semana, "
+                              "correl, estado) SELECT tip_doc_d, doc_id_d, periodo, formulario, "
+                              "semana, '001', 1 FROM CAB WHERE periodo=?"),
+               {periodo});
+        insert(QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, semana, "
+                              "correl, casilla, i_valor, estado) SELECT tip_doc_d, doc_id_d, "
+                              "periodo, formulario, semana, '001', casilla, i_valor, estado FROM "
+                              "DET WHERE periodo=?"),
+               {periodo});
+        gbHistorico = true;
+        gsCorrel = QStringLiteral("001");
+        return reopen(periodo);
+    }
+
     // Answers a question of the form by a click on its option.
     static void answer(Frm619& form, OptionGroup& group, int index) {
         form.options(group)[index - group.first()]->click();
