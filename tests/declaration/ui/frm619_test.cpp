@@ -169,14 +169,15 @@ public:
                            [](const WindowFields&) { return amount(336); });
     }
 
+    // The box's own number: short to type, and no two boxes alike.
     static QString amount(int n) {
         switch (n) {
-            case 315:
+            case 315:  // a percentage
                 return QStringLiteral("2");
-            case 516:
+            case 516:  // an area
                 return QStringLiteral("12");
             default:
-                return QString::number(n * 10 + 7);
+                return QString::number(n);
         }
     }
 
@@ -286,7 +287,7 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
         messages.clear();
         form->cmdSalir()->click();
     }
-    {
+    if (regime == renta::General && igv == No) {
         // Nothing typed: Salir asks nothing, and the load said nothing.
         auto form = reopen(periodo);
         form->cmdSalir()->click();
@@ -294,7 +295,8 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
         EXPECT_FALSE(form->isVisible());
     }
     auto form = reopen(periodo);
-    messages.clear();
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     form->cmdGrabar()->click();
     const std::map<QString, QString> second = detRows(db(), periodo);
 
