@@ -299,9 +299,14 @@ QString FormLogic::periodFromMask() const {
 
 // Rules of an existing declaration once its boxes are read.
 void FormLogic::rulesExisting() {
+    if (gsPeriodo >= QLatin1String("200206")) tolerant([&] { callHook(m_.hooks.SumaInicio); });
+    rulesOfAnswers();
+}
+
+// Boxes 176, 327 and 168 by the restored answers and the period.
+void FormLogic::rulesOfAnswers() {
     Answers& a = m_.answers;
     const QString& per = gsPeriodo;
-    if (per >= QLatin1String("200206")) tolerant([&] { callHook(m_.hooks.SumaInicio); });
     if (a.optClientes.is(Si) && per > QLatin1String("200206")) m_.Habcasilla(176);
     if (per > QLatin1String("200602"))
         m_.Habcasilla(327);
@@ -363,6 +368,22 @@ void FormLogic::rulesEveryMode() {
                               "vigente "),
                vbCritical);
     }
+    rulesOfPeriod(true);
+    port_->setHourglass(false);
+    s.bFormCargado = true;
+    DibPantalla();
+    m_.state.bModificado = false;
+    s.bCambioRegimen = false;
+}
+
+// The load's rules of the period and the regime that follow its check of
+// the IGV rate. The period entry of a new declaration runs them too
+// (`loading` false), without what only a stored declaration needs: its
+// version notices and its location rules.
+void FormLogic::rulesOfPeriod(bool loading) {
+    Answers& a = m_.answers;
+    ControlStates& c = m_.controls;
+    const QString& per = gsPeriodo;
     if (a.optRenta.is(renta::Especial) && per > QLatin1String("200809")) {
         a.Opt_A.setValue(1, false);
         a.Opt_A.setValue(2, false);
@@ -394,6 +415,40 @@ void FormLogic::rulesEveryMode() {
         m_.Descasilla(105);
         m_.Descasilla(109);
     }
+    if (loading) versionNotices();
+    if (gbFrontera) m_.Descasilla(172);
+    if (loading && giModo == 2) {
+        const QString ubigeo = m_.location.lblUbigeo.trimmed();
+        if (per >= QLatin1String("200707") && per <= QLatin1String("201106") &&
+            m_.UbigeosExcluidos_CF(ubigeo))
+            m_.Descasilla(172);
+        if (m_.location.lblUbigeo == QLatin1String("050408")) {
+            if (per < QLatin1String("201101")) m_.Descasilla(172);
+        } else if (m_.location.lblUbigeo == QLatin1String("211210")) {
+            if (per < QLatin1String("200505")) m_.Descasilla(172);
+        }
+    }
+    if (per >= QLatin1String("201301") && a.optCopAgra.is(Si) && a.optRenta.is(renta::Especial)) {
+        m_.setBackground(301, Background::Cyan);
+        c.setEnabled(QStringLiteral("Frame19"), false);
+    }
+    if (per >= QLatin1String("201702")) m_.activaigvjusto();
+    m_.setBackground(127, per < QLatin1String("201711") ? Background::White : Background::Cyan);
+    // The boxes the load computes again (from box 100 while box 173 holds
+    // the proportion, and from box 301) take no typing: their formulas own
+    // them, in a new declaration as in a stored one.
+    std::vector<int> computed = {140, 184, 188, 312};
+    if (per >= QLatin1String("200707")) computed.insert(computed.end(), {164, 165});
+    for (int n : computed) {
+        m_.setLocked(n, true);
+        m_.setBackground(n, Background::ButtonFace);
+    }
+}
+
+// What an older version of the program stored otherwise, told once.
+void FormLogic::versionNotices() {
+    FormState& s = m_.state;
+    const QString& per = gsPeriodo;
     if (per >= QLatin1String("200411") && s.sVersionDecla < QLatin1String("4.2") &&
         !m_.Vacio(318)) {
         msg(QStringLiteral("Se ha usado una versión anterior donde se consideraba el Anticipo "
@@ -422,30 +477,6 @@ void FormLogic::rulesEveryMode() {
         }
     }
     s.sVersionDecla.clear();
-
-    if (gbFrontera) m_.Descasilla(172);
-    if (giModo == 2) {
-        const QString ubigeo = m_.location.lblUbigeo.trimmed();
-        if (per >= QLatin1String("200707") && per <= QLatin1String("201106") &&
-            m_.UbigeosExcluidos_CF(ubigeo))
-            m_.Descasilla(172);
-        if (m_.location.lblUbigeo == QLatin1String("050408")) {
-            if (per < QLatin1String("201101")) m_.Descasilla(172);
-        } else if (m_.location.lblUbigeo == QLatin1String("211210")) {
-            if (per < QLatin1String("200505")) m_.Descasilla(172);
-        }
-    }
-    if (per >= QLatin1String("201301") && a.optCopAgra.is(Si) && a.optRenta.is(renta::Especial)) {
-        m_.setBackground(301, Background::Cyan);
-        c.setEnabled(QStringLiteral("Frame19"), false);
-    }
-    if (per >= QLatin1String("201702")) m_.activaigvjusto();
-    m_.setBackground(127, per < QLatin1String("201711") ? Background::White : Background::Cyan);
-    port_->setHourglass(false);
-    s.bFormCargado = true;
-    DibPantalla();
-    m_.state.bModificado = false;
-    s.bCambioRegimen = false;
 }
 
 void FormLogic::Form_Activate() {
@@ -504,6 +535,7 @@ void FormLogic::Form_Unload() {
 void FormLogic::MkePeriodo_Change() {
     ControlStates& c = m_.controls;
     const QString text = c.text(QStringLiteral("MkePeriodo"));
+    bool accepted = false;
     if (!text.contains(QLatin1Char('_')) && text.trimmed().size() == 7) {
         MoverPosInicial();
         const QString per = periodOfMask(text);
@@ -558,9 +590,21 @@ void FormLogic::MkePeriodo_Change() {
             tableA(per);
         }
         tableB(per);
+        accepted = giModo == 1;
     }
     tableC(gsPeriodo);
+    if (accepted) asReopened();
     m_.state.bModificado = true;
+}
+
+// A new declaration takes at once the states that its reopening will give
+// it, so that nothing typed into it is closed, emptied or computed again
+// by the load: what the restore of its answers runs, then the load's rules
+// of the answers and the period.
+void FormLogic::asReopened() {
+    if (persistence.replayAnswers) persistence.replayAnswers();
+    rulesOfAnswers();
+    rulesOfPeriod(false);
 }
 
 void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {

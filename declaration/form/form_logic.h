@@ -64,6 +64,9 @@ struct PersistenceCalls {
     std::function<void()> cmdValidar_Click;
     // Salir in the read-only view of a sent copy; true to leave the form.
     std::function<bool()> SalirVistaEnviada;
+    // What the restore of the stored answers would run for the answers the
+    // form holds now (DeclarationStore::replayAnswers).
+    std::function<void()> replayAnswers;
 };
 
 class FormLogic {
@@ -173,7 +176,11 @@ private:
     void tableB(const QString& per);
     void tableC(const QString& per);
     void rulesExisting();
+    void rulesOfAnswers();
     void rulesEveryMode();
+    void rulesOfPeriod(bool loading);
+    void versionNotices();
+    void asReopened();
     void applyAgreement(const QString& text);
     void leaveForm();
     void msg(const QString& text, int style);

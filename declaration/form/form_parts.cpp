@@ -35,6 +35,7 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.CmdGrabar_Click = [s] { return s->CmdGrabar_Click(); };
         p.cmdValidar_Click = [s] { s->cmdValidar_Click(); };
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
+        p.replayAnswers = [s] { s->replayAnswers(); };
     }
     return parts;
 }

@@ -1,7 +1,9 @@
 #include "declaration/load_save/persistence.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -436,6 +438,9 @@ bool DeclarationStore::CargarCasillas() {
     const bool ievPeriod =
         gsPeriodo >= QStringLiteral("200011") && gsPeriodo < QStringLiteral("200105");
 
+    // The amounts placed in boxes as they show, to tell which of them the
+    // restored answers closed.
+    QMap<int, QString> placed;
     for (; !rs->eof(); rs->moveNext()) {
         const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
         const QString v = rs->text(QStringLiteral("I_VALOR"));
@@ -460,10 +465,34 @@ bool DeclarationStore::CargarCasillas() {
             // A row that cannot be placed is passed over, as the load goes
             // on past any failing step.
         }
-        if (gsPeriodo >= QStringLiteral("202003") && box == 169) model_.setText(169, QString());
+        if (number && *number != 0 && model_.hasBox(box) && !model_.Vacio(box))
+            placed.insert(box, model_.text(box));
+        if (gsPeriodo >= QStringLiteral("202003") && box == 169) {
+            model_.setText(169, QString());
+            placed.remove(169);
+        }
     }
     model_.state.bCargando = false;
+    if (!gbHistorico) tellClosedAmounts(placed);
     return true;
+}
+
+// A declaration saved while a box its answers close held an amount: the
+// box opens closed and empty, as its answer says, and the next save drops
+// the amount. The user is told which amounts they are before the form
+// shows; the rows stay until then.
+void DeclarationStore::tellClosedAmounts(const QMap<int, QString>& placed) {
+    QStringList lines;
+    for (auto it = placed.begin(); it != placed.end(); ++it)
+        if (model_.Vacio(it.key()))
+            lines << QStringLiteral("Casilla %1: %2").arg(it.key()).arg(*it);
+    if (lines.isEmpty()) return;
+    platform::MsgBox(QStringLiteral("Las respuestas de esta declaración cierran casillas que "
+                                    "tienen importes grabados:\n\n") +
+                         lines.join(QLatin1Char('\n')) +
+                         QStringLiteral("\n\nEstas casillas quedan vacías. Si graba la "
+                                        "declaración, sus importes se eliminarán."),
+                     platform::vbExclamation | platform::vbOKOnly, model_.caption);
 }
 
 void DeclarationStore::loadPseudoBox(int box, const QString& v) {
@@ -588,11 +617,31 @@ void DeclarationStore::loadOrdinaryBox(int box, const QString& v) {
             break;
     }
     if (onForm) model_.Forma(box);
-    // The payable amounts as loaded, written back when a concept's debt
-    // boxes open again.
+    keepPayableAmounts();
+}
+
+// The payable amounts as they stand, written back when a concept's debt
+// boxes open again.
+void DeclarationStore::keepPayableAmounts() {
     static const int kDebtSlots[][2] = {{0, 189}, {1, 195}, {2, 307}, {3, 385},
                                         {4, 379}, {5, 551}, {10, 345}};
     for (const auto& s : kDebtSlots) model_.state.aValorCargado[s[0]] = model_.text(s[1]);
+}
+
+void DeclarationStore::replayAnswers() {
+    FormState& st = model_.state;
+    const bool cargando = st.bCargando;
+    const bool cargado = st.bFormCargado;
+    // As the load restores them: no confirmation, no second thought of the
+    // regime about the Ley 27360 answer.
+    st.bCargando = true;
+    st.bFormCargado = false;
+    replaying_ = true;
+    keepPayableAmounts();
+    for (const StoredAnswer& row : answerRows()) ActivaBotonesForm(box3(row.box), row.value);
+    replaying_ = false;
+    st.bCargando = cargando;
+    st.bFormCargado = cargado;
 }
 
 void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& valor) {
@@ -600,12 +649,22 @@ void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& 
     if (!b) return;  // a value that is not a number restores nothing
     const int v = *b;
     Answers& a = model_.answers;
-    auto selectAndRun = [v](OptionGroup& g) {
+    // Selecting runs the handler once, as a click does; while the form's own
+    // answers are replayed an unanswered question stays unanswered and only
+    // its handler runs, as often as the restore would run it.
+    auto run = [this, v](OptionGroup& g, int times) {
         if (v < g.first() || v >= g.first() + g.count()) return;
+        if (replaying_ && !g.answered()) {
+            for (int i = 0; i < times; ++i)
+                if (g.onClick) g.onClick(v);
+            return;
+        }
         g.choose(v);
-        if (g.onClick) g.onClick(v);
+        for (int i = 1; i < times; ++i)
+            if (g.onClick) g.onClick(v);
     };
-    auto select = [v](OptionGroup& g) { g.choose(v); };
+    auto selectAndRun = [&run](OptionGroup& g) { run(g, 2); };
+    auto select = [&run](OptionGroup& g) { run(g, 1); };
     switch (casilla.trimmed().toInt()) {
         case 865:
             selectAndRun(a.optArroz);
@@ -923,6 +982,78 @@ void DeclarationStore::writeBoxes() {
     GrabarCasillasAsi127();
 }
 
+QList<StoredAnswer> DeclarationStore::answerRows() const {
+    const Answers& a = model_.answers;
+    const QString& p = gsPeriodo;
+    const int regimen = a.optRenta.chosen();
+    const bool especial = regimen == renta::Especial;
+    const QString zero = QStringLiteral("0");
+    const QString one = QStringLiteral("1");
+    QList<StoredAnswer> rows;
+    // An answer stored as the index of its option writes no row while
+    // unanswered.
+    auto add = [&rows](int box, const QString& value) {
+        if (!value.isEmpty()) rows.append({box, value});
+    };
+
+    if (p >= QStringLiteral("201208") && p <= QStringLiteral("201212")) {
+        if (gbEstGanMarzo) add(837, chosenText(a.OptConv));
+        if (gbEstGanJunio) add(838, chosenText(a.OptConv));
+    }
+    if (p >= QStringLiteral("201301")) {
+        if (gbEstGanAbril) add(839, chosenText(a.OptConv));
+        if (gbEstGanJulio) add(843, chosenText(a.OptConv));
+        const QString month = p.right(2);
+        if (month > QStringLiteral("01") && month < QStringLiteral("08") && !especial)
+            add(361, a.OptResSusRenta.is(Si) ? one : zero);
+        if (p >= QStringLiteral("201701")) add(390, chosenText(a.OptLimite));
+        if (p >= QStringLiteral("201702")) add(391, chosenText(a.optIgvJusto));
+        add(609, chosenText(a.optCopAgra));
+        // Forced to "0" in the special regime or without the profit-and-loss answer.
+        const bool forced = especial || !a.OptConv.answered();
+        add(607, forced ? zero : chosenText(a.optSusPag));
+        add(608, forced ? zero : chosenText(a.optcoef));
+        // From 2021 the law no longer applies.
+        add(847, p >= QStringLiteral("202101") ? zero : yes(a.optDl885));
+    } else {
+        add(862, yes(a.optDl885));
+    }
+    if (regimen >= 0) add(861, QString::number(regimen));
+    if (p < QStringLiteral("200011")) add(865, yes(a.optArroz));
+    add(866, yes(a.optGra));
+    add(867, yes(a.optIvap));
+    if (p <= QStringLiteral("200012")) add(868, yes(a.optAdqArroz));
+    if (p < QStringLiteral("201208")) {
+        if (a.Opt_A.is(1))
+            add(869, one);
+        else if (a.Opt_A.is(2))
+            add(869, QStringLiteral("2"));
+    }
+    if (a.OptRectifica.is(Si)) {
+        QString marks = QStringLiteral("00000");
+        for (int k = 0; k < 5; ++k)
+            if (a.chkConcepto.ticked(k)) marks[k] = QLatin1Char('1');
+        add(871, marks);
+    } else {
+        add(871, zero);
+    }
+    if (p >= QStringLiteral("200011") && p <= QStringLiteral("200104")) {
+        add(873, yes(a.optIev));
+        add(875, yes(a.optLiq));
+    }
+    if (p > QStringLiteral("200205")) add(876, yes(a.optClientes));
+    if (p > QStringLiteral("200209")) add(877, yes(a.optProveedor));
+    if (especial && p > QStringLiteral("200312")) {
+        add(878, chosenText(a.optAct));
+        add(879, chosenText(a.optSum));
+    }
+    if (p >= QStringLiteral("200701")) add(880, yes(a.optExonerado));
+    if (p >= QStringLiteral("200602")) add(890, chosenText(a.optTercera));
+    std::sort(rows.begin(), rows.end(),
+              [](const StoredAnswer& x, const StoredAnswer& y) { return x.box < y.box; });
+    return rows;
+}
+
 void DeclarationStore::writeAnswers() {
     const Answers& a = model_.answers;
     const ControlStates& c = model_.controls;
@@ -940,37 +1071,27 @@ void DeclarationStore::writeAnswers() {
     const QString zero = QStringLiteral("0");
     const QString one = QStringLiteral("1");
 
-    // Answers, lists and counts.
+    // The answers, then the lists and counts.
+    for (const StoredAnswer& row : answerRows()) GrabarCasilla(box3(row.box), row.value);
     if (pago.TipoPago == QStringLiteral("C")) w("015", pago.CodBanco.right(2));
-    if (p < QStringLiteral("200011")) w("865", yes(a.optArroz));
     if (regimen == renta::Amazonia || regimen == renta::Frontera) {
         w("864", platform::trimBlanks(model_.location.lblUbigeo));
         w("874", QString::number(gyZona));
     } else {
         w("874", zero);
     }
-    w("866", yes(a.optGra));
     if (especial && p > QStringLiteral("200312")) {
-        w("878", chosenText(a.optAct));
-        w("879", chosenText(a.optSum));
         if (a.optSum.is(Si))
             w("512", callHook(h.NumSuministros));
         else if (a.optSum.is(No))
             w("512", zero);
     }
-    if (p <= QStringLiteral("200012")) w("868", yes(a.optAdqArroz));
 
     // The lists of withholdings, perceptions and supply numbers (and box
     // 336's before 202003) decide for themselves by period and answer.
     callHook(h.GrabarListas);
-    if (p > QStringLiteral("200205")) {
-        w("876", yes(a.optClientes));
-        w("509", a.optClientes.is(Si) ? count(0) : zero);
-    }
-    if (p > QStringLiteral("200209")) {
-        w("877", yes(a.optProveedor));
-        w("510", a.optProveedor.is(Si) ? count(2) : zero);
-    }
+    if (p > QStringLiteral("200205")) w("509", a.optClientes.is(Si) ? count(0) : zero);
+    if (p > QStringLiteral("200209")) w("510", a.optProveedor.is(Si) ? count(2) : zero);
     if (p < QStringLiteral("202003"))
         BorroGrilla336();
     else
@@ -997,58 +1118,22 @@ void DeclarationStore::writeAnswers() {
         w("519", QString::number(rows("TMPF985RETDET", "")));
     }
 
-    // Regime answers by period.
-    if (p < QStringLiteral("201208")) {
-        if (a.Opt_A.is(1))
-            w("869", one);
-        else if (a.Opt_A.is(2))
-            w("869", QStringLiteral("2"));
-    }
-    if (p >= QStringLiteral("201208") && p <= QStringLiteral("201212")) {
-        if (gbEstGanMarzo) w("837", chosenText(a.OptConv));
-        if (gbEstGanJunio) w("838", chosenText(a.OptConv));
-    }
     if (p >= QStringLiteral("201301")) {
-        if (gbEstGanAbril) w("839", chosenText(a.OptConv));
-        if (gbEstGanJulio) w("843", chosenText(a.OptConv));
         const QString month = p.right(2);
-        if (month > QStringLiteral("01") && month < QStringLiteral("08")) {
-            if (a.OptResSusRenta.is(Si) && !especial) {
-                w("361", one);
-                w("362", c.text(QStringLiteral("txtNumeroRI")));
-                w("363", c.text(QStringLiteral("mkefecnot")));
-                w("364", c.text(QStringLiteral("txtcoefsus")));
-            } else if (!especial) {
-                w("361", zero);
-            }
+        if (month > QStringLiteral("01") && month < QStringLiteral("08") &&
+            a.OptResSusRenta.is(Si) && !especial) {
+            w("362", c.text(QStringLiteral("txtNumeroRI")));
+            w("363", c.text(QStringLiteral("mkefecnot")));
+            w("364", c.text(QStringLiteral("txtcoefsus")));
         }
-        if (p >= QStringLiteral("201701")) w("390", chosenText(a.OptLimite));
-        if (p >= QStringLiteral("201702")) w("391", chosenText(a.optIgvJusto));
-    }
-    if (regimen >= 0) w("861", QString::number(regimen));
-    if (p >= QStringLiteral("201301")) {
-        w("847", yes(a.optDl885));
-        // From 2021 the law no longer applies.
-        if (p >= QStringLiteral("202101")) w("847", zero);
-    } else {
-        w("862", yes(a.optDl885));
-    }
-    w("867", yes(a.optIvap));
-    if (p >= QStringLiteral("200011") && p <= QStringLiteral("200104")) {
-        w("873", yes(a.optIev));
-        w("875", yes(a.optLiq));
     }
     if (p >= QStringLiteral("200602")) {
         callHook(h.GrabarListasFin);  // the third-category withholdings
-        if (a.optTercera.is(Si)) {
-            w("890", one);
+        if (a.optTercera.is(Si))
             w("513", countOfCaption(c.text(controlName("lblregistros", 1))));
-        } else if (a.optTercera.is(No)) {
-            w("890", zero);
+        else if (a.optTercera.is(No))
             w("513", zero);
-        }
     }
-    if (p >= QStringLiteral("200701")) w("880", yes(a.optExonerado));
     if (model_.state.bConvenio) {
         w("040", model_.TxtTasaVen.text);
         w("041", model_.txtTasaCom.text);
@@ -1056,16 +1141,7 @@ void DeclarationStore::writeAnswers() {
     } else {
         w("898", zero);
     }
-    if (a.OptRectifica.is(Si)) {
-        QString marks = QStringLiteral("00000");
-        for (int k = 0; k < 5; ++k)
-            if (a.chkConcepto.ticked(k)) marks[k] = QLatin1Char('1');
-        w("871", marks);
-        w("005", one);
-    } else {
-        w("871", zero);
-        w("005", zero);
-    }
+    w("005", a.OptRectifica.is(Si) ? one : zero);
     w("870", pago.Monto);
     w("872", pago.TipoPago);
     w("012", pago.NroCheque);
@@ -1131,16 +1207,6 @@ void DeclarationStore::writeCoefficients() {
         db_.exec(QStringLiteral("DELETE FROM coef WHERE DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? "
                                 "AND TIP_DOC_D=6"),
                  {gsRuc, gsPeriodo, gsFormulario}, ExecMode::FailOnError);
-
-    if (gsPeriodo >= QStringLiteral("201301")) {
-        GrabarCasilla(QStringLiteral("609"), chosenText(a.optCopAgra));
-        GrabarCasilla(QStringLiteral("607"), chosenText(a.optSusPag));
-        GrabarCasilla(QStringLiteral("608"), chosenText(a.optcoef));
-        if (a.optRenta.is(renta::Especial) || !a.OptConv.answered()) {
-            GrabarCasilla(QStringLiteral("607"), QStringLiteral("0"));
-            GrabarCasilla(QStringLiteral("608"), QStringLiteral("0"));
-        }
-    }
 
     if (!withMonths) return;
     RowWriter coef(db_, QStringLiteral("COEF"));

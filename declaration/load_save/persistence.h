@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -67,6 +68,12 @@ void BorraCasCoef();       // the 36 texts of gaCoeficientes
 // Fills model.hooks.BorraCasAsi301 and model.hooks.BorraCasCoef.
 void installPersistenceHooks(DeclarationModel& model);
 
+// An answer pseudo-box as the save writes it: the box and its value.
+struct StoredAnswer {
+    int box = 0;
+    QString value;
+};
+
 // ---- The store -------------------------------------------------------------
 
 class DeclarationStore {
@@ -104,6 +111,15 @@ public:
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
+    // The answer pseudo-boxes the save writes for the form's answers and
+    // period, in ascending box number.
+    QList<StoredAnswer> answerRows() const;
+    // Runs what the load's restore would run for these rows, with the
+    // form's flags as the load has them, so that a new declaration takes
+    // the states its reopening will give it. An unanswered question stays
+    // unanswered (the save's checks still ask for it); only its handling
+    // runs, for the answer the save would store.
+    void replayAnswers();
 
     // ---- Save -------------------------------------------------------------
 
@@ -159,6 +175,8 @@ private:
     void hourglass(bool on);
     void loadPseudoBox(int box, const QString& value);
     void loadOrdinaryBox(int box, const QString& value);
+    void keepPayableAmounts();
+    void tellClosedAmounts(const QMap<int, QString>& placed);
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();
@@ -173,6 +191,7 @@ private:
     DeclarationLookups& lookups_;
     FormPort* port_;
     std::unique_ptr<RowWriter> det_;  // the box rows' writer, made at first use
+    bool replaying_ = false;          // replayAnswers is running
 };
 
 }  // namespace declaration

@@ -1,6 +1,6 @@
 // A new declaration prepared as a user does it and saved, then opened
 // again with Modificar: which boxes and controls look different the second
-// time, and why each of them does.
+// time, and why each difference may stay.
 #include <map>
 #include <set>
 
@@ -142,58 +142,39 @@ public:
     std::unique_ptr<FormParts> parts;
 };
 
-// The boxes whose look differs after the reopen in every period, each for
-// a step of the load that a new declaration never runs:
-// - 124, 125 open; 101, 131, 161, 163 computed: the stored rectification
-//   answer "No" (box 871) runs its handling, which ends with HabCuenta;
-//   the same handling's HabDeuda(2) shows 371 and 375 computed before the
-//   load closes them from 200801, so they stay closed but grey; its
-//   HabDeuda(0) disables 196 and leaves the rice-producer debt boxes 195,
-//   197, 199 as designed (their column is not shown from 200011);
-// - 110, 111, 113, 116, 117, 119, 173 closed or computed: the stored "No"
-//   to non-taxed sales (866) runs its handling;
-// - 179 computed: the stored "No" to withholdings by clients (876);
-// - 182, 340 to 353 closed or computed: the stored "No" to IVAP (867);
+// A new declaration takes the states its reopening gives it; what still
+// differs after the reopen only opens a box there:
 // - 103, 128 open: a new declaration's load closes them while its period
 //   is still empty, and typing the period opens 102, 126 and 162 only; the
 //   load of a saved one from 200308 leaves them as designed;
+// - 163 computed (it takes no typing either way): the regime chosen after
+//   the period closes it in a new declaration; the reopening restores the
+//   regime before the rectification answer, whose HabCuenta shows it again;
 // - 152, 153, 180, 181 as designed, in rows and a frame that stay hidden:
 //   the new declaration answers the rice questions "No" when the period is
-//   typed, a saved one of a period from 200101 stores no answer to them.
-const std::set<int> kEveryPeriod = {101, 103, 110, 111, 113, 116, 117, 119, 124, 125, 128, 131, 152,
-                                    153, 161, 163, 173, 179, 180, 181, 182, 195, 196, 197, 199, 340,
-                                    341, 342, 343, 344, 345, 347, 351, 352, 353, 371, 375};
+//   typed, a saved one of a period from 200101 stores no answer to them;
+// - 195, 196, 197, 199 as designed, in the rice producer's debt column,
+//   which is not shown from 200011: the same "No" closes them in a new
+//   declaration.
+const std::set<int> kEveryPeriod = {103, 128, 152, 153, 163, 180, 181, 195, 196, 197, 199};
 
-TEST_F(ReopenTest, EachDifferenceAfterModificarComesFromAStepOfTheLoad) {
+TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     struct Case {
         const char* periodo;
         std::set<int> moreBoxes;
         std::set<QString> controls;
     };
-    // Controls besides the period and RUC fields of a saved declaration
-    // (CmbRuc hidden, TxtNumRuc shown):
-    // - fraIvapVentas disabled: the stored "No" to IVAP;
-    // - the income-tax tab as the tab handler arranges it on every change
-    //   of tab (Opt_A, lblOptA/lblOptB, frmEstGanPer and its question, box
-    //   315, frmIgvJusto before 201702): the reopened form shows tab 0 and
-    //   arranges them on the way to that tab;
-    // - fracoef (hidden either way) disabled: the stored "No" to the
-    //   suspension of payments (607);
-    // - the resolution fields disabled: the stored "No" to an approved
-    //   suspension (361, months 02 to 07).
+    // Besides the period and RUC fields of a saved declaration (CmbRuc
+    // hidden, TxtNumRuc shown), the income-tax tab as the tab handler
+    // arranges it on every change of tab (Opt_A, lblOptA/lblOptB,
+    // frmEstGanPer and its question, box 315 closed, frmIgvJusto hidden
+    // before 201702): the reopened form shows tab 0 and arranges them on the
+    // way to that tab.
     const Case cases[] = {
-        {"200812", {}, {"fraIvapVentas", "frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
-        {"201301",
-         {315},
-         {"fraIvapVentas", "frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd",
-          "fracoef"}},
-        {"202101",
-         {315},
-         {"fraIvapVentas", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd", "fracoef"}},
-        {"202405",
-         {315},
-         {"fraIvapVentas", "Opt_A(1)", "Opt_A(2)", "lblEstGanPerd", "fracoef", "mkefecnot",
-          "txtNumeroRI", "txtcoefsus"}},
+        {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
+        {"201301", {315}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
+        {"202101", {315}, {"Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
+        {"202405", {315}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -208,21 +189,86 @@ TEST_F(ReopenTest, EachDifferenceAfterModificarComesFromAStepOfTheLoad) {
         for (const QString& name : c.controls) controls.insert(name);
         EXPECT_EQ(reopened.controlsDifferingFrom(prepared), controls);
 
-        // What the user sees of them.
-        for (int n : {124, 125, 103, 128}) {
-            EXPECT_TRUE(model->box(n).enabled && !model->box(n).locked) << n;
+        // No box takes typing in the new declaration that the reopening
+        // closes or computes.
+        for (const auto& [n, was] : prepared.boxes) {
+            const Look& is = reopened.boxes.at(n);
+            if (was.enabled && !was.locked) EXPECT_TRUE(is.enabled && !is.locked) << n;
         }
-        for (int n : {101, 161, 131, 163, 111, 117, 179}) {
-            EXPECT_TRUE(model->box(n).enabled && model->box(n).locked) << n;
-        }
-        for (int n : {110, 113, 116, 119, 173, 182, 342, 343, 345, 347, 351}) {
-            EXPECT_FALSE(model->box(n).enabled) << n;
-        }
+        // The boxes the answers "No" close, and the computed ones, among
+        // them those the load computes again.
+        for (int n : {110, 113, 116, 119, 173, 182, 342, 343, 345, 347, 351})
+            EXPECT_FALSE(prepared.boxes.at(n).enabled) << n;
+        for (int n : {101, 131, 161, 111, 117, 179, 341, 140, 184, 188, 164, 165, 312})
+            EXPECT_TRUE(prepared.boxes.at(n).locked) << n;
         for (int n : {152, 153, 174, 175}) EXPECT_FALSE(model->box(n).visible) << n;
         for (const char* hidden : {"frmArroz", "fraDeudaAgrario", "lblVentas(22)"})
             EXPECT_FALSE(model->controls.get(QLatin1String(hidden)).visible) << hidden;
         EXPECT_FALSE(model->controls.get(QStringLiteral("frmConcepto")).enabled);
     }
+}
+
+// A declaration saved while boxes that its answers close held amounts (as
+// the program saved them before a new declaration took its reopening's
+// states): the reopening closes and empties them, but first names each
+// one with its amount; the rows stay until the declaration is saved.
+TEST_F(ReopenTest, AmountsInBoxesItsAnswersCloseAreNamedBeforeTheyGo) {
+    const QString periodo = QStringLiteral("202405");
+    prepareAndSave(periodo);
+    const std::pair<const char*, const char*> stored[] = {
+        {"113", "700"}, {"119", "300"}, {"182", "-40"}, {"340", "1000"}, {"341", "40"}};
+    auto rowsOf = [&] {
+        std::map<QString, QString> rows;
+        for (const auto& [box, value] : stored) {
+            const QVariant v =
+                db().scalar(QStringLiteral("SELECT i_valor FROM DET WHERE periodo = ? AND "
+                                           "casilla = ?"),
+                            {periodo, QLatin1String(box)});
+            if (!v.isNull()) rows[QLatin1String(box)] = v.toString();
+        }
+        return rows;
+    };
+    for (const auto& [box, value] : stored)
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, ?, '01', 0)"),
+               {periodo, QLatin1String(box), QLatin1String(value)});
+    const auto before = rowsOf();
+    ASSERT_EQ(before.size(), std::size(stored));
+
+    auto modificar = [&] {
+        giModo = 2;
+        gsPeriodo = periodo;
+        gsRuc = QStringLiteral("20501234568");
+        gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
+        make();
+        return logic->Form_Load();
+    };
+    ASSERT_TRUE(modificar());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              "Las respuestas de esta declaración cierran casillas que tienen importes grabados:"
+              "\n\nCasilla 113: 700\nCasilla 119: 300\nCasilla 182: (40)\nCasilla 340: 1,000\n"
+              "Casilla 341: 40\n\nEstas casillas quedan vacías. Si graba la declaración, sus "
+              "importes se eliminarán.");
+    EXPECT_EQ(messages.last().title, model->caption);
+    EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
+    for (const auto& [box, value] : stored) {
+        const int n = QString::fromLatin1(box).toInt();
+        EXPECT_TRUE(model->Vacio(n)) << n;
+        EXPECT_TRUE(!model->box(n).enabled || model->box(n).locked) << n;
+    }
+    // Leaving without saving keeps them.
+    messages.clear();
+    logic->CmdCancelar_Click();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(rowsOf(), before);
+
+    // Saved again, the declaration holds what the form shows.
+    ASSERT_TRUE(modificar());
+    EXPECT_EQ(messages.count(), 1);
+    logic->CmdGrabar_Click();
+    EXPECT_TRUE(rowsOf().empty());
 }
 
 }  // namespace

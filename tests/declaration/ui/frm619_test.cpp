@@ -18,6 +18,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "core/globals.h"
 #include "core/status_panels.h"
@@ -27,6 +31,8 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
+#include "platform/recordset.h"
+#include "platform/text.h"
 #include "tests/core/core_fixture.h"
 #include "tests/declaration/ui/ui_fixture.h"
 #include "tests/support/paste_routes.h"
@@ -122,6 +128,231 @@ TEST_F(Frm619Test, TaxpayerPeriodAndAmountsReachTheModel) {
     EXPECT_TRUE(form->model().answers.optRenta.is(renta::Mype));
     EXPECT_FALSE(renta[renta::General]->isChecked());
 }
+
+// ---- What a user types survives a save and a reopening ---------------------------------
+
+// The box rows of the demo taxpayer's declaration of a period.
+std::map<QString, QString> detRows(platform::Database& db, const QString& periodo) {
+    std::map<QString, QString> rows;
+    auto rs = platform::Recordset::openSnapshot(
+        db, QStringLiteral("SELECT casilla, i_valor FROM DET WHERE periodo = ?"), {periodo});
+    for (; !rs.eof(); rs.moveNext())
+        rows[rs.text(QStringLiteral("casilla"))] = rs.text(QStringLiteral("i_valor"));
+    return rows;
+}
+
+// Two stored values that mean the same: numbers as numbers, the rest as text.
+bool sameValue(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    return okA && okB ? x == y : a == b;
+}
+
+// Every box a user can reach and type into, on every tab, sub-tab and
+// arrangement of the debt section, gets an amount of its own; the boxes
+// whose keys open an assistant or a list get it from a stand-in that
+// writes the box as the window does.
+class TypedDeclaration {
+public:
+    explicit TypedDeclaration(Frm619& form) : form_(form) {
+        DeclarationModel& m = form.model();
+        registerFormWindow(modalWindowName(ModalWindow::frmAsisIgv), [&m](const WindowFields& f) {
+            const int n = f.value(QStringLiteral("CasIndice")).toInt();
+            m.setText(n, amount(n));
+            return QString();
+        });
+        registerFormWindow(modalWindowName(ModalWindow::frmAsi127), [&m](const WindowFields&) {
+            m.setText(127, amount(127));
+            return QString();
+        });
+        registerFormWindow(modalWindowName(ModalWindow::FrmCoeficiente), [&m](const WindowFields&) {
+            m.setText(173, QStringLiteral("0.6000"));
+            return QString();
+        });
+        registerFormWindow(modalWindowName(ModalWindow::frmcoef1), [](const WindowFields&) {
+            gdCoefRenta = 0.015;
+            return QString();
+        });
+        registerFormWindow(modalWindowName(ModalWindow::frmLstDetFuenteExt),
+                           [](const WindowFields&) { return amount(336); });
+    }
+
+    // The box's own number: short to type, and no two boxes alike.
+    static QString amount(int n) {
+        switch (n) {
+            case 315:  // a percentage
+                return QStringLiteral("2");
+            case 516:  // an area
+                return QStringLiteral("12");
+            default:
+                return QString::number(n);
+        }
+    }
+
+    // The pages from the debt section back to the sales of the IGV tab,
+    // where Grabar is pressed: no later change of tab recomputes what was
+    // typed last.
+    void typeEverywhere() {
+        QTabWidget* tabs = form_.tabs1();
+        for (int tab = tabs->count() - 1; tab >= 1; --tab) {
+            if (!tabs->isTabEnabled(tab)) continue;
+            testing::WindowTest::enter(form_, tab);
+            if (tab == 7) {
+                for (int h = form_.hScroll1()->minimum(); h <= form_.hScroll1()->maximum(); ++h) {
+                    form_.hScroll1()->setValue(h);
+                    QApplication::processEvents();
+                    typePage();
+                }
+            } else if (tab == 1) {
+                for (int sub : {2, 0, 1}) {
+                    if (!form_.tabs2()->isTabEnabled(sub) || !form_.tabs2()->isTabVisible(sub))
+                        continue;
+                    testing::WindowTest::enter(form_, tab, sub);
+                    typePage();
+                }
+            } else {
+                typePage();
+            }
+        }
+    }
+
+private:
+    static double number(const QString& text) {
+        return std::abs(platform::vb::CDbl(text).value_or(0));
+    }
+
+    // Each box shown, open and not read-only gets its amount; a box that a
+    // later one on the page recomputed gets it again, so that what is saved
+    // is what was typed wherever the page lets it stay.
+    void typePage() {
+        // The coefficient first: boxes 110 and 116 ask for it.
+        std::vector<int> order(kBoxNumbers.begin(), kBoxNumbers.end());
+        std::stable_partition(order.begin(), order.end(), [](int n) { return n == 173; });
+        DeclarationModel& m = form_.model();
+        for (int round = 0; round < 3; ++round) {
+            bool any = false;
+            for (int n : order) {
+                QLineEdit* e = form_.box(n);
+                if (!e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+                if (typed_.count(n) && number(m.text(n)) == held_[n]) continue;
+                QTest::mouseClick(e, Qt::LeftButton);
+                e->selectAll();
+                QTest::keyClicks(e, amount(n));
+                form_.cmdGrabar()->setFocus(Qt::MouseFocusReason);
+                typed_.insert(n);
+                held_[n] = number(m.text(n));
+                any = true;
+            }
+            if (!any) break;
+        }
+    }
+
+    std::set<int> typed_;
+    std::map<int, double> held_;  // what each box held once typed
+    Frm619& form_;
+};
+
+class RoundTripTest : public Frm619Test,
+                      public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {
+public:
+    // Modificar on the demo taxpayer's declaration of the period.
+    std::unique_ptr<Frm619> reopen(const QString& periodo) {
+        giModo = 2;
+        gsRuc = QStringLiteral("20501234568");
+        gsPeriodo = periodo;
+        gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
+        auto form = open();
+        form->activateWindow();
+        QApplication::processEvents();
+        return form;
+    }
+};
+
+// A new declaration typed in every box that takes typing and saved, then
+// opened again and saved without typing: the second save writes what the
+// first one did.
+TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
+    const auto [mask, regime, igv] = GetParam();
+    const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+    std::map<QString, QString> first;
+    {
+        auto form = newDeclaration(QLatin1String(mask), regime);
+        form->activateWindow();
+        Answers& a = form->model().answers;
+        if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
+        if (regime == renta::Mype) answer(*form, a.OptLimite, No);
+        // The IGV questions are left at the "No" the form starts with, or
+        // answered "Si".
+        if (igv == Si) {
+            answer(*form, a.optGra, Si);
+            if (periodo >= QLatin1String("200404")) answer(*form, a.optIvap, Si);
+        }
+        TypedDeclaration user(*form);
+        user.typeEverywhere();
+        form->cmdGrabar()->click();
+        first = detRows(db(), periodo);
+        ASSERT_TRUE(first.count(QStringLiteral("100"))) << "nothing typed was saved";
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+    if (regime == renta::General && igv == No) {
+        // Nothing typed: Salir asks nothing, and the load said nothing.
+        auto form = reopen(periodo);
+        form->cmdSalir()->click();
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_FALSE(form->isVisible());
+    }
+    auto form = reopen(periodo);
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
+    form->cmdGrabar()->click();
+    const std::map<QString, QString> second = detRows(db(), periodo);
+
+    // Box 302 shows the payment on account: the load writes it again from
+    // box 301 (and box 331, typed in the special regime, wrote it last).
+    const QString kLoadComputed = QStringLiteral("302");
+    QStringList lost, changed, added;
+    for (const auto& [box, value] : first) {
+        const auto it = second.find(box);
+        if (it == second.end())
+            lost << box;
+        else if (!sameValue(value, it->second) && box != kLoadComputed)
+            changed << box + QLatin1Char(' ') + value + QStringLiteral(" -> ") + it->second;
+    }
+    for (const auto& [box, value] : second)
+        if (!first.count(box) && box != kLoadComputed) added << box + QLatin1Char('=') + value;
+    EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(u' ').toStdString();
+    EXPECT_TRUE(changed.isEmpty()) << "changed: " << changed.join(u',').toStdString();
+    EXPECT_TRUE(added.isEmpty()) << "added: " << added.join(u' ').toStdString();
+}
+
+// Each period with the regimes it has, the IGV questions "No" and "Si".
+std::vector<std::tuple<const char*, int, int>> roundTripCases() {
+    const struct {
+        const char* mask;
+        std::vector<int> regimes;
+    } periods[] = {
+        {"072003", {renta::General, renta::Especial}},
+        {"122008", {renta::General, renta::Especial}},
+        {"122015", {renta::General, renta::Especial}},
+        {"012021", {renta::General, renta::Mype, renta::Especial}},
+        {"052024", {renta::General, renta::Mype, renta::Especial}},
+    };
+    std::vector<std::tuple<const char*, int, int>> cases;
+    for (const auto& p : periods)
+        for (int regime : p.regimes)
+            for (int igv : {No, Si}) cases.emplace_back(p.mask, regime, igv);
+    return cases;
+}
+
+std::string roundTripName(const ::testing::TestParamInfo<std::tuple<const char*, int, int>>& info) {
+    const char* regimes[] = {"General", "Especial", "", "", "", "Mype"};
+    return std::string(std::get<0>(info.param)) + '_' + regimes[std::get<1>(info.param)] +
+           (std::get<2>(info.param) == Si ? "_Si" : "_No");
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, RoundTripTest, ::testing::ValuesIn(roundTripCases()),
+                         roundTripName);
 
 // A box takes from a paste or a drop only what its keys would let through:
 // digits only. Shift+Insert empties the clipboard first, so nothing arrives

@@ -28,6 +28,9 @@ class WindowTest : public CoreDbTest {
 public:
     void SetUp() override {
         CoreDbTest::SetUp();
+        // The rows below and every load and save of a form: no wait for
+        // the disk at each.
+        db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
         host::insertHostRows(db());
         for (const platform::TableDef& t : updater::detailTables())
             if (!db().tableExists(t.name)) db().createTable(t);
