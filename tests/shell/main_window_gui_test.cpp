@@ -168,7 +168,7 @@ TEST_F(MainWindowLoad, BehavioursOfTheWindow) {
     EXPECT_EQ(boxes.count(), 1);
 }
 
-TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
+TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressAndGivesAnyOther) {
     versionMark(QStringLiteral("5.7 05/03/2021"));
     install.addSetting(QStringLiteral("UrlDescarga=https://descargas.example/zelmora"));
     MDIFrm frame;
@@ -183,14 +183,21 @@ TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
     EXPECT_EQ(opened[0].toString(),
               QStringLiteral("https://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
 
-    // An address that is not https is not opened, and nothing is said.
+    EXPECT_EQ(boxes.count(), 0);
+
+    // An address that is not https is not opened: the user is given it.
     shelltest::Installation plain;
     plain.addSetting(QStringLiteral("UrlDescarga=http://descargas.example/zelmora"));
     gsVersion = QStringLiteral("5.7");
     gsFechaVersion = QStringLiteral("05/03/2021");
     frame.mnuVerificarVersion_Click();
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar la "
+                             "versión, ingrese a la siguiente dirección:\n\n"
+                             "http://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
+    EXPECT_EQ(boxes.last().icon(), platform::vbExclamation);
     shell::setUrlOpener({});
 }
 
