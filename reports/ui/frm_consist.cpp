@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -78,6 +79,7 @@ FrmConsist::FrmConsist(QWidget* parent)
 
     connect(cmdImprimir, &QPushButton::clicked, this, [this] { RepInconsist(); });
     connect(CmdGrabar, &QPushButton::clicked, this, [this] { accept(); });
+    pressButtonsOnEnter(this);
 
     surfaceFactory = [] { return makePrinterSurface(); };
     Form_Load();

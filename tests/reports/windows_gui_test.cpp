@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/frm_rep_ret_per.h"
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
 
@@ -343,6 +345,26 @@ TEST_F(ListingWindow, PeriodEntryChecksAndLists) {
     w.CmbRuc->setCurrentIndex(1);
     EXPECT_EQ(gsRuc, QStringLiteral("20999999990"));
     EXPECT_EQ(w.rowCount(), 0);
+}
+
+// The listings and the page range: Tab leaves the listing's grid, Enter
+// presses every button.
+TEST_F(ListingWindow, TheKeyboardLeavesTheGridAndPressesEveryButton) {
+    const auto check = [](QWidget& w) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        SCOPED_TRACE(w.windowTitle().toStdString());
+        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+    };
+    for (auto kind : {FrmRepRetPer::Kind::Retenciones, FrmRepRetPer::Kind::Percepciones}) {
+        FrmRepRetPer w(kind);
+        choose(w, 0, QStringLiteral("012005"));
+        EXPECT_GT(w.rowCount(), 0);
+        check(w);
+    }
+    FrmImpxPag range;
+    check(range);
 }
 
 TEST_F(ListingWindow, TheGridShowsTheListingColumns) {
