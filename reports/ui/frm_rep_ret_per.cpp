@@ -328,8 +328,10 @@ bool FrmRepRetPer::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // Only typed characters reach the list (they pick an item by its
-        // first letter); moving keys are cancelled, F1 passes.
-        if (key->key() == Qt::Key_F1) return false;
+        // first letter); moving keys are cancelled, F1 passes, and Tab
+        // leaves the list.
+        if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
         if (key->text().isEmpty() || !key->text().at(0).isPrint()) return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -365,6 +365,17 @@ TEST_F(ListingWindow, TheKeyboardLeavesTheGridAndPressesEveryButton) {
     }
     FrmImpxPag range;
     check(range);
+    // The taxpayer list takes no moving keys, but Tab leaves it.
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.CmbRuc->setFocus();
+    QTest::keyClick(w.CmbRuc, Qt::Key_Tab);
+    EXPECT_TRUE(w.MkePeriodo->hasFocus());
+    QTest::keyClick(w.MkePeriodo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w.CmbRuc->hasFocus());
+    QTest::keyClick(w.CmbRuc, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(w.CmbRuc->hasFocus());
 }
 
 TEST_F(ListingWindow, TheGridShowsTheListingColumns) {
