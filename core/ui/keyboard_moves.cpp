@@ -22,6 +22,13 @@ int edgeSection(const QHeaderView* header, bool last) {
     return -1;
 }
 
+// The event as a press of one of the two keys, or null.
+const QKeyEvent* pressOf(const QEvent* event, Qt::Key one, Qt::Key other) {
+    if (event->type() != QEvent::KeyPress) return nullptr;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == one || key->key() == other ? key : nullptr;
+}
+
 // Whether Tab (forward) or Shift+Tab has no further cell to go to.
 bool atEdge(const QTableView* grid, bool forward) {
     const int row = edgeSection(grid->verticalHeader(), forward);
@@ -38,9 +45,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        const QKeyEvent* key = pressOf(event, Qt::Key_Tab, Qt::Key_Backtab);
+        if (!key) return false;
         const Qt::KeyboardModifiers mods = key->modifiers();
         if (mods & (Qt::AltModifier | Qt::MetaModifier)) return false;
         const bool forward = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
@@ -60,10 +66,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        const QKeyEvent* key = pressOf(event, Qt::Key_Return, Qt::Key_Enter);
+        if (!key || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         // A held key presses once: a save or a deletion is not repeated.
         if (!key->isAutoRepeat()) static_cast<QPushButton*>(watched)->click();
         return true;

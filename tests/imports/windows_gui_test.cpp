@@ -155,11 +155,7 @@ TEST_F(Windows, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
     for (ImportWindowKind kind : {ImportWindowKind::Transferencia, ImportWindowKind::TranPer,
                                   ImportWindowKind::TranPercep, ImportWindowKind::ImpTercera}) {
         ImportWindow w(kind, &model_, *db_);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        SCOPED_TRACE(w.objectName().toStdString());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty()) << int(kind);
     }
 }
 

@@ -174,11 +174,8 @@ TEST_F(ChooserTest, TheKeyboardLeavesTheGridAndPressesEveryButton) {
     for (bool enviadas : {false, true}) {
         gbEnviadas = enviadas;
         FrmTipPrnR w;
-        w.show();
-        QApplication::setActiveWindow(&w);
         EXPECT_GT(w.grdContrib()->model()->rowCount(), 0);
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty()) << enviadas;
     }
     gbEnviadas = false;
 }

@@ -309,11 +309,8 @@ TEST_F(DialogsGuiTest, TabPassesTheReceiptGridOnToItsButtons) {
 // and Enter presses every button.
 TEST_F(DialogsGuiTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
     const auto check = [](QWidget& w) {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        SCOPED_TRACE(w.windowTitle().toStdString());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
     };
     worker(kIssuer, "R");
     receipt(kIssuer, "R", "00000001", 100);

@@ -351,11 +351,8 @@ TEST_F(ListingWindow, PeriodEntryChecksAndLists) {
 // presses every button.
 TEST_F(ListingWindow, TheKeyboardLeavesTheGridAndPressesEveryButton) {
     const auto check = [](QWidget& w) {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        SCOPED_TRACE(w.windowTitle().toStdString());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
     };
     for (auto kind : {FrmRepRetPer::Kind::Retenciones, FrmRepRetPer::Kind::Percepciones}) {
         FrmRepRetPer w(kind);

@@ -231,11 +231,8 @@ TEST_F(CatalogueGui, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
     saved(kRucAdminA, "202312");
     saved(kRucAdminB, "202312");
     const auto check = [](QWidget& w) {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        SCOPED_TRACE(w.objectName().toStdString());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&w), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
     };
     for (bool enviadas : {false, true}) {
         gbEnviadas = enviadas;

@@ -157,11 +157,8 @@ TEST_F(Lookups, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
         [] { return new FrmUBIGEO(UbigeoFormSide{}); }, [] { return new frmAcercade(); }};
     for (const auto& make : makers) {
         std::unique_ptr<QDialog> dialog(make());
-        SCOPED_TRACE(dialog->windowTitle().toStdString());
-        dialog->show();
-        QApplication::setActiveWindow(dialog.get());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(dialog.get()), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(dialog.get()), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(dialog.get()), ::testing::IsEmpty())
+            << dialog->windowTitle().toStdString();
     }
 }
 

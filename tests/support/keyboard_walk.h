@@ -96,4 +96,12 @@ inline QStringList buttonsDeafToEnter(QWidget* window) {
     return faults;
 }
 
+// Shows the window, makes it the active one and walks it: its grids, then
+// its buttons (which the walk disconnects). Lists what fails.
+inline QStringList keyboardFaults(QWidget* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    return gridsKeepingTheFocus(window) + buttonsDeafToEnter(window);
+}
+
 }  // namespace testsupport

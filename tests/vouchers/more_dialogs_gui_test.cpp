@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "declaration/form_windows.h"
 #include "tests/support/keyboard_walk.h"
@@ -34,6 +35,35 @@ protected:
     void show(D& d) {
         d.show();
         QApplication::setActiveWindow(&d);
+    }
+    // Runs `check` on each window besides the voucher headers and the box
+    // 336 list, shown: a new withholding's payment voucher, a settlement, the
+    // supplies and a box 336 payment.
+    void eachOtherWindow(const std::function<void(QDialog&)>& check) {
+        gbNuevoDetalle = true;
+        gsTipoRetencion = QStringLiteral("R");
+        VoucherHeader h(VoucherKind::Retencion, model, *db);
+        h.Form_Load();
+        gbNuevoComprobante = true;
+        PaymentVoucher p(h);
+        ui::PaymentDialog pd(p);
+        pd.load({});
+        show(pd);
+        check(pd);
+        Settlement st(model, *db);
+        ui::SettlementDialog sd(st);
+        sd.load({});
+        show(sd);
+        check(sd);
+        Supplies su(model, *db);
+        ui::SuppliesDialog sud(su);
+        show(sud);
+        check(sud);
+        ExcessDetail e(*db);
+        ui::ExcessDetailDialog ed(e);
+        ed.load({});
+        show(ed);
+        check(ed);
     }
 };
 
@@ -274,34 +304,14 @@ TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
     };
     gbNuevoDetalle = true;
     gsTipoRetencion = QStringLiteral("R");
-    VoucherHeader h(VoucherKind::Retencion, model, *db);
     {
+        VoucherHeader h(VoucherKind::Retencion, model, *db);
         ui::HeaderDialog d(h);
         d.load({});
         show(d);
         check(d);
     }
-    h.Form_Load();
-    gbNuevoComprobante = true;
-    PaymentVoucher p(h);
-    ui::PaymentDialog pd(p);
-    pd.load({});
-    show(pd);
-    check(pd);
-    Settlement st(model, *db);
-    ui::SettlementDialog sd(st);
-    sd.load({});
-    show(sd);
-    check(sd);
-    Supplies su(model, *db);
-    ui::SuppliesDialog sud(su);
-    show(sud);
-    check(sud);
-    ExcessDetail e(*db);
-    ui::ExcessDetailDialog ed(e);
-    ed.load({});
-    show(ed);
-    check(ed);
+    eachOtherWindow(check);
 }
 
 // Every grid of the voucher windows is left with Tab, and Enter presses
@@ -313,9 +323,8 @@ TEST_F(MoreDialogsTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
         "00:00:00','3031','800','000000')",
         {gsRuc, gsPeriodo});
     const auto check = [](QDialog& d) {
-        SCOPED_TRACE(d.windowTitle().toStdString());
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&d), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&d), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&d), ::testing::IsEmpty())
+            << d.windowTitle().toStdString();
     };
     for (const VoucherKind kind : {VoucherKind::Percepcion, VoucherKind::Retencion}) {
         const QString letter = kind == VoucherKind::Percepcion ? "P" : "R";
@@ -332,37 +341,14 @@ TEST_F(MoreDialogsTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
             ui::HeaderDialog d(h);
             d.load({});
             if (rows) h.CargoDetalle(kAgent, "0001", "00000001");
-            show(d);
             check(d);
         }
     }
-    VoucherHeader ph(VoucherKind::Retencion, model, *db);
-    ph.Form_Load();
-    gbNuevoComprobante = true;
-    PaymentVoucher p(ph);
-    ui::PaymentDialog pd(p);
-    pd.load({});
-    show(pd);
-    check(pd);
     ExcessList l(*db);
     ui::ExcessListDialog ld(l);
     ld.load();
-    show(ld);
     check(ld);
-    ExcessDetail e(*db);
-    ui::ExcessDetailDialog ed(e);
-    ed.load({});
-    show(ed);
-    check(ed);
-    Settlement st(model, *db);
-    ui::SettlementDialog sd(st);
-    sd.load({});
-    show(sd);
-    check(sd);
-    Supplies su(model, *db);
-    ui::SuppliesDialog sud(su);
-    show(sud);
-    check(sud);
+    eachOtherWindow(check);
 }
 
 }  // namespace

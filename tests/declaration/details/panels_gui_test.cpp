@@ -159,10 +159,7 @@ TEST_F(PanelsTest, TheKeyboardLeavesEveryListAndPressesEveryButton) {
             layout->addWidget(it.value());
         }
         install();
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_THAT(testsupport::gridsKeepingTheFocus(&window), ::testing::IsEmpty());
-        EXPECT_THAT(testsupport::buttonsDeafToEnter(&window), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::keyboardFaults(&window), ::testing::IsEmpty());
         for (auto it = places.begin(); it != places.end(); ++it) it.value()->setParent(&form);
         for (QWidget* place : places)
             for (QWidget* panel : place->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
