@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "core/ui/list_grid.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -76,6 +77,7 @@ void runInto(CatalogueModel* model, const ::SqlQuery& q) {
 QTableView* makeGrid(QWidget* parent, const QString& name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
+    letTabLeaveGrid(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -451,10 +453,11 @@ void FrmContAbrirEnv::requery() {
         "Fecha Env.", "Control",      "Correl",  "Rectifica"};
     for (int c = 0; c < shell::kEnvColumnCount && c < model_->columnCount(); ++c)
         model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+    // The name whole: the row is chosen by it, and the grid scrolls to the rest.
     fitColumns(
         grid_,
         {"20000000000", "", "00/0000", "0000", "00000000", "00/00/0000", "0000000000", "000", "0"},
-        shell::kEnvNombre);
+        shell::kEnvNombre, true);
 }
 
 int FrmContAbrirEnv::currentRow() const {

@@ -627,11 +627,15 @@ void MDIFrm::mnuAcerca_Click() {
 void MDIFrm::mnuVerificarVersion_Click() {
     const QString address =
         shell::versionCheckAddress(shell::downloadAddress(), gsVersion, gsFechaVersion);
+    if (address.isEmpty()) return;
     // Only a secure web address goes to the browser.
-    if (address.isEmpty() || !shell::isOpenableAddress(address)) return;
-    const QUrl url(address, QUrl::StrictMode);
-    const bool opened = shell::gUrlOpener ? shell::gUrlOpener(url) : QDesktopServices::openUrl(url);
-    // Without a browser the user gets the address to open by hand.
+    bool opened = false;
+    if (shell::isOpenableAddress(address)) {
+        const QUrl url(address, QUrl::StrictMode);
+        opened = shell::gUrlOpener ? shell::gUrlOpener(url) : QDesktopServices::openUrl(url);
+    }
+    // Without a browser, or for an address it is not given, the user gets
+    // the address to open by hand.
     if (!opened)
         platform::MsgBox(QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar "
                                         "la versión, ingrese a la siguiente dirección:\n\n") +

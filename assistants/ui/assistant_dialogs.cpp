@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/ui/keyboard_moves.h"
 #include "declaration/coeficiente_igv.h"
 #include "declaration/coeficiente_renta.h"
 
@@ -98,6 +99,7 @@ AsisIgvDialog::AsisIgvDialog(AsisIgv& model, QWidget* parent) : QDialog(parent),
     aceptar_->setAutoDefault(false);
     salir_->setAutoDefault(false);
     outer->addLayout(buttonRow(aceptar_, salir_));
+    pressButtonsOnEnter(this);
     connect(aceptar_, &QPushButton::clicked, this, [this] {
         if (model_.cmdAceptar_Click(0)) accept();
     });
@@ -174,6 +176,7 @@ BoxAssistantDialog::BoxAssistantDialog(BoxAssistant& model, const QStringList& h
     aceptar_->setAutoDefault(false);
     salir_->setAutoDefault(false);
     outer->addLayout(buttonRow(aceptar_, salir_));
+    pressButtonsOnEnter(this);
     connect(aceptar_, &QPushButton::clicked, this, [this] {
         model_.cmdAceptar_Click(0);
         accept();
@@ -259,6 +262,7 @@ CoeficienteDialog::CoeficienteDialog(declaration::CoeficienteIgv& model, QWidget
     aceptar_->setAutoDefault(false);
     cancelar_->setAutoDefault(false);
     outer->addLayout(buttonRow(aceptar_, cancelar_));
+    pressButtonsOnEnter(this);
     connect(aceptar_, &QPushButton::clicked, this, [this] {
         model_.Aceptar();
         closing_ = true;
@@ -358,6 +362,7 @@ CoeficienteRentaDialog::CoeficienteRentaDialog(declaration::CoeficienteRenta& mo
     aceptar_->setAutoDefault(false);
     salir_->setAutoDefault(false);
     outer->addLayout(buttonRow(aceptar_, salir_));
+    pressButtonsOnEnter(this);
     connect(aceptar_, &QPushButton::clicked, this, [this] {
         if (!model_.Aceptar()) return;
         closing_ = true;

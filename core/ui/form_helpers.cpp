@@ -80,6 +80,14 @@ void LlenaComboTipoDoc(QComboBox* combo, int columna, bool blanco) {
     refill(combo, documentTypeItems(columna), blanco);
 }
 
+void addDocumentTypes(QComboBox* combo, const QStringList& entries) {
+    for (QString shown : entries) {
+        shown.truncate(67);
+        while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+        combo->addItem(shown);
+    }
+}
+
 void LlenaComboContrib(QComboBox* combo) {
     combo->addItems(taxpayerItems());
 }

@@ -36,6 +36,11 @@ void LlenaComboParam(QComboBox* combo, const QString& numero, const QString& pat
                      int start, bool blanco);
 // Refills a combo with the document types of a flag column.
 void LlenaComboTipoDoc(QComboBox* combo, int columna, bool blanco);
+// Appends document-type entries as the list shows them: the code and the
+// name (the entry's first 67 characters, without trailing blanks). The
+// length and kind fields after them are the program's own and stay out of
+// view whatever the font; the windows read the entries by index.
+void addDocumentTypes(QComboBox* combo, const QStringList& entries);
 // Appends the taxpayers the user may see (the combo is not emptied).
 void LlenaComboContrib(QComboBox* combo);
 // Appends the fourth-category rates of a parameter number.

@@ -21,7 +21,7 @@ int headerWidth(const QHeaderView* header, int column) {
 
 }  // namespace
 
-void fitColumns(QTableView* grid, const QStringList& samples, int stretch) {
+void fitColumns(QTableView* grid, const QStringList& samples, int stretch, bool stretchWhole) {
     const QFontMetrics fm(grid->font());
     const QHeaderView* header = grid->horizontalHeader();
     const QAbstractItemModel* model = grid->model();
@@ -34,7 +34,11 @@ void fitColumns(QTableView* grid, const QStringList& samples, int stretch) {
         grid->setColumnWidth(c, w);
         available -= w;
     }
-    if (stretch >= 0)
-        grid->setColumnWidth(stretch,
-                             std::max({stretchMinimum, headerWidth(header, stretch), available}));
+    if (stretch < 0) return;
+    int widest = 0;
+    for (int r = 0; stretchWhole && r < model->rowCount(); ++r)
+        widest =
+            qMax(widest, fm.horizontalAdvance(model->index(r, stretch).data().toString()) + 10);
+    grid->setColumnWidth(
+        stretch, std::max({stretchMinimum, headerWidth(header, stretch), available, widest}));
 }

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "core/globals.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
 
 namespace {
@@ -20,6 +21,7 @@ FrmConsultas::FrmConsultas(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     grid_ = new QTableView(this);
+    letTabLeaveGrid(grid_);
     grid_->setObjectName(QStringLiteral("grdBancos"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -34,6 +34,7 @@
 #include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/formadepagomxr.h"
+#include "core/ui/keyboard_moves.h"
 #include "core/ui/lookup_ubigeo.h"
 #include "declaration/details/ui/list_panels.h"
 #include "declaration/form/form_parts.h"
@@ -510,6 +511,7 @@ void Frm619::build() {
         afterUserAction();
     });
     top->addLayout(buttons);
+    pressButtonsOnEnter(this);
     setMouseTracking(true);
     resize(1000, 720);
 }
@@ -1090,6 +1092,7 @@ QWidget* Frm619::buildFees() {
     auto* page = new QWidget;
     auto* lay = new QVBoxLayout(page);
     grdDatos_ = new QTableView(page);
+    letTabLeaveGrid(grdDatos_);
     grdDatos_->setObjectName(QStringLiteral("GrdDatos"));
     grdDatos_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdDatos_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "core/ui/list_grid.h"
 #include "platform/db.h"
 #include "platform/text.h"
@@ -101,6 +102,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     listFrame->setGeometry(twips(120, 480, 7815, 2415));
     grid_ = new QTableView(listFrame);
     grid_->setGeometry(twips(120, 240, 7515, 2025));
+    letTabLeaveGrid(grid_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -145,6 +147,7 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
         cmd_[i]->setAutoDefault(false);
         connect(cmd_[i], &QPushButton::clicked, this, [this, i] { CmdImprimir_Click(i); });
     }
+    pressButtonsOnEnter(buttons);
     connect(grid_, &QTableView::doubleClicked, this, [this] { CmdImprimir_Click(0); });
 
     // The listing (load step 1).

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "receipts/ui/bound_edit.h"
 
 namespace receipts::ui {
@@ -67,6 +68,7 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
     auto* frame2 = new QGroupBox(QStringLiteral("Recibo por Honorarios y Retenciones"), this);
     mirror_.add("Frame2", frame2, Kind::Static, 120, 1920, 7935, 3135);
     grid_ = new QTableWidget(frame2);
+    letTabLeaveGrid(grid_);
     grid_->setColumnCount(kReceiptColumns);
     QStringList headers;
     for (int c = 0; c < kReceiptColumns; ++c) headers << ReceiptGrid::caption(c);
@@ -118,7 +120,7 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
     setProperty("HelpContextID", model_.helpContext());  // F1's topic
     {
         QSignalBlocker block(cmbTipoDoc_);
-        cmbTipoDoc_->addItems(model_.cmbTipoDoc.items);
+        addDocumentTypes(cmbTipoDoc_, model_.cmbTipoDoc.items);
     }
     AjustaAnchoCombo(this, cmbTipoDoc_);
     FijaAnchoCombo(this, cmbTipoDoc_, 40);

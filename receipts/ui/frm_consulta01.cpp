@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "receipts/ui/bound_edit.h"
 #include "reports/ui/muestra_reporte.h"
 
@@ -111,6 +112,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
 
     // The rows.
     grid_ = new QTableWidget(this);
+    letTabLeaveGrid(grid_);
     grid_->setColumnCount(kQueryColumns);
     QStringList headers;
     for (int c = 0; c < kQueryColumns; ++c) headers << WorkerQuery::columnCaption(c);
@@ -196,7 +198,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         QSignalBlocker b1(CmbRuc_), b2(cmbRep_);
         CmbRuc_->addItems(q.CmbRuc.items);
         CmbRuc_->setCurrentIndex(-1);
-        cmbRep_->addItems(q.cmbRep.items);
+        addDocumentTypes(cmbRep_, q.cmbRep.items);
         cmbRep_->setCurrentIndex(-1);
     }
     FijaAnchoCombo(this, cmbRep_, 40);

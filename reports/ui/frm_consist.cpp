@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
@@ -80,6 +81,7 @@ FrmConsist::FrmConsist(QWidget* parent)
 
     connect(cmdImprimir, &QPushButton::clicked, this, [this] { RepInconsist(); });
     connect(CmdGrabar, &QPushButton::clicked, this, [this] { accept(); });
+    pressButtonsOnEnter(this);
 
     surfaceFactory = [] { return makePrinterSurface(); };
     Form_Load();

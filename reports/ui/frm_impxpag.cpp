@@ -11,6 +11,7 @@
 
 #include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "reports/report_state.h"
@@ -129,6 +130,8 @@ FrmImpxPag::FrmImpxPag(QWidget* parent) : QDialog(parent) {
     cmdCancelar->setAutoDefault(false);
     connect(cmdPreliminar, &QPushButton::clicked, this, &FrmImpxPag::preliminar);
     connect(cmdCancelar, &QPushButton::clicked, this, &FrmImpxPag::cancelar);
+    // Enter on Cancelar cancels: it does not reach the default button.
+    pressButtonsOnEnter(this);
     setTabOrder(txtPagDesde, txtPagHasta);
     setTabOrder(txtPagHasta, cmdPreliminar);
     setTabOrder(cmdPreliminar, cmdCancelar);

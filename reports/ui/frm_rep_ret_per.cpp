@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -123,6 +124,7 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     gridFrame->setFrameShape(QFrame::Box);
     gridFrame->setGeometry(twips(120, 960 + kRow, 9135, 3615 - kRow));
     dbgrepper = new QTableView(gridFrame);
+    letTabLeaveGrid(dbgrepper);
     dbgrepper->setObjectName(QStringLiteral("dbgrepper"));
     dbgrepper->setGeometry(twips(120, 240, 8895, 3045 - kRow));
     dbgrepper->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -158,6 +160,7 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
         b->setGeometry(right - buttonWidth, b->y(), buttonWidth, b->height());
         right -= buttonWidth + gap;
     }
+    pressButtonsOnEnter(this);
 
     model_ = new QSqlQueryModel(this);
     dbgrepper->setModel(new ListingDisplay(voucherTypes_, this));
@@ -325,8 +328,10 @@ bool FrmRepRetPer::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // Only typed characters reach the list (they pick an item by its
-        // first letter); moving keys are cancelled, F1 passes.
-        if (key->key() == Qt::Key_F1) return false;
+        // first letter); moving keys are cancelled, F1 passes, and Tab
+        // leaves the list.
+        if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
         if (key->text().isEmpty() || !key->text().at(0).isPrint()) return true;
     }
     return QDialog::eventFilter(watched, event);

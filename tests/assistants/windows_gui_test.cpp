@@ -11,6 +11,7 @@
 #include "assistants/ui/assistant_windows.h"
 #include "declaration/form_windows.h"
 #include "tests/assistants/fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 
 using namespace assistants;
@@ -303,6 +304,78 @@ TEST_F(WindowsTest, EnterMovesBetweenCoefficientCellsAtEveryOpening) {
         EXPECT_EQ(formTabs, 1);
         formTabs = 0;
     }
+}
+
+// Enter moves from field to field and ends on Aceptar; Enter there presses
+// it, as a click does.
+TEST_F(WindowsTest, EnterEndsOnAceptarAndPressesIt) {
+    using declaration::ModalWindow;
+    gsPeriodo = QStringLiteral("202003");
+    gbCoefCargado = false;
+    const struct {
+        ModalWindow window;
+        int box;  // the first field's box; 0: the first cell of the grid
+        const char* typed;
+        int written;
+        const char* expected;
+    } cases[] = {{ModalWindow::frmAsi127, 183, "1250", 127, "1,250"},
+                 {ModalWindow::frmAsi301, 601, "100000", 301, "100,000"},
+                 {ModalWindow::FrmCoeficiente, 0, "800", 173, "1.0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        model.setText(c.written, QString());
+        bool closedByEnter = false;
+        whileShown(
+            [&c, &closedByEnter](QDialog* d) {
+                QLineEdit* field = nullptr;
+                QPushButton* aceptar = nullptr;
+                if (auto* box = qobject_cast<BoxAssistantDialog*>(d)) {
+                    field = box->field(c.box);
+                    aceptar = box->aceptar();
+                }
+                if (auto* grid = qobject_cast<CoeficienteDialog*>(d)) {
+                    field = grid->cell(1, 1);
+                    aceptar = grid->aceptar();
+                }
+                ASSERT_NE(field, nullptr);
+                field->setFocus();
+                QTest::keyClicks(field, QString::fromLatin1(c.typed));
+                for (int i = 0; i < 50 && qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                     ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_EQ(QApplication::focusWidget(), aceptar);
+                QTest::keyClick(aceptar, Qt::Key_Return);
+                closedByEnter = !d->isVisible();
+            },
+            QString());
+        show(c.window);
+        EXPECT_TRUE(closedByEnter);
+        EXPECT_EQ(model.text(c.written), QString::fromLatin1(c.expected));
+    }
+    model.FrmCoeficiente.Cancelar();
+}
+
+// Every button of the assistants and coefficients is pressed by Enter.
+TEST_F(WindowsTest, EnterPressesEveryButton) {
+    using declaration::ModalWindow;
+    rates.rates = {{QStringLiteral("200101"), QStringLiteral("0.18")},
+                   {QStringLiteral("200308"), QStringLiteral("0.19")}};
+    rates.updaterBounds();
+    gsPeriodo = QStringLiteral("201503");
+    model.frmcoef1.destroy();
+    for (const auto& [window, casIndice] :
+         {std::pair{ModalWindow::frmAsisIgv, 102}, std::pair{ModalWindow::frmAsi127, 0},
+          std::pair{ModalWindow::frmAsi301, 0}, std::pair{ModalWindow::FrmCoeficiente, 0},
+          std::pair{ModalWindow::frmcoef1, 0}}) {
+        whileShown(
+            [](QDialog* d) {
+                SCOPED_TRACE(d->windowTitle().toStdString());
+                EXPECT_THAT(testsupport::buttonsDeafToEnter(d), ::testing::IsEmpty());
+            },
+            QString());
+        show(window, casIndice);
+    }
+    model.FrmCoeficiente.Cancelar();
 }
 
 // Box 127's and box 301's fields leave the clipboard alone; the IGV box

@@ -1,5 +1,8 @@
 // The import windows offscreen: the option pair, the file list's pattern,
 // Aceptar on the chosen file, the counts, the form's list and total.
+#include <gmock/gmock.h>
+
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +17,7 @@
 #include "imports/ui/import_window.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/keyboard_walk.h"
 
 using namespace imports;
 using namespace importtest;
@@ -144,6 +148,15 @@ TEST_F(Windows, AreRegisteredInTheFormsWindowRegistry) {
         EXPECT_TRUE(declaration::isFormWindowRegistered(QLatin1String(name))) << name;
     for (const char* name : {"frmTransferencia", "frmTranPer", "frmTranPercep", "frmImpTercera"})
         declaration::unregisterFormWindow(QLatin1String(name));
+}
+
+// The import windows: Tab leaves every grid, Enter presses every button.
+TEST_F(Windows, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
+    for (ImportWindowKind kind : {ImportWindowKind::Transferencia, ImportWindowKind::TranPer,
+                                  ImportWindowKind::TranPercep, ImportWindowKind::ImpTercera}) {
+        ImportWindow w(kind, &model_, *db_);
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty()) << int(kind);
+    }
 }
 
 // Every caption shows whole in today's fonts: no label narrower than its

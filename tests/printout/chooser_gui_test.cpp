@@ -1,6 +1,8 @@
 // The print chooser offscreen: the options and annex boxes, the refusal
 // without an annex, the listing of saved and sent declarations, and the
 // row kept after a preview.
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include "printout/ui/frm_tip_prn_r.h"
 #include "reports/report_state.h"
 #include "tests/printout/fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/scripted_messages.h"
 
 using namespace printouttest;
@@ -159,6 +162,20 @@ TEST_F(ChooserTest, SentListingKeepsOneLineARowWithTheWholeNameInItsTip) {
         const QModelIndex cell = grid->model()->index(0, column(caption));
         grid->scrollTo(cell);
         EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(cell))) << caption;
+    }
+    gbEnviadas = false;
+}
+
+// Tab leaves the list of declarations, Enter presses every button.
+TEST_F(ChooserTest, TheKeyboardLeavesTheGridAndPressesEveryButton) {
+    declaration(QStringLiteral("201203"), {}, QStringLiteral("1"));
+    declaration(QStringLiteral("201204"), {}, QStringLiteral("1"));
+    declaration(QStringLiteral("201801"), {});
+    for (bool enviadas : {false, true}) {
+        gbEnviadas = enviadas;
+        FrmTipPrnR w;
+        EXPECT_GT(w.grdContrib()->model()->rowCount(), 0);
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty()) << enviadas;
     }
     gbEnviadas = false;
 }

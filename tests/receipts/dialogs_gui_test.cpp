@@ -1,11 +1,13 @@
 // The fee-receipt windows offscreen, driven by real key events.
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "receipts/ui/frm_consulta01.h"
 #include "receipts/ui/receipt_windows.h"
 #include "tests/receipts/receipts_fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 
 namespace receipts::testing {
@@ -232,6 +235,121 @@ TEST_F(DialogsGuiTest, PastedTextPassesEveryReceiptFieldsKeys) {
     ui::Frm61502 window(receipt);
     check(window);
     ui::FrmConsulta01 query(*db);
+    check(query);
+}
+
+// The document types drop down with each code and name whole, and the
+// entry's length and kind fields ("11 0 1") out of view: the board-fee
+// recipient's list and the query's.
+TEST_F(DialogsGuiTest, DocumentTypeListsShowNamesWithoutTheirFields) {
+    const auto check = [](QWidget& window, QComboBox* combo, const QStringList& entries) {
+        window.show();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), entries.size());
+        ASSERT_GT(combo->count(), 1);
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible());
+        const int shownWidth = list->viewport()->width();
+        const QFontMetrics fm(list->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString name = entries.at(i).left(67).trimmed();
+            const QString drawn = list->model()->index(i, 0).data().toString();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(drawn.startsWith(name));
+            EXPECT_LE(fm.horizontalAdvance(name), shownWidth) << "the name whole";
+            if (drawn.size() > 67)
+                EXPECT_GE(fm.horizontalAdvance(drawn.left(67)), shownWidth) << "fields in view";
+        }
+        combo->hidePopup();
+    };
+    gsTipoRecibo = "D";
+    gsModoTrabajador = "0";
+    gsTipoDocTrab = "6";
+    WorkerDialog worker(this->model, *db);
+    ui::Frm61501 window(worker);
+    check(window, qobject_cast<QComboBox*>(window.control("cmbTipoDoc")), worker.cmbTipoDoc.items);
+    gsSysUser = host::defaultSysUser();
+    ui::FrmConsulta01 query(*db);
+    check(query, qobject_cast<QComboBox*>(query.control("cmbRep")), query.model().cmbRep.items);
+}
+
+// Tab after "Nombres" enters the receipt grid, runs over its cells and
+// goes on to Nuevo; Shift+Tab from its first cell goes back to the names.
+TEST_F(DialogsGuiTest, TabPassesTheReceiptGridOnToItsButtons) {
+    worker(kIssuer, "R");
+    receipt(kIssuer, "R", "00000001", 100);
+    receipt(kIssuer, "R", "00000002", 200);
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "1";
+    gsTipoDocTrab = "6";
+    WorkerDialog model(this->model, *db, selectedRow(kIssuer));
+    ui::Frm61501 window(model);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTableWidget* grid = window.grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    QWidget* names = window.control("TxtDes_No1");
+    names->setFocus();
+    QTest::keyClick(names, Qt::Key_Tab);
+    ASSERT_TRUE(grid->hasFocus());
+    for (int i = 0; i < 100 && grid->hasFocus(); ++i) QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(window.control("CmdNuevoRec")->hasFocus());
+    grid->setFocus();
+    grid->setCurrentCell(1, 3);
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(window.control("CmdNuevoRec")->hasFocus()) << "Ctrl+Tab from any cell";
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(names->hasFocus());
+}
+
+// The worker, receipt and query windows: the keyboard leaves every grid,
+// and Enter presses every button.
+TEST_F(DialogsGuiTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
+    const auto check = [](QWidget& w) {
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
+    };
+    worker(kIssuer, "R");
+    receipt(kIssuer, "R", "00000001", 100);
+    worker(kIssuer, "D", 6, 1);
+    receipt(kIssuer, "D", "00000001", 300);
+    for (const char* kind : {"R", "D"}) {
+        gsTipoRecibo = kind;
+        gsModoTrabajador = "1";
+        gsTipoDocTrab = "6";
+        WorkerDialog model(this->model, *db, selectedRow(kIssuer, 1));
+        ui::Frm61501 window(model);
+        check(window);
+    }
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    WorkerDialog worker(this->model, *db);
+    worker.Form_Load();
+    worker.textEdited("TxtNum_Ruc", kIssuer);
+    gsModoRecibo = "0";
+    ReceiptDialog receipt(worker);
+    ui::Frm61502 window(receipt);
+    check(window);
+    gsSysUser = host::defaultSysUser();
+    const QString ruc = host::demoTaxpayers().first().ruc;
+    exec("INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario) VALUES (6,?,'200601','0985')",
+         {ruc});
+    exec(
+        "INSERT INTO F985RDCAB VALUES (6,?,'200601','0985','R',6,'10000000014','GARCIA',"
+        "'MENDEZ','ANA',NULL,0,1,NULL,2,300,30,0,'000000')",
+        {ruc});
+    ui::FrmConsulta01 query(*db);
+    query.model().CmbRuc_Click(
+        qobject_cast<QComboBox*>(query.control("CmbRuc"))->findText(ruc, Qt::MatchStartsWith));
+    query.sync();
+    QLineEdit* periodo = line(query.control("MkePeriodo"));
+    periodo->setFocus();
+    periodo->setCursorPosition(0);
+    QTest::keyClicks(periodo, "012006");
+    ASSERT_EQ(query.grid()->rowCount(), 1);
     check(query);
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/frm_rep_ret_per.h"
 #include "tests/reports/listing_fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
 
@@ -343,6 +345,34 @@ TEST_F(ListingWindow, PeriodEntryChecksAndLists) {
     w.CmbRuc->setCurrentIndex(1);
     EXPECT_EQ(gsRuc, QStringLiteral("20999999990"));
     EXPECT_EQ(w.rowCount(), 0);
+}
+
+// The listings and the page range: Tab leaves the listing's grid, Enter
+// presses every button.
+TEST_F(ListingWindow, TheKeyboardLeavesTheGridAndPressesEveryButton) {
+    const auto check = [](QWidget& w) {
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
+    };
+    for (auto kind : {FrmRepRetPer::Kind::Retenciones, FrmRepRetPer::Kind::Percepciones}) {
+        FrmRepRetPer w(kind);
+        choose(w, 0, QStringLiteral("012005"));
+        EXPECT_GT(w.rowCount(), 0);
+        check(w);
+    }
+    FrmImpxPag range;
+    check(range);
+    // The taxpayer list takes no moving keys, but Tab leaves it.
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.CmbRuc->setFocus();
+    QTest::keyClick(w.CmbRuc, Qt::Key_Tab);
+    EXPECT_TRUE(w.MkePeriodo->hasFocus());
+    QTest::keyClick(w.MkePeriodo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w.CmbRuc->hasFocus());
+    QTest::keyClick(w.CmbRuc, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(w.CmbRuc->hasFocus());
 }
 
 TEST_F(ListingWindow, TheGridShowsTheListingColumns) {

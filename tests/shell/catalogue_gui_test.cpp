@@ -1,5 +1,6 @@
 // The catalogue's windows offscreen: the chooser, the sent list and the
 // recovery window, with a recording stand-in for the declaration form.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "shell/window_registry.h"
 #include "tests/shell/catalogue_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/keyboard_walk.h"
 
 namespace {
 
@@ -202,6 +204,49 @@ TEST_F(CatalogueGui, ColumnsHoldTheirCaptionsAsDrawn) {
     giModo = 2;
     FrmContAbrirEnv list;
     check(&list, list.grdContrib());
+}
+
+// The sent list shows each taxpayer's name whole, however little room the
+// other columns leave it.
+TEST_F(CatalogueGui, TheSentListShowsEveryNameWhole) {
+    for (const QString& ruc : {kRucAdminA, kRucAdminB, kRucContador}) sent(ruc, "202401", "001");
+    giModo = 2;
+    FrmContAbrirEnv list;
+    list.show();
+    QTableView* grid = list.grdContrib();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    const QFontMetrics fm(grid->font());
+    for (int r = 0; r < 3; ++r) {
+        const QString name = grid->model()->index(r, shell::kEnvNombre).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(name) + 6, grid->columnWidth(shell::kEnvNombre))
+            << name.toStdString();
+    }
+}
+
+// The lists of declarations: Tab leaves their grids, Enter presses their
+// buttons.
+TEST_F(CatalogueGui, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
+    sent(kRucAdminA, "202401", "001");
+    sent(kRucAdminB, "202401", "001");
+    saved(kRucAdminA, "202312");
+    saved(kRucAdminB, "202312");
+    const auto check = [](QWidget& w) {
+        EXPECT_THAT(testsupport::keyboardFaults(&w), ::testing::IsEmpty())
+            << w.windowTitle().toStdString();
+    };
+    for (bool enviadas : {false, true}) {
+        gbEnviadas = enviadas;
+        FrmAbrirForm chooser(QStringLiteral("Abrir"));
+        check(chooser);
+    }
+    giModo = 2;
+    for (bool recuperar : {false, true}) {
+        gbRecuperar = recuperar;
+        FrmContAbrirEnv list;
+        check(list);
+    }
+    FrmRecuperar recovery({kRucAdminA, "X", "", "", "001"});
+    check(recovery);
 }
 
 TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "shell/about_box.h"
 #include "tests/shell/installation_fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/scripted_messages.h"
 
 namespace {
@@ -144,6 +146,19 @@ TEST_F(Lookups, FixedDialogsHaveNoControlBoxAndAFixedSize) {
         EXPECT_TRUE(dialog->isModal());
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "the border is fixed";
         dialog->hide();
+    }
+}
+
+// The lookups and the about box: the bank list is left with Tab, and
+// Enter presses every button.
+TEST_F(Lookups, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
+    const std::function<QDialog*()> makers[] = {
+        [] { return new FrmConsTasas(); }, [] { return new FrmConsultas(); },
+        [] { return new FrmUBIGEO(UbigeoFormSide{}); }, [] { return new frmAcercade(); }};
+    for (const auto& make : makers) {
+        std::unique_ptr<QDialog> dialog(make());
+        EXPECT_THAT(testsupport::keyboardFaults(dialog.get()), ::testing::IsEmpty())
+            << dialog->windowTitle().toStdString();
     }
 }
 

@@ -168,7 +168,7 @@ TEST_F(MainWindowLoad, BehavioursOfTheWindow) {
     EXPECT_EQ(boxes.count(), 1);
 }
 
-TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
+TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddress) {
     versionMark(QStringLiteral("5.7 05/03/2021"));
     install.addSetting(QStringLiteral("UrlDescarga=https://descargas.example/zelmora"));
     MDIFrm frame;
@@ -179,42 +179,47 @@ TEST_F(MainWindowLoad, VersionCheckOpensTheSecureAddressOnly) {
         return true;
     });
     frame.mnuVerificarVersion_Click();
+    shell::setUrlOpener({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(),
               QStringLiteral("https://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
-
-    // An address that is not https is not opened, and nothing is said.
-    shelltest::Installation plain;
-    plain.addSetting(QStringLiteral("UrlDescarga=http://descargas.example/zelmora"));
-    gsVersion = QStringLiteral("5.7");
-    gsFechaVersion = QStringLiteral("05/03/2021");
-    frame.mnuVerificarVersion_Click();
-    EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(boxes.count(), 0);
-    shell::setUrlOpener({});
 }
 
-// Without a browser the check says so and gives the address to open by hand.
-TEST_F(MainWindowLoad, VersionCheckGivesTheAddressWhenNoBrowserOpensIt) {
+// When no browser opens the address, or the address is not a secure one
+// (which no browser is given), the check says so and gives the address to
+// open by hand.
+TEST_F(MainWindowLoad, VersionCheckGivesTheAddressItDoesNotOpen) {
     versionMark(QStringLiteral("5.7 05/03/2021"));
-    install.addSetting(QStringLiteral("UrlDescarga=https://descargas.example/zelmora"));
-    MDIFrm frame;
-    frame.Form_Load();
-    int tries = 0;
-    shell::setUrlOpener([&tries](const QUrl&) {
-        ++tries;
-        return false;
-    });
-    frame.mnuVerificarVersion_Click();
-    shell::setUrlOpener({});
-    EXPECT_EQ(tries, 1);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().prompt,
-              QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar la "
-                             "versión, ingrese a la siguiente dirección:\n\n"
-                             "https://descargas.example/zelmora?p=0985&v=5.7&f=05032021#p985"));
-    EXPECT_EQ(boxes.last().icon(), platform::vbExclamation);
-    EXPECT_EQ(boxes.last().title, frame.windowTitle());
+    const struct {
+        const char* base;
+        int tries;
+    } cases[] = {{"https://descargas.example/zelmora", 1}, {"http://descargas.example/zelmora", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        MDIFrm frame;
+        frame.Form_Load();
+        shelltest::Installation setting;
+        setting.addSetting(QStringLiteral("UrlDescarga=") + QLatin1String(c.base));
+        gsVersion = QStringLiteral("5.7");
+        gsFechaVersion = QStringLiteral("05/03/2021");
+        int tries = 0;
+        shell::setUrlOpener([&tries](const QUrl&) {
+            ++tries;
+            return false;
+        });
+        boxes.clear();
+        frame.mnuVerificarVersion_Click();
+        shell::setUrlOpener({});
+        EXPECT_EQ(tries, c.tries);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt,
+                  QStringLiteral("No se pudo abrir el navegador de Internet. Para verificar la "
+                                 "versión, ingrese a la siguiente dirección:\n\n") +
+                      QLatin1String(c.base) + QStringLiteral("?p=0985&v=5.7&f=05032021#p985"));
+        EXPECT_EQ(boxes.last().icon(), platform::vbExclamation);
+        EXPECT_EQ(boxes.last().title, frame.windowTitle());
+    }
 }
 
 // ---- Commands -----------------------------------------------------------------

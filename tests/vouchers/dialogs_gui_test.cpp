@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -129,6 +130,25 @@ TEST_F(DialogsTest, TheVoucherListStaysInsideItsFrame) {
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->parentWidget()->contentsRect().contains(grid->geometry()));
     EXPECT_TRUE(dialog.rect().contains(grid->parentWidget()->geometry()));
+}
+
+// A new voucher has no payment voucher yet: its grid shows the column
+// heads all the same, each of them whole.
+TEST_F(DialogsTest, TheEmptyVoucherListShowsItsHeads) {
+    auto* grid = dialog.findChild<QTableView*>(QStringLiteral("gridRet"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    const QHeaderView* heads = grid->horizontalHeader();
+    QStringList shown;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (heads->isSectionHidden(c)) continue;
+        shown << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(heads->sectionSize(c), grid->fontMetrics().averageCharWidth() * 5) << c;
+    }
+    EXPECT_EQ(shown, (QStringList{"Tipo de documento", "Serie", "Número", "Fecha de emisión",
+                                  "Valor total del  comprobante pago"}));
+    EXPECT_TRUE(heads->isVisible());
+    EXPECT_GT(heads->height(), 0);
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {

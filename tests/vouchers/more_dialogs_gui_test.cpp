@@ -11,8 +11,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "declaration/form_windows.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
@@ -33,6 +35,35 @@ protected:
     void show(D& d) {
         d.show();
         QApplication::setActiveWindow(&d);
+    }
+    // Runs `check` on each window besides the voucher headers and the box
+    // 336 list, shown: a new withholding's payment voucher, a settlement, the
+    // supplies and a box 336 payment.
+    void eachOtherWindow(const std::function<void(QDialog&)>& check) {
+        gbNuevoDetalle = true;
+        gsTipoRetencion = QStringLiteral("R");
+        VoucherHeader h(VoucherKind::Retencion, model, *db);
+        h.Form_Load();
+        gbNuevoComprobante = true;
+        PaymentVoucher p(h);
+        ui::PaymentDialog pd(p);
+        pd.load({});
+        show(pd);
+        check(pd);
+        Settlement st(model, *db);
+        ui::SettlementDialog sd(st);
+        sd.load({});
+        show(sd);
+        check(sd);
+        Supplies su(model, *db);
+        ui::SuppliesDialog sud(su);
+        show(sud);
+        check(sud);
+        ExcessDetail e(*db);
+        ui::ExcessDetailDialog ed(e);
+        ed.load({});
+        show(ed);
+        check(ed);
     }
 };
 
@@ -199,6 +230,42 @@ TEST_F(MoreDialogsTest, Box336ListShowsAmountsAsStoredAndTheTotalGrouped) {
     EXPECT_EQ(d.total()->text(), QStringLiteral("36,200"));
 }
 
+// The list opens with the focus in its grid; Tab from the last row and
+// Shift+Tab from the first reach the buttons, with rows and without.
+TEST_F(MoreDialogsTest, Box336ListIsLeftByTabForItsButtons) {
+    gsPeriodo = QStringLiteral("202006");
+    for (const char* order : {"1", "2"})
+        exec(
+            "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985',?,'202001','2020-02-10 "
+            "00:00:00','3031','800','000000')",
+            {gsRuc, gsPeriodo, order});
+    ExcessList l(*db);
+    ui::ExcessListDialog d(l);
+    d.load();
+    show(d);
+    QTableView* grid = d.grid();
+    ASSERT_TRUE(grid->hasFocus());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus()) << "Tab moves from cell to cell first";
+    grid->setCurrentIndex(grid->model()->index(1, 6));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(d.button(0)->hasFocus()) << "Nuevo after the last cell";
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(d.button(3)->hasFocus()) << "Salir before the first cell";
+
+    db->exec("DELETE FROM TMPF985PAGCTAEX");
+    ExcessList empty(*db);
+    ui::ExcessListDialog e(empty);
+    e.load();
+    show(e);
+    e.grid()->setFocus();
+    QTest::keyClick(e.grid(), Qt::Key_Tab);
+    EXPECT_TRUE(e.button(0)->hasFocus()) << "an empty list is left at once";
+}
+
 TEST_F(MoreDialogsTest, Box336DetailAsksOnlyAfterTypingAnOrderOrAmount) {
     gsPeriodo = QStringLiteral("202006");
     gbNuevoDetalle = true;
@@ -237,34 +304,51 @@ TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
     };
     gbNuevoDetalle = true;
     gsTipoRetencion = QStringLiteral("R");
-    VoucherHeader h(VoucherKind::Retencion, model, *db);
     {
+        VoucherHeader h(VoucherKind::Retencion, model, *db);
         ui::HeaderDialog d(h);
         d.load({});
         show(d);
         check(d);
     }
-    h.Form_Load();
-    gbNuevoComprobante = true;
-    PaymentVoucher p(h);
-    ui::PaymentDialog pd(p);
-    pd.load({});
-    show(pd);
-    check(pd);
-    Settlement st(model, *db);
-    ui::SettlementDialog sd(st);
-    sd.load({});
-    show(sd);
-    check(sd);
-    Supplies su(model, *db);
-    ui::SuppliesDialog sud(su);
-    show(sud);
-    check(sud);
-    ExcessDetail e(*db);
-    ui::ExcessDetailDialog ed(e);
-    ed.load({});
-    show(ed);
-    check(ed);
+    eachOtherWindow(check);
+}
+
+// Every grid of the voucher windows is left with Tab, and Enter presses
+// every button, with rows in the grids and without.
+TEST_F(MoreDialogsTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
+    gsPeriodo = QStringLiteral("202006");
+    exec(
+        "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985','1','202001','2020-02-10 "
+        "00:00:00','3031','800','000000')",
+        {gsRuc, gsPeriodo});
+    const auto check = [](QDialog& d) {
+        EXPECT_THAT(testsupport::keyboardFaults(&d), ::testing::IsEmpty())
+            << d.windowTitle().toStdString();
+    };
+    for (const VoucherKind kind : {VoucherKind::Percepcion, VoucherKind::Retencion}) {
+        const QString letter = kind == VoucherKind::Percepcion ? "P" : "R";
+        gsTipoRetencion = letter;
+        gbNuevoDetalle = true;
+        for (bool rows : {false, true}) {
+            if (rows) {
+                paymentRow(letter, kAgent, "0001", "00000001", 1, "F001", "00000001", "10/06/2020",
+                           "100");
+                paymentRow(letter, kAgent, "0001", "00000001", 1, "F001", "00000002", "11/06/2020",
+                           "200");
+            }
+            VoucherHeader h(kind, model, *db);
+            ui::HeaderDialog d(h);
+            d.load({});
+            if (rows) h.CargoDetalle(kAgent, "0001", "00000001");
+            check(d);
+        }
+    }
+    ExcessList l(*db);
+    ui::ExcessListDialog ld(l);
+    ld.load();
+    check(ld);
+    eachOtherWindow(check);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "vouchers/ui/voucher_edit.h"
@@ -143,6 +144,7 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     auto* f2 = new QHBoxLayout(frame2);
     grid_ = new QTableView(frame2);
     grid_->setObjectName("gridRet");
+    letTabLeaveGrid(grid_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -237,22 +239,25 @@ void HeaderDialog::reject() {}
 
 void HeaderDialog::requery() {
     const int current = h_.gridCurrent;
+    QSqlQuery q(h_.db().qt());
     if (h_.gridSql.isEmpty()) {
-        query_->clear();
+        // Not bound yet: the columns show, without rows.
+        q.prepare(
+            QStringLiteral("SELECT NULL AS tip_cp, NULL AS num_serie_cp, NULL AS num_cp, "
+                           "NULL AS fec_emision_cp, NULL AS mto_imp_cp WHERE 0"));
     } else {
-        QSqlQuery q(h_.db().qt());
         q.prepare(gridColumnsSql(h_.gridSql));
         for (const QVariant& v : h_.gridParams) q.addBindValue(v);
-        q.exec();
-        query_->setQuery(std::move(q));
-        static const char* headers[] = {"Tipo de documento", "Serie", "Número", "Fecha de emisión",
-                                        "Valor total del  comprobante pago"};
-        for (int c = 0; c < 5; ++c)
-            query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
-        const int w = grid_->fontMetrics().averageCharWidth();
-        const int widths[] = {24, 7, 17, 14};
-        for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths[c] * w);
     }
+    q.exec();
+    query_->setQuery(std::move(q));
+    static const char* headers[] = {"Tipo de documento", "Serie", "Número", "Fecha de emisión",
+                                    "Valor total del  comprobante pago"};
+    for (int c = 0; c < 5; ++c)
+        query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+    const int w = grid_->fontMetrics().averageCharWidth();
+    const int widths[] = {24, 7, 17, 14};
+    for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths[c] * w);
     if (current >= 0 && current < query_->rowCount()) grid_->selectRow(current);
     h_.gridCurrent = current;
 }

@@ -20,6 +20,7 @@
 
 #include "core/globals.h"
 #include "core/ui/form_helpers.h"
+#include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "vouchers/ui/voucher_edit.h"
@@ -335,6 +336,7 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
     auto* f = new QVBoxLayout(frame);
     grid_ = new QTableView(frame);
     grid_->setObjectName(QStringLiteral("grdDetalleCasilla"));
+    letTabLeaveGrid(grid_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/ui/keyboard_moves.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/form_windows.h"
 #include "platform/db.h"
@@ -152,6 +153,7 @@ public:
                                  ? controlName("dbgpercepcion", panelDesc.gridIndex)
                                  : QStringLiteral("dbgSum"));
         view_->setModel(data_);
+        letTabLeaveGrid(view_);
         view_->setSelectionBehavior(QAbstractItemView::SelectRows);
         view_->setSelectionMode(QAbstractItemView::SingleSelection);
         view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -180,7 +182,9 @@ public:
             total_->setObjectName(QString::fromLatin1(panelDesc.totalLabel));
             total_->setMinimumWidth(110);
             total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            total_->setFrameShape(QFrame::Panel);
+            // A frame drawn whole: a sunken panel's light edges vanish on
+            // the tab's light page.
+            total_->setFrameShape(QFrame::StyledPanel);
             total_->setFrameShadow(QFrame::Sunken);
             row->addWidget(total_);
         }
@@ -188,6 +192,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
         layout->addLayout(row);
+        pressButtonsOnEnter(this);
         connect(view_, &QTableView::doubleClicked, this, [this] {
             if (spec_.gridIndex >= 0) buttons_.dbgpercepcion_DblClick(spec_.gridIndex, *grid_);
         });

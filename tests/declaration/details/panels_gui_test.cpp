@@ -1,6 +1,9 @@
 // The list panels offscreen, each in a plain widget as its place.
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -8,11 +11,13 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/globals.h"
 #include "declaration/details/ui/list_panels.h"
 #include "declaration/form_windows.h"
 #include "tests/declaration/details/details_fixture.h"
+#include "tests/support/keyboard_walk.h"
 
 namespace declaration::testing {
 namespace {
@@ -131,6 +136,61 @@ TEST_F(PanelsTest, WorkerButtonsActOnTheFormsGrid) {
     workers.CmdModificaRazon_Click();
     EXPECT_EQ(messages.last().prompt, "Tiene que seleccionar registro a modificar");
     EXPECT_EQ(focused.last(), "CmdNuevaRazon");
+}
+
+// Tab leaves each list's grid, with rows and without, and Enter presses
+// the lists' buttons.
+TEST_F(PanelsTest, TheKeyboardLeavesEveryListAndPressesEveryButton) {
+    for (const char* w : {"frmRetCab", "frmPerCab", "frmRetTercera", "frmSum"})
+        registerFormWindow(QLatin1String(w), [](const WindowFields&) { return QString(); });
+    for (bool rows : {false, true}) {
+        SCOPED_TRACE(rows);
+        if (rows) {
+            certificate("TMPF985RETCAB", "20100000009", "0001", "00000001", "10");
+            certificate("TMPF985RETCAB", "20100000009", "0001", "00000002", "20");
+            perception("20100000009", "0001", "00000001", "10");
+            settlement("TMPF985RETLIQ", "20100000009", "00000001", "10");
+            supply("TMPF985SUMINI", "12345");
+        }
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            it.value()->setParent(&window);
+            layout->addWidget(it.value());
+        }
+        install();
+        EXPECT_THAT(testsupport::keyboardFaults(&window), ::testing::IsEmpty());
+        for (auto it = places.begin(); it != places.end(); ++it) it.value()->setParent(&form);
+        for (QWidget* place : places)
+            for (QWidget* panel : place->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                delete panel;
+    }
+    for (const char* w : {"frmRetCab", "frmPerCab", "frmRetTercera", "frmSum"})
+        unregisterFormWindow(QLatin1String(w));
+}
+
+// The total of each voucher list lies within its panel, its whole frame
+// drawn: the right and bottom edges as the left and top ones.
+TEST_F(PanelsTest, TheTotalsShowTheirWholeFrame) {
+    model.controls.setText("lblretencion(0)", "123,456,789,012.00");
+    install();
+    form.resize(900, 500);
+    for (QWidget* place : places) place->resize(880, 300);
+    form.show();
+    for (const char* name : {"lblretencion(0)", "lblpercepcion(1)", "lblretencion(1)"}) {
+        SCOPED_TRACE(name);
+        auto* total = child<QLabel>(name);
+        ASSERT_NE(total, nullptr);
+        ASSERT_TRUE(total->isVisible());
+        const QWidget* panel = total->parentWidget();
+        EXPECT_TRUE(panel->rect().contains(total->geometry()));
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()),
+                  total->contentsRect().width());
+        const QImage shot = total->grab().toImage();
+        const int w = shot.width(), h = shot.height();
+        EXPECT_EQ(shot.pixelColor(w - 1, h / 2), shot.pixelColor(0, h / 2)) << "right edge";
+        EXPECT_EQ(shot.pixelColor(w / 2, h - 1), shot.pixelColor(w / 2, 0)) << "bottom edge";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // what it shows of the model and what the user's actions do to it.
 #include "declaration/ui/frm619.h"
 
+#include <gmock/gmock.h>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include "platform/text.h"
 #include "tests/core/core_fixture.h"
 #include "tests/declaration/ui/ui_fixture.h"
+#include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
@@ -779,6 +782,29 @@ TEST_F(Frm619Test, TheSupplyFramesHoldWhatTheyShow) {
     }
     EXPECT_EQ(form->findChildren<QLabel*>(QStringLiteral("lblNumSum")).size(), 1)
         << "one count under the supplies list";
+}
+
+// Tab leaves the workers' grid, and Enter presses every button of every
+// tab that opens.
+TEST_F(Frm619Test, TheKeyboardLeavesTheWorkersGridAndPressesEveryButton) {
+    auto form = newDeclaration(QStringLiteral("122007"));
+    for (const char* doc : {"10408123459", "10000000014"})
+        insert(QStringLiteral("INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, "
+                              "tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2) VALUES "
+                              "(?, 'R', 6, 'QUISPE', 'MAMANI', 'JUAN', NULL)"),
+               {QString::fromLatin1(doc)});
+    form->logic().workersChanged();
+    enter(*form, 3);
+    ASSERT_EQ(form->tabs1()->currentIndex(), 3);
+    ASSERT_EQ(form->grdDatos()->model()->rowCount(), 2);
+    QApplication::setActiveWindow(form.get());
+    EXPECT_THAT(testsupport::gridsKeepingTheFocus(form.get()), ::testing::IsEmpty());
+    for (int tab = 0; tab < form->tabs1()->count(); ++tab) {
+        if (!form->tabs1()->isTabEnabled(tab)) continue;
+        enter(*form, tab);
+        SCOPED_TRACE(form->tabs1()->tabText(tab).toStdString());
+        EXPECT_THAT(testsupport::buttonsDeafToEnter(form.get()), ::testing::IsEmpty());
+    }
 }
 
 }  // namespace

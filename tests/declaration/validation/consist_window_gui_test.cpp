@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "core/globals.h"
@@ -264,6 +265,23 @@ TEST_F(ConsistWindowTest, ShowsModallyAndAceptarClosesIt) {
     showConsistWindow(nullptr);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Enter on a focused button presses it: Imprimir prints, Aceptar closes.
+TEST_F(ConsistWindowTest, EnterPressesTheFocusedButton) {
+    writeFile({QStringLiteral("uno")});
+    FrmConsist window;
+    QList<PrintedItem> items;
+    recordInto(window, items);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.cmdImprimir->setFocus();
+    QTest::keyClick(window.cmdImprimir, Qt::Key_Return);
+    EXPECT_FALSE(items.isEmpty());
+    window.CmdGrabar->setFocus();
+    QTest::keyClick(window.CmdGrabar, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
 }  // namespace
