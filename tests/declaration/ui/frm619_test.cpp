@@ -352,10 +352,15 @@ TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
         auto form = open();
         walk(*form, QStringLiteral("the identification"));
     }
-    {
-        auto form = newDeclaration(QStringLiteral("052024"));
-        enter(*form, 2);
-        answer(*form, form->model().answers.OptResSusRenta, Si);
+    // Every tab of a declaration of today, with an approved suspension, and
+    // of one of the special regime before 2008, with the fee receipts' tab.
+    for (const auto& [period, regime] :
+         {std::pair{"052024", renta::General}, std::pair{"062005", renta::Especial}}) {
+        auto form = newDeclaration(QString::fromLatin1(period), regime);
+        if (regime == renta::General) {
+            enter(*form, 2);
+            answer(*form, form->model().answers.OptResSusRenta, Si);
+        }
         for (int tab = 1; tab < form->tabs1()->count(); ++tab) {
             if (!form->tabs1()->isTabEnabled(tab)) continue;
             enter(*form, tab);
@@ -363,7 +368,7 @@ TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
             for (int sub = 0; sub < (inner ? form->tabs2()->count() : 1); ++sub) {
                 if (inner && !form->tabs2()->isTabVisible(sub)) continue;
                 if (inner) enter(*form, tab, sub);
-                walk(*form, QStringLiteral("tab %1.%2").arg(tab).arg(sub));
+                walk(*form, QStringLiteral("%1, tab %2.%3").arg(period).arg(tab).arg(sub));
             }
         }
     }
