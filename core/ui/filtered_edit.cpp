@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +57,12 @@ bool typesText(const QKeyEvent* event) {
     return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
 }
 
+// A key that the handler changed into another character: a paste would
+// store what the user did not paste. Only a change of case is the same key.
+bool changedKey(QChar pasted, int key) {
+    return key <= 0 || key > 0xFFFF || QChar(char16_t(key)).toCaseFolded() != pasted.toCaseFolded();
+}
+
 }  // namespace
 
 FilteredEdit::FilteredEdit(QWidget* parent) : QLineEdit(parent) {
@@ -75,14 +82,17 @@ bool FilteredEdit::insertTyped(QString text) {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
         if (c.category() == QChar::Other_Control) return false;
-    const int limit = typingLimitNow();
-    if (inputMask().isEmpty() && limit > 0 &&
-        this->text().size() - selectedText().size() + text.size() > limit)
+    // What the field has no room for, or what its mask would take only in
+    // part, is refused before any key reaches the handler.
+    if (inputMask().isEmpty()) {
+        if (this->text().size() - selectedText().size() + text.size() > room()) return false;
+    } else if (!maskTakesWhole(text)) {
         return false;
+    }
     // One key after the other, so that the handler sees the text grow as it
-    // would under typing; at the first refused key the field and its model
-    // go back to where they were.
-    const QString before = this->text();
+    // would under typing; at the first key refused or changed into another
+    // character the field and its model go back to where they were.
+    const QString before = modelText();
     const int cursor = cursorPosition();
     const int selectionStart = this->selectionStart();
     const int selectionLength = selectedText().size();
@@ -91,9 +101,9 @@ bool FilteredEdit::insertTyped(QString text) {
         int key = c.unicode();
         if (onKeyPress) onKeyPress(key);
         if (!self) return false;  // the handler closed the window
-        if (key == 0 || key == 8 || key == 13) {
-            if (this->text() != before) {
-                setText(before);
+        if (changedKey(c, key)) {
+            if (modelText() != before) {
+                restore(before);
                 if (onEdited) onEdited(modelText());
             }
             if (selectionLength > 0)
@@ -103,6 +113,64 @@ bool FilteredEdit::insertTyped(QString text) {
             return false;
         }
         insert(QString(QChar(key)));
+    }
+    return true;
+}
+
+void FilteredEdit::restore(const QString& shown) {
+    if (inputMask().isEmpty()) {
+        setText(shown);
+        return;
+    }
+    // Each character back in its own place, so that a blank left inside
+    // the mask stays where it was.
+    clear();
+    for (int i = 0; i < shown.size(); ++i) {
+        setCursorPosition(i);
+        insert(QString(shown.at(i)));
+    }
+}
+
+int FilteredEdit::room() const {
+    const int limit = typingLimitNow();
+    return limit > 0 ? std::min(limit, maxLength()) : maxLength();
+}
+
+bool FilteredEdit::maskTakesWhole(const QString& text) const {
+    // The mask's empty face tells its separators from its blanks; a probe
+    // of the same mask says whether a character fills a blank, as typing
+    // there would.
+    const QString mask = inputMask();
+    const int semicolon = mask.lastIndexOf(QLatin1Char(';'));
+    const QChar blank =
+        semicolon >= 0 && semicolon + 1 < mask.size() ? mask.at(semicolon + 1) : QLatin1Char(' ');
+    QLineEdit probe;
+    probe.setInputMask(mask);
+    const QString face = probe.displayText();
+    const auto separator = [&](int i) { return face.at(i) != blank; };
+    int at = hasSelectedText() ? this->selectionStart() : cursorPosition();
+    bool separatorTyped = false;
+    for (const QChar c : text) {
+        if (at < face.size() && separator(at) && c == face.at(at)) {
+            ++at;
+            separatorTyped = true;
+            continue;
+        }
+        // The field steps over the separator after a filled blank: typed
+        // there, the separator is taken once.
+        if (!separatorTyped && at > 0 && at <= face.size() && separator(at - 1) &&
+            c == face.at(at - 1)) {
+            separatorTyped = true;
+            continue;
+        }
+        while (at < face.size() && separator(at)) ++at;
+        if (at >= face.size()) return false;
+        probe.clear();
+        probe.setCursorPosition(at);
+        probe.insert(QString(c));
+        if (probe.displayText().at(at) == blank) return false;
+        ++at;
+        separatorTyped = false;
     }
     return true;
 }
@@ -208,7 +276,10 @@ void FilteredEdit::dropEvent(QDropEvent* event) {
         QLineEdit::dropEvent(event);
         return;
     }
-    // A drop puts the text at the drop point.
+    // A drop is taken as typing there would be: the field takes the focus
+    // first, as a click gives it (its focus handler sets the entry width),
+    // and the text goes in at the drop point.
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     deselect();
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
     if (insertTyped(event->mimeData()->text()))

@@ -6,10 +6,11 @@
 // A text that arrives in one piece (pasted with Ctrl+V, Shift+Insert, the
 // context menu or the middle button, dropped, or composed by an input
 // method) passes the same KeyPress handler, character by character. It is
-// taken whole or not at all: a character the handler refuses, a control
-// character or a text longer than the typing limit leaves the field as it
-// was, so that a paste can neither store what no key could type nor cut
-// a number short.
+// taken whole or not at all: a character the handler refuses or turns into
+// another one (a change of case aside), a control character, a text that
+// does not fit the field's width or typing limit, or one that its mask
+// would take only in part leaves the field as it was, so that a paste can
+// neither store what no key could type nor change or cut a number.
 #pragma once
 
 #include <QLineEdit>
@@ -50,4 +51,11 @@ protected:
 
 private:
     void pasteFrom(int clipboardMode);
+    // Puts back a text as the model reads it (a masked one with its blanks).
+    void restore(const QString& shown);
+    // Characters the field has room for: its typing limit or its width.
+    int room() const;
+    // Whether typing `text` at the cursor would fill the mask's blanks one
+    // after the other, stepping only over separators.
+    bool maskTakesWhole(const QString& text) const;
 };

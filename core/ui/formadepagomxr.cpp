@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 
 FormaDePagoMXR::FormaDePagoMXR(QWidget* parent) : QWidget(parent) {
@@ -19,7 +20,8 @@ FormaDePagoMXR::FormaDePagoMXR(QWidget* parent) : QWidget(parent) {
     group_->addButton(cheque_);
     group_->addButton(efectivo_);
     banco_ = new QComboBox(this);
-    nroCheque_ = new QLineEdit(this);
+    // A pasted number longer than the field is refused, not cut.
+    nroCheque_ = new FilteredEdit(this);
     nroCheque_->setMaxLength(20);
     monto_ = new QLineEdit(this);
     showReadOnly(monto_);  // the form writes the amount to pay

@@ -200,49 +200,37 @@ private:
 
 // A field of the form's questions (the suspension's resolution number,
 // notification date and coefficient): its text is the control's text in
-// the model, and its keys and mouse go to the question handlers.
-class QuestionEdit : public QLineEdit {
+// the model (a masked one with its prompt characters, as typed), and its
+// keys, pastes and mouse go to the question handlers.
+class QuestionEdit : public FilteredEdit {
 public:
     QuestionEdit(Frm619* form, const QString& name, QWidget* parent)
-        : QLineEdit(parent), form_(form), name_(name) {
-        // A masked field is read with its prompt characters, as typed.
-        connect(this, &QLineEdit::textEdited, this, [this] {
-            form_->model().controls.setText(name_, !inputMask().isEmpty() ? displayText() : text());
+        : FilteredEdit(parent), form_(form), name_(name) {
+        onEdited = [this](const QString& t) {
+            form_->model().controls.setText(name_, t);
             form_->refresh();
-        });
+        };
     }
-    std::function<void(DeclarationModel&, int, int)> keyDown;
-    std::function<void(DeclarationModel&, int&)> keyPress;
-    std::function<void(DeclarationModel&, int)> mouseDown;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        // A field that takes no typing (the view of a sent declaration)
-        // passes no key to its question.
-        if (isReadOnly()) {
-            QLineEdit::keyPressEvent(e);
-            return;
-        }
-        DeclarationModel& m = form_->model();
-        const int code = vbKeyCode(e);
-        if (code >= 0 && keyDown) keyDown(m, code, vbShift(e));
-        int ascii = vbAscii(e);
-        if (ascii != 0 && keyPress) {
-            const int typed = ascii;
-            keyPress(m, ascii);
-            form_->refresh();
-            if (ascii == 0 || typed == 13) return;
-            if (ascii != typed) {
-                insert(QString(QChar(ascii)));
-                m.controls.setText(name_, !inputMask().isEmpty() ? displayText() : text());
-                return;
-            }
-        }
-        QLineEdit::keyPressEvent(e);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (mouseDown) mouseDown(form_->model(), e->button() == Qt::RightButton ? 2 : 1);
-        QLineEdit::mousePressEvent(e);
+    // A field that takes no typing (the view of a sent declaration) passes
+    // no key to its question.
+    void handle(std::function<void(DeclarationModel&, int, int)> keyDown,
+                std::function<void(DeclarationModel&, int&)> keyPress,
+                std::function<void(DeclarationModel&, int)> mouseDown) {
+        if (keyDown)
+            onKeyDown = [this, keyDown](int code, int shift) {
+                if (!isReadOnly()) keyDown(form_->model(), code, shift);
+            };
+        if (keyPress)
+            onKeyPress = [this, keyPress](int& ascii) {
+                if (isReadOnly()) {
+                    ascii = 0;
+                    return;
+                }
+                keyPress(form_->model(), ascii);
+                form_->refresh();
+            };
+        if (mouseDown)
+            onMouseDown = [this, mouseDown](int button) { mouseDown(form_->model(), button); };
     }
 
 private:
@@ -278,6 +266,11 @@ public:
     }
 
 protected:
+    // The entry width the box's focus handler set, read from the model: a
+    // paste that does not fit it is refused whole.
+    int typingLimitNow() const override {
+        return form_->model().hasBox(n_) ? form_->model().box(n_).maxLength : 0;
+    }
     void keyPressEvent(QKeyEvent* e) override {
         DeclarationModel& m = form_->model();
         int code = vbKeyCode(e);
@@ -286,7 +279,10 @@ protected:
             form_->afterUserAction();
             if (code == 0) return;
         }
-        if (e->matches(QKeySequence::Paste)) {
+        // A paste, a composed sequence or a character past Latin-1 goes the
+        // shared field's way: through the same KeyPress handler.
+        if (e->matches(QKeySequence::Paste) ||
+            (vbAscii(e) == 0 && !e->text().isEmpty() && e->text().front().isPrint())) {
             FilteredEdit::keyPressEvent(e);
             return;
         }
@@ -580,7 +576,9 @@ QWidget* Frm619::buildIdentification() {
     ruc->addWidget(numRuc);
     b->addLayout(ruc, 0, 1);
     b->addWidget(new QLabel(QStringLiteral("Período :")), 0, 2);
-    mkePeriodo_ = named(new QLineEdit(basicos), QStringLiteral("MkePeriodo"));
+    auto* mkePeriodo = new FilteredEdit(basicos);
+    mkePeriodo->onKeyPress = [this](int& ascii) { logic_->MkePeriodo_KeyPress(ascii); };
+    mkePeriodo_ = named(mkePeriodo, QStringLiteral("MkePeriodo"));
     mkePeriodo_->setInputMask(QStringLiteral("99/9999;_"));
     mkePeriodo_->setMaximumWidth(px(1000));
     mkePeriodo_->installEventFilter(this);
@@ -598,20 +596,21 @@ QWidget* Frm619::buildIdentification() {
     auto* orden =
         named(new QGroupBox(QStringLiteral("Número de Orden"), page), QStringLiteral("frmOrden"));
     auto* o = new QHBoxLayout(orden);
-    txtOrden_ = named(new QLineEdit(orden), QStringLiteral("txtOrden"));
-    txtVerifica_ = named(new QLineEdit(orden), QStringLiteral("txtVerifica"));
+    // Typed and pasted digits alike pass the fields' key handlers.
+    auto* txtOrden = new FilteredEdit(orden);
+    auto* txtVerifica = new FilteredEdit(orden);
+    txtOrden_ = named(txtOrden, QStringLiteral("txtOrden"));
+    txtVerifica_ = named(txtVerifica, QStringLiteral("txtVerifica"));
     txtVerifica_->setMaxLength(2);
     txtVerifica_->setMaximumWidth(px(500));
-    txtOrden_->installEventFilter(this);
-    txtVerifica_->installEventFilter(this);
+    txtOrden->onKeyDown = [this](int code, int shift) { logic_->txtOrden_KeyDown(code, shift); };
+    txtOrden->onKeyPress = [this](int& ascii) { logic_->txtOrden_KeyPress(ascii); };
+    txtOrden->onMouseDown = [this](int button) { logic_->txtOrden_MouseDown(button); };
+    txtVerifica->onKeyPress = [this](int& ascii) { model_->txtVerifica_KeyPress(ascii); };
     txtOrden_->setContextMenuPolicy(Qt::NoContextMenu);
     txtVerifica_->installEventFilter(new ClipboardGuard(txtVerifica_));
-    auto sync = [this](QLineEdit* e, const char* name) {
-        connect(e, &QLineEdit::textEdited, this,
-                [this, e, name] { model_->controls.setText(QLatin1String(name), e->text()); });
-    };
-    sync(txtOrden_, "txtOrden");
-    sync(txtVerifica_, "txtVerifica");
+    for (FilteredEdit* e : {txtOrden, txtVerifica})
+        e->onEdited = [this, e](const QString& t) { model_->controls.setText(e->objectName(), t); };
     o->addWidget(txtOrden_, 1);
     o->addWidget(txtVerifica_);
     grid->addWidget(orden, 1, 0, 1, 2);
@@ -852,8 +851,19 @@ QWidget* Frm619::buildIgv() {
     tab2_->setObjectName(QStringLiteral("SSTab2"));
     auto* conv = new QWidget;
     auto* cg = new QGridLayout(conv);
-    txtTasaVen_ = named(new QLineEdit(conv), QStringLiteral("TxtTasaVen"));
-    txtTasaCom_ = named(new QLineEdit(conv), QStringLiteral("txtTasaCom"));
+    // Typed and pasted rates alike pass the rate fields' key handlers.
+    auto* tasaVen = new FilteredEdit(conv);
+    auto* tasaCom = new FilteredEdit(conv);
+    tasaVen->onKeyPress = [this](int& ascii) {
+        model_->TxtTasaVen_KeyPress(ascii);
+        afterUserAction();
+    };
+    tasaCom->onKeyPress = [this](int& ascii) {
+        model_->txtTasaCom_KeyPress(ascii);
+        afterUserAction();
+    };
+    txtTasaVen_ = named(tasaVen, QStringLiteral("TxtTasaVen"));
+    txtTasaCom_ = named(tasaCom, QStringLiteral("txtTasaCom"));
     cg->addWidget(new QLabel(QStringLiteral("Tasa IGV de débito (%)")), 0, 0);
     cg->addWidget(txtTasaVen_, 0, 1);
     cg->addWidget(new QLabel(QStringLiteral("Tasa IGV de crédito (%)")), 1, 0);
@@ -869,7 +879,6 @@ QWidget* Frm619::buildIgv() {
         afterUserAction();
     });
     txtTasaVen_->installEventFilter(this);
-    txtTasaCom_->installEventFilter(this);
     tab2_->addTab(conv, QString());
     tab2_->addTab(boxTables(salesTables()), QString());
     // The rice producer's and the IEV sales come forward only with their
@@ -990,9 +999,7 @@ QWidget* Frm619::buildRenta() {
         nl->addWidget(l, row, 0);
         auto* e = new QuestionEdit(this, name, nuevas);
         e->setMinimumWidth(px(1580));
-        e->keyDown = std::move(keyDown);
-        e->keyPress = std::move(keyPress);
-        e->mouseDown = std::move(mouseDown);
+        e->handle(std::move(keyDown), std::move(keyPress), std::move(mouseDown));
         nl->addWidget(named(static_cast<QLineEdit*>(e), name), row, 1, Qt::AlignVCenter);
         return e;
     };
@@ -1511,53 +1518,14 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
         if (e->type() == QEvent::FocusIn && mkePeriodo_->displayText().startsWith(QLatin1Char('_')))
             QMetaObject::invokeMethod(
                 mkePeriodo_, [this] { mkePeriodo_->setCursorPosition(0); }, Qt::QueuedConnection);
-        if (e->type() == QEvent::KeyPress) {
-            int ascii = vbAscii(static_cast<QKeyEvent*>(e));
-            if (ascii) {
-                logic_->MkePeriodo_KeyPress(ascii);
-                if (ascii == 13) return true;
-            }
-        } else if (e->type() == QEvent::FocusOut &&
-                   userFocusReason(static_cast<QFocusEvent*>(e)->reason()) &&
-                   mkePeriodo_->isEnabled() && !unloaded_ && !inFocusHandler_) {
+        if (e->type() == QEvent::FocusOut &&
+            userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && mkePeriodo_->isEnabled() &&
+            !unloaded_ && !inFocusHandler_) {
             inFocusHandler_ = true;
             model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
             logic_->MkePeriodo_LostFocus();
             inFocusHandler_ = false;
             afterUserAction();
-        }
-    }
-    if (watched == txtOrden_) {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            const int code = vbKeyCode(k);
-            if (code >= 0) logic_->txtOrden_KeyDown(code, vbShift(k));
-            int ascii = vbAscii(k);
-            if (ascii) {
-                logic_->txtOrden_KeyPress(ascii);
-                if (ascii == 0 || ascii == 13) return true;
-            }
-        } else if (e->type() == QEvent::MouseButtonPress) {
-            logic_->txtOrden_MouseDown(
-                static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? 2 : 1);
-        }
-    }
-    if (watched == txtVerifica_ && e->type() == QEvent::KeyPress) {
-        int ascii = vbAscii(static_cast<QKeyEvent*>(e));
-        if (ascii) {
-            model_->txtVerifica_KeyPress(ascii);
-            if (ascii == 0) return true;
-        }
-    }
-    if ((watched == txtTasaVen_ || watched == txtTasaCom_) && e->type() == QEvent::KeyPress) {
-        int ascii = vbAscii(static_cast<QKeyEvent*>(e));
-        if (ascii) {
-            if (watched == txtTasaVen_)
-                model_->TxtTasaVen_KeyPress(ascii);
-            else
-                model_->txtTasaCom_KeyPress(ascii);
-            afterUserAction();
-            if (ascii == 0) return true;
         }
     }
     if (watched == txtTasaVen_ && e->type() == QEvent::FocusOut &&

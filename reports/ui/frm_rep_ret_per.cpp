@@ -21,6 +21,7 @@
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
+#include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
@@ -101,7 +102,8 @@ FrmRepRetPer::FrmRepRetPer(Kind kind, QWidget* parent) : QDialog(parent), kind_(
     label1->setBuddy(CmbRuc);
     auto* label2 = new QLabel(QStringLiteral("&Período Tributario (MMAAAA) :"), top);
     label2->setGeometry(twips(5160, 165, 2175, 255));
-    MkePeriodo = new QLineEdit(top);
+    // A pasted period fills the mask whole or not at all.
+    MkePeriodo = new FilteredEdit(top);
     MkePeriodo->setObjectName(QStringLiteral("MkePeriodo"));
     MkePeriodo->setGeometry(twips(7440, 120, 825, 285));
     MkePeriodo->setInputMask(QStringLiteral("99/9999;_"));

@@ -211,10 +211,7 @@ TEST_F(WindowsTest, PastedTextPassesEveryAssistantFieldsKeys) {
             [&fields](QDialog* d) {
                 SCOPED_TRACE(d->windowTitle().toStdString());
                 fields = testsupport::filteredFields(d).size();
-                for (const char* probe : {"5%", "-5x", "1,500", "7"})
-                    EXPECT_THAT(testsupport::pastesUnlikeTyping(d, QString::fromLatin1(probe)),
-                                ::testing::IsEmpty())
-                        << probe;
+                EXPECT_THAT(testsupport::pastesUnlikeTyping(d), ::testing::IsEmpty());
             },
             QString::fromLatin1(w.close));
         show(w.window, w.casIndice);

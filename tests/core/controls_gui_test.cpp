@@ -1,5 +1,7 @@
 // The maker's three controls and the form helpers, offscreen: what the
 // program writes into them reads back as it relies on.
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include "core/ui/formadepagomxr.h"
 #include "core/ui/ubigeomxr.h"
 #include "tests/core/core_fixture.h"
+#include "tests/support/paste_routes.h"
 
 class ControlsTest : public CoreDbTest {
 protected:
@@ -93,6 +96,11 @@ TEST_F(ControlsTest, PaymentControlReadsBackWhatTheProgramWrote) {
     EXPECT_EQ(pago.CodBanco(), "11");
     EXPECT_EQ(pago.NroCheque(), "987");
     EXPECT_GE(changed.count(), 3);
+    // A cheque number pasted is taken whole as typed, or not at all when
+    // it does not fit.
+    pago.show();
+    QApplication::setActiveWindow(&pago);
+    EXPECT_THAT(testsupport::pastesUnlikeTyping(&pago), ::testing::IsEmpty());
 
     // The read-only view writes "0" after the amount.
     pago.setProperty("Habilitado", "0");

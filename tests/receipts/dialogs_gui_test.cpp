@@ -215,10 +215,7 @@ TEST_F(DialogsGuiTest, PastedTextPassesEveryReceiptFieldsKeys) {
         QApplication::setActiveWindow(&w);
         SCOPED_TRACE(w.windowTitle().toStdString());
         EXPECT_FALSE(testsupport::filteredFields(&w).isEmpty());
-        for (const char* probe : {"5%", "-5x", "1,500", "a.1", "7", "perez"})
-            EXPECT_THAT(testsupport::pastesUnlikeTyping(&w, QString::fromLatin1(probe)),
-                        ::testing::IsEmpty())
-                << probe;
+        EXPECT_THAT(testsupport::pastesUnlikeTyping(&w), ::testing::IsEmpty());
     };
     gsTipoRecibo = "R";
     gsModoTrabajador = "0";

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "core/globals.h"
+#include "core/ui/filtered_edit.h"
 #include "platform/text.h"
 #include "reports/report_state.h"
 #include "reports/ui/frm_impxpag.h"
@@ -123,7 +124,8 @@ TEST_F(RangeDialog, APastedPageTakesOnlyWhatTheKeysTake) {
         EXPECT_EQ(dialog_->txtPagDesde->text(), QStringLiteral("12"));
     }
     EXPECT_EQ(testsupport::filteredFields(dialog_.get()).size(), 2);
-    EXPECT_EQ(testsupport::pastesUnlikeTyping(dialog_.get(), QStringLiteral("3a 4.")),
+    EXPECT_EQ(testsupport::pastesUnlikeTyping(dialog_.get(), QStringLiteral("3a 4.")) +
+                  testsupport::pastesUnlikeTyping(dialog_.get()),
               QStringList());
 }
 
@@ -304,6 +306,17 @@ TEST_F(ListingWindow, StartsEmptyAndEachButtonSaysSo) {
     }
     EXPECT_EQ(spoolRows(), 0);
     EXPECT_TRUE(reportFiles().isEmpty());
+}
+
+// A pasted period fills the mask whole by the keys' rule or not at all:
+// "ab/2024" would otherwise be taken as "__/2024".
+TEST_F(ListingWindow, APastedPeriodFillsTheMaskWholeOrNotAtAll) {
+    testsupport::ScriptedMessages boxes;
+    FrmRepRetPer w(FrmRepRetPer::Kind::Retenciones);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.CmbRuc->setCurrentIndex(0);
+    EXPECT_EQ(testsupport::pastesUnlikeTyping(&w), QStringList());
 }
 
 TEST_F(ListingWindow, PeriodEntryChecksAndLists) {

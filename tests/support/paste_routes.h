@@ -1,5 +1,6 @@
 // The ways a text reaches a field in one piece, sent as the user's actions
-// would send them, and a walk over every filtered field of a window.
+// would send them, and a walk over every field of a window that takes
+// typing.
 #pragma once
 
 #include <QAction>
@@ -7,19 +8,27 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
-#include "core/ui/filtered_edit.h"
-
 namespace testsupport {
 
-enum class Paste { CtrlV, ShiftInsert, ContextMenu, MiddleButton, Drop, InputMethod };
+// ComposedKey: one key event that carries several characters, as a compose
+// sequence or a dead key gives them.
+enum class Paste { CtrlV, ShiftInsert, ContextMenu, MiddleButton, Drop, InputMethod, ComposedKey };
 
 inline QList<Paste> pasteRoutes() {
-    return {Paste::CtrlV,        Paste::ShiftInsert, Paste::ContextMenu,
-            Paste::MiddleButton, Paste::Drop,        Paste::InputMethod};
+    return {Paste::CtrlV, Paste::ShiftInsert, Paste::ContextMenu, Paste::MiddleButton,
+            Paste::Drop,  Paste::InputMethod, Paste::ComposedKey};
+}
+
+// The routes that take the text from the clipboard or the selection, which
+// a window may empty to guard them.
+inline bool fromClipboard(Paste route) {
+    return route == Paste::CtrlV || route == Paste::ShiftInsert || route == Paste::ContextMenu ||
+           route == Paste::MiddleButton;
 }
 
 inline const char* routeName(Paste route) {
@@ -36,6 +45,8 @@ inline const char* routeName(Paste route) {
             return "drop";
         case Paste::InputMethod:
             return "input method";
+        case Paste::ComposedKey:
+            return "composed key";
     }
     return "";
 }
@@ -93,48 +104,109 @@ inline bool paste(QLineEdit* field, Paste route, const QString& text) {
             QApplication::sendEvent(field, &event);
             return true;
         }
+        case Paste::ComposedKey: {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(field, &event);
+            return true;
+        }
     }
     return false;
 }
 
-// The fields of a window that pass their keys to a handler and take text
-// now, by object name (or place) for the messages.
-inline QList<FilteredEdit*> filteredFields(const QWidget* window) {
-    QList<FilteredEdit*> out;
-    for (auto* f : window->findChildren<FilteredEdit*>())
-        if (f->onKeyPress && f->isEnabled() && f->isVisibleTo(window) && !f->isReadOnly()) out << f;
+// The fields of a window that take typing now: enabled, shown and
+// editable. Every one is walked, whatever its class, so that a field whose
+// keys are filtered outside the shared field shows by a paste that typing
+// would not give.
+inline QList<QLineEdit*> filteredFields(const QWidget* window) {
+    QList<QLineEdit*> out;
+    for (auto* f : window->findChildren<QLineEdit*>())
+        if (f->isEnabled() && f->isVisibleTo(window) && !f->isReadOnly()) out << f;
     return out;
 }
 
-inline QString fieldName(const FilteredEdit* field) {
+inline QString fieldName(const QLineEdit* field) {
     if (!field->objectName().isEmpty()) return field->objectName();
     return QStringLiteral("field at %1,%2").arg(field->x()).arg(field->y());
 }
 
-// Empties a field as the Delete key does (no KeyPress for it).
-inline void emptyField(QLineEdit* field) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
+// The field's text as its window reads it: a masked one with its blanks.
+inline QString shownText(const QLineEdit* field) {
+    return field->inputMask().isEmpty() ? field->text() : field->displayText();
 }
 
-// For every filtered field of the window and every route: types `text` into
-// the emptied field, then pastes it into the emptied field, and lists each
-// paste whose result differs from what the keys gave. A paste adds what
-// typing adds, or nothing when the keys refuse any of it (when the window
-// guards a route by emptying the clipboard, nothing arrives either way).
+// Empties a field as the Delete key does (no KeyPress for it); where the
+// window swallows Delete, as an edit that empties it.
+inline void emptyField(QLineEdit* field) {
+    // Clicked into, as a user types there, in its window made active again
+    // after a window that a key opened has closed; the handler of the field
+    // left may have sent the focus elsewhere on the way.
+    if (!field->window()->isActiveWindow()) QApplication::setActiveWindow(field->window());
+    for (int i = 0; i < 2 && !field->hasFocus(); ++i) field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    if (field->text().isEmpty()) return;
+    field->clear();
+    emit field->textEdited(field->text());
+}
+
+// Types `text` into the field; returns what the keys made of it, the text
+// of its last edit, before the window shows it in its own form (a box that
+// puts a negative amount in parentheses).
+inline QString typeKeys(QLineEdit* field, const QString& text) {
+    QString edited = shownText(field);
+    // The edit's own text: the window's handler of the same edit may have
+    // written the field again by the time a later slot reads it.
+    const auto connection =
+        QObject::connect(field, &QLineEdit::textEdited, field, [&edited, field](const QString& t) {
+            edited = field->inputMask().isEmpty() ? t : field->displayText();
+        });
+    QTest::keyClicks(field, text);
+    QObject::disconnect(connection);
+    return edited;
+}
+
+// Whether the keys put `text` into the emptied field as they were typed (a
+// change of case aside): the text itself after what was there, or in a
+// mask its characters in the blanks one after the other, stepping only
+// over the separators.
+inline bool typedWhole(const QLineEdit* field, const QString& empty, const QString& keys,
+                       const QString& text) {
+    if (field->inputMask().isEmpty()) return keys.compare(empty + text, Qt::CaseInsensitive) == 0;
+    const QString mask = field->inputMask();
+    const int semicolon = mask.lastIndexOf(QLatin1Char(';'));
+    const QChar blank =
+        semicolon >= 0 && semicolon + 1 < mask.size() ? mask.at(semicolon + 1) : QLatin1Char(' ');
+    QString filled, wanted;
+    for (int i = 0; i < keys.size() && i < empty.size(); ++i)
+        if (empty.at(i) == blank) filled += keys.at(i);
+    for (const QChar c : text)
+        if (!empty.contains(c) || c == blank) wanted += c;
+    if (!filled.startsWith(wanted, Qt::CaseInsensitive)) return false;
+    for (const QChar c : filled.mid(wanted.size()))
+        if (c != blank) return false;
+    return true;
+}
+
+// For every field of the window that takes typing: types `text` into the
+// emptied field, then pastes it by every route into the emptied field, and
+// lists each paste that is not what it should be. When the keys took the
+// whole text as typed, the paste gives what they gave; when they refused,
+// changed or cut any of it, the paste leaves the field empty. Where the
+// window guards a route by emptying the clipboard, nothing arrives either.
 inline QStringList pastesUnlikeTyping(QWidget* window, const QString& text) {
     QStringList faults;
-    for (FilteredEdit* field : filteredFields(window)) {
+    for (QLineEdit* field : filteredFields(window)) {
+        emptyField(field);
+        const QString empty = shownText(field);
+        const QString keys = typeKeys(field, text);
+        const QString typed = shownText(field);
+        const bool whole = typedWhole(field, empty, keys, text);
+        const QString name = fieldName(field);
         for (Paste route : pasteRoutes()) {
             emptyField(field);
-            const QString empty = field->modelText();
-            QTest::keyClicks(field, text);
-            const QString typed = field->modelText();
-            emptyField(field);
             if (!paste(field, route, text)) continue;
-            const QString pasted = field->modelText();
-            const bool guarded = route != Paste::Drop && route != Paste::InputMethod &&
+            const QString pasted = shownText(field);
+            const bool guarded = fromClipboard(route) &&
                                  QApplication::clipboard()
                                      ->text(route == Paste::MiddleButton ? QClipboard::Selection
                                                                          : QClipboard::Clipboard)
@@ -142,16 +214,45 @@ inline QStringList pastesUnlikeTyping(QWidget* window, const QString& text) {
             if (guarded) {
                 if (pasted != empty)
                     faults << QStringLiteral("%1 by %2: the clipboard was emptied, yet \"%3\"")
-                                  .arg(fieldName(field), QLatin1String(routeName(route)), pasted);
-            } else if (pasted != typed && pasted != empty)
-                faults << QStringLiteral("%1 by %2: \"%3\" gives \"%4\"; typed: \"%5\"")
-                              .arg(fieldName(field), QLatin1String(routeName(route)), text, pasted,
-                                   typed);
-            else if (pasted != typed && typed.size() == empty.size() + text.size())
-                faults << QStringLiteral("%1 by %2: \"%3\" refused; typed: \"%4\"")
-                              .arg(fieldName(field), QLatin1String(routeName(route)), text, typed);
+                                  .arg(name, QLatin1String(routeName(route)), pasted);
+            } else if (whole) {
+                if (pasted != typed)
+                    faults << QStringLiteral("%1 by %2: \"%3\" gives \"%4\"; typed: \"%5\"")
+                                  .arg(name, QLatin1String(routeName(route)), text, pasted, typed);
+            } else if (pasted != empty) {
+                faults << QStringLiteral(
+                              "%1 by %2: \"%3\" gives \"%4\"; the keys give \"%5\", so the "
+                              "paste should leave the field as it was")
+                              .arg(name, QLatin1String(routeName(route)), text, pasted, typed);
+            }
         }
     }
+    return faults;
+}
+
+// Texts that tell the fields' rules apart: a sign, letters, separators and
+// points, a name, a period and a date (whole, partly wrong, or skipping a
+// blank), and runs of digits past the widths the fields have.
+inline QStringList pasteProbes() {
+    return {QStringLiteral("-5x"),
+            QStringLiteral("5%"),
+            QStringLiteral("1,500"),
+            QStringLiteral("a.1"),
+            QStringLiteral("12.5"),
+            QStringLiteral("7"),
+            QStringLiteral("perez"),
+            QStringLiteral("12/2024"),
+            QStringLiteral("ab/2024"),
+            QStringLiteral("12a"),
+            QStringLiteral("1/2024"),
+            QStringLiteral("1234567890123"),
+            QStringLiteral("1234567890123456789012345")};
+}
+
+// The walk with every probe.
+inline QStringList pastesUnlikeTyping(QWidget* window) {
+    QStringList faults;
+    for (const QString& probe : pasteProbes()) faults << pastesUnlikeTyping(window, probe);
     return faults;
 }
 

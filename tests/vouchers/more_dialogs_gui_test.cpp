@@ -65,6 +65,31 @@ protected:
         show(ed);
         check(ed);
     }
+    // A new perception and a new withholding voucher: the header's window
+    // shown, then the window of a new payment voucher of the loaded header.
+    void eachVoucherWindow(
+        const std::function<void(VoucherHeader&, ui::HeaderDialog&)>& header,
+        const std::function<void(PaymentVoucher&, ui::PaymentDialog&)>& payment) {
+        gbNuevoDetalle = true;
+        for (const VoucherKind kind : {VoucherKind::Percepcion, VoucherKind::Retencion}) {
+            gsTipoRetencion =
+                kind == VoucherKind::Retencion ? QStringLiteral("R") : QStringLiteral("P");
+            VoucherHeader h(kind, model, *db);
+            {
+                ui::HeaderDialog d(h);
+                d.load({});
+                show(d);
+                header(h, d);
+            }
+            h.Form_Load();
+            gbNuevoComprobante = true;
+            PaymentVoucher p(h);
+            ui::PaymentDialog pd(p);
+            pd.load({});
+            show(pd);
+            payment(p, pd);
+        }
+    }
 };
 
 TEST_F(MoreDialogsTest, WithholdingPaymentVoucherKeysAndSalir) {
@@ -290,28 +315,103 @@ TEST_F(MoreDialogsTest, Box336DetailAsksOnlyAfterTypingAnOrderOrAmount) {
               QStringLiteral("¿El formulario ha sido modificado, desea guardar los cambios?"));
 }
 
+// An amount pasted where its keys would turn a digit into the point is
+// refused whole, so "1234567890123" never becomes 123,456,789,012.00; the
+// point pasted in its place is taken. A credit note's total turns the
+// twelfth digit.
+TEST_F(MoreDialogsTest, APastedAmountTheKeysWouldChangeIsRefused) {
+    struct Paste {
+        const char* pasted;
+        const char* left;  // the field and its model once the amount is left
+    };
+    const auto expect = [](VoucherEdit* amount, QWidget* next,
+                           const std::function<QString()>& stored,
+                           std::initializer_list<Paste> cases) {
+        SCOPED_TRACE(amount->window()->windowTitle().toStdString());
+        for (const Paste& c : cases) {
+            testsupport::emptyField(amount);
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+            next->setFocus();
+            EXPECT_EQ(amount->text(), QString::fromLatin1(c.left)) << c.pasted;
+            EXPECT_EQ(stored(), QString::fromLatin1(c.left)) << c.pasted;
+        }
+    };
+    const std::initializer_list<Paste> twelve = {{"1234567890123", ""},
+                                                 {"123456789012.5", "123,456,789,012.50"}};
+    eachVoucherWindow(
+        [&](VoucherHeader& h, ui::HeaderDialog& d) {
+            expect(
+                d.edit(VoucherHeader::kImporte), d.edit(VoucherHeader::kRuc),
+                [&h] { return h.text(VoucherHeader::kImporte); }, twelve);
+        },
+        [&](PaymentVoucher& p, ui::PaymentDialog& pd) {
+            const auto stored = [&p] { return p.text(PaymentVoucher::kImporte); };
+            for (const char* type : {"01", "07"}) {
+                emit pd.tipo()->activated(p.items.indexOf(p.items.filter(type).value(0)));
+                expect(pd.edit(PaymentVoucher::kImporte), pd.edit(PaymentVoucher::kSerie), stored,
+                       QLatin1String(type) == QLatin1String("01")
+                           ? twelve
+                           : std::initializer_list<Paste>{{"123456789012", ""},
+                                                          {"12345678901.5", "12,345,678,901.50"}});
+            }
+        });
+    Settlement st(model, *db);
+    ui::SettlementDialog sd(st);
+    sd.load({});
+    show(sd);
+    expect(
+        sd.edit(Settlement::kImporte), sd.edit(Settlement::kRuc),
+        [&st] { return st.text(Settlement::kImporte); }, twelve);
+}
+
 // Every field of the voucher windows, by every route a text comes in one
-// piece: what arrives is what the keys would have typed.
+// piece: what arrives is what the keys would have typed, or nothing.
 TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
     gsPeriodo = QStringLiteral("202006");
     const auto check = [](QDialog& d) {
         SCOPED_TRACE(d.windowTitle().toStdString());
         EXPECT_FALSE(testsupport::filteredFields(&d).isEmpty());
-        for (const char* probe : {"5%", "-5x", "1,500", "a.1", "7"})
-            EXPECT_THAT(testsupport::pastesUnlikeTyping(&d, QString::fromLatin1(probe)),
-                        ::testing::IsEmpty())
-                << probe;
+        EXPECT_THAT(testsupport::pastesUnlikeTyping(&d), ::testing::IsEmpty());
     };
-    gbNuevoDetalle = true;
-    gsTipoRetencion = QStringLiteral("R");
-    {
-        VoucherHeader h(VoucherKind::Retencion, model, *db);
-        ui::HeaderDialog d(h);
-        d.load({});
-        show(d);
-        check(d);
+    eachVoucherWindow([&](VoucherHeader&, ui::HeaderDialog& d) { check(d); },
+                      [&](PaymentVoucher&, ui::PaymentDialog& pd) { check(pd); });
+    Settlement st(model, *db);
+    ui::SettlementDialog sd(st);
+    sd.load({});
+    show(sd);
+    check(sd);
+    Supplies su(model, *db);
+    ui::SuppliesDialog sud(su);
+    show(sud);
+    check(sud);
+    ExcessDetail e(*db);
+    ui::ExcessDetailDialog ed(e);
+    ed.load({});
+    show(ed);
+    check(ed);
+    // Box 336's period and date take a paste only when it fills the mask
+    // whole as the keys would: "ab/2024" is no period "__/2024".
+    const struct {
+        const QString& field;
+        const char* pasted;
+        const char* stored;
+    } masked[] = {
+        {ExcessDetail::kPeriodo, "ab/2024", "__/____"},
+        {ExcessDetail::kPeriodo, "12a", "__/____"},
+        {ExcessDetail::kPeriodo, "03/2020", "03/2020"},
+        {ExcessDetail::kFecha, "ab/2024", "__/__/____"},
+        {ExcessDetail::kFecha, "15/04/2020", "15/04/2020"},
+    };
+    for (const auto& c : masked) {
+        VoucherEdit* field = ed.edit(c.field);
+        testsupport::emptyField(field);
+        field->home(false);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(e.text(c.field), QString::fromLatin1(c.stored)) << c.pasted;
+        EXPECT_EQ(field->displayText(), QString::fromLatin1(c.stored)) << c.pasted;
     }
-    eachOtherWindow(check);
 }
 
 // Every grid of the voucher windows is left with Tab, and Enter presses

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <QTimer>
 
 #include "core/globals.h"
 #include "core/status_panels.h"
@@ -49,6 +50,41 @@ class Frm619Test : public testing::WindowTest {
 public:
     static QLabel* label(Frm619& f, const char* name) {
         return qobject_cast<QLabel*>(f.control(QLatin1String(name)));
+    }
+
+    using WindowTest::openSent;
+    // A sent declaration of the demo taxpayer, opened from its history copy.
+    std::unique_ptr<Frm619> openSent() {
+        giModo = 2;
+        gbHistorico = true;
+        gsPeriodo = QStringLiteral("200503");
+        gsRuc = QStringLiteral("20501234568");
+        gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
+        return open();
+    }
+
+    struct Pasted {
+        const char* field;
+        const char* pasted;
+        const char* stored;  // what the field shows and the model holds
+    };
+    // Each text pasted into its emptied field by Ctrl+V and by the middle
+    // button.
+    template <size_t N>
+    static void expectPastes(Frm619& form, const Pasted (&cases)[N]) {
+        for (const Pasted& c : cases) {
+            auto* field = qobject_cast<QLineEdit*>(form.control(QLatin1String(c.field)));
+            ASSERT_TRUE(field && field->isEnabled() && field->isVisible()) << c.field;
+            for (const testsupport::Paste route :
+                 {testsupport::Paste::CtrlV, testsupport::Paste::MiddleButton}) {
+                testsupport::emptyField(field);
+                if (!testsupport::paste(field, route, QString::fromLatin1(c.pasted))) continue;
+                EXPECT_EQ(form.model().controls.text(QLatin1String(c.field)),
+                          QString::fromLatin1(c.stored))
+                    << c.field << " " << c.pasted << " by " << testsupport::routeName(route);
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.stored)) << c.field;
+            }
+        }
     }
 };
 
@@ -361,30 +397,45 @@ INSTANTIATE_TEST_SUITE_P(Periods, RoundTripTest, ::testing::ValuesIn(roundTripCa
 // digits only. Shift+Insert empties the clipboard first, so nothing arrives
 // by it.
 TEST_F(Frm619Test, PastedTextIntoABoxPassesItsKeyRule) {
-    auto form = newDeclaration(QStringLiteral("052024"));
-    const struct {
+    struct Case {
         int box, tab, subTab;
         const char* text;
         const char* stored;  // what the box holds after the paste
-    } cases[] = {
-        {100, 1, 1, "-5x", ""},       {100, 1, 1, "1500", "1500"}, {100, 1, 1, "15 00", ""},
-        {100, 1, 1, "(500)", ""},     {100, 1, 1, "1.5", ""},      {301, 2, -1, "-1", ""},
-        {301, 2, -1, "2500", "2500"},
     };
-    for (const auto& c : cases) {
-        enter(*form, c.tab, c.subTab);
-        QLineEdit* box = form->box(c.box);
+    const auto check = [](Frm619& form, const Case& c) {
+        enter(form, c.tab, c.subTab);
+        QLineEdit* box = form.box(c.box);
         ASSERT_TRUE(box->isVisible() && box->isEnabled() && !box->isReadOnly()) << c.box;
         for (testsupport::Paste route : testsupport::pasteRoutes()) {
-            form->model().setText(c.box, QString());
+            form.model().setText(c.box, QString());
+            // The box takes the focus as on a screen: its entry width is set.
+            QApplication::setActiveWindow(&form);
             box->setFocus();
+            ASSERT_TRUE(box->hasFocus()) << c.box;
             if (!testsupport::paste(box, route, QString::fromUtf8(c.text))) continue;
             const bool guarded = route == testsupport::Paste::ShiftInsert;
-            EXPECT_EQ(form->model().text(c.box), guarded ? QString() : QString::fromUtf8(c.stored))
+            EXPECT_EQ(form.model().text(c.box), guarded ? QString() : QString::fromUtf8(c.stored))
                 << c.box << " " << c.text << " by " << testsupport::routeName(route);
-            EXPECT_EQ(box->text(), form->model().text(c.box)) << c.box;
+            EXPECT_EQ(box->text(), form.model().text(c.box)) << c.box;
         }
+    };
+    {
+        auto form = newDeclaration(QStringLiteral("052024"));
+        for (const Case& c : {Case{100, 1, 1, "-5x", ""}, Case{100, 1, 1, "1500", "1500"},
+                              Case{100, 1, 1, "15 00", ""}, Case{100, 1, 1, "(500)", ""},
+                              Case{100, 1, 1, "1.5", ""}, Case{301, 2, -1, "-1", ""},
+                              Case{301, 2, -1, "2500", "2500"},
+                              // Wider than the box's entry width: refused, not cut to a
+                              // number ten times smaller.
+                              Case{105, 1, 1, "1234567890123", ""},
+                              Case{105, 1, 1, "123456789012", "123456789012"}})
+            check(*form, c);
     }
+    // The special regime's area, 9 wide.
+    auto form = newDeclaration(QStringLiteral("062005"), renta::Especial);
+    for (const Case& c :
+         {Case{516, 2, -1, "123456789012345", ""}, Case{516, 2, -1, "123456.50", "123456.50"}})
+        check(*form, c);
 }
 
 TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
@@ -408,6 +459,27 @@ TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
     EXPECT_EQ(c.text(QStringLiteral("txtcoefsus")), coef->text());
     EXPECT_FALSE(c.text(QStringLiteral("txtcoefsus")).isEmpty());
     EXPECT_EQ(c.text(QStringLiteral("mkefecnot")), QStringLiteral("21/03/2013"));
+}
+
+// With an approved suspension, the resolution's number takes digits and its
+// coefficient digits and points, pasted as typed: a paste their keys would
+// not type whole stores nothing.
+TEST_F(Frm619Test, SuspensionFieldsTakeAPasteOnlyByTheirKeys) {
+    auto form = newDeclaration(QStringLiteral("052024"));
+    enter(*form, 2);
+    answer(*form, form->model().answers.OptResSusRenta, Si);
+    const Pasted cases[] = {
+        {"txtNumeroRI", "12a", ""},
+        {"txtNumeroRI", "-5x", ""},
+        {"txtNumeroRI", "1,234.56", ""},
+        {"txtNumeroRI", "12.5", ""},
+        {"txtNumeroRI", "0230012345", "0230012345"},
+        {"txtcoefsus", "12a", ""},
+        {"txtcoefsus", "-5x", ""},
+        {"txtcoefsus", "1,234.56", ""},
+        {"txtcoefsus", "12.5", "12.5"},
+    };
+    expectPastes(*form, cases);
 }
 
 TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
@@ -469,12 +541,7 @@ TEST_F(Frm619Test, AMissingTaxpayerTakesTheFocusToItsList) {
 }
 
 TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
-    giModo = 2;
-    gbHistorico = true;
-    gsPeriodo = QStringLiteral("200503");
-    gsRuc = QStringLiteral("20501234568");
-    gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
-    auto form = open();
+    auto form = openSent();
     EXPECT_EQ(form->cmdGrabar()->text(), "&Registrar Nro. Orden");
     EXPECT_TRUE(form->control("frmOrden")->isVisibleTo(form.get()));
     EXPECT_FALSE(form->control("cmdValidar")->isVisibleTo(form.get()));
@@ -489,6 +556,73 @@ TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
     QTest::keyClick(orden, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "");
     EXPECT_EQ(orden->text(), "123");
+
+    // Pasted, the number and its check characters take digits only, whole
+    // or not at all: letters would pass as check characters of value 0.
+    const Pasted pastes[] = {
+        {"txtOrden", "ABCDEFGH", ""},
+        {"txtOrden", "-5", ""},
+        {"txtOrden", "12345678", "12345678"},
+        {"txtVerifica", "-5", ""},
+        {"txtVerifica", "1a", ""},
+        {"txtVerifica", "123", ""},
+        {"txtVerifica", "12", "12"},
+    };
+    expectPastes(*form, pastes);
+}
+
+// Every field of the form that takes typing, on every tab of a new
+// declaration and in a sent one, by every route a text comes in one piece:
+// what arrives is what the keys give, or nothing.
+TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
+    // The assistants and lists that a box's keys open close at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            w->done(QDialog::Rejected);
+    });
+    closer.start(0);
+    const auto walk = [](Frm619& form, const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        QApplication::setActiveWindow(&form);
+        EXPECT_THAT(testsupport::pastesUnlikeTyping(&form), ::testing::IsEmpty());
+    };
+    {
+        // The period's probes would change the declaration's period: a form
+        // of its own.
+        auto form = open();
+        walk(*form, QStringLiteral("the identification"));
+    }
+    // Every tab of a declaration of today, with an approved suspension, and
+    // of one of the special regime before 2008, with the fee receipts' tab.
+    for (const auto& [period, regime] :
+         {std::pair{"052024", renta::General}, std::pair{"062005", renta::Especial}}) {
+        auto form = newDeclaration(QString::fromLatin1(period), regime);
+        if (regime == renta::General) {
+            enter(*form, 2);
+            answer(*form, form->model().answers.OptResSusRenta, Si);
+        }
+        for (int tab = 1; tab < form->tabs1()->count(); ++tab) {
+            if (!form->tabs1()->isTabEnabled(tab)) continue;
+            enter(*form, tab);
+            const bool inner = form->tabs1()->currentWidget()->isAncestorOf(form->tabs2());
+            for (int sub = 0; sub < (inner ? form->tabs2()->count() : 1); ++sub) {
+                if (inner && !form->tabs2()->isTabVisible(sub)) continue;
+                if (inner) enter(*form, tab, sub);
+                walk(*form, QStringLiteral("%1, tab %2.%3").arg(period).arg(tab).arg(sub));
+            }
+        }
+    }
+    {
+        // A taxpayer with an agreement: its rates.
+        insert(
+            QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                           "VALUES ('972', '20501234568', ' 10.00   10.00', 1)"));
+        auto form = newDeclaration(QStringLiteral("052024"));
+        enter(*form, 1, 0);
+        walk(*form, QStringLiteral("the agreement's rates"));
+    }
+    walk(*openSent(), QStringLiteral("a sent declaration"));
 }
 
 bool middleShows(QWidget* w) {

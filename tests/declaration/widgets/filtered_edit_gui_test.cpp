@@ -18,9 +18,9 @@ using declaration::ModelEdit;
 using testsupport::Paste;
 
 // The kinds of key handling the windows give their fields.
-enum class Kind { Amount, Decimal, Document, UpperName, Digits, Date };
+enum class Kind { Amount, Decimal, Document, UpperName, Digits, Date, VoucherAmount };
 
-std::function<void(int&)> handlerOf(Kind kind) {
+std::function<void(int&)> handlerOf(Kind kind, const QLineEdit* field) {
     const platform::Utilitario* u = platform::goUtilitario();
     switch (kind) {
         case Kind::Amount:  // numeric filter, no point (assistants, box 336)
@@ -47,6 +47,14 @@ std::function<void(int&)> handlerOf(Kind kind) {
             };
         case Kind::Date:  // a masked date whose handler acts on Enter only
             return [](int&) {};
+        case Kind::VoucherAmount:  // a thirteenth character becomes the point
+            return [u, field](int& k) {
+                if (field->text().size() == 12 && !field->text().contains(QLatin1Char('.')) &&
+                    k != 8)
+                    k = '.';
+                else
+                    k = u->FiltraTeclaNumerica(k, true);
+            };
     }
     return {};
 }
@@ -55,7 +63,7 @@ struct Case {
     const char* what;
     Kind kind;
     const char* start;  // the field's text; "*" before it selects it all
-    int limit;
+    int limit;          // the model field's typing limit, the other's width
     const char* pasted;
     const char* expected;
 };
@@ -78,7 +86,17 @@ const Case kCases[] = {
     {"a text past the limit is refused whole", Kind::Amount, "12", 4, "345", "12"},
     {"a text up to the limit is taken", Kind::Amount, "12", 4, "34", "1234"},
     {"the selection gives way to the text", Kind::Amount, "*999", 3, "12", "12"},
+    {"a text wider than the field is refused whole", Kind::Digits, "", 12, "1234567890123", ""},
+    {"a digit the keys would turn into the point refuses the text", Kind::VoucherAmount, "", 0,
+     "1234567890123", ""},
+    {"a point typed in its place is taken", Kind::VoucherAmount, "", 0, "123456789012.5",
+     "123456789012.5"},
     {"a masked date takes its digits", Kind::Date, "", 0, "15/04/2024", "15/04/2024"},
+    {"a masked date takes digits over its separators", Kind::Date, "", 0, "15042024", "15/04/2024"},
+    {"a masked date refuses letters", Kind::Date, "", 0, "ab/2024", ""},
+    {"a masked date refuses a text it would take in part", Kind::Date, "", 0, "12a", ""},
+    {"a separator that would skip a blank is refused", Kind::Date, "", 0, "1/04/2024", ""},
+    {"a text longer than the mask is refused", Kind::Date, "", 0, "15/04/20245", ""},
 };
 
 class FilteredEditTest : public ::testing::Test {
@@ -102,7 +120,7 @@ TEST_F(FilteredEditTest, PastedTextPassesTheKeyHandlerWholeOrNotAtAll) {
                 } else {
                     field = std::make_unique<FilteredEdit>();
                     if (c.kind == Kind::Date) field->setInputMask(QStringLiteral("99/99/9999;_"));
-                    if (c.limit) continue;  // the limit is the model field's
+                    if (c.limit) field->setMaxLength(c.limit);
                 }
                 QString start = QString::fromUtf8(c.start);
                 const bool selectAll = start.startsWith(QLatin1Char('*'));
@@ -110,7 +128,7 @@ TEST_F(FilteredEditTest, PastedTextPassesTheKeyHandlerWholeOrNotAtAll) {
                 // A drop goes to its point, not over the selection.
                 if (selectAll && route == Paste::Drop) continue;
                 field->setText(start);
-                field->onKeyPress = handlerOf(c.kind);
+                field->onKeyPress = handlerOf(c.kind, field.get());
                 QStringList edits;
                 field->onEdited = [&edits](const QString& t) { edits << t; };
                 field->show();
@@ -142,7 +160,7 @@ TEST_F(FilteredEditTest, PastedTextPassesTheKeyHandlerWholeOrNotAtAll) {
 // passes the handler too.
 TEST_F(FilteredEditTest, ModifiedKeysThatTypeTextPassTheHandler) {
     FilteredEdit field;
-    field.onKeyPress = handlerOf(Kind::Amount);
+    field.onKeyPress = handlerOf(Kind::Amount, &field);
     field.show();
     field.setFocus();
     const Qt::KeyboardModifiers typing[] = {Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier};
