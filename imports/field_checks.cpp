@@ -25,6 +25,12 @@ bool docChar(QChar c) {
 bool numChar(QChar c) {
     return util().FiltraTeclaNumerica(code(c), false) != 0;
 }
+// Every character passes the digit filter (no point admitted).
+bool digitRun(QStringView t) {
+    for (QChar ch : t)
+        if (!numChar(ch)) return false;
+    return true;
+}
 bool soloDigito(QChar c) {
     const int k = code(c);
     return k == 8 || k == 13 || (k >= '0' && k <= '9');
@@ -106,6 +112,9 @@ bool inFirstHalf2001to2006(const QString& periodo) {
 }
 
 // ---- Perceptions (P and PI) ----
+
+// The width of the series columns of the perception tables.
+constexpr int kSeriesColumn = 4;
 
 // The series of a perception voucher against its date key (P field 4).
 bool perceptionSeriesOk(const QString& s, const QString& key) {
@@ -257,14 +266,13 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
                         ok = false;
                         break;
                     }
-            } else {
-                for (int i = 1; i < Dato.size(); ++i)
-                    if (!numChar(Dato.at(i))) {
-                        ok = false;
-                        break;
-                    }
+            } else if (!digitRun(QStringView(Dato).mid(1))) {
+                ok = false;
             }
             if (numeric) Dato = zeros(Dato, n);
+            // A number of another length is let through above; its column
+            // holds four characters.
+            if (Dato.size() > kSeriesColumn) ok = false;
             (first ? s.sSerieCR : s.sSerieCP) = Dato;
             return ok;
         }
@@ -278,11 +286,7 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             if (!first && s.bAgenteKorva && tipo == QLatin1String("55")) w = 6;
             Dato = zeros(Dato, w);
             if (Dato.size() > w || Dato.isEmpty()) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         }
@@ -397,16 +401,14 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
             s.sCodError = QStringLiteral("0938");
             const bool numeric = isNumber(Dato);
             if (Dato.size() != 4 && !numeric) ok = false;
-            if (Dato.size() == 4 && numeric)
-                for (QChar ch : Dato)
-                    if (!numChar(ch)) {
-                        ok = false;
-                        break;
-                    }
+            if (Dato.size() == 4 && numeric && !digitRun(Dato)) ok = false;
             if ((s.sTipoVenta == QLatin1String("99") || s.sTipoVenta == QLatin1String("12")) &&
                 !numeric)
                 ok = false;
             if (numeric) Dato = zeros(Dato, 4);
+            // A number of another length is let through above; its column
+            // holds four characters.
+            if (Dato.size() > kSeriesColumn) ok = false;
             s.sSerieCR = Dato;
             return ok;
         }
@@ -415,11 +417,7 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
             const int w = s.sTipoComp == QLatin1String("99") ? 15 : 8;
             Dato = zeros(Dato, w);
             if (Dato.size() > w || Dato.isEmpty()) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         }
@@ -517,12 +515,7 @@ bool numberRule(CheckState& s, QString& Dato, int w) {
     Dato = zeros(Dato, w);
     const QString t = trimBlanks(Dato);
     if (t.isEmpty() || t.size() > w) return false;
-    bool ok = true;
-    for (QChar ch : Dato)
-        if (!numChar(ch)) {
-            ok = false;
-            break;
-        }
+    bool ok = digitRun(Dato);
     if (isNumber(Dato) && number(Dato) <= 0) ok = false;
     (void)s;
     return ok;
@@ -655,27 +648,20 @@ bool ValidaTransferenciaLiquidacion(const CheckContext& c, CheckState& s, QStrin
             if (c.periodo < QLatin1String("201712")) {
                 if (Dato.isEmpty() || Dato.size() > 3) return false;
                 Dato = zeros(Dato, 3);
-                for (QChar ch : Dato)
-                    if (!numChar(ch)) return false;
-                return true;
+                return digitRun(Dato);
             }
             if (Dato.isEmpty() || Dato.size() > 4) return false;
             Dato = zeros(Dato, 4);
             if (Dato == QLatin1String("E001")) return true;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    s.sCodError = QStringLiteral("0951");
-                    return false;
-                }
+            if (!digitRun(Dato)) {
+                s.sCodError = QStringLiteral("0951");
+                return false;
+            }
             return true;
         case 2:
             s.sCodError = QStringLiteral("0902");
             if (Dato.isEmpty() || Dato.size() > 15) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         case 3: {
@@ -788,8 +774,9 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
             s.sCodError = QStringLiteral("0858");
             Dato = zeros(Dato, 8);
             if (Val(Dato) != 0 && trimBlanks(Dato).size() != 8) ok = false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) ok = false;
+            // A run of zeros of any length reads as zero; its column holds 8.
+            if (Dato.size() > 8) ok = false;
+            if (!digitRun(Dato)) ok = false;
             return ok;
         case 9: {
             s.sCodError = QStringLiteral("0859");
@@ -822,6 +809,13 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
             } else if (Dato.indexOf(QLatin1Char('.')) > 12) {
                 s.sCodError = QStringLiteral("0862");
                 ok = false;
+            }
+            // Its column holds a number: a point alone, or the backspace and
+            // carriage return that the digit filter lets through, read as none.
+            if (ok && !platform::vb::CDbl(Dato)) {
+                ok = false;
+                for (QChar ch : Dato)
+                    if (ch != QLatin1Char('.') && !digit(ch)) s.sCodError = QStringLiteral("0869");
             }
             return ok;
         }
@@ -892,8 +886,7 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
                 ok = false;
             }
             if (Dato.size() > 8) ok = false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) ok = false;
+            if (!digitRun(Dato)) ok = false;
             if (isNumber(Dato))
                 Dato = platform::vb::Format(number(Dato), QStringLiteral("0000000#"));
             return ok;

@@ -293,16 +293,6 @@ protected:
     QByteArray log_, err_;
 };
 
-TEST_F(FailedRuns, ATooLongSeriesEndsTheRunWith3163) {
-    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001"),
-                                           pLine("3", "10", "F001", kAgent, "12345")});
-    const ImportResult r = run(ImportKind::Percepciones);
-    EXPECT_EQ(r.outcome, ImportOutcome::Failed);
-    EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 3163 ")));
-    EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
-    expectUntouched(r);
-}
-
 TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
     QFile::remove(platform::nativePath(logPath()));
     QDir().mkpath(platform::nativePath(logPath()));  // a folder where the .Log goes
@@ -432,6 +422,63 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
         EXPECT_EQ(run(ImportKind::Percepciones).outcome, c.outcome);
         for (const QString& aside : {logPath(), errPath()})
             EXPECT_FALSE(QFile::exists(platform::nativePath(aside + QStringLiteral(".new"))));
+    }
+}
+
+// A field that its check takes but its column cannot hold is an ordinary
+// reject with the field's own code; the lines around it are imported.
+TEST_F(Runs, AFieldItsColumnCannotHoldIsRejectedWithItsCode) {
+    const QString receipt = kWorker + QStringLiteral("|PEREZ|LOPEZ|JUAN|1|%1|15/01/2005|%2|1|5|||");
+    const QString pi = kAgent + QStringLiteral("|01|%1|%2|10/03/2013|10.00|");
+    const struct {
+        const char* name;
+        ImportKind kind;
+        const char* periodo;
+        QStringList lines;  // the second is the one refused
+        const char* text;
+    } cases[] = {
+        {"perception voucher series",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", "10", "F001", kAgent, "12345"),
+          pLine("3", "10", "F001")},
+         "La serie del comprobante de percepción no es válida"},
+        {"payment voucher series",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", "10", "123456"), pLine("3", "10", "F001")},
+         "La serie del comprobante de pago no es válida"},
+        {"internal sale series",
+         ImportKind::PercepcionesPI,
+         "201312",
+         {pi.arg("F001", "1"), pi.arg("12345", "2"), pi.arg("F001", "3")},
+         "La serie del comprobante de pago no es válida"},
+        {"receipt number of zeros",
+         ImportKind::Recibos,
+         "200501",
+         {receipt.arg("1", "250"), receipt.arg("000000000", "250"), receipt.arg("3", "250")},
+         "El número del recibo no es válido"},
+        {"receipt amount without a digit",
+         ImportKind::Recibos,
+         "200501",
+         {receipt.arg("1", "250"), receipt.arg("2", "."), receipt.arg("3", "250")},
+         "El importe del recibo no puede estar en blanco ni ser cero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPeriod(QString::fromLatin1(c.periodo));
+        for (const QString& t : {QStringLiteral("TMPF985PERCAB"), QStringLiteral("TMPF985PERDET"),
+                                 QStringLiteral("TMPF985RDCAB"), QStringLiteral("TMPF985RDDET")})
+            db_->exec(QStringLiteral("DELETE FROM ") + t);
+        boxes_.clear();
+        writeImport(c.kind, c.lines);
+        const ImportResult r = run(c.kind);
+        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects)
+            << boxes_.last().prompt.toStdString();
+        EXPECT_EQ(r.transferred, 2);
+        EXPECT_EQ(logBytes(), crlf({c.lines[1]}));
+        EXPECT_TRUE(errBytes().endsWith(platform::toCp1252(QString::fromUtf8(c.text)) + "\r\n"))
+            << errBytes().toStdString();
     }
 }
 
