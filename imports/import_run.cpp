@@ -1,6 +1,7 @@
 #include "imports/import_run.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,8 +141,9 @@ private:
 
 // ---- The reject pair -------------------------------------------------------------------
 
-// Writes the rejects of a run beside the pair and puts them in place at
-// the end. The first reject checks that the pair can be replaced.
+// Writes the rejects of a run beside the pair and puts them in place once
+// the run has committed. The first reject checks that the pair can be
+// replaced.
 class RejectPair {
 public:
     RejectPair(const QString& logPath, const QString& errPath)
@@ -149,16 +151,14 @@ public:
     ~RejectPair() {
         log_.close();
         err_.close();
-        if (started_ && !placed_) {
-            QFile::remove(aside(logPath_));
-            QFile::remove(aside(errPath_));
-        }
+        // Nobody will put a pair of rows that were not committed in place.
+        if (started_ && !committed_) removeLeftovers();
     }
 
     bool started() const { return started_; }
 
-    // A run killed before it put its pair in place left the pair it was
-    // writing aside: nobody else will take it away.
+    // What stands aside belongs to no committed run: a run killed before
+    // its commit left it.
     void removeLeftovers() const {
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
@@ -190,18 +190,33 @@ public:
         return true;
     }
 
-    // Puts the pair written in place of the earlier one.
-    bool place(int& number, QString& text) {
+    // The pair aside is whole on disk before the run commits.
+    bool close(int& number, QString& text) {
         if (!started_) return true;
-        if (!log_.flush() || !err_.flush()) return fail(61, number, text);
+        const bool whole = log_.flush() && err_.flush() && ::fsync(log_.handle()) == 0 &&
+                           ::fsync(err_.handle()) == 0;
         log_.close();
         err_.close();
-        if (std::rename(QFile::encodeName(aside(logPath_)).constData(),
-                        QFile::encodeName(logPath_).constData()) != 0 ||
-            std::rename(QFile::encodeName(aside(errPath_)).constData(),
-                        QFile::encodeName(errPath_).constData()) != 0)
-            return fail(70, number, text);
-        placed_ = true;
+        return whole || fail(61, number, text);
+    }
+
+    // The run has committed: its pair stays aside until it is in place.
+    void committed() { committed_ = true; }
+
+    // Puts the pair aside in place of the earlier one, the .Log first. A
+    // file already put in place (by an attempt cut short) is passed over.
+    bool place(int& number, QString& text, const std::function<void()>& logPlaced = {}) const {
+        for (const QString& target : {logPath_, errPath_}) {
+            // Only the regular file written aside is put in place.
+            const QFileInfo from(aside(target));
+            if (from.isSymLink() || (from.exists() && !from.isFile()))
+                return fail(70, number, text);
+            if (std::rename(QFile::encodeName(aside(target)).constData(),
+                            QFile::encodeName(target).constData()) != 0 &&
+                errno != ENOENT)
+                return fail(errno == ENOSPC ? 61 : 70, number, text);
+            if (target == logPath_ && logPlaced) logPlaced();
+        }
         return true;
     }
 
@@ -225,8 +240,13 @@ private:
     QString logPath_, errPath_;
     QFile log_, err_;
     bool started_ = false;
-    bool placed_ = false;
+    bool committed_ = false;
 };
+
+// The note that a committed run's pair waits aside, by base name. It is
+// written in the run's own transaction, so it stands exactly when the
+// run's rows do, and taken away once the pair is in place.
+const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -287,6 +307,10 @@ private:
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
     void rejectFailure(int number, const QString& description);
+    void afterCommitFailure(const QString& what, int number, const QString& description);
+    bool settlePair();
+    bool finish();
+    void reached(EndStep step);
     void progress(bool force);
     void closing();
 
@@ -306,6 +330,11 @@ private:
     QElapsedTimer timer_;
     bool inLinePass_ = false;
     bool aborted_ = false;
+    // After the commit a failure undoes nothing: what failed is said, with
+    // the rows transferred.
+    bool committed_ = false;
+    QString afterCommitStep_;
+    bool pairAside_ = false;
 };
 
 void Run::failure(int number, const QString& description) {
@@ -319,6 +348,88 @@ void Run::failure(int number, const QString& description) {
         r_.lblTransferidos = QStringLiteral("0 Importados");
         r_.lblRechazados = QStringLiteral("0 Rechazados");
     }
+}
+
+void Run::afterCommitFailure(const QString& what, int number, const QString& description) {
+    MsgBox(QStringLiteral("Los registros fueron transferidos, pero ") + what +
+               QStringLiteral("\nError Tecnico: ") + QString::number(number) + QLatin1Char(' ') +
+               description,
+           platform::vbExclamation, rq_.caption);
+}
+
+void Run::reached(EndStep step) {
+    if (rq_.reached) rq_.reached(step);
+}
+
+// Before anything else: a pair that a committed run left aside is put in
+// place (its rows are in the database); anything else aside is taken away.
+bool Run::settlePair() {
+    RejectPair pair(r_.paths.logFile, r_.paths.errFile);
+    const QVariantList base{r_.paths.baseName};
+    if (!db_.tableExists(kPendingPairs) ||
+        db_.scalar(QStringLiteral("SELECT count(*) FROM ") + kPendingPairs +
+                       QStringLiteral(" WHERE base_name = ?"),
+                   base)
+                .toInt() == 0) {
+        pair.removeLeftovers();
+        return true;
+    }
+    int number = 0;
+    QString text;
+    if (!pair.place(number, text)) {
+        rejectFailure(number, text);
+        return false;
+    }
+    // Gone before this run writes a pair aside of its own.
+    db_.exec(
+        QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
+        base, platform::ExecMode::FailOnError);
+    return true;
+}
+
+// The end of the line pass, at the end of the file or on Salir: the rows
+// and the note of the pair aside are committed together, then the pair is
+// put in place. False when the run ended there, its message shown.
+bool Run::finish() {
+    int number = 0;
+    QString text;
+    if (pair_->started()) {
+        if (!pair_->close(number, text)) {
+            rejectFailure(number, text);
+            return false;
+        }
+        db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
+                     QStringLiteral(" (base_name TEXT PRIMARY KEY)"),
+                 {}, platform::ExecMode::FailOnError);
+        db_.exec(QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
+                     QStringLiteral(" (base_name) VALUES (?)"),
+                 {r_.paths.baseName}, platform::ExecMode::FailOnError);
+    }
+    reached(EndStep::PairAside);
+    db_.commit();
+    inLinePass_ = false;
+    committed_ = true;
+    reached(EndStep::Committed);
+    if (!pair_->started()) return true;
+    pair_->committed();
+    if (!pair_->place(number, text, [this] { reached(EndStep::LogPlaced); })) {
+        // It stays aside, and the next run puts it in place; the listing
+        // would read the earlier .Err.
+        pairAside_ = true;
+        afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
+                               r_.paths.logFile + QLatin1Char('.'),
+                           number, text);
+        return true;
+    }
+    reached(EndStep::PairPlaced);
+    try {
+        db_.exec(
+            QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
+            {r_.paths.baseName}, platform::ExecMode::FailOnError);
+    } catch (const DbError&) {
+        // Left for the next run, which finds nothing aside to put in place.
+    }
+    return true;
 }
 
 void Run::rejectFailure(int number, const QString& description) {
@@ -539,7 +650,9 @@ void Run::progress(bool force) {
 
 void Run::closing() {
     gdNumErrores = r_.rejected;
+    afterCommitStep_ = QStringLiteral("no se pudo actualizar la lista de la declaración.");
     if (rq_.closingWork) rq_.closingWork();
+    if (pairAside_) return;
     if (r_.rejected == 0) {
         // The path as this system writes it, not with the Windows separator it was built with.
         MsgBox(QStringLiteral("Archivo : ") + platform::nativePath(r_.paths.importFile) +
@@ -559,6 +672,7 @@ void Run::closing() {
     giReporte = 3;
     gsDestino = QStringLiteral("ARCHIVO");
     gyTipoErrores = v_.tipoErrores;
+    afterCommitStep_ = QStringLiteral("no se pudo generar el reporte de errores.");
     const QString name =
         RegistraSpool(db_, gsSysUser, v_.reportCode, 6, platform::trimBlanks(gsRuc));
     // gsDirRpt, a separator and the name, as the other listing windows
@@ -582,12 +696,12 @@ ImportResult Run::go() {
         r_.outcome = ImportOutcome::BadDeclaration;
         return r_;
     }
-    RejectPair(r_.paths.logFile, r_.paths.errFile).removeLeftovers();
     ctx_.ruc = gsRuc;
     ctx_.periodo = gsPeriodo;
     ctx_.today = platform::today();
     ctx_.topeRecibo = gsTopeRecibo;
     try {
+        if (!settlePair()) return r_;
         if (v_.kind == ImportKind::Recibos) {
             const QString ies = TasaVigente(QStringLiteral("050802"), QStringLiteral("804"));
             gdTasaIes = ies.isEmpty() ? 5 : platform::round15(platform::vb::Val(ies) * 100);
@@ -677,14 +791,7 @@ ImportResult Run::go() {
             if (rq_.cancelled && rq_.cancelled()) {
                 countLabels();
                 // Salir: the lines done stay, with their rejects.
-                int number = 0;
-                QString text;
-                if (!pair_->place(number, text)) {
-                    rejectFailure(number, text);
-                    return r_;
-                }
-                db_.commit();
-                r_.outcome = ImportOutcome::Cancelled;
+                if (finish()) r_.outcome = ImportOutcome::Cancelled;
                 return r_;
             }
             if (!reader_.next(raw)) break;
@@ -710,18 +817,16 @@ ImportResult Run::go() {
         countLabels();
         reader_.close();
         progress(true);
-        int number = 0;
-        QString text;
-        if (!pair_->place(number, text)) {
-            rejectFailure(number, text);
-            return r_;
-        }
-        db_.commit();
-        inLinePass_ = false;
+        if (!finish()) return r_;
+        r_.outcome =
+            r_.rejected == 0 ? ImportOutcome::Transferred : ImportOutcome::TransferredRejects;
         closing();
     } catch (const DbError& e) {
         reader_.close();
-        failure(e.number(), e.description());
+        if (committed_)
+            afterCommitFailure(afterCommitStep_, e.number(), e.description());
+        else
+            failure(e.number(), e.description());
     }
     return r_;
 }
