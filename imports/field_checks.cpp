@@ -61,26 +61,35 @@ QString twoDigits(const QString& t) {
     return isNumber(t) ? platform::vb::Format(number(t), QStringLiteral("0#")) : t;
 }
 
+// The number that a run of digits writes; -1 when a character is no digit.
+int digitsValue(QStringView t) {
+    int n = 0;
+    for (QChar c : t) {
+        if (!digit(c)) return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
 QDate dateOf(const QString& t) {
     const QStringView v(t);
-    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
+    const int y = digitsValue(v.mid(6, 4)), m = digitsValue(v.mid(3, 2)),
+              d = digitsValue(v.left(2));
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 // A date written dd/mm/yyyy, between 01/01/1850 and 01/01/2500.
 bool isDate(const QString& t) {
     if (t.size() != 10 || t.at(2) != QLatin1Char('/') || t.at(5) != QLatin1Char('/')) return false;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
         if (!digit(t.at(i))) return false;
+    static const QDate first(1850, 1, 1), last(2500, 1, 1);
     const QDate d = dateOf(t);
-    return d.isValid() && d >= QDate(1850, 1, 1) && d <= QDate(2500, 1, 1);
+    return d.isValid() && d >= first && d <= last;
 }
 QString dateKey(const QString& t) {
-    const QStringView v(t);
-    QString key;
-    key.reserve(8);
-    key += v.mid(6, 4);
-    key += v.mid(3, 2);
-    key += v.left(2);
-    return key;
+    // yyyy, mm and dd of dd/mm/yyyy.
+    const QChar key[8] = {t[6], t[7], t[8], t[9], t[3], t[4], t[0], t[1]};
+    return QString(key, 8);
 }
 bool afterPeriod(const QString& date, const QString& periodo) {
     // Digits alone read as their whole number.

@@ -284,12 +284,13 @@ QString CadDevPer(const Variant& v, const QString& line) {
         from = p + 1;
     }
     QString key;
+    key.reserve(v.keyWidth);
     for (int i = 0; i < v.keyFields.size(); ++i) {
         const int f = v.keyFields.at(i) - 1;
         if (f >= fields.size()) break;
         const QStringView part = fields.at(f);
         if (part.size() < v.keyWidths.at(i))
-            key += QString(v.keyWidths.at(i) - part.size(), QLatin1Char(' '));
+            key.resize(key.size() + v.keyWidths.at(i) - part.size(), QLatin1Char(' '));
         key += part;
         key += QLatin1Char(' ');
     }
@@ -362,18 +363,24 @@ QString graboLogFailureText(int number, const QString& description, const QStrin
     return QStringLiteral("Error tecnico: ") + n + QLatin1Char('\n') + description + again;
 }
 
+namespace {
+
+// The capital letter of a character, where the code page holds it.
+QChar upperInCodePage(QChar c) {
+    if (c.unicode() < 0x80) return c >= u'a' && c <= u'z' ? QChar(c.unicode() - (u'a' - u'A')) : c;
+    const QChar u = c.toUpper();
+    return u.unicode() < 0x100 || platform::cp1252Code(u) != '?' ? u : c;
+}
+
+}  // namespace
+
 QString upperCp1252(const QString& text) {
+    // Most fields hold no small letter: they are returned as they are.
+    qsizetype i = 0;
+    while (i < text.size() && upperInCodePage(text.at(i)) == text.at(i)) ++i;
+    if (i == text.size()) return text;
     QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() < 0x80) {
-            if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-            continue;
-        }
-        const QChar u = c.toUpper();
-        if (u == c) continue;
-        // Only where the code page holds the capital letter.
-        if (u.unicode() < 0x100 || platform::cp1252Code(u) != '?') c = u;
-    }
+    for (; i < out.size(); ++i) out[i] = upperInCodePage(out.at(i));
     return out;
 }
 
