@@ -71,19 +71,13 @@ int digitsValue(QStringView t) {
     return n;
 }
 
-QDate dateOf(const QString& t) {
-    const QStringView v(t);
-    const int y = digitsValue(v.mid(6, 4)), m = digitsValue(v.mid(3, 2)),
-              d = digitsValue(v.left(2));
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
 // A date written dd/mm/yyyy, between 01/01/1850 and 01/01/2500.
 bool isDate(const QString& t) {
     if (t.size() != 10 || t.at(2) != QLatin1Char('/') || t.at(5) != QLatin1Char('/')) return false;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
         if (!digit(t.at(i))) return false;
     static const QDate first(1850, 1, 1), last(2500, 1, 1);
-    const QDate d = dateOf(t);
+    const QDate d = fieldDate(t);
     return d.isValid() && d >= first && d <= last;
 }
 QString dateKey(const QString& t) {
@@ -231,6 +225,13 @@ bool agentRuc(const CheckContext& c, CheckState& s, const QString& d, bool& ok) 
 
 }  // namespace
 
+QDate fieldDate(const QString& t) {
+    const QStringView v(t);
+    const int y = digitsValue(v.mid(6, 4)), m = digitsValue(v.mid(3, 2)),
+              d = digitsValue(v.left(2));
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
 // ---- P lines -------------------------------------------------------------------
 
 bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, int Posicion) {
@@ -308,7 +309,7 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             if (!valid) {
                 ok = false;
             } else {
-                const QDate d = dateOf(Dato);
+                const QDate d = fieldDate(Dato);
                 bool future = false;
                 if (first && key < QLatin1String("20021014")) {
                     s.sCodError = QStringLiteral("0943");
@@ -438,7 +439,7 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
                 s.sCodError = QStringLiteral("0957");
                 ok = false;
             }
-            if (dateOf(Dato) > c.today) {
+            if (fieldDate(Dato) > c.today) {
                 s.sCodError = QStringLiteral("0868");
                 return false;
             }
@@ -540,7 +541,7 @@ bool withholdingDate(const CheckContext& c, CheckState& s, const QString& Dato, 
         stop = true;
         return false;
     }
-    const QDate d = dateOf(Dato);
+    const QDate d = fieldDate(Dato);
     if (!payment && d < QDate(2002, 6, 1)) {
         s.sCodError = QStringLiteral("0943");
         ok = false;
@@ -676,7 +677,7 @@ bool ValidaTransferenciaLiquidacion(const CheckContext& c, CheckState& s, QStrin
         case 3: {
             s.sCodError = QStringLiteral("0903");
             if (!isDate(Dato)) return false;
-            const QDate d = dateOf(Dato);
+            const QDate d = fieldDate(Dato);
             if (d < QDate(2006, 2, 1)) {
                 s.sCodError = QStringLiteral("0943");
                 ok = false;
@@ -790,7 +791,7 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
         case 9: {
             s.sCodError = QStringLiteral("0859");
             if (!isDate(Dato)) return false;
-            if (dateOf(Dato) > c.today) {
+            if (fieldDate(Dato) > c.today) {
                 s.sCodError = QStringLiteral("0867");
                 ok = false;
             }

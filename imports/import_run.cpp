@@ -291,9 +291,6 @@ bool allDigits(const QString& t, int n) {
 // every line of a large import slower.
 class VoucherTable {
 public:
-    // Room for `n` more without growing the table of hashes.
-    void reserve(qsizetype n) { index_.reserve(index_.size() + n); }
-
     // The joined date and amount of the voucher; nullopt when not seen.
     std::optional<QStringView> find(const QString& agent, const QString& series,
                                     const QString& number) {
@@ -365,11 +362,6 @@ QString storedDate(const QVariant& v) {
     const QString t = v.toString();
     const QDateTime dt = QDateTime::fromString(t, QLatin1String(platform::kStoredDateFormat));
     return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : t;
-}
-
-QDate dateField(const QString& t) {
-    const QStringView v(t);
-    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
 }
 
 QString amount2(const QString& t) {
@@ -703,7 +695,7 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
             const QString amount = amount2(f[4]);
             const std::optional<QStringView> seen = vouchers_.find(f[0], f[1], f[2]);
             if (!seen) {
-                insertCatching(*header_, {f[0], f[1], f[2], dateField(f[3]), amount}, raw, key,
+                insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount}, raw, key,
                                duplicate);
                 if (aborted_) return;
                 if (!duplicate) vouchers_.add(f[3], amount);
@@ -714,7 +706,7 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
             }
             if (duplicate) return;
             insertCatching(*detail_,
-                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], dateField(f[8]), f[9]},
+                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], fieldDate(f[8]), f[9]},
                            raw, key, duplicate);
             return;
         }
@@ -722,25 +714,25 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
             // Passed over, and counted as transferred.
             if (vouchers_.contains(f[0], f[2], f[3])) return;
             const QString amount = amount2(f[5]);
-            insertCatching(*header_, {f[0], f[1], f[2], f[3], dateField(f[4]), amount}, raw, key,
+            insertCatching(*header_, {f[0], f[1], f[2], f[3], fieldDate(f[4]), amount}, raw, key,
                            duplicate);
             if (!duplicate && !aborted_) vouchers_.add(f[4], amount);
             return;
         }
         case ImportKind::Retenciones: {
             if (!vouchers_.contains(f[0], f[1], f[2])) {
-                insertCatching(*header_, {f[0], f[1], f[2], dateField(f[3]), amount2(f[4])}, raw,
+                insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount2(f[4])}, raw,
                                key, duplicate);
                 if (aborted_ || duplicate) return;
                 vouchers_.add();
             }
             insertCatching(*detail_,
-                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], dateField(f[8]), f[9]},
+                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], fieldDate(f[8]), f[9]},
                            raw, key, duplicate);
             return;
         }
         case ImportKind::Liquidaciones:
-            insertCatching(*header_, {f[0], f[1], f[2], dateField(f[3]), amount2(f[4])}, raw, key,
+            insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount2(f[4])}, raw, key,
                            duplicate);
             return;
         case ImportKind::Recibos: {
@@ -771,7 +763,7 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
             }
             bool detailDuplicate = false;
             insertCatching(*detail_,
-                           {f[3], f[8], f[9], dateField(f[10]), f[11], f[12], porRta, mtoRta, f[14],
+                           {f[3], f[8], f[9], fieldDate(f[10]), f[11], f[12], porRta, mtoRta, f[14],
                             porIes, mtoIes, f[15]},
                            raw, key, detailDuplicate);
             return;
@@ -881,11 +873,6 @@ ImportResult Run::go() {
 
         // The line pass, one transaction.
         if (!reader_.open(path)) throw DbError(70, platform::genericErrorText(70));
-        // At most one voucher a line, and no line of a voucher is shorter
-        // than this: the table of vouchers seen never grows in the pass.
-        constexpr qint64 kShortestLine = 32;
-        if (v_.kind != ImportKind::Recibos && v_.kind != ImportKind::Liquidaciones)
-            vouchers_.reserve(std::min<qint64>(reader_.size() / kShortestLine, 1 << 22));
         pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
         db_.beginTransaction();
         inLinePass_ = true;

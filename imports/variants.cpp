@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <algorithm>
 
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -276,8 +277,10 @@ ImportPaths importPaths(const Variant& v, const QString& folder, const QString& 
 QString CadDevPer(const Variant& v, const QString& line) {
     // The fields of the key as they stand in the line, each ended by "|".
     QVarLengthArray<QStringView, 16> fields;
+    int needed = 0;
+    for (int f : v.keyFields) needed = std::max(needed, f);
     qsizetype from = 0;
-    while (true) {
+    while (fields.size() < needed) {
         const qsizetype p = line.indexOf(QLatin1Char('|'), from);
         if (p < 0) break;
         fields.append(QStringView(line).mid(from, p - from));
