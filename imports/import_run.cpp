@@ -297,8 +297,8 @@ public:
         probe(agent, series, number);
         for (qsizetype e = index_.value(hash_, -1); e >= 0; e = entries_[e].next) {
             const Entry& entry = entries_[e];
-            if (QStringView(chars_).mid(entry.key, key_.size()) == key_ &&
-                entry.value - entry.key == key_.size())
+            if (entry.value - entry.key == key_.size() &&
+                QStringView(chars_).mid(entry.key, key_.size()) == key_)
                 return QStringView(chars_).mid(entry.value, entry.valueLength);
         }
         return std::nullopt;
