@@ -25,6 +25,12 @@ bool docChar(QChar c) {
 bool numChar(QChar c) {
     return util().FiltraTeclaNumerica(code(c), false) != 0;
 }
+// Every character passes the digit filter (no point admitted).
+bool digitRun(QStringView t) {
+    for (QChar ch : t)
+        if (!numChar(ch)) return false;
+    return true;
+}
 bool soloDigito(QChar c) {
     const int k = code(c);
     return k == 8 || k == 13 || (k >= '0' && k <= '9');
@@ -55,26 +61,29 @@ QString twoDigits(const QString& t) {
     return isNumber(t) ? platform::vb::Format(number(t), QStringLiteral("0#")) : t;
 }
 
-QDate dateOf(const QString& t) {
-    const QStringView v(t);
-    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
+// The number that a run of digits writes; -1 when a character is no digit.
+int digitsValue(QStringView t) {
+    int n = 0;
+    for (QChar c : t) {
+        if (!digit(c)) return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
 }
+
 // A date written dd/mm/yyyy, between 01/01/1850 and 01/01/2500.
 bool isDate(const QString& t) {
     if (t.size() != 10 || t.at(2) != QLatin1Char('/') || t.at(5) != QLatin1Char('/')) return false;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
         if (!digit(t.at(i))) return false;
-    const QDate d = dateOf(t);
-    return d.isValid() && d >= QDate(1850, 1, 1) && d <= QDate(2500, 1, 1);
+    static const QDate first(1850, 1, 1), last(2500, 1, 1);
+    const QDate d = fieldDate(t);
+    return d.isValid() && d >= first && d <= last;
 }
 QString dateKey(const QString& t) {
-    const QStringView v(t);
-    QString key;
-    key.reserve(8);
-    key += v.mid(6, 4);
-    key += v.mid(3, 2);
-    key += v.left(2);
-    return key;
+    // yyyy, mm and dd of dd/mm/yyyy.
+    const QChar key[8] = {t[6], t[7], t[8], t[9], t[3], t[4], t[0], t[1]};
+    return QString(key, 8);
 }
 bool afterPeriod(const QString& date, const QString& periodo) {
     // Digits alone read as their whole number.
@@ -106,6 +115,9 @@ bool inFirstHalf2001to2006(const QString& periodo) {
 }
 
 // ---- Perceptions (P and PI) ----
+
+// The width of the series columns of the perception tables.
+constexpr int kSeriesColumn = 4;
 
 // The series of a perception voucher against its date key (P field 4).
 bool perceptionSeriesOk(const QString& s, const QString& key) {
@@ -213,6 +225,13 @@ bool agentRuc(const CheckContext& c, CheckState& s, const QString& d, bool& ok) 
 
 }  // namespace
 
+QDate fieldDate(const QString& t) {
+    const QStringView v(t);
+    const int y = digitsValue(v.mid(6, 4)), m = digitsValue(v.mid(3, 2)),
+              d = digitsValue(v.left(2));
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
 // ---- P lines -------------------------------------------------------------------
 
 bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, int Posicion) {
@@ -257,14 +276,13 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
                         ok = false;
                         break;
                     }
-            } else {
-                for (int i = 1; i < Dato.size(); ++i)
-                    if (!numChar(Dato.at(i))) {
-                        ok = false;
-                        break;
-                    }
+            } else if (!digitRun(QStringView(Dato).mid(1))) {
+                ok = false;
             }
             if (numeric) Dato = zeros(Dato, n);
+            // A number of another length is let through above; its column
+            // holds four characters.
+            if (Dato.size() > kSeriesColumn) ok = false;
             (first ? s.sSerieCR : s.sSerieCP) = Dato;
             return ok;
         }
@@ -278,11 +296,7 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             if (!first && s.bAgenteKorva && tipo == QLatin1String("55")) w = 6;
             Dato = zeros(Dato, w);
             if (Dato.size() > w || Dato.isEmpty()) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         }
@@ -295,7 +309,7 @@ bool ValidaTransferencia(const CheckContext& c, CheckState& s, QString& Dato, in
             if (!valid) {
                 ok = false;
             } else {
-                const QDate d = dateOf(Dato);
+                const QDate d = fieldDate(Dato);
                 bool future = false;
                 if (first && key < QLatin1String("20021014")) {
                     s.sCodError = QStringLiteral("0943");
@@ -397,16 +411,14 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
             s.sCodError = QStringLiteral("0938");
             const bool numeric = isNumber(Dato);
             if (Dato.size() != 4 && !numeric) ok = false;
-            if (Dato.size() == 4 && numeric)
-                for (QChar ch : Dato)
-                    if (!numChar(ch)) {
-                        ok = false;
-                        break;
-                    }
+            if (Dato.size() == 4 && numeric && !digitRun(Dato)) ok = false;
             if ((s.sTipoVenta == QLatin1String("99") || s.sTipoVenta == QLatin1String("12")) &&
                 !numeric)
                 ok = false;
             if (numeric) Dato = zeros(Dato, 4);
+            // A number of another length is let through above; its column
+            // holds four characters.
+            if (Dato.size() > kSeriesColumn) ok = false;
             s.sSerieCR = Dato;
             return ok;
         }
@@ -415,11 +427,7 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
             const int w = s.sTipoComp == QLatin1String("99") ? 15 : 8;
             Dato = zeros(Dato, w);
             if (Dato.size() > w || Dato.isEmpty()) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         }
@@ -431,7 +439,7 @@ bool ValidaTransferenciaPEVEIN(const CheckContext& c, CheckState& s, QString& Da
                 s.sCodError = QStringLiteral("0957");
                 ok = false;
             }
-            if (dateOf(Dato) > c.today) {
+            if (fieldDate(Dato) > c.today) {
                 s.sCodError = QStringLiteral("0868");
                 return false;
             }
@@ -517,12 +525,7 @@ bool numberRule(CheckState& s, QString& Dato, int w) {
     Dato = zeros(Dato, w);
     const QString t = trimBlanks(Dato);
     if (t.isEmpty() || t.size() > w) return false;
-    bool ok = true;
-    for (QChar ch : Dato)
-        if (!numChar(ch)) {
-            ok = false;
-            break;
-        }
+    bool ok = digitRun(Dato);
     if (isNumber(Dato) && number(Dato) <= 0) ok = false;
     (void)s;
     return ok;
@@ -538,7 +541,7 @@ bool withholdingDate(const CheckContext& c, CheckState& s, const QString& Dato, 
         stop = true;
         return false;
     }
-    const QDate d = dateOf(Dato);
+    const QDate d = fieldDate(Dato);
     if (!payment && d < QDate(2002, 6, 1)) {
         s.sCodError = QStringLiteral("0943");
         ok = false;
@@ -655,33 +658,26 @@ bool ValidaTransferenciaLiquidacion(const CheckContext& c, CheckState& s, QStrin
             if (c.periodo < QLatin1String("201712")) {
                 if (Dato.isEmpty() || Dato.size() > 3) return false;
                 Dato = zeros(Dato, 3);
-                for (QChar ch : Dato)
-                    if (!numChar(ch)) return false;
-                return true;
+                return digitRun(Dato);
             }
             if (Dato.isEmpty() || Dato.size() > 4) return false;
             Dato = zeros(Dato, 4);
             if (Dato == QLatin1String("E001")) return true;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    s.sCodError = QStringLiteral("0951");
-                    return false;
-                }
+            if (!digitRun(Dato)) {
+                s.sCodError = QStringLiteral("0951");
+                return false;
+            }
             return true;
         case 2:
             s.sCodError = QStringLiteral("0902");
             if (Dato.isEmpty() || Dato.size() > 15) return false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) {
-                    ok = false;
-                    break;
-                }
+            ok = digitRun(Dato);
             if (isNumber(Dato) && number(Dato) <= 0) ok = false;
             return ok;
         case 3: {
             s.sCodError = QStringLiteral("0903");
             if (!isDate(Dato)) return false;
-            const QDate d = dateOf(Dato);
+            const QDate d = fieldDate(Dato);
             if (d < QDate(2006, 2, 1)) {
                 s.sCodError = QStringLiteral("0943");
                 ok = false;
@@ -788,13 +784,14 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
             s.sCodError = QStringLiteral("0858");
             Dato = zeros(Dato, 8);
             if (Val(Dato) != 0 && trimBlanks(Dato).size() != 8) ok = false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) ok = false;
+            // A run of zeros of any length reads as zero; its column holds 8.
+            if (Dato.size() > 8) ok = false;
+            if (!digitRun(Dato)) ok = false;
             return ok;
         case 9: {
             s.sCodError = QStringLiteral("0859");
             if (!isDate(Dato)) return false;
-            if (dateOf(Dato) > c.today) {
+            if (fieldDate(Dato) > c.today) {
                 s.sCodError = QStringLiteral("0867");
                 ok = false;
             }
@@ -822,6 +819,13 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
             } else if (Dato.indexOf(QLatin1Char('.')) > 12) {
                 s.sCodError = QStringLiteral("0862");
                 ok = false;
+            }
+            // Its column holds a number: a point alone, or the backspace and
+            // carriage return that the digit filter lets through, read as none.
+            if (ok && !platform::vb::CDbl(Dato)) {
+                ok = false;
+                for (QChar ch : Dato)
+                    if (ch != QLatin1Char('.') && !digit(ch)) s.sCodError = QStringLiteral("0869");
             }
             return ok;
         }
@@ -892,8 +896,7 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
                 ok = false;
             }
             if (Dato.size() > 8) ok = false;
-            for (QChar ch : Dato)
-                if (!numChar(ch)) ok = false;
+            if (!digitRun(Dato)) ok = false;
             if (isNumber(Dato))
                 Dato = platform::vb::Format(number(Dato), QStringLiteral("0000000#"));
             return ok;

@@ -64,6 +64,9 @@ bool ValidaTransferenciaRetencion(const CheckContext& c, CheckState& s, QString&
 bool ValidaTransferenciaLiquidacion(const CheckContext& c, CheckState& s, QString& Dato,
                                     int Posicion);
 
+// The date of a text written dd/mm/yyyy (an invalid one for any other).
+QDate fieldDate(const QString& t);
+
 // A line walked field by field: accepted with its fields in stored form
 // (fields[0] is field 1; for fee receipts the entries of the field array,
 // index position + 1), or refused with the code of the first failing field.

@@ -1,6 +1,7 @@
 #include "imports/import_run.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,11 +96,17 @@ QList<QVariantList> rows(platform::Database& db, const QString& sql, const QVari
 
 // A row writer on one table: one prepared INSERT of named columns, each
 // value brought to its column's stored form (3163 for a text too long).
+// The columns whose value is the same for every row of a run are bound
+// once; the statement keeps its values from row to row.
 class RowWriter {
 public:
-    RowWriter(platform::Database& db, const QString& table, const QStringList& names) : db_(db) {
+    RowWriter(platform::Database& db, const QString& table,
+              const QList<QPair<QString, QVariant>>& fixed, const QStringList& names)
+        : db_(db) {
         const QList<platform::ColumnDef> all = db.columns(table);
-        for (const QString& n : names) {
+        QStringList columns = names;
+        for (const auto& f : fixed) columns << f.first;
+        for (const QString& n : columns) {
             auto it = std::find_if(all.begin(), all.end(), [&](const platform::ColumnDef& c) {
                 return c.name.compare(n, Qt::CaseInsensitive) == 0;
             });
@@ -110,19 +117,38 @@ public:
             columns_ << *it;
         }
         QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                      names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
-        for (int i = 0; i < names.size(); ++i)
+                      columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
+        for (int i = 0; i < columns.size(); ++i)
             sql += i ? QStringLiteral(",?") : QStringLiteral("?");
         prepare(db, stmt_, sql + QLatin1Char(')'));
         texts_.resize(columns_.size());
+        dates_.resize(names.size());
+        for (int i = 0; i < fixed.size(); ++i) {
+            const int at = names.size() + i;
+            platform::bindStored(stmt_.st, at + 1, fixed.at(i).second, columns_.at(at), texts_[at]);
+        }
     }
 
-    // Throws DbError (3022 for a key already held).
-    void insert(const QVariantList& values) {
+    // One value for each of the names, in their order. Throws DbError
+    // (3022 for a key already held).
+    void insert(std::initializer_list<QVariant> values) {
         sqlite3_reset(stmt_.st);
-        for (int i = 0; i < columns_.size(); ++i)
-            platform::bindStored(stmt_.st, i + 1, i < values.size() ? values.at(i) : QVariant(),
-                                 columns_.at(i), texts_[i]);
+        int i = 0;
+        for (const QVariant& v : values) {
+            // A day that the row before had in this column is bound already.
+            if (v.typeId() == QMetaType::QDate) {
+                const QDate day = *static_cast<const QDate*>(v.constData());
+                if (day == dates_[i] && day.isValid()) {
+                    ++i;
+                    continue;
+                }
+                dates_[i] = day;
+            } else {
+                dates_[i] = QDate();
+            }
+            platform::bindStored(stmt_.st, i + 1, v, columns_.at(i), texts_[i]);
+            ++i;
+        }
         const int rc = sqlite3_step(stmt_.st);
         if (rc != SQLITE_DONE) {
             const DbError e = db_.lastError(rc);
@@ -136,12 +162,14 @@ private:
     QList<platform::ColumnDef> columns_;
     Stmt stmt_;
     std::vector<QByteArray> texts_;
+    std::vector<QDate> dates_;
 };
 
 // ---- The reject pair -------------------------------------------------------------------
 
-// Writes the rejects of a run beside the pair and puts them in place at
-// the end. The first reject checks that the pair can be replaced.
+// Writes the rejects of a run beside the pair and puts them in place once
+// the run has committed. The first reject checks that the pair can be
+// replaced.
 class RejectPair {
 public:
     RejectPair(const QString& logPath, const QString& errPath)
@@ -149,16 +177,14 @@ public:
     ~RejectPair() {
         log_.close();
         err_.close();
-        if (started_ && !placed_) {
-            QFile::remove(aside(logPath_));
-            QFile::remove(aside(errPath_));
-        }
+        // Nobody will put a pair of rows that were not committed in place.
+        if (started_ && !committed_) removeLeftovers();
     }
 
     bool started() const { return started_; }
 
-    // A run killed before it put its pair in place left the pair it was
-    // writing aside: nobody else will take it away.
+    // What stands aside belongs to no committed run: a run killed before
+    // its commit left it.
     void removeLeftovers() const {
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
@@ -190,18 +216,33 @@ public:
         return true;
     }
 
-    // Puts the pair written in place of the earlier one.
-    bool place(int& number, QString& text) {
+    // The pair aside is whole on disk before the run commits.
+    bool close(int& number, QString& text) {
         if (!started_) return true;
-        if (!log_.flush() || !err_.flush()) return fail(61, number, text);
+        const bool whole = log_.flush() && err_.flush() && ::fsync(log_.handle()) == 0 &&
+                           ::fsync(err_.handle()) == 0;
         log_.close();
         err_.close();
-        if (std::rename(QFile::encodeName(aside(logPath_)).constData(),
-                        QFile::encodeName(logPath_).constData()) != 0 ||
-            std::rename(QFile::encodeName(aside(errPath_)).constData(),
-                        QFile::encodeName(errPath_).constData()) != 0)
-            return fail(70, number, text);
-        placed_ = true;
+        return whole || fail(61, number, text);
+    }
+
+    // The run has committed: its pair stays aside until it is in place.
+    void committed() { committed_ = true; }
+
+    // Puts the pair aside in place of the earlier one, the .Log first. A
+    // file already put in place (by an attempt cut short) is passed over.
+    bool place(int& number, QString& text, const std::function<void()>& logPlaced = {}) const {
+        for (const QString& target : {logPath_, errPath_}) {
+            // Only the regular file written aside is put in place.
+            const QFileInfo from(aside(target));
+            if (from.isSymLink() || (from.exists() && !from.isFile()))
+                return fail(70, number, text);
+            if (std::rename(QFile::encodeName(aside(target)).constData(),
+                            QFile::encodeName(target).constData()) != 0 &&
+                errno != ENOENT)
+                return fail(errno == ENOSPC ? 61 : 70, number, text);
+            if (target == logPath_ && logPlaced) logPlaced();
+        }
         return true;
     }
 
@@ -225,8 +266,13 @@ private:
     QString logPath_, errPath_;
     QFile log_, err_;
     bool started_ = false;
-    bool placed_ = false;
+    bool committed_ = false;
 };
+
+// The note that a committed run's pair waits aside, by base name. It is
+// written in the run's own transaction, so it stands exactly when the
+// run's rows do, and taken away once the pair is in place.
+const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -237,19 +283,85 @@ bool allDigits(const QString& t, int n) {
     return true;
 }
 
-QString lookupKey(const QString& a, const QString& b, const QString& c) {
-    return a + QLatin1Char('|') + b + QLatin1Char('|') + c;
+// The vouchers of the working table seen so far by agent, series and
+// number (EstaEnCab), each with its date and amount as EstaEnCabN joins
+// them. A large file brings one for nearly every line, so they stand one
+// after another in a single text with a table of hashes over it: a table of
+// strings of their own, or one that kept the line's fields alive, made
+// every line of a large import slower.
+class VoucherTable {
+public:
+    // The joined date and amount of the voucher; nullopt when not seen.
+    std::optional<QStringView> find(const QString& agent, const QString& series,
+                                    const QString& number) {
+        probe(agent, series, number);
+        for (qsizetype e = index_.value(hash_, -1); e >= 0; e = entries_[e].next) {
+            const Entry& entry = entries_[e];
+            if (entry.value - entry.key == key_.size() &&
+                QStringView(chars_).mid(entry.key, key_.size()) == key_)
+                return QStringView(chars_).mid(entry.value, entry.valueLength);
+        }
+        return std::nullopt;
+    }
+    bool contains(const QString& agent, const QString& series, const QString& number) {
+        return find(agent, series, number).has_value();
+    }
+
+    // Notes the voucher last looked for, not seen, with its date and amount.
+    void add(QStringView date = {}, QStringView amount = {}) {
+        Entry entry{chars_.size(), chars_.size() + key_.size(),
+                    static_cast<int>(date.size() + amount.size()), index_.value(hash_, -1)};
+        chars_ += key_;
+        chars_ += date;
+        chars_ += amount;
+        index_.insert(hash_, static_cast<qsizetype>(entries_.size()));
+        entries_.push_back(entry);
+    }
+
+private:
+    struct Entry {
+        qsizetype key;    // where the key starts in chars_
+        qsizetype value;  // where the date and amount start, right after the key
+        int valueLength;
+        qsizetype next;  // the entry seen before with the same hash, or -1
+    };
+
+    // The key of a voucher in key_, each part after its length so that no
+    // two vouchers share one, and its hash.
+    void probe(const QString& agent, const QString& series, const QString& number) {
+        key_.resize(0);  // keeps its room
+        for (const QString* part : {&agent, &series, &number}) {
+            key_ += QChar(static_cast<char16_t>(part->size()));
+            key_ += *part;
+        }
+        hash_ = qHash(QStringView(key_));
+    }
+
+    QString chars_;
+    std::vector<Entry> entries_;
+    QHash<size_t, qsizetype> index_;  // hash -> the last entry with it
+    QString key_;
+    size_t hash_ = 0;
+};
+
+// A date and an amount equal to what EstaEnCabN joined.
+bool sameJoined(QStringView joined, QStringView date, QStringView amount) {
+    return joined.size() == date.size() + amount.size() && joined.startsWith(date) &&
+           joined.endsWith(amount);
+}
+
+// A payment-voucher type of two digits, as its number column stores it.
+QVariant typeNumber(const QString& t) {
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (t.size() == 2 && digit(t.at(0)) && digit(t.at(1)))
+        return (t.at(0).unicode() - u'0') * 10 + (t.at(1).unicode() - u'0');
+    return t;
 }
 
 QString storedDate(const QVariant& v) {
     const QString t = v.toString();
     const QDateTime dt = QDateTime::fromString(t, QLatin1String(platform::kStoredDateFormat));
     return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : t;
-}
-
-QDate dateField(const QString& t) {
-    const QStringView v(t);
-    return QDate(v.mid(6, 4).toInt(), v.mid(3, 2).toInt(), v.left(2).toInt());
 }
 
 QString amount2(const QString& t) {
@@ -282,11 +394,16 @@ public:
 private:
     void loadLookups();
     void writeRows(const LineCheck& lc, const QByteArray& raw, const QString& key);
-    void insertCatching(RowWriter& w, const QVariantList& values, const QByteArray& raw,
+    void insertCatching(RowWriter& w, std::initializer_list<QVariant> values, const QByteArray& raw,
                         const QString& key, bool& duplicate);
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
     void rejectFailure(int number, const QString& description);
+    void afterCommitFailure(const QString& what, int number, const QString& description);
+    bool settlePair();
+    bool finish();
+    void reached(EndStep step);
+    void makeWriters();
     void progress(bool force);
     void closing();
 
@@ -298,14 +415,19 @@ private:
     CheckState ownState_;
     CheckState& st_;
     QHash<QString, QString> errorTexts_;
-    QSet<QString> workers_;             // Not_Seek
-    QHash<QString, QString> vouchers_;  // EstaEnCab / EstaEnCabN: key -> date & amount
+    QSet<QString> workers_;  // Not_Seek
+    VoucherTable vouchers_;  // EstaEnCab / EstaEnCabN
     std::unique_ptr<RowWriter> header_, detail_;
     std::unique_ptr<RejectPair> pair_;
     LineReader reader_;
     QElapsedTimer timer_;
     bool inLinePass_ = false;
     bool aborted_ = false;
+    // After the commit a failure undoes nothing: what failed is said, with
+    // the rows transferred.
+    bool committed_ = false;
+    QString afterCommitStep_;
+    bool pairAside_ = false;
 };
 
 void Run::failure(int number, const QString& description) {
@@ -319,6 +441,88 @@ void Run::failure(int number, const QString& description) {
         r_.lblTransferidos = QStringLiteral("0 Importados");
         r_.lblRechazados = QStringLiteral("0 Rechazados");
     }
+}
+
+void Run::afterCommitFailure(const QString& what, int number, const QString& description) {
+    MsgBox(QStringLiteral("Los registros fueron transferidos, pero ") + what +
+               QStringLiteral("\nError Tecnico: ") + QString::number(number) + QLatin1Char(' ') +
+               description,
+           platform::vbExclamation, rq_.caption);
+}
+
+void Run::reached(EndStep step) {
+    if (rq_.reached) rq_.reached(step);
+}
+
+// Before anything else: a pair that a committed run left aside is put in
+// place (its rows are in the database); anything else aside is taken away.
+bool Run::settlePair() {
+    RejectPair pair(r_.paths.logFile, r_.paths.errFile);
+    const QVariantList base{r_.paths.baseName};
+    if (!db_.tableExists(kPendingPairs) ||
+        db_.scalar(QStringLiteral("SELECT count(*) FROM ") + kPendingPairs +
+                       QStringLiteral(" WHERE base_name = ?"),
+                   base)
+                .toInt() == 0) {
+        pair.removeLeftovers();
+        return true;
+    }
+    int number = 0;
+    QString text;
+    if (!pair.place(number, text)) {
+        rejectFailure(number, text);
+        return false;
+    }
+    // Gone before this run writes a pair aside of its own.
+    db_.exec(
+        QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
+        base, platform::ExecMode::FailOnError);
+    return true;
+}
+
+// The end of the line pass, at the end of the file or on Salir: the rows
+// and the note of the pair aside are committed together, then the pair is
+// put in place. False when the run ended there, its message shown.
+bool Run::finish() {
+    int number = 0;
+    QString text;
+    if (pair_->started()) {
+        if (!pair_->close(number, text)) {
+            rejectFailure(number, text);
+            return false;
+        }
+        db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
+                     QStringLiteral(" (base_name TEXT PRIMARY KEY)"),
+                 {}, platform::ExecMode::FailOnError);
+        db_.exec(QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
+                     QStringLiteral(" (base_name) VALUES (?)"),
+                 {r_.paths.baseName}, platform::ExecMode::FailOnError);
+    }
+    reached(EndStep::PairAside);
+    db_.commit();
+    inLinePass_ = false;
+    committed_ = true;
+    reached(EndStep::Committed);
+    if (!pair_->started()) return true;
+    pair_->committed();
+    if (!pair_->place(number, text, [this] { reached(EndStep::LogPlaced); })) {
+        // It stays aside, and the next run puts it in place; the listing
+        // would read the earlier .Err.
+        pairAside_ = true;
+        afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
+                               r_.paths.logFile + QLatin1Char('.'),
+                           number, text);
+        return true;
+    }
+    reached(EndStep::PairPlaced);
+    try {
+        db_.exec(
+            QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
+            {r_.paths.baseName}, platform::ExecMode::FailOnError);
+    } catch (const DbError&) {
+        // Left for the next run, which finds nothing aside to put in place.
+    }
+    return true;
 }
 
 void Run::rejectFailure(int number, const QString& description) {
@@ -373,10 +577,10 @@ void Run::loadLookups() {
                                  "mto_imp_cr FROM TMPF985PERCAB") +
                       where,
                   declaration + QVariantList{QStringLiteral("P")})) {
-            const QString k =
-                lookupKey(row.at(0).toString(), row.at(1).toString(), row.at(2).toString());
-            if (!vouchers_.contains(k))
-                vouchers_.insert(k, storedDate(row.at(3)) + row.at(4).toString());
+            const QString agent = row.at(0).toString(), series = row.at(1).toString(),
+                          number = row.at(2).toString();
+            if (!vouchers_.contains(agent, series, number))
+                vouchers_.add(storedDate(row.at(3)), row.at(4).toString());
         }
     } else if (v_.kind == ImportKind::Retenciones) {
         for (const QVariantList& row :
@@ -384,9 +588,9 @@ void Run::loadLookups() {
                   QStringLiteral("SELECT num_doc_ret, num_serie_cr, num_cr FROM TMPF985RETCAB") +
                       where,
                   declaration + QVariantList{QStringLiteral("R")}))
-            vouchers_.insert(
-                lookupKey(row.at(0).toString(), row.at(1).toString(), row.at(2).toString()),
-                QString());
+            if (!vouchers_.contains(row.at(0).toString(), row.at(1).toString(),
+                                    row.at(2).toString()))
+                vouchers_.add();
     } else if (v_.kind == ImportKind::Recibos) {
         for (const QVariantList& row :
              rows(db_,
@@ -417,8 +621,60 @@ void Run::loadLookups() {
     }
 }
 
-void Run::insertCatching(RowWriter& w, const QVariantList& values, const QByteArray& raw,
-                         const QString& key, bool& duplicate) {
+// The writers of the variant's tables: the columns that each line fills,
+// in the order writeRows gives them, and those of the same value on every
+// row of the run.
+void Run::makeWriters() {
+    using Fixed = QList<QPair<QString, QVariant>>;
+    const auto declaration = [](const QString& kind) {
+        return Fixed{{"tip_doc_d", 6},        {"doc_id_d", gsRuc},
+                     {"periodo", gsPeriodo},  {"formulario", gsFormulario},
+                     {"tip_retencion", kind}, {"tip_doc_ret", 6}};
+    };
+    const QStringList voucher{"num_doc_ret", "num_serie_cr", "num_cr", "fec_emision_cr",
+                              "mto_imp_cr"};
+    const QStringList payment{"num_doc_ret",  "num_serie_cr", "num_cr",         "tip_cp",
+                              "num_serie_cp", "num_cp",       "fec_emision_cp", "mto_imp_cp"};
+    const Fixed receipt{{"Tip_Retencion", QStringLiteral("R")},
+                        {"tip_doc_ret", QStringLiteral("6")}};
+    const QString& head = v_.tables.at(0);
+    switch (v_.kind) {
+        case ImportKind::Percepciones:
+            header_ = std::make_unique<RowWriter>(
+                db_, head,
+                declaration("P") +
+                    Fixed{{"tipo", QStringLiteral("1")}, {"tip_com", QStringLiteral("XX")}},
+                voucher);
+            detail_ = std::make_unique<RowWriter>(db_, v_.tables.at(1), declaration("P"), payment);
+            return;
+        case ImportKind::PercepcionesPI:
+            header_ = std::make_unique<RowWriter>(
+                db_, head, declaration("P") + Fixed{{"tipo", QStringLiteral("2")}},
+                QStringList{"num_doc_ret", "tip_com", "num_serie_cr", "num_cr", "fec_emision_cr",
+                            "mto_imp_cr"});
+            return;
+        case ImportKind::Retenciones:
+            header_ = std::make_unique<RowWriter>(db_, head, declaration("R"), voucher);
+            detail_ = std::make_unique<RowWriter>(db_, v_.tables.at(1), declaration("R"), payment);
+            return;
+        case ImportKind::Liquidaciones:
+            header_ = std::make_unique<RowWriter>(
+                db_, head, declaration("R") + Fixed{{"tip_cp", QStringLiteral("04")}}, voucher);
+            return;
+        case ImportKind::Recibos:
+            header_ = std::make_unique<RowWriter>(
+                db_, head, receipt,
+                QStringList{"num_doc_ret", "Des_Pat", "Des_Mat", "Des_No1", "Des_No2"});
+            detail_ = std::make_unique<RowWriter>(
+                db_, v_.tables.at(1), receipt,
+                QStringList{"num_doc_ret", "num_ser", "num_rec", "fec_emi", "mto_rec", "ind_rta",
+                            "por_rta", "mto_rta", "ind_ies", "por_ies", "mto_ies", "num_for"});
+            return;
+    }
+}
+
+void Run::insertCatching(RowWriter& w, std::initializer_list<QVariant> values,
+                         const QByteArray& raw, const QString& key, bool& duplicate) {
     try {
         w.insert(values);
     } catch (const DbError& e) {
@@ -434,72 +690,57 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
     const QStringList& f = lc.fields;
     ++r_.transferred;
     bool duplicate = false;
-    const QVariantList decl{6, gsRuc, gsPeriodo, gsFormulario};
     switch (v_.kind) {
         case ImportKind::Percepciones: {
-            const QString k = lookupKey(f[0], f[1], f[2]);
             const QString amount = amount2(f[4]);
-            const QString mine = f[3] + amount;
-            auto it = vouchers_.constFind(k);
-            if (it == vouchers_.constEnd()) {
-                insertCatching(
-                    *header_,
-                    decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], dateField(f[3]),
-                                        amount, QStringLiteral("1"), QStringLiteral("XX")},
-                    raw, key, duplicate);
+            const std::optional<QStringView> seen = vouchers_.find(f[0], f[1], f[2]);
+            if (!seen) {
+                insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount}, raw, key,
+                               duplicate);
                 if (aborted_) return;
-                if (!duplicate) vouchers_.insert(k, mine);
-            } else if (*it != mine) {
+                if (!duplicate) vouchers_.add(f[3], amount);
+            } else if (!sameJoined(*seen, f[3], amount)) {
                 --r_.transferred;
                 reject(raw, key, QStringLiteral("0958"));
                 return;
             }
             if (duplicate) return;
             insertCatching(*detail_,
-                           decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], f[5], f[6],
-                                               f[7], dateField(f[8]), f[9]},
+                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], fieldDate(f[8]), f[9]},
                            raw, key, duplicate);
             return;
         }
         case ImportKind::PercepcionesPI: {
-            const QString k = lookupKey(f[0], f[2], f[3]);
-            if (vouchers_.contains(k)) return;  // passed over, counted as transferred
-            insertCatching(*header_,
-                           decl + QVariantList{QStringLiteral("P"), 6, f[0], f[1], f[2], f[3],
-                                               dateField(f[4]), amount2(f[5]), QStringLiteral("2")},
-                           raw, key, duplicate);
-            if (!duplicate && !aborted_) vouchers_.insert(k, f[4] + amount2(f[5]));
+            // Passed over, and counted as transferred.
+            if (vouchers_.contains(f[0], f[2], f[3])) return;
+            const QString amount = amount2(f[5]);
+            insertCatching(*header_, {f[0], f[1], f[2], f[3], fieldDate(f[4]), amount}, raw, key,
+                           duplicate);
+            if (!duplicate && !aborted_) vouchers_.add(f[4], amount);
             return;
         }
         case ImportKind::Retenciones: {
-            const QString k = lookupKey(f[0], f[1], f[2]);
-            if (!vouchers_.contains(k)) {
-                insertCatching(*header_,
-                               decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2],
-                                                   dateField(f[3]), amount2(f[4])},
-                               raw, key, duplicate);
+            if (!vouchers_.contains(f[0], f[1], f[2])) {
+                insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount2(f[4])}, raw,
+                               key, duplicate);
                 if (aborted_ || duplicate) return;
-                vouchers_.insert(k, QString());
+                vouchers_.add();
             }
             insertCatching(*detail_,
-                           decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2], f[5], f[6],
-                                               f[7], dateField(f[8]), f[9]},
+                           {f[0], f[1], f[2], typeNumber(f[5]), f[6], f[7], fieldDate(f[8]), f[9]},
                            raw, key, duplicate);
             return;
         }
         case ImportKind::Liquidaciones:
-            insertCatching(
-                *header_,
-                decl + QVariantList{QStringLiteral("R"), 6, f[0], f[1], f[2], dateField(f[3]),
-                                    amount2(f[4]), QStringLiteral("04")},
-                raw, key, duplicate);
+            insertCatching(*header_, {f[0], f[1], f[2], fieldDate(f[3]), amount2(f[4])}, raw, key,
+                           duplicate);
             return;
         case ImportKind::Recibos: {
             if (!workers_.contains(f[3])) {
-                insertCatching(*header_,
-                               {f[3], f[4].isEmpty() ? QStringLiteral(" ") : f[4], f[5], f[6],
-                                QString(), QStringLiteral("R"), QStringLiteral("6")},
-                               raw, key, duplicate);
+                insertCatching(
+                    *header_,
+                    {f[3], f[4].isEmpty() ? QStringLiteral(" ") : f[4], f[5], f[6], QString()}, raw,
+                    key, duplicate);
                 if (aborted_) return;
                 if (!duplicate) workers_.insert(f[3]);
             }
@@ -522,8 +763,8 @@ void Run::writeRows(const LineCheck& lc, const QByteArray& raw, const QString& k
             }
             bool detailDuplicate = false;
             insertCatching(*detail_,
-                           {f[3], f[8], f[9], dateField(f[10]), f[11], f[12], porRta, mtoRta, f[14],
-                            porIes, mtoIes, f[15], QStringLiteral("R"), QStringLiteral("6")},
+                           {f[3], f[8], f[9], fieldDate(f[10]), f[11], f[12], porRta, mtoRta, f[14],
+                            porIes, mtoIes, f[15]},
                            raw, key, detailDuplicate);
             return;
         }
@@ -539,7 +780,9 @@ void Run::progress(bool force) {
 
 void Run::closing() {
     gdNumErrores = r_.rejected;
+    afterCommitStep_ = QStringLiteral("no se pudo actualizar la lista de la declaración.");
     if (rq_.closingWork) rq_.closingWork();
+    if (pairAside_) return;
     if (r_.rejected == 0) {
         // The path as this system writes it, not with the Windows separator it was built with.
         MsgBox(QStringLiteral("Archivo : ") + platform::nativePath(r_.paths.importFile) +
@@ -559,6 +802,7 @@ void Run::closing() {
     giReporte = 3;
     gsDestino = QStringLiteral("ARCHIVO");
     gyTipoErrores = v_.tipoErrores;
+    afterCommitStep_ = QStringLiteral("no se pudo generar el reporte de errores.");
     const QString name =
         RegistraSpool(db_, gsSysUser, v_.reportCode, 6, platform::trimBlanks(gsRuc));
     // gsDirRpt, a separator and the name, as the other listing windows
@@ -582,12 +826,12 @@ ImportResult Run::go() {
         r_.outcome = ImportOutcome::BadDeclaration;
         return r_;
     }
-    RejectPair(r_.paths.logFile, r_.paths.errFile).removeLeftovers();
     ctx_.ruc = gsRuc;
     ctx_.periodo = gsPeriodo;
     ctx_.today = platform::today();
     ctx_.topeRecibo = gsTopeRecibo;
     try {
+        if (!settlePair()) return r_;
         if (v_.kind == ImportKind::Recibos) {
             const QString ies = TasaVigente(QStringLiteral("050802"), QStringLiteral("804"));
             gdTasaIes = ies.isEmpty() ? 5 : platform::round15(platform::vb::Val(ies) * 100);
@@ -632,37 +876,7 @@ ImportResult Run::go() {
         pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
         db_.beginTransaction();
         inLinePass_ = true;
-        header_ = std::make_unique<RowWriter>(
-            db_, v_.tables.at(0),
-            v_.kind == ImportKind::Recibos
-                ? QStringList{"num_doc_ret", "Des_Pat", "Des_Mat", "Des_No1", "Des_No2",
-                              "Tip_Retencion", "tip_doc_ret"}
-            : v_.kind == ImportKind::Percepciones
-                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
-                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
-                              "fec_emision_cr", "mto_imp_cr", "tipo", "tip_com"}
-            : v_.kind == ImportKind::PercepcionesPI
-                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
-                              "tip_doc_ret", "num_doc_ret", "tip_com", "num_serie_cr", "num_cr",
-                              "fec_emision_cr", "mto_imp_cr", "tipo"}
-            : v_.kind == ImportKind::Retenciones
-                ? QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
-                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
-                              "fec_emision_cr", "mto_imp_cr"}
-                : QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
-                              "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr",
-                              "fec_emision_cr", "mto_imp_cr", "tip_cp"});
-        if (v_.tables.size() > 1) {
-            detail_ = std::make_unique<RowWriter>(
-                db_, v_.tables.at(1),
-                v_.kind == ImportKind::Recibos
-                    ? QStringList{"num_doc_ret", "num_ser", "num_rec", "fec_emi", "mto_rec",
-                                  "ind_rta", "por_rta", "mto_rta", "ind_ies", "por_ies", "mto_ies",
-                                  "num_for", "Tip_Retencion", "tip_doc_ret"}
-                    : QStringList{"tip_doc_d", "doc_id_d", "periodo", "formulario", "tip_retencion",
-                                  "tip_doc_ret", "num_doc_ret", "num_serie_cr", "num_cr", "tip_cp",
-                                  "num_serie_cp", "num_cp", "fec_emision_cp", "mto_imp_cp"});
-        }
+        makeWriters();
         timer_.start();
         QString key;
         // The labels give the counts after the last line done.
@@ -677,14 +891,7 @@ ImportResult Run::go() {
             if (rq_.cancelled && rq_.cancelled()) {
                 countLabels();
                 // Salir: the lines done stay, with their rejects.
-                int number = 0;
-                QString text;
-                if (!pair_->place(number, text)) {
-                    rejectFailure(number, text);
-                    return r_;
-                }
-                db_.commit();
-                r_.outcome = ImportOutcome::Cancelled;
+                if (finish()) r_.outcome = ImportOutcome::Cancelled;
                 return r_;
             }
             if (!reader_.next(raw)) break;
@@ -710,18 +917,16 @@ ImportResult Run::go() {
         countLabels();
         reader_.close();
         progress(true);
-        int number = 0;
-        QString text;
-        if (!pair_->place(number, text)) {
-            rejectFailure(number, text);
-            return r_;
-        }
-        db_.commit();
-        inLinePass_ = false;
+        if (!finish()) return r_;
+        r_.outcome =
+            r_.rejected == 0 ? ImportOutcome::Transferred : ImportOutcome::TransferredRejects;
         closing();
     } catch (const DbError& e) {
         reader_.close();
-        failure(e.number(), e.description());
+        if (committed_)
+            afterCommitFailure(afterCommitStep_, e.number(), e.description());
+        else
+            failure(e.number(), e.description());
     }
     return r_;
 }

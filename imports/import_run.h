@@ -6,8 +6,11 @@
 //
 // A run is one transaction: its normal end and Salir commit it, a failure
 // that ends it rolls it back. Its rejects are written beside the reject
-// pair and put in place when it commits, so a run that rejects nothing,
-// fails or is killed leaves the earlier pair.
+// pair and put in place once it has committed, so the pair on disk is the
+// one of the rows in the database: a run that rejects nothing, fails or is
+// killed before its commit leaves the earlier pair; one killed after it
+// leaves its pair aside with a note committed beside its rows, and the
+// next run puts that pair in place before anything else.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +36,11 @@ struct ImportProgress {
     int rejected = 0;
 };
 
+// The moments of a run's end between which the reject pair and the rows
+// could part: the pair written aside, the rows committed, the .Log put in
+// place, both put in place.
+enum class EndStep { PairAside, Committed, LogPlaced, PairPlaced };
+
 struct ImportRequest {
     ImportKind kind = ImportKind::Percepciones;
     QString folder;  // sRuta: empty until the folder list reported one
@@ -46,6 +54,8 @@ struct ImportRequest {
     std::function<bool()> cancelled;
     // The refresh of the declaration form's list at the normal end.
     std::function<void()> closingWork;
+    // Called at each step of the run's end (tests end the process there).
+    std::function<void(EndStep)> reached;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
     // What the field checks keep from line to line; a window passes its

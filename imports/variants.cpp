@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <algorithm>
 
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -276,20 +277,23 @@ ImportPaths importPaths(const Variant& v, const QString& folder, const QString& 
 QString CadDevPer(const Variant& v, const QString& line) {
     // The fields of the key as they stand in the line, each ended by "|".
     QVarLengthArray<QStringView, 16> fields;
+    int needed = 0;
+    for (int f : v.keyFields) needed = std::max(needed, f);
     qsizetype from = 0;
-    while (true) {
+    while (fields.size() < needed) {
         const qsizetype p = line.indexOf(QLatin1Char('|'), from);
         if (p < 0) break;
         fields.append(QStringView(line).mid(from, p - from));
         from = p + 1;
     }
     QString key;
+    key.reserve(v.keyWidth);
     for (int i = 0; i < v.keyFields.size(); ++i) {
         const int f = v.keyFields.at(i) - 1;
         if (f >= fields.size()) break;
         const QStringView part = fields.at(f);
         if (part.size() < v.keyWidths.at(i))
-            key += QString(v.keyWidths.at(i) - part.size(), QLatin1Char(' '));
+            key.resize(key.size() + v.keyWidths.at(i) - part.size(), QLatin1Char(' '));
         key += part;
         key += QLatin1Char(' ');
     }
@@ -362,18 +366,24 @@ QString graboLogFailureText(int number, const QString& description, const QStrin
     return QStringLiteral("Error tecnico: ") + n + QLatin1Char('\n') + description + again;
 }
 
+namespace {
+
+// The capital letter of a character, where the code page holds it.
+QChar upperInCodePage(QChar c) {
+    if (c.unicode() < 0x80) return c >= u'a' && c <= u'z' ? QChar(c.unicode() - (u'a' - u'A')) : c;
+    const QChar u = c.toUpper();
+    return u.unicode() < 0x100 || platform::cp1252Code(u) != '?' ? u : c;
+}
+
+}  // namespace
+
 QString upperCp1252(const QString& text) {
+    // Most fields hold no small letter: they are returned as they are.
+    qsizetype i = 0;
+    while (i < text.size() && upperInCodePage(text.at(i)) == text.at(i)) ++i;
+    if (i == text.size()) return text;
     QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() < 0x80) {
-            if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-            continue;
-        }
-        const QChar u = c.toUpper();
-        if (u == c) continue;
-        // Only where the code page holds the capital letter.
-        if (u.unicode() < 0x100 || platform::cp1252Code(u) != '?') c = u;
-    }
+    for (; i < out.size(); ++i) out[i] = upperInCodePage(out.at(i));
     return out;
 }
 

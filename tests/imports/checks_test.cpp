@@ -121,8 +121,11 @@ const Case kCases[] = {
      p("0001", "10/01/2014", "150.00", "01", "F001", "10/01/2014", "150.00"), "0933", 0, ""},
     {"P voucher after today", ImportKind::Percepciones, "201312",
      p("0001", "10/01/2020", "150.00", "01", "F001", "10/01/2020", "150.00"), "0867", 0, ""},
-    {"P five-digit series passes its check", ImportKind::Percepciones, "201312",
-     p("12345", "15/03/2013", "150.00", "01", "F001", "10/03/2013", "150.00"), "", 1, "12345"},
+    {"P five-digit series longer than its column", ImportKind::Percepciones, "201312",
+     p("12345", "15/03/2013", "150.00", "01", "F001", "10/03/2013", "150.00"), "0901", 0, ""},
+    {"P four-digit series of the administration", ImportKind::Percepciones, "201312",
+     QStringLiteral("20131000007|1234|123|15/03/2013|150.00|07|F001|456|10/03/2013|150.00|"), "", 1,
+     "1234"},
     {"P 12 digits without a point at field 5, any type", ImportKind::Percepciones, "201312",
      p("0001", "15/03/2013", "123456789012", "07", "F001", "10/03/2013", "150.00"), "0908", 0, ""},
 

@@ -1,16 +1,20 @@
-// Runs one perception import for the killed-run test: the database, the
-// report folder and the import folder come on the command line; the
-// first progress report is written to standard output, so the test knows
-// the run is in its line pass before it kills this process.
+// Runs one perception import for the killed-run tests: the database, the
+// report folder and the import folder come on the command line. Without a
+// seventh argument the first progress report is written to standard
+// output, so the test knows the run is in its line pass before it kills
+// this process; with one, the process kills itself when the run's end
+// reaches that step (a number of imports::EndStep).
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/db.h"
 #include "tests/imports/import_fixture.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 6) return 2;
+    if (argc < 7) return 2;
     auto db =
         platform::Database::open(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                                  QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
@@ -20,6 +24,10 @@ int main(int argc, char** argv) {
     rq.folder = QString::fromLocal8Bit(argv[6]);
     rq.db = db.get();
     rq.progressInterval = 0;
+    const int stop = argc > 7 ? std::atoi(argv[7]) : -1;
+    rq.reached = [stop](imports::EndStep step) {
+        if (static_cast<int>(step) == stop) std::raise(SIGKILL);
+    };
     rq.progress = [](const imports::ImportProgress& p) {
         if (p.transferred + p.rejected >= 1000) {
             std::printf("running\n");

@@ -88,14 +88,18 @@ void ImportTest::writeImport(imports::ImportKind kind, const QStringList& lines)
     writeImportBytes(kind, bytes);
 }
 
-imports::ImportResult ImportTest::run(imports::ImportKind kind) {
+imports::ImportRequest ImportTest::request(imports::ImportKind kind) {
     imports::ImportRequest rq;
     rq.kind = kind;
     rq.folder = folder();
     rq.db = db_.get();
     rq.closingWork = [this] { ++closings_; };
     rq.showReport = [this](const QString& f) { shownReports_ << f; };
-    return imports::runImport(rq);
+    return rq;
+}
+
+imports::ImportResult ImportTest::run(imports::ImportKind kind) {
+    return imports::runImport(request(kind));
 }
 
 QString ImportTest::logPath() const {

@@ -18,6 +18,9 @@
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << '"' << b.toStdString() << '"';
+}
 
 namespace importtest {
 
@@ -40,6 +43,9 @@ protected:
     // ended by one, Windows-1252).
     void writeImport(imports::ImportKind kind, const QStringList& lines);
     void writeImportBytes(imports::ImportKind kind, const QByteArray& bytes);
+    // The request of a run of the kind from the import folder, as the
+    // window makes it; run() runs it as it is.
+    imports::ImportRequest request(imports::ImportKind kind);
     imports::ImportResult run(imports::ImportKind kind);
     QString folder() const;
     QByteArray logBytes() const;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/globals.h"
@@ -324,14 +325,25 @@ protected:
     QByteArray log_, err_;
 };
 
-TEST_F(FailedRuns, ATooLongSeriesEndsTheRunWith3163) {
-    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001"),
-                                           pLine("3", "10", "F001", kAgent, "12345")});
-    const ImportResult r = run(ImportKind::Percepciones);
+// The pair is put in place with the rows only: a commit that fails leaves
+// the earlier pair beside the earlier rows.
+TEST_F(FailedRuns, ACommitThatFailsLeavesTheEarlierPair) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    std::unique_ptr<testsupport::FullDisk> full;
+    ImportRequest rq = request(ImportKind::Percepciones);
+    rq.progressInterval = 0;
+    // The disk fills up after the last line, before the run commits.
+    rq.progress = [&](const ImportProgress& p) {
+        if (p.transferred + p.rejected == 2 && !full)
+            full = std::make_unique<testsupport::FullDisk>();
+    };
+    const ImportResult r = runImport(rq);
+    full.reset();
     EXPECT_EQ(r.outcome, ImportOutcome::Failed);
-    EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 3163 ")));
-    EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+    EXPECT_TRUE(boxes_.last().prompt.startsWith(QLatin1String("Error Tecnico: 61 Disco lleno")))
+        << boxes_.last().prompt.toStdString();
     expectUntouched(r);
+    EXPECT_FALSE(QFile::exists(platform::nativePath(logPath() + QStringLiteral(".new"))));
 }
 
 TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
@@ -466,6 +478,88 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
     }
 }
 
+// A field that its check takes but its column cannot hold is an ordinary
+// reject with the field's own code; the lines around it are imported.
+TEST_F(Runs, AFieldItsColumnCannotHoldIsRejectedWithItsCode) {
+    const QString receipt = kWorker + QStringLiteral("|PEREZ|LOPEZ|JUAN|1|%1|15/01/2005|%2|1|5|||");
+    const QString pi = kAgent + QStringLiteral("|01|%1|%2|10/03/2013|10.00|");
+    const struct {
+        const char* name;
+        ImportKind kind;
+        const char* periodo;
+        QStringList lines;  // the second is the one refused
+        const char* text;
+    } cases[] = {
+        {"perception voucher series",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", "10", "F001", kAgent, "12345"),
+          pLine("3", "10", "F001")},
+         "La serie del comprobante de percepción no es válida"},
+        {"payment voucher series",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", "10", "123456"), pLine("3", "10", "F001")},
+         "La serie del comprobante de pago no es válida"},
+        {"internal sale series",
+         ImportKind::PercepcionesPI,
+         "201312",
+         {pi.arg("F001", "1"), pi.arg("12345", "2"), pi.arg("F001", "3")},
+         "La serie del comprobante de pago no es válida"},
+        {"receipt number of zeros",
+         ImportKind::Recibos,
+         "200501",
+         {receipt.arg("1", "250"), receipt.arg("000000000", "250"), receipt.arg("3", "250")},
+         "El número del recibo no es válido"},
+        {"receipt amount without a digit",
+         ImportKind::Recibos,
+         "200501",
+         {receipt.arg("1", "250"), receipt.arg("2", "."), receipt.arg("3", "250")},
+         "El importe del recibo no puede estar en blanco ni ser cero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPeriod(QString::fromLatin1(c.periodo));
+        for (const QString& t : {QStringLiteral("TMPF985PERCAB"), QStringLiteral("TMPF985PERDET"),
+                                 QStringLiteral("TMPF985RDCAB"), QStringLiteral("TMPF985RDDET")})
+            db_->exec(QStringLiteral("DELETE FROM ") + t);
+        boxes_.clear();
+        writeImport(c.kind, c.lines);
+        const ImportResult r = run(c.kind);
+        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects)
+            << boxes_.last().prompt.toStdString();
+        EXPECT_EQ(r.transferred, 2);
+        EXPECT_EQ(logBytes(), crlf({c.lines[1]}));
+        EXPECT_TRUE(errBytes().endsWith(platform::toCp1252(QString::fromUtf8(c.text)) + "\r\n"))
+            << errBytes().toStdString();
+    }
+}
+
+// Once the rows are committed, a failure says what failed and that the
+// rows were transferred: a re-import would refuse every line as a repeat.
+TEST_F(Runs, AListingThatCannotBeRegisteredAfterTheCommitSaysTheRowsWereTransferred) {
+    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
+    writeImport(ImportKind::Percepciones, lines);
+    std::unique_ptr<testsupport::FullDisk> full;
+    ImportRequest rq = request(ImportKind::Percepciones);
+    rq.closingWork = [&] { full = std::make_unique<testsupport::FullDisk>(); };
+    boxes_.answer(platform::vbYes);
+    const ImportResult r = runImport(rq);
+    full.reset();
+    EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(r.lblTransferidos, QLatin1String("1 Transferidos"));
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+    EXPECT_EQ(logBytes(), crlf({lines[1]}));
+    ASSERT_EQ(boxes_.count(), 2);
+    EXPECT_TRUE(boxes_.last().prompt.startsWith(
+        QStringLiteral("Los registros fueron transferidos, pero no se pudo generar el reporte de "
+                       "errores.\nError Tecnico: 61 Disco lleno")))
+        << boxes_.last().prompt.toStdString();
+    EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
+    EXPECT_TRUE(shownReports_.isEmpty());
+    EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV017'"), 0);
+}
+
 TEST_F(Runs, SalirKeepsTheLinesDone) {
     writeImport(ImportKind::Percepciones,
                 {pLine("1", "10", "F001"), pLine("2", "10", "F001"), pLine("3", "10", "F001")});
@@ -526,43 +620,138 @@ TEST(ImportPath, AddsASeparatorOnlyWhereTheFolderLacksOne) {
     EXPECT_EQ(p.logFile, QLatin1String("/x/RPT098520100000009201312.Log"));
 }
 
+// An installation for the runs of import_child, which end killed: the
+// database, the report folder with an earlier reject pair, the import
+// folder.
+class KilledRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto db = install_.open();
+        makeDatabase(*db);
+        QDir().mkpath(in_);
+        for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kEarlier);
+        }
+    }
+    QString pairFile(const char* extension) const {
+        return rpt_ + QStringLiteral("0985") + kRuc + QStringLiteral("201312") +
+               QLatin1String(extension);
+    }
+    void writeImport(const QStringList& lines) const {
+        QFile file(in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(crlf(lines));
+    }
+    // Starts the child on the import file; it is killed at `step` when one
+    // is given (else the caller kills it).
+    void start(QProcess& child, std::optional<EndStep> step = std::nullopt) const {
+        QStringList args{install_.dbFile(),
+                         install_.workgroupFile(),
+                         install_.user(),
+                         install_.password(),
+                         rpt_,
+                         in_};
+        if (step) args << QString::number(static_cast<int>(*step));
+        child.start(QCoreApplication::applicationDirPath() + "/import_child", args);
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    void runKilledAt(EndStep step) const {
+        QProcess child;
+        start(child, step);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    const QByteArray kEarlier = "earlier\r\n";
+    testsupport::TempInstall install_;
+    const QString rpt_ = install_.sysPath() + QStringLiteral("RPT");
+    const QString in_ = install_.sysPath() + QStringLiteral("in");
+};
+
 // A run killed in the middle of its line pass leaves the working tables
 // and the reject pair as they were.
-TEST(KilledRun, LeavesTablesAndRejectPairAsBefore) {
-    testsupport::TempInstall install;
-    {
-        auto db = install.open();
-        makeDatabase(*db);
-    }
-    const QString rpt = install.sysPath() + QStringLiteral("RPT");
-    const QString in = install.sysPath() + QStringLiteral("in");
-    QDir().mkpath(in);
-    const QString base = QStringLiteral("0985") + kRuc + QStringLiteral("201312");
-    QFile log(rpt + base + QStringLiteral(".Log"));
-    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-    log.write("earlier\r\n");
-    log.close();
-    QFile file(in + QLatin1Char('/') + base + QStringLiteral("P.TXT"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+TEST_F(KilledRun, LeavesTablesAndRejectPairAsBefore) {
+    QStringList lines;
     for (int i = 1; i <= 100000; ++i)
-        file.write(platform::toCp1252(pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12")) +
-                   "\r\n");
-    file.close();
-
+        lines << pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12");
+    writeImport(lines);
     QProcess child;
-    child.start(
-        QCoreApplication::applicationDirPath() + "/import_child",
-        {install.dbFile(), install.workgroupFile(), install.user(), install.password(), rpt, in});
-    ASSERT_TRUE(child.waitForStarted());
+    start(child);
     ASSERT_TRUE(child.waitForReadyRead(60000));
     child.kill();
     child.waitForFinished();
 
-    auto db = install.open();
+    auto db = install_.open();
     EXPECT_EQ(db->scalar("select count(*) from TMPF985PERDET").toInt(), 0);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("earlier\r\n"));
-    EXPECT_FALSE(QFile::exists(rpt + base + QStringLiteral(".Err")));
+    EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+    EXPECT_EQ(read(pairFile(".Err")), kEarlier);
+}
+
+// Wherever the end of a run is cut short, the pair on disk is the one of
+// the rows in the database once the next run has started: the earlier pair
+// with the earlier rows, or the killed run's pair with its rows. A run
+// killed before its commit after that leaves the pair alone.
+TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
+    const QString rejected = pLine("2", "12a", "F001");
+    const QByteArray err =
+        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
+        "caracteres no válidos\r\n";
+    const struct {
+        EndStep step;
+        bool committed;
+    } cases[] = {{EndStep::PairAside, false},
+                 {EndStep::Committed, true},
+                 {EndStep::LogPlaced, true},
+                 {EndStep::PairPlaced, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kEarlier);
+        }
+        {
+            auto db = install_.open();
+            db->exec("DELETE FROM TMPF985PERCAB");
+            db->exec("DELETE FROM TMPF985PERDET");
+        }
+        writeImport({pLine("1", "10", "F001"), rejected});
+        runKilledAt(c.step);
+
+        // The next run settles the pair first, whatever it comes to (here
+        // a file refused by its field count).
+        auto settle = [&] {
+            testsupport::ScriptedMessages boxes;
+            auto db = install_.open();
+            setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+            writeImport({QStringLiteral("a|b|")});
+            ImportRequest rq;
+            rq.kind = ImportKind::Percepciones;
+            rq.folder = in_;
+            rq.db = db.get();
+            EXPECT_EQ(runImport(rq).outcome, ImportOutcome::FieldCountRefused);
+            goBaseDatos = nullptr;
+            return db->scalar("select count(*) from TMPF985PERDET").toInt();
+        };
+        EXPECT_EQ(settle(), c.committed ? 1 : 0);
+        const QByteArray log = c.committed ? platform::toCp1252(rejected) + "\r\n" : kEarlier;
+        EXPECT_EQ(read(pairFile(".Log")), log);
+        EXPECT_EQ(read(pairFile(".Err")),
+                  c.committed ? platform::toCp1252(QString::fromUtf8(err)) : kEarlier);
+        for (const char* aside : {".Log.new", ".Err.new"})
+            EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
+
+        writeImport({pLine("3", "1.2.3", "F001")});
+        runKilledAt(EndStep::PairAside);
+        EXPECT_EQ(settle(), c.committed ? 1 : 0);
+        EXPECT_EQ(read(pairFile(".Log")), log);
+    }
 }
 
 }  // namespace
