@@ -23,6 +23,9 @@ struct Box {
     Background background = Background::White;
     bool visible = true;
     int maxLength = 0;  // entry width (0: no limit)
+    // The text is as the user typed it; its display format waits for the
+    // leave (DeclarationModel::typeText).
+    bool formatWaits = false;
 
     // The number the text reads as (CDbl), kept until the text changes:
     // the cascade reads the same boxes many times.

@@ -10,6 +10,10 @@ namespace declaration {
 using namespace num;
 
 void DeclarationModel::txtvalor_Change(int n) {
+    // Only the run that the typing itself started: a formula that writes
+    // the box again runs its rule in full.
+    const bool typed = typedBox_ == n;
+    typedBox_ = 0;
     note(QString::number(n));
     state.bModificado = true;
     if (state.bCargando && giModo == 2) return;  // the load fills a saved declaration
@@ -17,7 +21,7 @@ void DeclarationModel::txtvalor_Change(int n) {
     if (answers.OptRectifica.is(Si) && answers.chkConcepto.ticked(0) &&
         state.sCasillasVentas.contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))))
         state.bVentasRectificadas = true;
-    rule(n);
+    rule(n, typed);
 }
 
 // Tax of a base box N into box N+1 at a rate: whole units. A rate that is
@@ -51,7 +55,12 @@ void DeclarationModel::coefficientRefresh() {
     setText(173, coe);
 }
 
-void DeclarationModel::rule(int n) {
+void DeclarationModel::formaUnlessTyped(int n, bool typed) {
+    boxes_[n].formatWaits = typed;
+    if (!typed) Forma(n);
+}
+
+void DeclarationModel::rule(int n, bool typed) {
     const QString& p = gsPeriodo;
     const bool from200308 = p >= QLatin1String("200308");
     const bool from200707 = p >= QLatin1String("200707");
@@ -177,7 +186,7 @@ void DeclarationModel::rule(int n) {
                 Calcular165();
             }
             Calcular188();
-            Forma(n);
+            formaUnlessTyped(n, typed);
             break;
         case 173:
             if (isNum(boxes_[173].text))
@@ -284,7 +293,7 @@ void DeclarationModel::rule(int n) {
             break;
         case 326:
             Calcular324();
-            Forma(326);
+            formaUnlessTyped(326, typed);
             break;
         case 340:
             taxOfBase(340, gsTasaIvap, true);

@@ -5,7 +5,7 @@
 //
 // Binding a form to it:
 // - a box's QLineEdit shows box(n).text and its look (enabled, locked,
-//   background); text the user types is passed in with setText(n, text),
+//   background); text the user types is passed in with typeText(n, text),
 //   which runs the box's change handler and the cascade below it;
 // - the widget events are forwarded to txtvalor_GotFocus / _KeyDown /
 //   _KeyPress / _MouseDown / _LostFocus; a key handler may set the key to 0
@@ -57,8 +57,8 @@ public:
     QString caption;  // the form's caption: the title of its messages
     FormState state;
     Answers answers;
-    PaymentForm FormaDePagoMXR;  // the payment control (amount to pay)
-    IgvJustoFrame frmIgvJusto;   // the IGV JUSTO frame and label
+    PaymentForm FormaDePagoMXR;          // the payment control (amount to pay)
+    IgvJustoFrame frmIgvJusto;           // the IGV JUSTO frame and label
     CoeficienteRenta frmcoef1{answers};  // the income-tax coefficient window
     // The form's other controls (texts of CmbRuc, TxtNumRuc, TxtRazon,
     // MkePeriodo, lblregistros(0..2), lblretencion(0..1), lblpercepcion(1),
@@ -88,6 +88,17 @@ public:
     // Writes a box's text; when it differs, the box's change handler runs
     // (and the cascade below it) before this returns.
     void setText(int n, const QString& text);
+    // Text the user typed into box n (a key, a paste, a drop): as setText,
+    // but the text under the caret stays as typed. The boxes that show
+    // their amount in parentheses (171, 179, 326) put their own text into
+    // that format in their change rule: run by typing, the rule leaves it
+    // for the leave handler, since "(1)" with a second digit typed after it
+    // is no number. The rest of the cascade runs as for any write.
+    void typeText(int n, const QString& text);
+    // Puts every box whose format waits for its leave into it, as leaving
+    // it does: a save while the box still has the focus (a button's access
+    // key, Salir's question from Escape) stores what it always stored.
+    void formatTypedBoxes();
     // The change handler of txtvalor run directly, even when no text
     // changed (as the load, the recomputation and the questions do).
     void txtvalor_Change(int n);
@@ -193,7 +204,9 @@ public:
     QStringList& trace() { return trace_; }
 
 private:
-    void rule(int n);
+    void rule(int n, bool typed);
+    // The box's display format at the end of its rule, unless typed.
+    void formaUnlessTyped(int n, bool typed);
     void taxOfBase(int n, const QString& rate, bool withForma);
     void taxOfBaseByCoef(int n, const QString& rate);
     void coefficientRefresh();
@@ -215,6 +228,7 @@ private:
     std::unique_ptr<NullFormPort> nullPort_;
     std::unique_ptr<NoLookups> noLookups_;
     BoxArray boxes_;
+    int typedBox_ = 0;  // the box whose next change run the user's typing started
     bool tracing_ = false;
     QStringList trace_;
 };

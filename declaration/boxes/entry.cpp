@@ -1,5 +1,7 @@
 // Working inside a box: taking the focus, keys, the mouse, and leaving it
 // with its display format and checks.
+#include <utility>
+
 #include "core/globals.h"
 #include "core/renta.h"
 #include "declaration/boxes/declaration_model.h"
@@ -61,6 +63,9 @@ void DeclarationModel::txtvalor_GotFocus(int n) {
     const QString t = b.text;
     const bool blank = t.trimmed().isEmpty();
     const bool numeric = isNum(t);
+    // The value shown for editing is written as the user's own text: a box
+    // whose rule puts it back into parentheses would undo it at once.
+    typedBox_ = n;
     switch (n) {
         case 100:
         case 105:
@@ -130,6 +135,7 @@ void DeclarationModel::txtvalor_GotFocus(int n) {
             if (!blank) setText(n, plain(readAs(t, QStringLiteral("############"))));
             break;
     }
+    typedBox_ = 0;
 }
 
 // ---- Keys ----------------------------------------------------------------------------
@@ -477,6 +483,8 @@ void DeclarationModel::txtvalor_LostFocus(int n) {
             if (notEmpty) setText(n, fmtText(t, kAmount));
             break;
     }
+    // A box typed into takes the display format its rule left to the leave.
+    if (std::exchange(boxes_[n].formatWaits, false)) Forma(n);
     if (n == 110 || n == 116 || n == 174) {
         if (Ver173()) {
             msg(QStringLiteral("Asegurese de calcular primero el coeficiente casilla 173"),

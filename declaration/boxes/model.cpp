@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/boxes/numbers.h"
@@ -138,6 +140,17 @@ void DeclarationModel::setText(int n, const QString& text) {
     b.textChanged();
     changed(n);
     txtvalor_Change(n);
+}
+
+void DeclarationModel::typeText(int n, const QString& text) {
+    typedBox_ = n;
+    setText(n, text);
+    typedBox_ = 0;
+}
+
+void DeclarationModel::formatTypedBoxes() {
+    for (Box& b : boxes_.all())
+        if (std::exchange(b.formatWaits, false)) Forma(b.number);
 }
 
 namespace {

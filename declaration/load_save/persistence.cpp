@@ -839,6 +839,9 @@ bool DeclarationStore::CmdGrabar_Click() {
         MensajeErrorDAO(flag, e);
         return false;
     }
+    // The box still being typed into is stored in the format its leave
+    // would give it.
+    model_.formatTypedBoxes();
     hourglass(true);
 
     bool headerFound = false;

@@ -252,7 +252,7 @@ public:
             form_->afterUserAction();
         };
         onEdited = [this](const QString& t) {
-            form_->model().setText(n_, t);
+            form_->model().typeText(n_, t);
             form_->afterUserAction();
         };
         onMouseDown = [this](int button) { form_->model().txtvalor_MouseDown(n_, button); };
@@ -297,7 +297,7 @@ protected:
             if (ascii == 0 || typed == 13 || isReadOnly()) return;
             if (ascii != typed) {
                 insert(QString(QChar(ascii)));
-                m.setText(n_, text());
+                m.typeText(n_, text());
                 form_->afterUserAction();
                 return;
             }

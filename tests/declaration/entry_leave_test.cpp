@@ -59,7 +59,7 @@ TEST_F(EntryTest, ValueShownForEditingOfSignedAndCreditBoxes) {
         {124, "(500)", "500"},    {336, "(1,250)", "1250"},
         {106, "-50", "(50)"},     {127, "0", "0"},
         {162, "-7", "(7)"},       {307, "1,234", "1234"},
-        {326, "(500)", "(500)"},  // its change rule puts the parentheses back
+        {326, "(500)", "-500"},  // the parentheses come back when it is left
         {180, "12,345", "12345"}, {173, "-0.25", "0.2500"},
         {380, "1.5", "1.5000"},   {516, "1,234.5", "1234.50"},
         {315, "abc", "abc"},      {100, "1,234.5", "1235"},  // whole units, half away from zero

@@ -20,11 +20,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
-#include <QTimer>
 
 #include "core/globals.h"
 #include "core/status_panels.h"
@@ -392,6 +392,118 @@ std::string roundTripName(const ::testing::TestParamInfo<std::tuple<const char*,
 
 INSTANTIATE_TEST_SUITE_P(Periods, RoundTripTest, ::testing::ValuesIn(roundTripCases()),
                          roundTripName);
+
+// ---- A box that shows its amount in parentheses keeps what is typed -------------------
+
+// Brings to the front the page that shows box n.
+bool showBox(Frm619& form, int n) {
+    QLineEdit* e = form.box(n);
+    QTabWidget* tabs = form.tabs1();
+    for (int tab = 1; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab)) continue;
+        for (int sub : tab == 1 ? std::vector<int>{0, 1, 2} : std::vector<int>{-1}) {
+            testing::WindowTest::enter(form, tab, sub);
+            QScrollBar* columns = form.hScroll1();
+            const int last = tab == 7 ? columns->maximum() : columns->minimum();
+            for (int h = columns->minimum(); h <= last; ++h) {
+                if (tab == 7) {
+                    columns->setValue(h);
+                    QApplication::processEvents();
+                }
+                if (e->isVisible()) return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::map<int, QString> boxTexts(Frm619& form) {
+    std::map<int, QString> texts;
+    for (int n : kBoxNumbers) texts[n] = form.model().text(n);
+    return texts;
+}
+
+// Clicks into the box, goes to the end of what it shows and types the
+// digits one key at a time: each key leaves the text as typed.
+void typeInto(Frm619& form, int n, const QString& digits) {
+    QLineEdit* e = form.box(n);
+    QTest::mouseClick(e, Qt::LeftButton);
+    ASSERT_TRUE(e->hasFocus()) << n;
+    QTest::keyClick(e, Qt::Key_End);
+    for (QChar digit : digits) {
+        const QString expected = e->text() + digit;
+        QTest::keyClick(e, digit.toLatin1());
+        ASSERT_EQ(e->text(), expected) << n;
+        ASSERT_EQ(form.model().text(n), expected) << n;
+    }
+}
+
+// Boxes 171, 179 and 326 put their amount in parentheses: typed key by key
+// (also after entering the box again), the amount stays as typed until the
+// box is left, and then the box, the boxes computed from it and the saved
+// rows are those of the same amount written at once. A save made while the
+// box still has the focus (Escape, then Yes to saving) stores it the same.
+TEST_F(Frm619Test, ABoxInParenthesesKeepsTheDigitsTypedUntilItIsLeft) {
+    struct Case {
+        int box;
+        int regime;
+        int base;  // given an amount first: the boxes computed from both hold one
+    } cases[] = {
+        {326, renta::Especial, 319},
+        // Their lists fill them: opened here as a box open for typing.
+        {179, renta::General, 100},
+        {171, renta::General, 100},
+    };
+    const QString mask = QStringLiteral("052024"), periodo = QStringLiteral("202405");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto declaration = [&] {
+            db().exec(QStringLiteral("DELETE FROM DET"));
+            db().exec(QStringLiteral("DELETE FROM CAB"));
+            giModo = 1;
+            auto form = newDeclaration(mask, c.regime);
+            form->activateWindow();
+            QApplication::processEvents();
+            EXPECT_TRUE(showBox(*form, c.box));
+            form->model().setText(c.base, QStringLiteral("100000"));
+            if (c.box != 326) form->model().Habcasilla(c.box);
+            return form;
+        };
+        // "12" typed, then the box entered again and "34567" typed after it.
+        const struct {
+            const char* typed;
+            const char* amount;
+            const char* shown;  // once left
+        } steps[] = {{"12", "12", "(12)"}, {"34567", "1234567", "(1,234,567)"}};
+        std::map<QString, QString> saved12;
+        {
+            auto form = declaration();
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.amount);
+                typeInto(*form, c.box, QLatin1String(step.typed));
+                form->cmdGrabar()->setFocus(Qt::MouseFocusReason);
+                EXPECT_EQ(form->box(c.box)->text(), QLatin1String(step.shown));
+                const std::map<int, QString> left = boxTexts(*form);
+                form->cmdGrabar()->click();
+                const std::map<QString, QString> rows = detRows(db(), periodo);
+                if (saved12.empty()) saved12 = rows;
+
+                form->model().setText(c.box, QString());
+                form->model().setText(c.box, QLatin1String(step.amount));
+                EXPECT_EQ(boxTexts(*form), left);
+                form->cmdGrabar()->click();
+                EXPECT_EQ(detRows(db(), periodo), rows);
+            }
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        auto form = declaration();
+        typeInto(*form, c.box, QStringLiteral("12"));
+        QTest::keyClick(form->box(c.box), Qt::Key_Escape);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(detRows(db(), periodo), saved12);
+    }
+}
 
 // A box takes from a paste or a drop only what its keys would let through:
 // digits only. Shift+Insert empties the clipboard first, so nothing arrives
