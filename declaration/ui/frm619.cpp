@@ -42,6 +42,7 @@
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
 #include "declaration/ui/box_lines.h"
+#include "declaration/widgets/model_edit.h"
 #include "platform/db.h"
 
 namespace declaration {
@@ -494,18 +495,21 @@ void Frm619::build() {
         buttons->addWidget(b);
     }
     cmdGrabar_->installEventFilter(this);
+    // A button pressed by its letter takes the focus first, as one pressed
+    // by the mouse does: the box being typed into is left, formatted and
+    // checked before the button acts, so that what Grabar stores does not
+    // depend on how it was pressed.
     connect(cmdGrabar_, &QPushButton::clicked, this, [this] {
+        takeFocusFirst(cmdGrabar_);
         logic_->CmdGrabar_Click();
         afterUserAction();
     });
     connect(cmdValidar_, &QPushButton::clicked, this, [this] {
+        takeFocusFirst(cmdValidar_);
         logic_->cmdValidar_Click();
         afterUserAction();
     });
-    connect(cmdSalir_, &QPushButton::clicked, this, [this] {
-        logic_->CmdCancelar_Click();
-        afterUserAction();
-    });
+    connect(cmdSalir_, &QPushButton::clicked, this, [this] { leaveBySalir(); });
     top->addLayout(buttons);
     pressButtonsOnEnter(this);
     setMouseTracking(true);
@@ -1473,8 +1477,7 @@ void Frm619::closeEvent(QCloseEvent* event) {
     // The title bar's close leaves as Salir does (which may keep the form).
     if (!unloaded_) {
         event->ignore();
-        logic_->CmdCancelar_Click();
-        afterUserAction();
+        leaveBySalir();
         return;
     }
     QDialog::closeEvent(event);
@@ -1486,7 +1489,16 @@ void Frm619::reject() {
         QDialog::reject();
         return;
     }
+    leaveBySalir();
+}
+
+// Salir, by any route: the box being typed into is left first, so that a
+// save that Salir's question leads to stores what a click on Grabar would.
+void Frm619::leaveBySalir() {
+    takeFocusFirst(cmdSalir_);
+    if (unloaded_) return;
     logic_->CmdCancelar_Click();
+    afterUserAction();
 }
 
 bool Frm619::event(QEvent* e) {

@@ -505,6 +505,37 @@ TEST_F(Frm619Test, ABoxInParenthesesKeepsTheDigitsTypedUntilItIsLeft) {
     }
 }
 
+// Grabar pressed by its letter, or Salir's question answered Yes, leaves
+// the box being typed into first, as a click on Grabar does: the box is
+// formatted and the same row is stored whichever way the save came.
+TEST_F(Frm619Test, ASaveByAnyRouteLeavesTheBoxBeingTypedFirst) {
+    const QString periodo = QStringLiteral("202405");
+    const std::function<void(Frm619&)> routes[] = {
+        [](Frm619& f) { QTest::mouseClick(f.cmdGrabar(), Qt::LeftButton); },
+        [](Frm619& f) {
+            QTest::keyClick(f.box(168), Qt::Key_G, Qt::AltModifier);
+            QTest::qWait(300);  // the button's click follows its animation
+        },
+        [this](Frm619& f) {
+            messages.answer(platform::vbYes);
+            QTest::keyClick(f.box(168), Qt::Key_Escape);
+        },
+    };
+    for (const auto& save : routes) {
+        SCOPED_TRACE(&save - routes);
+        db().exec(QStringLiteral("DELETE FROM DET"));
+        db().exec(QStringLiteral("DELETE FROM CAB"));
+        giModo = 1;
+        auto form = newDeclaration(QStringLiteral("052024"));
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(showBox(*form, 168));
+        typeInto(*form, 168, QStringLiteral("500"));
+        save(*form);
+        EXPECT_EQ(form->box(168)->text(), QStringLiteral("(500)"));
+        EXPECT_EQ(detRows(db(), periodo)[QStringLiteral("168")], QStringLiteral("-500"));
+    }
+}
+
 // A box takes from a paste or a drop only what its keys would let through:
 // digits only. Shift+Insert empties the clipboard first, so nothing arrives
 // by it.
