@@ -37,8 +37,7 @@ protected:
         QApplication::setActiveWindow(&d);
     }
     // Runs `check` on each window besides the voucher headers and the box
-    // 336 list, shown: a new withholding's payment voucher, a settlement, the
-    // supplies and a box 336 payment.
+    // 336 list, shown: a new withholding's payment voucher, then the others.
     void eachOtherWindow(const std::function<void(QDialog&)>& check) {
         gbNuevoDetalle = true;
         gsTipoRetencion = QStringLiteral("R");
@@ -50,6 +49,13 @@ protected:
         pd.load({});
         show(pd);
         check(pd);
+        eachEntryWindow(check, [](ExcessDetail&, ui::ExcessDetailDialog&) {});
+    }
+    // A settlement, the supplies and a box 336 payment, each shown and
+    // given to `check`; the box 336 payment's window also to `excess`.
+    void eachEntryWindow(
+        const std::function<void(QDialog&)>& check,
+        const std::function<void(ExcessDetail&, ui::ExcessDetailDialog&)>& excess) {
         Settlement st(model, *db);
         ui::SettlementDialog sd(st);
         sd.load({});
@@ -64,6 +70,7 @@ protected:
         ed.load({});
         show(ed);
         check(ed);
+        excess(e, ed);
     }
     // A new perception and a new withholding voucher: the header's window
     // shown, then the window of a new payment voucher of the loaded header.
@@ -376,42 +383,30 @@ TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
     };
     eachVoucherWindow([&](VoucherHeader&, ui::HeaderDialog& d) { check(d); },
                       [&](PaymentVoucher&, ui::PaymentDialog& pd) { check(pd); });
-    Settlement st(model, *db);
-    ui::SettlementDialog sd(st);
-    sd.load({});
-    show(sd);
-    check(sd);
-    Supplies su(model, *db);
-    ui::SuppliesDialog sud(su);
-    show(sud);
-    check(sud);
-    ExcessDetail e(*db);
-    ui::ExcessDetailDialog ed(e);
-    ed.load({});
-    show(ed);
-    check(ed);
     // Box 336's period and date take a paste only when it fills the mask
     // whole as the keys would: "ab/2024" is no period "__/2024".
-    const struct {
-        const QString& field;
-        const char* pasted;
-        const char* stored;
-    } masked[] = {
-        {ExcessDetail::kPeriodo, "ab/2024", "__/____"},
-        {ExcessDetail::kPeriodo, "12a", "__/____"},
-        {ExcessDetail::kPeriodo, "03/2020", "03/2020"},
-        {ExcessDetail::kFecha, "ab/2024", "__/__/____"},
-        {ExcessDetail::kFecha, "15/04/2020", "15/04/2020"},
-    };
-    for (const auto& c : masked) {
-        VoucherEdit* field = ed.edit(c.field);
-        testsupport::emptyField(field);
-        field->home(false);
-        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(e.text(c.field), QString::fromLatin1(c.stored)) << c.pasted;
-        EXPECT_EQ(field->displayText(), QString::fromLatin1(c.stored)) << c.pasted;
-    }
+    eachEntryWindow(check, [](ExcessDetail& e, ui::ExcessDetailDialog& ed) {
+        const struct {
+            const QString& field;
+            const char* pasted;
+            const char* stored;
+        } masked[] = {
+            {ExcessDetail::kPeriodo, "ab/2024", "__/____"},
+            {ExcessDetail::kPeriodo, "12a", "__/____"},
+            {ExcessDetail::kPeriodo, "03/2020", "03/2020"},
+            {ExcessDetail::kFecha, "ab/2024", "__/__/____"},
+            {ExcessDetail::kFecha, "15/04/2020", "15/04/2020"},
+        };
+        for (const auto& c : masked) {
+            VoucherEdit* field = ed.edit(c.field);
+            testsupport::emptyField(field);
+            field->home(false);
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(e.text(c.field), QString::fromLatin1(c.stored)) << c.pasted;
+            EXPECT_EQ(field->displayText(), QString::fromLatin1(c.stored)) << c.pasted;
+        }
+    });
 }
 
 // Every grid of the voucher windows is left with Tab, and Enter presses
