@@ -31,10 +31,6 @@ bool digitRun(QStringView t) {
         if (!numChar(ch)) return false;
     return true;
 }
-bool soloDigito(QChar c) {
-    const int k = code(c);
-    return k == 8 || k == 13 || (k >= '0' && k <= '9');
-}
 bool asciiLetter(QChar c) {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
@@ -172,7 +168,9 @@ const AmountCodes kVoucherAmount{"0905", "0908", "0906", "0905"};
 // The rules of an amount field: empty or longer than 15 characters, or
 // "0", fails at once (`stop`); then digits and one point, at most 12
 // digits before the point or `wholeWidth` characters without one, and
-// not below 0.01.
+// not below 0.01. Only the digits 0 to 9 count: the backspace and carriage
+// return that the typing filter lets through are characters of a line
+// here, and an amount without any digit (a point alone) is a zero amount.
 bool amountRule(CheckState& s, const QString& Dato, const AmountCodes& codes, int wholeWidth,
                 bool& stop) {
     stop = false;
@@ -187,11 +185,13 @@ bool amountRule(CheckState& s, const QString& Dato, const AmountCodes& codes, in
         return false;
     }
     bool ok = true;
-    int points = 0;
+    int points = 0, digits = 0;
     for (QChar ch : Dato) {
         if (ch == QLatin1Char('.'))
             ++points;
-        else if (!soloDigito(ch)) {
+        else if (digit(ch))
+            ++digits;
+        else {
             s.sCodError = QLatin1String(codes.letters);
             ok = false;
         }
@@ -206,6 +206,10 @@ bool amountRule(CheckState& s, const QString& Dato, const AmountCodes& codes, in
     }
     if (isNumber(Dato) && number(Dato) < 0.01) {
         s.sCodError = QLatin1String(codes.belowCent);
+        ok = false;
+    }
+    if (ok && digits == 0) {
+        s.sCodError = QLatin1String(codes.own);
         ok = false;
     }
     return ok;
@@ -804,29 +808,31 @@ bool Val_Transf_CVS(const CheckContext& c, CheckState& s, QString& Dato, int Pos
         case 10: {
             s.sCodError = QStringLiteral("0860");
             if (Dato.isEmpty() || Dato == QLatin1String("0")) ok = false;
-            int points = 0;
+            // Only the digits 0 to 9 count, as for the other amounts.
+            int points = 0, digits = 0;
             for (QChar ch : Dato) {
                 if (ch == QLatin1Char('.'))
                     ++points;
-                else if (!soloDigito(ch)) {
+                else if (digit(ch))
+                    ++digits;
+                else {
                     s.sCodError = QStringLiteral("0869");
                     ok = false;
                 }
             }
+            // Without a point every digit stands before it: more than 12 are
+            // too many with a point or without one (twenty 9s would be stored
+            // as 1E+20).
+            const int p = Dato.indexOf(QLatin1Char('.'));
             if (points > 1) {
                 s.sCodError = QStringLiteral("0861");
                 ok = false;
-            } else if (Dato.indexOf(QLatin1Char('.')) > 12) {
+            } else if (p > 12 || (p < 0 && Dato.size() > 12)) {
                 s.sCodError = QStringLiteral("0862");
                 ok = false;
             }
-            // Its column holds a number: a point alone, or the backspace and
-            // carriage return that the digit filter lets through, read as none.
-            if (ok && !platform::vb::CDbl(Dato)) {
-                ok = false;
-                for (QChar ch : Dato)
-                    if (ch != QLatin1Char('.') && !digit(ch)) s.sCodError = QStringLiteral("0869");
-            }
+            // A point alone is no number: a zero amount.
+            if (ok && digits == 0) ok = false;
             return ok;
         }
         case 11:

@@ -64,7 +64,14 @@ QString l(const QString& serie, const QString& amount) {
            QLatin1Char('|');
 }
 
+// A withholding line with both its amounts given.
+QString rAmounts(const QString& amount, const QString& type, const QString& amountCp) {
+    return kAgent + QStringLiteral("|0001|1|15/03/2009|") + amount + QLatin1Char('|') + type +
+           QStringLiteral("|0001|1|15/03/2009|") + amountCp + QLatin1Char('|');
+}
+
 const QString kDate = QStringLiteral("15/01/2005");
+const QString kCr = QStringLiteral("\r"), kBs = QStringLiteral("\b");
 
 const Case kCases[] = {
     // Fee receipts: entries are position + 1.
@@ -176,6 +183,56 @@ const Case kCases[] = {
      kAgent + QStringLiteral("|12|1|15/03/2017|10|"), "", 1, "012"},
     {"L E001 before 201712", ImportKind::Liquidaciones, "201711",
      kAgent + QStringLiteral("|E001|1|15/03/2017|10|"), "0901", 0, ""},
+
+    // Amounts of every kind: a carriage return or a backspace is a character
+    // that is no digit, an amount without a digit is a zero amount, and one
+    // of more digits than the field takes is too large.
+    {"fee amount a point alone", ImportKind::Recibos, "200501",
+     fee(kWorker, "123", kDate, ".", "1", "", ""), "0860", 0, ""},
+    {"fee amount with a CR inside", ImportKind::Recibos, "200501",
+     fee(kWorker, "123", kDate, "1" + kCr + "2", "1", "", ""), "0869", 0, ""},
+    {"fee amount twenty 9s", ImportKind::Recibos, "200501",
+     fee(kWorker, "123", kDate, QString(20, QLatin1Char('9')), "1", "", ""), "0862", 0, ""},
+    {"fee amount thirteen 9s", ImportKind::Recibos, "200501",
+     fee(kWorker, "123", kDate, QString(13, QLatin1Char('9')), "1", "", ""), "0862", 0, ""},
+    {"fee amount twelve 9s", ImportKind::Recibos, "200501",
+     fee(kWorker, "123", kDate, QString(12, QLatin1Char('9')), "1", "", ""), "", 11,
+     "999999999999"},
+    {"P amount a point alone", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", ".", "01", "F001", "10/03/2013", "150.00"), "0905", 0, ""},
+    {"P amount with a CR inside", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", "1" + kCr + "2", "01", "F001", "10/03/2013", "150.00"), "0906", 0, ""},
+    {"P amount a lone CR", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", kCr, "01", "F001", "10/03/2013", "150.00"), "0906", 0, ""},
+    {"P amount with a backspace", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", kBs + "5", "01", "F001", "10/03/2013", "150.00"), "0906", 0, ""},
+    {"P payment amount a point alone", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", "150.00", "01", "F001", "10/03/2013", "."), "0944", 0, ""},
+    {"P credit note amount a point alone", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", "150.00", "07", "F001", "10/03/2013", "."), "0944", 0, ""},
+    {"P payment amount with a CR", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", "150.00", "01", "F001", "10/03/2013", "15" + kCr), "0906", 0, ""},
+    {"P payment amount point five passes", ImportKind::Percepciones, "201312",
+     p("0001", "15/03/2013", "150.00", "01", "F001", "10/03/2013", ".5"), "", 9, ".5"},
+    {"PI amount a point alone", ImportKind::PercepcionesPI, "201312",
+     kAgent + QStringLiteral("|01|F001|1|10/03/2013|.|"), "0944", 0, ""},
+    {"PI amount a lone CR", ImportKind::PercepcionesPI, "201312",
+     kAgent + QStringLiteral("|01|F001|1|10/03/2013|") + kCr + QLatin1Char('|'), "0970", 0, ""},
+    {"R amount a point alone", ImportKind::Retenciones, "201312", rAmounts(".", "01", "100"),
+     "0905", 0, ""},
+    {"R amount with a CR inside", ImportKind::Retenciones, "201312",
+     rAmounts("1" + kCr + "2", "01", "100"), "0906", 0, ""},
+    {"R payment amount a point alone", ImportKind::Retenciones, "201312",
+     rAmounts("100", "01", "."), "0944", 0, ""},
+    {"R credit note amount a point alone", ImportKind::Retenciones, "201312",
+     rAmounts("100", "07", "."), "0944", 0, ""},
+    {"R payment amount a lone CR", ImportKind::Retenciones, "201312", rAmounts("100", "01", kCr),
+     "0946", 0, ""},
+    {"L amount a point alone", ImportKind::Liquidaciones, "201801", l("1", "."), "0905", 0, ""},
+    {"L amount with a backspace", ImportKind::Liquidaciones, "201801", l("1", kBs + "1"), "0906", 0,
+     ""},
+    {"L amount two points and no digit", ImportKind::Liquidaciones, "201801", l("1", ".."), "0907",
+     0, ""},
 };
 
 class LineChecks : public ::testing::TestWithParam<Case> {};

@@ -478,8 +478,9 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
     }
 }
 
-// A field that its check takes but its column cannot hold is an ordinary
-// reject with the field's own code; the lines around it are imported.
+// A field that its column cannot hold, or an amount that is no number, is
+// an ordinary reject with the field's own code; the lines around it are
+// imported.
 TEST_F(Runs, AFieldItsColumnCannotHoldIsRejectedWithItsCode) {
     const QString receipt = kWorker + QStringLiteral("|PEREZ|LOPEZ|JUAN|1|%1|15/01/2005|%2|1|5|||");
     const QString pi = kAgent + QStringLiteral("|01|%1|%2|10/03/2013|10.00|");
@@ -516,6 +517,22 @@ TEST_F(Runs, AFieldItsColumnCannotHoldIsRejectedWithItsCode) {
          "200501",
          {receipt.arg("1", "250"), receipt.arg("2", "."), receipt.arg("3", "250")},
          "El importe del recibo no puede estar en blanco ni ser cero"},
+        {"receipt amount of twenty digits",
+         ImportKind::Recibos,
+         "200501",
+         {receipt.arg("1", "250"), receipt.arg("2", QString(20, QLatin1Char('9'))),
+          receipt.arg("3", "250")},
+         "El importe del recibo es demasiado grande"},
+        {"perception amount with a carriage return inside",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", "1\r2", "F001"), pLine("3", "10", "F001")},
+         "El importe del comprobante de percepción contiene letras o caracteres no válidos"},
+        {"perception amount without a digit",
+         ImportKind::Percepciones,
+         "201312",
+         {pLine("1", "10", "F001"), pLine("2", ".", "F001"), pLine("3", "10", "F001")},
+         "El importe del comprobante de percepción no es válido"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
