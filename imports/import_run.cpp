@@ -1,6 +1,7 @@
 #include "imports/import_run.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -167,13 +168,51 @@ private:
 
 // ---- The reject pair -------------------------------------------------------------------
 
+// Why the pair could not be written or put in place: the error's number and
+// the system's text for it, or, when something other than a regular file
+// stands where the pair is written aside, the whole message that says so.
+struct PairFailure {
+    int number = 0;
+    QString text;
+    QString blocked;
+};
+
+// A file of a waiting pair that was lost before it was put in place.
+enum class LostFile { None, Log, Err };
+
+// What stands at a name instead of a regular file, as a message names it;
+// empty when nothing or a regular file is there.
+QString obstacleAt(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("una carpeta");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("un enlace");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("una tubería con nombre (FIFO)");
+    return QStringLiteral("un archivo especial");
+}
+
+// The device and file number of a regular file at the name (empty when
+// there is none): a rename keeps them, so the .Log put in place is known
+// as the one written aside.
+QString fileIdentity(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QString();
+    return QString::number(static_cast<qulonglong>(st.st_dev)) + QLatin1Char(':') +
+           QString::number(static_cast<qulonglong>(st.st_ino));
+}
+
 // Writes the rejects of a run beside the pair and puts them in place once
 // the run has committed. The first reject checks that the pair can be
 // replaced.
 class RejectPair {
 public:
     RejectPair(const QString& logPath, const QString& errPath)
-        : logPath_(platform::nativePath(logPath)), errPath_(platform::nativePath(errPath)) {}
+        : logShown_(logPath),
+          errShown_(errPath),
+          logPath_(platform::nativePath(logPath)),
+          errPath_(platform::nativePath(errPath)) {}
     ~RejectPair() {
         log_.close();
         err_.close();
@@ -189,80 +228,135 @@ public:
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
 
-    // False with the error's number and text when a file cannot be written.
-    bool write(const QByteArray& logLine, const QString& errText, int& number, QString& text) {
+    // The identity of the .Log written aside, noted with the rows.
+    QString asideLogIdentity() const { return fileIdentity(aside(logPath_)); }
+
+    // False with the reason when a file cannot be written.
+    bool write(const QByteArray& logLine, const QString& errText, PairFailure& f) {
         if (!started_) {
             // Only a regular file at a name is replaced: a link, a folder or
             // a FIFO there is refused, never followed or waited on.
             for (const QString& target : {logPath_, errPath_}) {
                 const QFileInfo info(target);
-                if (!info.absoluteDir().exists()) return fail(76, number, text);
+                if (!info.absoluteDir().exists()) return fail(76, f);
                 QFile probe;
                 if ((info.exists() || info.isSymLink()) &&
                     !platform::openResultFile(probe, target, platform::ResultMode::Keep))
-                    return fail(70, number, text);
+                    return fail(70, f);
             }
             int error = 0;
-            if (!platform::openResultFile(log_, aside(logPath_), platform::ResultMode::Replace,
-                                          &error) ||
-                !platform::openResultFile(err_, aside(errPath_), platform::ResultMode::Replace,
-                                          &error))
-                return fail(error == ENOSPC ? 61 : 70, number, text);
+            for (const QString& target : {logPath_, errPath_}) {
+                QFile& file = target == logPath_ ? log_ : err_;
+                if (!platform::openResultFile(file, aside(target), platform::ResultMode::Replace,
+                                              &error)) {
+                    if (!blocked(aside(target), f)) fail(error == ENOSPC ? 61 : 70, f);
+                    return false;
+                }
+            }
             started_ = true;
         }
         const QByteArray errLine = platform::toCp1252(errText);
         if (log_.write(logLine + "\r\n") < 0 || err_.write(errLine + "\r\n") < 0)
-            return fail(61, number, text);
+            return fail(61, f);
         return true;
     }
 
     // The pair aside is whole on disk before the run commits.
-    bool close(int& number, QString& text) {
+    bool close(PairFailure& f) {
         if (!started_) return true;
         const bool whole = log_.flush() && err_.flush() && ::fsync(log_.handle()) == 0 &&
                            ::fsync(err_.handle()) == 0;
         log_.close();
         err_.close();
-        return whole || fail(61, number, text);
+        return whole || fail(61, f);
     }
 
     // The run has committed: its pair stays aside until it is in place.
     void committed() { committed_ = true; }
 
     // Puts the pair aside in place of the earlier one, the .Log first. A
-    // file already put in place (by an attempt cut short) is passed over.
-    bool place(int& number, QString& text, const std::function<void()>& logPlaced = {}) const {
+    // .Log already put in place by an attempt cut short is passed over: it
+    // is known by `logId`, the identity it had aside (empty when unknown,
+    // taken then as put in place). A file of the pair lost while it waited
+    // aside takes the earlier file of its name away before the other one
+    // is put in place, so that the pair on disk never mixes two runs;
+    // `lost` says which.
+    bool place(PairFailure& f, LostFile& lost, const QString& logId,
+               const std::function<void()>& logPlaced = {}) const {
+        lost = LostFile::None;
+        // Only the regular files written aside are put in place.
+        for (const QString& target : {logPath_, errPath_})
+            if (blocked(aside(target), f)) return false;
+        const bool logAside = QFileInfo::exists(aside(logPath_));
+        const bool errAside = QFileInfo::exists(aside(errPath_));
+        if (logAside && !errAside) lost = LostFile::Err;
+        if (!logAside && errAside && !logId.isEmpty() && fileIdentity(logPath_) != logId)
+            lost = LostFile::Log;
+        if (lost != LostFile::None) {
+            const QString& earlier = lost == LostFile::Log ? logPath_ : errPath_;
+            if (::unlink(QFile::encodeName(earlier).constData()) != 0 && errno != ENOENT)
+                return fail(70, f);
+        }
         for (const QString& target : {logPath_, errPath_}) {
-            // Only the regular file written aside is put in place.
-            const QFileInfo from(aside(target));
-            if (from.isSymLink() || (from.exists() && !from.isFile()))
-                return fail(70, number, text);
             if (std::rename(QFile::encodeName(aside(target)).constData(),
                             QFile::encodeName(target).constData()) != 0 &&
                 errno != ENOENT)
-                return fail(errno == ENOSPC ? 61 : 70, number, text);
-            if (target == logPath_ && logPlaced) logPlaced();
+                return fail(errno == ENOSPC ? 61 : 70, f);
+            if (target == logPath_ && logAside && logPlaced) logPlaced();
         }
         return true;
+    }
+
+    // The message after a waiting pair was put in place without one of its
+    // files.
+    QString lostText(LostFile lost) const {
+        if (lost == LostFile::Log)
+            return QStringLiteral(
+                       "Se perdió el Archivo Log de la última importación: quedó solo su "
+                       "archivo de errores ") +
+                   errShown_ + QStringLiteral(", sin el Archivo Log ") + logShown_ +
+                   QLatin1Char('.');
+        return QStringLiteral(
+                   "Se perdió el archivo de errores de la última importación: quedó solo su "
+                   "Archivo Log ") +
+               logShown_ + QStringLiteral(", sin el archivo de errores ") + errShown_ +
+               QLatin1Char('.');
     }
 
 private:
     // Where a file of the pair is written until the pair is put in place.
     static QString aside(const QString& target) { return target + QStringLiteral(".new"); }
 
-    static bool fail(int n, int& number, QString& text) {
-        number = n;
+    // True, with the message naming it, when something other than a regular
+    // file stands at a name where the pair is written aside: it is neither
+    // written through, waited on nor taken away.
+    bool blocked(const QString& name, PairFailure& f) const {
+        const QString what = obstacleAt(name);
+        if (what.isEmpty()) return false;
+        fail(70, f);
+        const QString shown =
+            (name.startsWith(logPath_) ? logShown_ : errShown_) + QStringLiteral(".new");
+        f.blocked = QStringLiteral("No se puede usar el archivo ") + shown +
+                    QStringLiteral(": en su lugar hay ") + what +
+                    QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        return true;
+    }
+
+    static bool fail(int n, PairFailure& f) {
+        f.number = n;
+        f.blocked.clear();
         switch (n) {
             case 76:
-                text = QStringLiteral("No se ha encontrado la ruta de acceso");
+                f.text = QStringLiteral("No se ha encontrado la ruta de acceso");
                 break;
             default:
-                text = platform::genericErrorText(n);
+                f.text = platform::genericErrorText(n);
                 break;
         }
         return false;
     }
 
+    QString logShown_, errShown_;
     QString logPath_, errPath_;
     QFile log_, err_;
     bool started_ = false;
@@ -273,6 +367,9 @@ private:
 // written in the run's own transaction, so it stands exactly when the
 // run's rows do, and taken away once the pair is in place.
 const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
+// The identity of the .Log the note's pair wrote aside, so that a .Log put
+// in place before a kill is told from an earlier one.
+const QString kPendingLogColumn = QStringLiteral("log_file");
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -398,7 +495,9 @@ private:
                         const QString& key, bool& duplicate);
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
-    void rejectFailure(int number, const QString& description);
+    void rejectFailure(const PairFailure& f);
+    std::optional<QString> pendingPair();
+    bool pendingHasIdentity();
     void afterCommitFailure(const QString& what, int number, const QString& description);
     bool settlePair();
     bool finish();
@@ -454,29 +553,48 @@ void Run::reached(EndStep step) {
     if (rq_.reached) rq_.reached(step);
 }
 
+// True when the note of a pair aside holds the identity of its .Log (a
+// table made before it did holds the base name only).
+bool Run::pendingHasIdentity() {
+    for (const platform::ColumnDef& c : db_.columns(kPendingPairs))
+        if (c.name.compare(kPendingLogColumn, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The note of this declaration's pair aside: none, or the identity of its
+// .Log (empty when the note does not hold it).
+std::optional<QString> Run::pendingPair() {
+    if (!db_.tableExists(kPendingPairs)) return std::nullopt;
+    const QList<QVariantList> found =
+        rows(db_,
+             QStringLiteral("SELECT ") +
+                 (pendingHasIdentity() ? kPendingLogColumn : QStringLiteral("NULL")) +
+                 QStringLiteral(" FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
+             {r_.paths.baseName});
+    if (found.isEmpty()) return std::nullopt;
+    return found.first().at(0).toString();
+}
+
 // Before anything else: a pair that a committed run left aside is put in
 // place (its rows are in the database); anything else aside is taken away.
 bool Run::settlePair() {
     RejectPair pair(r_.paths.logFile, r_.paths.errFile);
-    const QVariantList base{r_.paths.baseName};
-    if (!db_.tableExists(kPendingPairs) ||
-        db_.scalar(QStringLiteral("SELECT count(*) FROM ") + kPendingPairs +
-                       QStringLiteral(" WHERE base_name = ?"),
-                   base)
-                .toInt() == 0) {
+    const std::optional<QString> logId = pendingPair();
+    if (!logId) {
         pair.removeLeftovers();
         return true;
     }
-    int number = 0;
-    QString text;
-    if (!pair.place(number, text)) {
-        rejectFailure(number, text);
+    PairFailure f;
+    LostFile lost = LostFile::None;
+    if (!pair.place(f, lost, *logId)) {
+        rejectFailure(f);
         return false;
     }
     // Gone before this run writes a pair aside of its own.
     db_.exec(
         QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
-        base, platform::ExecMode::FailOnError);
+        {r_.paths.baseName}, platform::ExecMode::FailOnError);
+    if (lost != LostFile::None) MsgBox(pair.lostText(lost), platform::vbExclamation, rq_.caption);
     return true;
 }
 
@@ -484,19 +602,27 @@ bool Run::settlePair() {
 // and the note of the pair aside are committed together, then the pair is
 // put in place. False when the run ended there, its message shown.
 bool Run::finish() {
-    int number = 0;
-    QString text;
+    PairFailure f;
+    QString logId;
     if (pair_->started()) {
-        if (!pair_->close(number, text)) {
-            rejectFailure(number, text);
+        if (!pair_->close(f)) {
+            rejectFailure(f);
             return false;
         }
         db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
-                     QStringLiteral(" (base_name TEXT PRIMARY KEY)"),
+                     QStringLiteral(" (base_name TEXT PRIMARY KEY, ") + kPendingLogColumn +
+                     QStringLiteral(" TEXT)"),
                  {}, platform::ExecMode::FailOnError);
+        if (!pendingHasIdentity())
+            db_.exec(QStringLiteral("ALTER TABLE ") + kPendingPairs +
+                         QStringLiteral(" ADD COLUMN ") + kPendingLogColumn +
+                         QStringLiteral(" TEXT"),
+                     {}, platform::ExecMode::FailOnError);
+        logId = pair_->asideLogIdentity();
         db_.exec(QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
-                     QStringLiteral(" (base_name) VALUES (?)"),
-                 {r_.paths.baseName}, platform::ExecMode::FailOnError);
+                     QStringLiteral(" (base_name, ") + kPendingLogColumn +
+                     QStringLiteral(") VALUES (?, ?)"),
+                 {r_.paths.baseName, logId}, platform::ExecMode::FailOnError);
     }
     reached(EndStep::PairAside);
     db_.commit();
@@ -505,16 +631,18 @@ bool Run::finish() {
     reached(EndStep::Committed);
     if (!pair_->started()) return true;
     pair_->committed();
-    if (!pair_->place(number, text, [this] { reached(EndStep::LogPlaced); })) {
+    LostFile lost = LostFile::None;
+    if (!pair_->place(f, lost, logId, [this] { reached(EndStep::LogPlaced); })) {
         // It stays aside, and the next run puts it in place; the listing
         // would read the earlier .Err.
         pairAside_ = true;
         afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
                                r_.paths.logFile + QLatin1Char('.'),
-                           number, text);
+                           f.number, f.text);
         return true;
     }
     reached(EndStep::PairPlaced);
+    if (lost != LostFile::None) MsgBox(pair_->lostText(lost), platform::vbExclamation, rq_.caption);
     try {
         db_.exec(
             QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
@@ -525,10 +653,11 @@ bool Run::finish() {
     return true;
 }
 
-void Run::rejectFailure(int number, const QString& description) {
+void Run::rejectFailure(const PairFailure& f) {
     if (db_.inTransaction()) db_.rollback();
-    MsgBox(graboLogFailureText(number, description, r_.paths.logFile), platform::vbCritical,
-           QStringLiteral("Error"));
+    MsgBox(
+        f.blocked.isEmpty() ? graboLogFailureText(f.number, f.text, r_.paths.logFile) : f.blocked,
+        platform::vbCritical, QStringLiteral("Error"));
     r_.outcome = ImportOutcome::RejectWriteFailed;
     r_.labelsSet = true;
     r_.lblTransferidos = QStringLiteral("0 Importados");
@@ -539,10 +668,9 @@ void Run::rejectFailure(int number, const QString& description) {
 bool Run::reject(const QByteArray& raw, const QString& key, const QString& code) {
     ++r_.rejected;
     const bool found = errorTexts_.contains(code);
-    int number = 0;
-    QString text;
-    if (!pair_->write(raw, errLine(v_, key, code, found, errorTexts_.value(code)), number, text)) {
-        rejectFailure(number, text);
+    PairFailure f;
+    if (!pair_->write(raw, errLine(v_, key, code, found, errorTexts_.value(code)), f)) {
+        rejectFailure(f);
         return false;
     }
     return true;

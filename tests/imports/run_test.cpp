@@ -405,10 +405,12 @@ TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
     expectFullDiskFailure([&] { fs.fill(); }, [&] { fs.free(); });
 }
 
-// Only a regular file is replaced by the pair: a link or a FIFO at the
-// .Log or the .Err ends the run as a pair that cannot be written, at once
-// and touching nothing outside. What stands where the pair is written
-// aside is a leftover, taken away (never followed) before the run writes.
+// Only a regular file is replaced by the pair: a link, a FIFO or a folder
+// at the .Log or the .Err ends the run as a pair that cannot be written, at
+// once and touching nothing outside. What stands where the pair is written
+// aside is a leftover, taken away (never followed) before the run writes;
+// a folder there, which is not taken away, ends the run with a message
+// that names it.
 TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
     using testsupport::Planted;
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
@@ -422,7 +424,7 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
         {errPath() + QStringLiteral(".new"), true},
     };
     for (const auto& n : names) {
-        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo}) {
+        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo, Planted::Folder}) {
             SCOPED_TRACE(n.name.toStdString() + " " + Planted::kindName(kind));
             const QString path = platform::nativePath(n.name);
             for (const auto& other : names) QFile::remove(platform::nativePath(other.name));
@@ -434,7 +436,15 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
             planted.writerDone();
             EXPECT_FALSE(planted.writerWaited());
             EXPECT_TRUE(planted.victimUntouched());
-            if (n.aside) {
+            if (n.aside && kind == Planted::Folder) {
+                EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+                EXPECT_EQ(boxes_.last().prompt,
+                          QStringLiteral("No se puede usar el archivo ") + n.name +
+                              QStringLiteral(": en su lugar hay una carpeta.\nRetírelo e intente "
+                                             "nuevamente por favor."));
+                EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+                EXPECT_TRUE(QFileInfo(path).isDir());
+            } else if (n.aside) {
                 EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
                 EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
                 // Read only a regular file: a FIFO put in place would wait.
@@ -476,6 +486,33 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
         for (const QString& aside : {logPath(), errPath()})
             EXPECT_FALSE(QFile::exists(platform::nativePath(aside + QStringLiteral(".new"))));
     }
+}
+
+// A note of a pair aside left by a version whose note held the base name
+// only: the pair is finished as it always was, and the next run that
+// rejects a line adds the .Log's identity to the table.
+TEST_F(Runs, ANoteWithoutTheLogsIdentityIsFinishedAsBefore) {
+    db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
+    db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"),
+              {gsFormulario + gsRuc + gsPeriodo});
+    // Killed after its .Log was put in place.
+    for (const auto& [path, bytes] :
+         {std::pair{logPath(), "placed\r\n"}, std::pair{errPath(), "earlier\r\n"},
+          std::pair{errPath() + QStringLiteral(".new"), "placed\r\n"}}) {
+        QFile f(platform::nativePath(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    writeImport(ImportKind::Percepciones, {QStringLiteral("a|b|")});
+    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::FieldCountRefused);
+    EXPECT_EQ(boxes_.count(), 1);
+    EXPECT_EQ(logBytes(), "placed\r\n");
+    EXPECT_EQ(errBytes(), "placed\r\n");
+
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(logBytes(), crlf({pLine("2", "12a", "F001")}));
+    EXPECT_EQ(db_->columns(QStringLiteral("PENDING_PAIR")).size(), 2);
 }
 
 // A field that its column cannot hold, or an amount that is no number, is
@@ -684,6 +721,44 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // The earlier pair and no rows, then a run of `lines` killed at `step`.
+    void killAt(EndStep step, const QStringList& lines) const {
+        for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kEarlier);
+        }
+        {
+            auto db = install_.open();
+            db->exec("DELETE FROM TMPF985PERCAB");
+            db->exec("DELETE FROM TMPF985PERDET");
+        }
+        writeImport(lines);
+        runKilledAt(step);
+    }
+    // The next run, which settles the pair first, on a file that its field
+    // count refuses: how it ended, the texts of its boxes and the detail
+    // rows after it.
+    struct Next {
+        ImportOutcome outcome;
+        QStringList prompts;
+        int rows;
+    };
+    Next next() const {
+        testsupport::ScriptedMessages boxes;
+        auto db = install_.open();
+        setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+        writeImport({QStringLiteral("a|b|")});
+        ImportRequest rq;
+        rq.kind = ImportKind::Percepciones;
+        rq.folder = in_;
+        rq.db = db.get();
+        Next n{runImport(rq).outcome, {}, 0};
+        goBaseDatos = nullptr;
+        for (const auto& b : boxes.shown()) n.prompts << b.prompt;
+        n.rows = db->scalar("select count(*) from TMPF985PERDET").toInt();
+        return n;
+    }
 
     const QByteArray kEarlier = "earlier\r\n";
     testsupport::TempInstall install_;
@@ -726,36 +801,15 @@ TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
                  {EndStep::Committed, true},
                  {EndStep::LogPlaced, true},
                  {EndStep::PairPlaced, true}};
+    // The next run settles the pair first, whatever it comes to.
+    auto settle = [&] {
+        const Next n = next();
+        EXPECT_EQ(n.outcome, ImportOutcome::FieldCountRefused);
+        return n.rows;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
-        for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(kEarlier);
-        }
-        {
-            auto db = install_.open();
-            db->exec("DELETE FROM TMPF985PERCAB");
-            db->exec("DELETE FROM TMPF985PERDET");
-        }
-        writeImport({pLine("1", "10", "F001"), rejected});
-        runKilledAt(c.step);
-
-        // The next run settles the pair first, whatever it comes to (here
-        // a file refused by its field count).
-        auto settle = [&] {
-            testsupport::ScriptedMessages boxes;
-            auto db = install_.open();
-            setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
-            writeImport({QStringLiteral("a|b|")});
-            ImportRequest rq;
-            rq.kind = ImportKind::Percepciones;
-            rq.folder = in_;
-            rq.db = db.get();
-            EXPECT_EQ(runImport(rq).outcome, ImportOutcome::FieldCountRefused);
-            goBaseDatos = nullptr;
-            return db->scalar("select count(*) from TMPF985PERDET").toInt();
-        };
+        killAt(c.step, {pLine("1", "10", "F001"), rejected});
         EXPECT_EQ(settle(), c.committed ? 1 : 0);
         const QByteArray log = c.committed ? platform::toCp1252(rejected) + "\r\n" : kEarlier;
         EXPECT_EQ(read(pairFile(".Log")), log);
@@ -768,6 +822,75 @@ TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
         runKilledAt(EndStep::PairAside);
         EXPECT_EQ(settle(), c.committed ? 1 : 0);
         EXPECT_EQ(read(pairFile(".Log")), log);
+    }
+}
+
+// A waiting pair that loses a file while it waits: the next run refuses
+// what stands at its name, naming it, and touches nothing; once that is
+// gone, the other file is put in place and the earlier file of the lost
+// one's name is taken away, so that the pair never mixes two runs, and a
+// message says so, once.
+TEST_F(KilledRun, APairThatLostAFileWhileWaitingIsPlacedWithoutTheEarlierOne) {
+    using testsupport::Planted;
+    const QString rejected = pLine("2", "12a", "F001");
+    const QByteArray log = platform::toCp1252(rejected) + "\r\n";
+    const QByteArray err = platform::toCp1252(QString::fromUtf8(
+        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
+        "caracteres no válidos\r\n"));
+    const struct {
+        Planted::Kind kind;
+        const char* what;
+    } kinds[] = {{Planted::Link, "un enlace"},
+                 {Planted::Fifo, "una tubería con nombre (FIFO)"},
+                 {Planted::Folder, "una carpeta"}};
+    const QString fieldCount =
+        QStringLiteral("El archivo de importación no tiene el número de campos correctos");
+    for (const bool lostLog : {true, false}) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(lostLog ? ".Log.new " : ".Err.new ") + k.what);
+            killAt(EndStep::Committed, {pLine("1", "10", "F001"), rejected});
+            const QString aside = pairFile(lostLog ? ".Log.new" : ".Err.new");
+            ASSERT_TRUE(QFile::remove(aside));
+            {
+                Planted planted(k.kind, aside, install_.sysPath() + QStringLiteral("victim.txt"));
+                ASSERT_TRUE(planted.planted());
+                const Next refused = next();
+                planted.writerDone();
+                EXPECT_FALSE(planted.writerWaited());
+                EXPECT_TRUE(planted.victimUntouched());
+                EXPECT_EQ(refused.outcome, ImportOutcome::RejectWriteFailed);
+                EXPECT_EQ(refused.rows, 1);
+                EXPECT_EQ(
+                    refused.prompts,
+                    QStringList{QStringLiteral("No se puede usar el archivo ") + aside +
+                                QStringLiteral(": en su lugar hay ") + QString::fromUtf8(k.what) +
+                                QStringLiteral(".\nRetírelo e intente nuevamente por favor.")});
+                EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+                EXPECT_EQ(read(pairFile(".Err")), kEarlier);
+            }
+
+            const Next placed = next();
+            EXPECT_EQ(placed.outcome, ImportOutcome::FieldCountRefused);
+            EXPECT_EQ(placed.rows, 1);
+            const QString lost =
+                lostLog ? QStringLiteral(
+                              "Se perdió el Archivo Log de la última importación: "
+                              "quedó solo su archivo de errores ") +
+                              pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
+                              pairFile(".Log") + QLatin1Char('.')
+                        : QStringLiteral(
+                              "Se perdió el archivo de errores de la última "
+                              "importación: quedó solo su Archivo Log ") +
+                              pairFile(".Log") + QStringLiteral(", sin el archivo de errores ") +
+                              pairFile(".Err") + QLatin1Char('.');
+            EXPECT_EQ(placed.prompts, (QStringList{lost, fieldCount}));
+            EXPECT_EQ(read(pairFile(".Log")), lostLog ? QByteArray("<missing>") : log);
+            EXPECT_EQ(read(pairFile(".Err")), lostLog ? err : QByteArray("<missing>"));
+            for (const char* ext : {".Log.new", ".Err.new"})
+                EXPECT_FALSE(QFileInfo::exists(pairFile(ext))) << ext;
+
+            EXPECT_EQ(next().prompts, QStringList{fieldCount});
+        }
     }
 }
 
