@@ -223,6 +223,33 @@ TEST_F(Hardening, ABrokenLockIsTakenOverAndAnOddOneRefused) {
     }
 }
 
+// A settings file that is there but cannot be read stops the run at the
+// read, with a box that says so and names it; nothing is written.
+TEST_F(Hardening, SettingsThatCannotBeReadStopTheRunAtTheRead) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString settings = outsideDir() + QStringLiteral("/Halvex.INI");
+    qputenv("HALVEX_INI", QFile::encodeName(settings));
+    using testsupport::Planted;
+    for (const Planted::Kind kind : {Planted::Folder, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, settings);
+        ASSERT_TRUE(planted.planted());
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt.toStdString(),
+                  (QStringLiteral("No se pudo leer el archivo ") + settings).toStdString());
+        EXPECT_EQ(boxes_.last().title, QStringLiteral("Error en la información a enviar"));
+        EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
+        EXPECT_FALSE(QFile::exists(errPath()));
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
+    qputenv("HALVEX_INI", QFile::encodeName(iniPath()));
+}
+
 // Brisel run as a user other than root (modes bind no one else), nobody
 // at a display, on the installation handed to that user; its lock in a
 // runtime folder of that user's.
@@ -321,6 +348,29 @@ TEST_F(OtherUserRun, StaleLocksTheUserCannotWriteAreTakenOver) {
     EXPECT_TRUE(QFile::exists(lockPath()));
     EXPECT_FALSE(QFile::exists(errPath()));
     EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// A settings file whose mode keeps the user from reading it stops the run
+// at the read, naming it; it stays as it was.
+TEST_F(OtherUserRun, SettingsTheUserCannotReadStopTheRunAtTheRead) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QByteArray settings = rawFile(iniPath());
+    handOver();
+    for (const mode_t mode : {mode_t(0000), mode_t(0200)}) {
+        SCOPED_TRACE(mode);
+        plant(iniPath(), settings, mode, false);
+        const Outcome o = run();
+        EXPECT_EQ(o.status, checker::kFailed);
+        EXPECT_EQ(o.err.toStdString(),
+                  (QStringLiteral("Error en la información a enviar: No se pudo leer el archivo ") +
+                   iniPath() + QLatin1Char('\n'))
+                      .toStdString());
+        ::chmod(QFile::encodeName(iniPath()).constData(), 0600);
+        EXPECT_EQ(rawFile(iniPath()), settings);
+        EXPECT_FALSE(QFile::exists(errPath()));
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
 }
 
 // Without a runtime folder the lock goes to the user's folder in the
