@@ -158,13 +158,26 @@ int Main000::Main(const QStringList& arguments) {
 
 bool Main000::LeeConfiguracion() {
     const QString ini = platform::halvexIniPath();
+    // A settings file that is missing reads as empty; one that is there
+    // and cannot be read stops the run here, before anything is written.
+    bool leido = true;
     auto lee = [&](const char* clave) {
-        return trimBlanks(
-            platform::readProfileString(QStringLiteral("Options"), QLatin1String(clave), ini));
+        int error = 0;
+        const QString valor = trimBlanks(platform::readProfileString(
+            QStringLiteral("Options"), QLatin1String(clave), ini, &error));
+        if (error != 0) leido = false;
+        return valor;
+    };
+    const auto ilegible = [&] {
+        MsgBox(QStringLiteral("No se pudo leer el archivo ") + platform::nativePath(ini),
+               platform::vbCritical | platform::vbOKOnly, kTituloError);
+        return false;
     };
     gsSysPath = lee("SysPath");
+    if (!leido) return ilegible();
     if (!gsSysPath.isEmpty()) QDir::setCurrent(platform::nativePath(gsSysPath));
     gsArchivoBase = lee("DBPath") + lee("DBName");
+    if (!leido) return ilegible();
     if (!ConectaBaseDatos()) return false;
     gsDirTmp = gsSysPath + QStringLiteral("TMP\\");
     return true;

@@ -42,8 +42,9 @@ public:
     // arrives as one argument; several arguments are refused.
     int Main(const QStringList& arguments);
 
-    // Settings, folders and database; false when the database could not
-    // be opened (its box has been shown).
+    // Settings, folders and database; false when the settings file is
+    // there but cannot be read, or the database could not be opened (its
+    // box has been shown).
     bool LeeConfiguracion();
     bool ConectaBaseDatos();
     bool ExisteArchivo(const QString& path);

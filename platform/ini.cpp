@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -62,10 +63,19 @@ bool isKey(const QString& line, const QString& key) {
 
 }  // namespace
 
-QString readProfileString(const QString& section, const QString& key, const QString& file) {
+QString readProfileString(const QString& section, const QString& key, const QString& file,
+                          int* error) {
+    int number = 0;
+    if (error) *error = 0;
     QFile f;
-    if (!openInputFile(f, nativePath(file))) return QString();
+    if (!openInputFile(f, nativePath(file), &number)) {
+        // No file is an empty one; one that is there and cannot be read
+        // is not.
+        if (error && number != ENOENT && number != ENOTDIR) *error = number;
+        return QString();
+    }
     const QList<Line> lines = splitLines(f.readAll());
+    if (error && f.error() != QFileDevice::NoError) *error = EIO;
     bool inSection = false;
     for (const Line& l : lines) {
         const QString text = fromCp1252(l.body);

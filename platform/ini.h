@@ -14,7 +14,12 @@ QString halvexIniPath();
 // of 255 characters: the value after "=" up to the end of its line, at
 // most 254 characters, not trimmed; section and key names match without
 // regard to case; an absent file, section or key gives the empty text.
-QString readProfileString(const QString& section, const QString& key, const QString& file);
+// `error`, when given, is 0 when the file was read or is not there, else
+// the system's error number of a file there that cannot be read (EACCES,
+// EINVAL for a folder, a FIFO or anything else but a regular file, EIO for
+// a read that broke off, ...).
+QString readProfileString(const QString& section, const QString& key, const QString& file,
+                          int* error = nullptr);
 
 // Writes a key: replaces the key's line, or adds it at the end of its
 // section, or adds the section at the end of the file; every other line

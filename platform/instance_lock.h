@@ -2,10 +2,15 @@
 // first: a file held with the system's file lock for the life of the
 // process. The system lets the lock go when the process ends, however it
 // ends, so what the file holds never decides: a file left by a copy that
-// ended, an empty one or one with anything else in it is taken over.
+// ended, an empty one or one with anything else in it is taken over, and
+// so is one whose mode or owner keeps us from writing it, since the file
+// lock is tested on a descriptor opened only to read (or only to write).
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -22,7 +27,8 @@ public:
         Running,   // a running process holds it
         NotAFile,  // a folder, a link or anything else but a regular file
                    // stands at the name; it is left as it is
-        Failed,    // the file cannot be made or opened (see error())
+        Failed,    // the file cannot be made, or it is there and cannot be
+                   // opened in any way to test it (see error())
     };
 
     explicit InstanceLockFile(QString path);
@@ -37,7 +43,8 @@ public:
     const QString& path() const { return path_; }
     // The system's error number of the last Failed.
     int error() const { return error_; }
-    // The message of the last NotAFile or Failed, naming the path; "" after
+    // The message of the last NotAFile or Failed, naming the path (and the
+    // owner of a file that is there but could not be tested); "" after
     // Acquired or Running.
     QString problemText() const;
 
@@ -47,6 +54,7 @@ private:
     QString path_;
     int fd_ = -1;
     int error_ = 0;
+    std::optional<uid_t> owner_;  // of a file there that could not be tested
     Outcome last_ = Outcome::Failed;
 };
 

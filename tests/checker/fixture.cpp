@@ -33,6 +33,10 @@ QStringList headerLines() {
 }
 
 void Installation::SetUp() {
+    // Given back at the end, so that the next test's folder is made in the
+    // machine's temporary folder again, not in this one's.
+    savedTmpdir_ =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
     ASSERT_TRUE(root_.isValid());
     // The single-instance lock lives in the temp folder: each test has its
     // own, and the programs it starts share it.
@@ -64,6 +68,10 @@ void Installation::SetUp() {
 void Installation::TearDown() {
     platform::setNow(QDateTime());
     db_.reset();
+    if (savedTmpdir_)
+        qputenv("TMPDIR", *savedTmpdir_);
+    else
+        qunsetenv("TMPDIR");
 }
 
 void Installation::sql(const QString& statement, const QVariantList& params) {

@@ -61,6 +61,7 @@ protected:
     QStringList failureLines(const QString& base = baseName()) const;
 
     QTemporaryDir root_;
+    std::optional<QByteArray> savedTmpdir_;
     std::unique_ptr<platform::Database> db_;
     testsupport::ScriptedMessages boxes_;
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSysInfo>
 #include <functional>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/text.h"
 #include "tests/checker/fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 #include "tests/support/write_limit.h"
 
@@ -218,6 +220,156 @@ TEST_F(Hardening, ABrokenLockIsTakenOverAndAnOddOneRefused) {
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+}
+
+// A settings file that is there but cannot be read stops the run at the
+// read, with a box that says so and names it; nothing is written.
+TEST_F(Hardening, SettingsThatCannotBeReadStopTheRunAtTheRead) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QString settings = outsideDir() + QStringLiteral("/Halvex.INI");
+    qputenv("HALVEX_INI", QFile::encodeName(settings));
+    using testsupport::Planted;
+    for (const Planted::Kind kind : {Planted::Folder, Planted::Fifo}) {
+        SCOPED_TRACE(Planted::kindName(kind));
+        Planted planted(kind, settings);
+        ASSERT_TRUE(planted.planted());
+        boxes_.clear();
+        EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+        planted.writerDone();
+        EXPECT_FALSE(planted.writerWaited());
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt.toStdString(),
+                  (QStringLiteral("No se pudo leer el archivo ") + settings).toStdString());
+        EXPECT_EQ(boxes_.last().title, QStringLiteral("Error en la información a enviar"));
+        EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
+        EXPECT_FALSE(QFile::exists(errPath()));
+        EXPECT_FALSE(QFile::exists(txtPath()));
+    }
+    qputenv("HALVEX_INI", QFile::encodeName(iniPath()));
+}
+
+// Brisel run as a user other than root (modes bind no one else), nobody
+// at a display, on the installation handed to that user; its lock in a
+// runtime folder of that user's.
+class OtherUserRun : public Hardening {
+protected:
+    struct Outcome {
+        int status = -1;
+        QString err;
+    };
+
+    void SetUp() override {
+        Hardening::SetUp();
+        if (qEnvironmentVariable("KORVA_BIN").isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+        user_ = testsupport::OtherUser::find();
+        if (!user_) GTEST_SKIP() << "this run can run nothing as a user other than root";
+        ASSERT_TRUE(QDir(outsideDir()).mkdir(QStringLiteral("run")));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtimeDir()).constData(), 0700), 0);
+    }
+    // Hands the installation over once the test has set it up.
+    void handOver() {
+        ASSERT_TRUE(user_->own(outsideDir()));
+        if (!user_->reaches(outsideDir()))
+            GTEST_SKIP() << "the other user cannot reach " << outsideDir().toStdString();
+    }
+    QString runtimeDir() const { return outsideDir() + QStringLiteral("/run"); }
+    QString lockPath() const { return runtimeDir() + QStringLiteral("/brisel.lock"); }
+
+    Outcome run() {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("KORVA_RUNTIME_DIR"), runtimeDir());
+        p.setProcessEnvironment(env);
+        user_->startAs(p);
+        p.start(qEnvironmentVariable("KORVA_BIN") + QStringLiteral("/brisel"), {commandLine()});
+        if (!p.waitForFinished(60000)) return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    // Plants a file with the mode, the user's own or root's.
+    void plant(const QString& path, const QByteArray& contents, mode_t mode, bool roots) {
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        const QByteArray name = QFile::encodeName(path);
+        if (user_->testIsRoot())
+            ASSERT_EQ(::chown(name.constData(), roots ? 0 : user_->uid(), roots ? 0 : user_->gid()),
+                      0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    }
+
+    std::optional<testsupport::OtherUser> user_;
+};
+
+// A lock file left behind that the user cannot write (its mode, or root's)
+// is taken over and the run goes on; one the user cannot open at all and
+// that is not the user's stops the run with a box that names it and its
+// owner, never one about creating a file that is there.
+TEST_F(OtherUserRun, StaleLocksTheUserCannotWriteAreTakenOver) {
+    seedConsistent();
+    handOver();
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool roots;
+    } taken[] = {
+        {"read only", 0400, false},
+        {"write only", 0200, false},
+        {"no rights at all", 0000, false},
+        {"root's, others may read", 0644, true},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.what);
+        if (c.roots && !user_->testIsRoot()) continue;  // only root can plant it
+        plant(lockPath(), "1\nbrisel\n", c.mode, c.roots);
+        const Outcome o = run();
+        EXPECT_EQ(o.status, checker::kPassed) << o.err.toStdString();
+        EXPECT_EQ(o.err.toStdString(), "");
+        EXPECT_FALSE(QFile::exists(lockPath())) << "taken and let go";
+    }
+    if (!user_->testIsRoot()) return;
+    plant(lockPath(), "1\nbrisel\n", 0600, true);
+    box(QStringLiteral("509"), QStringLiteral("5"));  // a run that got through would write
+    const Outcome o = run();
+    EXPECT_EQ(o.status, checker::kFailed);
+    EXPECT_EQ(o.err.toStdString(),
+              (QStringLiteral("Presentación Telemática: No se puede comprobar el archivo de "
+                              "bloqueo ") +
+               lockPath() +
+               QStringLiteral(", del usuario root. Si el programa no está en ejecución, "
+                              "retírelo y vuelva a intentarlo.\n"))
+                  .toStdString());
+    EXPECT_TRUE(QFile::exists(lockPath()));
+    EXPECT_FALSE(QFile::exists(errPath()));
+    EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// A settings file whose mode keeps the user from reading it stops the run
+// at the read, naming it; it stays as it was.
+TEST_F(OtherUserRun, SettingsTheUserCannotReadStopTheRunAtTheRead) {
+    seedConsistent();
+    box(QStringLiteral("509"), QStringLiteral("5"));
+    const QByteArray settings = rawFile(iniPath());
+    handOver();
+    for (const mode_t mode : {mode_t(0000), mode_t(0200)}) {
+        SCOPED_TRACE(mode);
+        plant(iniPath(), settings, mode, false);
+        const Outcome o = run();
+        EXPECT_EQ(o.status, checker::kFailed);
+        EXPECT_EQ(o.err.toStdString(),
+                  (QStringLiteral("Error en la información a enviar: No se pudo leer el archivo ") +
+                   iniPath() + QLatin1Char('\n'))
+                      .toStdString());
+        ::chmod(QFile::encodeName(iniPath()).constData(), 0600);
+        EXPECT_EQ(rawFile(iniPath()), settings);
+        EXPECT_FALSE(QFile::exists(errPath()));
+        EXPECT_FALSE(QFile::exists(txtPath()));
     }
 }
 

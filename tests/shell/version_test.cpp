@@ -1,6 +1,10 @@
 #include "shell/version.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +15,7 @@
 #include "host/schema.h"
 #include "platform/db.h"
 #include "shell/instance_lock.h"
+#include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 
 namespace {
@@ -120,7 +125,8 @@ TEST(InstanceLock, ABrokenLockIsTakenOverAndAnOddOneRefused) {
     QTemporaryDir runtime;
     qputenv("KORVA_RUNTIME_DIR", runtime.path().toLocal8Bit());
     const QString path = runtime.filePath(QStringLiteral("orvand.lock"));
-    for (const QByteArray& contents : {QByteArray(), QByteArray("\x01basura\n")}) {
+    for (const QByteArray& contents : {QByteArray(), QByteArray("\x01"
+                                                                "basura\n")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
@@ -141,6 +147,95 @@ TEST(InstanceLock, ABrokenLockIsTakenOverAndAnOddOneRefused) {
         EXPECT_FALSE(planted.writerWaited());
         EXPECT_TRUE(planted.victimUntouched());
         EXPECT_FALSE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    }
+    qunsetenv("KORVA_RUNTIME_DIR");
+}
+
+// A lock file left with a mode or an owner that keeps the user from writing
+// it is tested all the same, on whatever it lets the user open (the user's
+// own file that opens in no way first gets its mode back): taken over when
+// no running copy holds it, never when one does. One that cannot be opened
+// at all and is not the user's is refused with a message naming it and its
+// owner. Modes bind a user other than root only: the lock is taken as one.
+TEST(InstanceLock, ALockTheUserCannotWriteIsTestedAllTheSame) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user) GTEST_SKIP() << "this run can run nothing as a user other than root";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(user->own(runtime.path()));
+    if (!user->reaches(runtime.path()))
+        GTEST_SKIP() << "the other user cannot reach " << runtime.path().toStdString();
+    qputenv("KORVA_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString path = runtime.filePath(QStringLiteral("orvand.lock"));
+    const QByteArray name = QFile::encodeName(path);
+    enum Result { Taken, Running, Refused };
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool roots;  // owned by root, not by the user
+        bool held;   // by a running copy
+        Result result;
+    } cases[] = {
+        {"read only", 0400, false, false, Taken},
+        {"write only", 0200, false, false, Taken},
+        {"no rights at all", 0000, false, false, Taken},
+        {"root's, others may read", 0644, true, false, Taken},
+        {"root's, private", 0600, true, false, Refused},
+        {"no rights at all, held", 0000, false, true, Running},
+        {"read only, held", 0400, false, true, Running},
+        {"root's, others may read, held", 0644, true, true, Running},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.roots && !user->testIsRoot()) continue;  // only root can plant it
+        ::unlink(name.constData());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("4242\norvand\n");
+        }
+        int holder = -1;
+        if (c.held) {
+            holder = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        if (user->testIsRoot())
+            ASSERT_EQ(
+                ::chown(name.constData(), c.roots ? 0 : user->uid(), c.roots ? 0 : user->gid()), 0);
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(name.constData(), &before), 0);
+
+        const auto answer = user->call([] {
+            shell::FileInstanceLock lock;
+            if (lock.acquire()) return QByteArray("taken");
+            return lock.problem().toUtf8();
+        });
+        if (holder >= 0) ::close(holder);
+        ASSERT_TRUE(answer.has_value());
+        const QString said = QString::fromUtf8(*answer);
+        struct stat after {};
+        const bool there = ::stat(name.constData(), &after) == 0;
+        switch (c.result) {
+            case Taken:
+                EXPECT_EQ(said.toStdString(), "taken");
+                EXPECT_FALSE(there) << "taken and let go";
+                break;
+            case Running:
+                EXPECT_EQ(said.toStdString(), "") << "a running copy, no problem";
+                ASSERT_TRUE(there);
+                EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+                break;
+            case Refused:
+                EXPECT_TRUE(said.contains(path)) << said.toStdString();
+                EXPECT_TRUE(said.contains(QStringLiteral("del usuario root")))
+                    << said.toStdString();
+                EXPECT_FALSE(said.contains(QStringLiteral("crear"))) << said.toStdString();
+                ASSERT_TRUE(there);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode & 07777, c.mode);
+                break;
+        }
     }
     qunsetenv("KORVA_RUNTIME_DIR");
 }
