@@ -274,6 +274,9 @@ CoeficienteDialog::CoeficienteDialog(declaration::CoeficienteIgv& model, QWidget
         QDialog::reject();
     });
     mirror();
+    // The first cell has the focus at opening, entered as Tab enters it:
+    // plain digits and the typing limit from the first key on.
+    if (cells_[1][1]->isEnabled()) cells_[1][1]->setFocus();
 }
 
 CoeficienteDialog::~CoeficienteDialog() {

@@ -57,6 +57,13 @@ bool typesText(const QKeyEvent* event) {
     return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
 }
 
+// The mask's digit places take whatever Unicode counts as a number (full-
+// width, Arabic-Indic or superscript digits); the masks of these windows
+// mean 0 to 9, and a date or a period of other digits is no date.
+bool digitOtherThanAscii(int key) {
+    return key > 0 && key <= 0xFFFF && QChar(char16_t(key)).isNumber() && (key < '0' || key > '9');
+}
+
 // A key that the handler changed into another character: a paste would
 // store what the user did not paste. Only a change of case is the same key.
 bool changedKey(QChar pasted, int key) {
@@ -164,7 +171,7 @@ bool FilteredEdit::maskTakesWhole(const QString& text) const {
             continue;
         }
         while (at < face.size() && separator(at)) ++at;
-        if (at >= face.size()) return false;
+        if (at >= face.size() || digitOtherThanAscii(c.unicode())) return false;
         probe.clear();
         probe.setCursorPosition(at);
         probe.insert(QString(c));
@@ -228,6 +235,8 @@ void FilteredEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (isReadOnly()) return;
+    // Refused as the mask refuses a letter.
+    if (!inputMask().isEmpty() && digitOtherThanAscii(ascii)) return;
     const int limit = typingLimitNow();
     if (inputMask().isEmpty() && limit > 0 && text().size() - selectedText().size() >= limit)
         return;

@@ -11,6 +11,10 @@
 // does not fit the field's width or typing limit, or one that its mask
 // would take only in part leaves the field as it was, so that a paste can
 // neither store what no key could type nor change or cut a number.
+//
+// A masked field takes only 0 to 9 in its digit places, typed or arriving
+// in one piece; any other digit is refused as a letter is. A text the
+// program writes is shown as it is.
 #pragma once
 
 #include <QLineEdit>

@@ -146,6 +146,32 @@ TEST_F(WindowsTest, CoefficientGridFollowsTypingAndOnlyItsButtonsCloseIt) {
     coef.Cancelar();
 }
 
+// The cell that has the focus when the grid opens is entered as any other
+// cell: it shows its amount in plain digits and takes at most 13 of them,
+// typed or pasted.
+TEST_F(WindowsTest, TheCoefficientGridsFirstCellIsEnteredAtOpening) {
+    gsPeriodo = QStringLiteral("202403");
+    gaCoeficientes[1][1] = QStringLiteral("1234");
+    whileShown(
+        [](QDialog* w) {
+            auto* d = qobject_cast<CoeficienteDialog*>(w);
+            ASSERT_TRUE(d);
+            AssistantEdit* first = d->cell(1, 1);
+            ASSERT_TRUE(first->hasFocus());
+            EXPECT_EQ(first->text(), QStringLiteral("1234"));
+            first->end(false);
+            QApplication::clipboard()->setText(QStringLiteral("12345678901234567"));
+            QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(first->text(), QStringLiteral("1234")) << "a paste past 13 is refused";
+            first->selectAll();
+            QTest::keyClicks(first, QStringLiteral("12345678901234567"));
+            EXPECT_EQ(first->text(), QStringLiteral("1234567890123"));
+        },
+        QStringLiteral("&Aceptar"));
+    show(declaration::ModalWindow::FrmCoeficiente);
+    EXPECT_EQ(gaCoeficientes[1][1], QStringLiteral("1,234,567,890,123"));
+}
+
 TEST_F(WindowsTest, SentDeclarationCoefficientGridIsReadOnly) {
     gsPeriodo = QStringLiteral("202003");
     gbHistorico = true;

@@ -216,6 +216,7 @@ TEST_F(DialogsGuiTest, PastedTextPassesEveryReceiptFieldsKeys) {
         SCOPED_TRACE(w.windowTitle().toStdString());
         EXPECT_FALSE(testsupport::filteredFields(&w).isEmpty());
         EXPECT_THAT(testsupport::pastesUnlikeTyping(&w), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::otherDigitsTaken(&w), ::testing::IsEmpty());
     };
     gsTipoRecibo = "R";
     gsModoTrabajador = "0";

@@ -317,6 +317,7 @@ TEST_F(ListingWindow, APastedPeriodFillsTheMaskWholeOrNotAtAll) {
     QApplication::setActiveWindow(&w);
     w.CmbRuc->setCurrentIndex(0);
     EXPECT_EQ(testsupport::pastesUnlikeTyping(&w), QStringList());
+    EXPECT_EQ(testsupport::otherDigitsTaken(&w), QStringList());
 }
 
 TEST_F(ListingWindow, PeriodEntryChecksAndLists) {

@@ -230,6 +230,43 @@ inline QStringList pastesUnlikeTyping(QWidget* window, const QString& text) {
     return faults;
 }
 
+// Types `text` a character at a time, each key carrying its character, as
+// a keyboard layout or an input method with such characters sends them
+// (QTest::keyClicks sends Latin-1 only).
+inline void typeCharacters(QWidget* field, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Digits that are no 0 to 9: full-width, Arabic-Indic and superscript.
+inline QString otherDigits() {
+    return QStringLiteral("\uFF10\uFF11\u0662\u00B3");
+}
+
+// For every masked field of the window that takes typing: the digits of
+// otherDigits() typed into the emptied field, then pasted by every route;
+// lists each way that put any of them in.
+inline QStringList otherDigitsTaken(QWidget* window) {
+    QStringList faults;
+    for (QLineEdit* field : filteredFields(window)) {
+        if (field->inputMask().isEmpty()) continue;
+        const QString name = fieldName(field);
+        emptyField(field);
+        const QString empty = shownText(field);
+        typeCharacters(field, otherDigits());
+        if (shownText(field) != empty)
+            faults << QStringLiteral("%1 typed: \"%2\"").arg(name, shownText(field));
+        for (Paste route : pasteRoutes()) {
+            emptyField(field);
+            if (!paste(field, route, otherDigits())) continue;
+            if (shownText(field) != empty)
+                faults << QStringLiteral("%1 by %2: \"%3\"")
+                              .arg(name, QLatin1String(routeName(route)), shownText(field));
+        }
+    }
+    return faults;
+}
+
 // Texts that tell the fields' rules apart: a sign, letters, separators and
 // points, a name, a period and a date (whole, partly wrong, or skipping a
 // blank), and runs of digits past the widths the fields have.

@@ -380,6 +380,7 @@ TEST_F(MoreDialogsTest, PastedTextPassesEveryVoucherFieldsKeys) {
         SCOPED_TRACE(d.windowTitle().toStdString());
         EXPECT_FALSE(testsupport::filteredFields(&d).isEmpty());
         EXPECT_THAT(testsupport::pastesUnlikeTyping(&d), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::otherDigitsTaken(&d), ::testing::IsEmpty());
     };
     eachVoucherWindow([&](VoucherHeader&, ui::HeaderDialog& d) { check(d); },
                       [&](PaymentVoucher&, ui::PaymentDialog& pd) { check(pd); });

@@ -625,6 +625,43 @@ TEST_F(Frm619Test, SuspensionFieldsTakeAPasteOnlyByTheirKeys) {
     expectPastes(*form, cases);
 }
 
+// The resolution's notification date takes only 0 to 9: full-width digits
+// typed or pasted into it are refused as letters are, so the save stores
+// no date of them; a date stored so before is shown as it was.
+TEST_F(Frm619Test, TheNotificationDateTakesOnlyDigitsZeroToNine) {
+    const QString fullWidth = QStringLiteral("\uFF10\uFF11/\uFF10\uFF12/\uFF12\uFF10\uFF12\uFF14");
+    {
+        auto form = newDeclaration(QStringLiteral("052024"));
+        form->activateWindow();
+        enter(*form, 2);
+        answer(*form, form->model().answers.OptResSusRenta, Si);
+        auto* fecha = qobject_cast<QLineEdit*>(form->control(QStringLiteral("mkefecnot")));
+        ASSERT_TRUE(fecha && fecha->isEnabled());
+        QTest::mouseClick(fecha, Qt::LeftButton, Qt::NoModifier, QPoint(2, fecha->height() / 2));
+        testsupport::typeCharacters(fecha, fullWidth);
+        EXPECT_EQ(form->model().controls.text(QStringLiteral("mkefecnot")),
+                  QStringLiteral("__/__/____"));
+        fecha->home(false);
+        QApplication::clipboard()->setText(fullWidth);
+        QTest::keyClick(fecha, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(fecha->displayText(), QStringLiteral("__/__/____"));
+        QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
+        EXPECT_EQ(detRows(db(), QStringLiteral("202405"))[QStringLiteral("363")],
+                  QStringLiteral("__/__/____"));
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    insert(
+        QStringLiteral("UPDATE DET SET i_valor = ? WHERE periodo = '202405' AND casilla = '363'"),
+        {fullWidth});
+    auto form = reopen(QStringLiteral("202405"));
+    enter(*form, 2);
+    auto* fecha = qobject_cast<QLineEdit*>(form->control(QStringLiteral("mkefecnot")));
+    ASSERT_TRUE(fecha);
+    EXPECT_EQ(fecha->displayText(), fullWidth);
+    EXPECT_EQ(form->model().controls.text(QStringLiteral("mkefecnot")), fullWidth);
+}
+
 TEST_F(Frm619Test, TabsRunTheirHandlerAndCodeSelectsTheWidgetTab) {
     auto form = open();
     form->model().hooks.ValIdent = [&](const QString&) {
@@ -729,6 +766,7 @@ TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
         SCOPED_TRACE(where.toStdString());
         QApplication::setActiveWindow(&form);
         EXPECT_THAT(testsupport::pastesUnlikeTyping(&form), ::testing::IsEmpty());
+        EXPECT_THAT(testsupport::otherDigitsTaken(&form), ::testing::IsEmpty());
     };
     {
         // The period's probes would change the declaration's period: a form

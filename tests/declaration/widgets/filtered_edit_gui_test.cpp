@@ -97,6 +97,10 @@ const Case kCases[] = {
     {"a masked date refuses a text it would take in part", Kind::Date, "", 0, "12a", ""},
     {"a separator that would skip a blank is refused", Kind::Date, "", 0, "1/04/2024", ""},
     {"a text longer than the mask is refused", Kind::Date, "", 0, "15/04/20245", ""},
+    {"a masked date refuses full-width digits", Kind::Date, "", 0,
+     "\uFF10\uFF11/\uFF10\uFF12/\uFF12\uFF10\uFF12\uFF14", ""},
+    {"a masked date refuses Arabic-Indic digits", Kind::Date, "", 0, "\u0661\u0665042024", ""},
+    {"a masked date refuses a superscript digit after its own", Kind::Date, "", 0, "1\u00B2", ""},
 };
 
 class FilteredEditTest : public ::testing::Test {
@@ -152,6 +156,45 @@ TEST_F(FilteredEditTest, PastedTextPassesTheKeyHandlerWholeOrNotAtAll) {
                     EXPECT_EQ(edits.value(edits.size() - 1), expected)
                         << "the model hears of the text";
             }
+        }
+    }
+}
+
+// A masked field takes only 0 to 9 from the keys: any other digit is
+// refused as a letter is, and the field goes on from where it was.
+TEST_F(FilteredEditTest, MaskedFieldsTypeOnlyDigitsZeroToNine) {
+    const struct {
+        const char* mask;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"99/99/9999;_", "\uFF10\uFF11/\uFF10\uFF12/\uFF12\uFF10\uFF12\uFF14", "__/__/____"},
+        {"99/99/9999;_", "1\uFF15x\u00B24", "14/__/____"},
+        {"99/9999;_", "0\u0663\u2168", "0_/____"},
+        {"99/9999;_", "\uFF1003\u00B9202\uFF124", "03/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const bool modelField : {false, true}) {
+            std::unique_ptr<FilteredEdit> field;
+            if (modelField) {
+                auto* m = new ModelEdit;
+                m->setMask(QLatin1String(c.mask));
+                field.reset(m);
+            } else {
+                field = std::make_unique<FilteredEdit>();
+                field->setInputMask(QLatin1String(c.mask));
+            }
+            QStringList edits;
+            field->onEdited = [&edits](const QString& t) { edits << t; };
+            field->show();
+            QApplication::setActiveWindow(field.get());
+            field->setFocus();
+            field->home(false);
+            testsupport::typeCharacters(field.get(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(field->modelText(), QLatin1String(c.shown));
+            EXPECT_EQ(edits.value(edits.size() - 1, field->modelText()), field->modelText())
+                << "the model holds what the field shows";
         }
     }
 }
