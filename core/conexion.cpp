@@ -5,6 +5,8 @@
 #include <QTime>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/globals.h"
 #include "platform/ini.h"
@@ -19,6 +21,46 @@ std::unique_ptr<platform::Database> gConnection;
 
 QString option(const QString& key) {
     return platform::readProfileString(QStringLiteral("Options"), key, platform::halvexIniPath());
+}
+
+// A database the program cannot have: one box, then the end.
+[[noreturn]] void connectionFailed(const QString& text) {
+    platform::MsgBox(text, platform::vbOKOnly, QStringLiteral("Error de Conección"));
+    platform::endProgram(1);
+}
+
+// Boxes held back from start() on, shown in their order when the object
+// goes; each is answered with its default button meanwhile.
+class QueuedBoxes : public platform::MessageBoxes {
+public:
+    ~QueuedBoxes() override {
+        if (!previous_) return;
+        platform::setMessages(previous_);
+        for (const Box& box : boxes_) previous_->show(box.prompt, box.style, box.title);
+    }
+    void start() {
+        previous_ = &platform::messages();
+        platform::setMessages(this);
+    }
+    int show(const QString& prompt, int style, const QString& title) override {
+        boxes_.push_back({prompt, style, title});
+        return platform::msgDefaultResult(style);
+    }
+
+private:
+    struct Box {
+        QString prompt;
+        int style;
+        QString title;
+    };
+    platform::MessageBoxes* previous_ = nullptr;
+    std::vector<Box> boxes_;
+};
+
+// The platform's generic text of an error, a line feed and its number.
+QString genericFailureText(int number) {
+    return platform::genericErrorText(number) + QLatin1Char('\n') + QLatin1Char(' ') +
+           QString::number(number);
 }
 }  // namespace
 
@@ -54,16 +96,40 @@ bool ConectaBaseDatos() {
         }
         return true;
     } catch (const platform::DbError& e) {
-        QString text;
-        if (e.number() == platform::dberr::Locked) {
-            text = QStringLiteral(" 3051- Base esta bloqueda");
-        } else {
-            text = platform::genericErrorText(e.number()) + QLatin1Char('\n') + QLatin1Char(' ') +
-                   QString::number(e.number());
-        }
-        platform::MsgBox(text, platform::vbOKOnly, QStringLiteral("Error de Conección"));
-        platform::endProgram(1);
+        if (e.number() == platform::dberr::Locked)
+            connectionFailed(QStringLiteral(" 3051- Base esta bloqueda"));
+        connectionFailed(genericFailureText(e.number()));
     }
+}
+
+void runHoldingDatabase(const std::function<void()>& writes) {
+    QueuedBoxes queued;
+    // Taken whole before the first statement: a statement that met another
+    // program's hold would wait the busy timeout on its own, fail, and
+    // leave the start-up half done.
+    std::optional<platform::Transaction> held;
+    try {
+        held.emplace(*goBaseDatos);
+    } catch (const platform::DbError& e) {
+        if (e.number() == platform::dberr::CouldNotUpdateLocked)
+            connectionFailed(daoErrorText(e.number()));
+        connectionFailed(genericFailureText(e.number()));
+    }
+    // A box read while the database is held would keep the other programs
+    // out of it: the boxes of the writes come once it is let go.
+    queued.start();
+    writes();
+    // A statement that failed may have made the engine end the
+    // transaction by itself (a full disk); what is left is committed.
+    if (goBaseDatos->inTransaction()) {
+        try {
+            held->commit();
+        } catch (const platform::DbError& e) {
+            held.reset();
+            platform::showStatementError(e.number(), e.description());
+        }
+    }
+    held.reset();
 }
 
 void CierraBaseDatos() {
@@ -79,35 +145,32 @@ bool ExisteTabla(const QString& name) {
     return goBaseDatos->tableExists(name);
 }
 
-void MensajeErrorDAO(bool& flag, int number, const QString&) {
-    if (number <= 0) return;
-    if (flag) flag = false;
-    QString text;
+QString daoErrorText(int number) {
     switch (number) {
         case 3020:
-            text = QStringLiteral("Registro ha sido eliminado por otro usuario");
-            break;
+            return QStringLiteral("Registro ha sido eliminado por otro usuario");
         case 3022:
-            text = QStringLiteral("Registro ya existe lo ingresaron en ese momento");
-            break;
+            return QStringLiteral("Registro ya existe lo ingresaron en ese momento");
         case 3167:
-            text = QStringLiteral("Registro ha sido modificado o eliminado por otro usuario");
-            break;
+            return QStringLiteral("Registro ha sido modificado o eliminado por otro usuario");
         case 3186:
-            text = QStringLiteral("No puede grabarlo. Actualmente bloqueado");
-            break;
+            return QStringLiteral("No puede grabarlo. Actualmente bloqueado");
         case 3197:
-            text = QStringLiteral("La data ha cambiado");
-            break;
+            return QStringLiteral("La data ha cambiado");
         case 3260:
-            text = QStringLiteral("Registro bloqueado. Intente luego");
-            break;
+            return QStringLiteral("Registro bloqueado. Intente luego");
         default:
-            text = QStringLiteral("Error tecnico: ") + QLatin1Char(' ') + QString::number(number) +
+            return QStringLiteral("Error tecnico: ") + QLatin1Char(' ') + QString::number(number) +
                    QLatin1Char('\n') + platform::genericErrorText(number) + QLatin1Char('\n') +
                    QStringLiteral("Intente nuevamente por favor.");
     }
-    platform::MsgBox(text, platform::vbInformation | platform::vbOKOnly, QStringLiteral("Mensaje"));
+}
+
+void MensajeErrorDAO(bool& flag, int number, const QString&) {
+    if (number <= 0) return;
+    if (flag) flag = false;
+    platform::MsgBox(daoErrorText(number), platform::vbInformation | platform::vbOKOnly,
+                     QStringLiteral("Mensaje"));
 }
 
 void MensajeInfo(const QString& prompt, const QString& title) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "platform/db.h"
 
@@ -15,6 +16,11 @@ void LeeConfiguracion();
 bool ConectaBaseDatos();
 // Closes the connection of the run (the program is ending).
 void CierraBaseDatos();
+// Runs `writes` (the start-up's statements) in one transaction that holds
+// the database from its start. When another program still holds it once
+// the busy timeout ends, nothing is written: the box of a failed opening
+// says "Registro bloqueado. Intente luego" and the program ends.
+void runHoldingDatabase(const std::function<void()>& writes);
 // Runs a statement (outside values bound): rows that break a key or a
 // rule are skipped; a statement that cannot run is shown in a box and the
 // caller goes on.
@@ -26,6 +32,8 @@ bool ExisteTabla(const QString& name);
 // clears the flag when it is true. Nothing happens for a number of 0 or
 // below.
 void MensajeErrorDAO(bool& flag, int number, const QString& description = QString());
+// The text MensajeErrorDAO shows for an error number.
+QString daoErrorText(int number);
 inline void MensajeErrorDAO(bool& flag, const platform::DbError& error) {
     MensajeErrorDAO(flag, error.number(), error.description());
 }

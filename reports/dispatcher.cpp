@@ -45,6 +45,8 @@ QString signedNumber(int number) {
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
 
+}  // namespace
+
 void reportFailure(int number, const QString& description) {
     const QString title = QStringLiteral("Impresión");
     const int style = platform::vbCritical;
@@ -70,8 +72,6 @@ void reportFailure(int number, const QString& description) {
             break;
     }
 }
-
-}  // namespace
 
 void registerReport(int kind, ReportProcedure procedure) {
     procedures()[kind] = std::move(procedure);

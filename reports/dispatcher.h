@@ -23,6 +23,11 @@ bool isReportRegistered(int kind);
 // install one (the default does nothing).
 void setBusyPointer(std::function<void(bool)> busy);
 
+// The message of a failed report or print, by its error number (title
+// "Impresión", critical): 53 and 55 silent, 20545 cancelled, 482 printer,
+// 380 nothing to print, any other "Error Técnico : ( n) description".
+void reportFailure(int number, const QString& description);
+
 }  // namespace reports
 
 // Sets giAncho 104 and giCopias 1, runs the procedure of giReporte (kind 4

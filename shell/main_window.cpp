@@ -416,17 +416,22 @@ void MDIFrm::Form_Load() {
     panels_ = std::make_unique<BarPanels>(this);
     core::installStatusPanels(panels_.get());
 
-    // Fee-receipt rows of periods from 200801 go at every start.
-    EjecutaSQL(QStringLiteral("delete from f985rdcab where periodo >= '200801'"));
-    EjecutaSQL(QStringLiteral("delete from f985rddet where periodo >= '200801'"));
+    // The start-up's statements run only on a database the program can
+    // have: one that another program still holds ends the start, as an
+    // opening that fails does, with nothing changed.
+    runHoldingDatabase([this] {
+        // Fee-receipt rows of periods from 200801 go at every start.
+        EjecutaSQL(QStringLiteral("delete from f985rdcab where periodo >= '200801'"));
+        EjecutaSQL(QStringLiteral("delete from f985rddet where periodo >= '200801'"));
 
-    IniciaVersion();
-    setWindowTitle(QStringLiteral("0985 MXR Zelmora - v ") + gsVersion);
-    try {
-        CargarCasillasRecti();
-    } catch (const platform::DbError&) {
-        // The load goes on past a failing step.
-    }
+        IniciaVersion();
+        setWindowTitle(QStringLiteral("0985 MXR Zelmora - v ") + gsVersion);
+        try {
+            CargarCasillasRecti();
+        } catch (const platform::DbError&) {
+            // The load goes on past a failing step.
+        }
+    });
     gbRecuperar = false;
     refreshCommands();
     picture_->setFocus();

@@ -16,7 +16,9 @@
 #include "platform/text.h"
 #include "platform/ui/printer.h"
 #include "platform/utilitario.h"
+#include "reports/dispatcher.h"
 #include "reports/ui/muestra_reporte.h"
+#include "reports/ui/print_surface.h"
 #include "reports/ui/technical_error.h"
 
 namespace reports {
@@ -46,10 +48,10 @@ public:
         }
         paintItem(painter_, item);
     }
-    bool finish() {
+    bool finish(platform::PrintFailure* failure) {
         // Nothing to draw: an empty job still makes its one page.
         if (!painter_.isActive() && !painter_.begin(&printer_)) return false;
-        return painter_.end() && platform::finishPrint(printer_);
+        return painter_.end() && platform::finishPrint(printer_, failure);
     }
 
 private:
@@ -64,9 +66,11 @@ bool fileExists(const QString& path) {
     return false;
 }
 
-void printerMissing() {
-    platform::MsgBox(QStringLiteral("No existe una impresora seleccionada.Verifique."),
-                     platform::vbCritical, QStringLiteral("Impresión"));
+// Says why a print did not go as a failed report says it (with no
+// reason known: no printer).
+void printFailed(const platform::PrintFailure& failure) {
+    const PrintError error = printFailureError(failure);
+    reportFailure(error.number, error.description);
 }
 
 QString reportPath(const QString& name) {
@@ -79,9 +83,10 @@ bool printReportFile(const QString& given, bool* sawSheets) {
     const QString path = platform::nativePath(given);
     if (!fileExists(path)) return false;
     const auto lines = platform::readTextLines(path);
-    auto printer = platform::systemPrinter();
-    if (!lines || !printer) {
-        printerMissing();
+    platform::PrintFailure failure;
+    auto printer = lines ? platform::systemPrinter(&failure) : nullptr;
+    if (!printer) {
+        printFailed(failure);
         return false;
     }
     bool ok = true;
@@ -95,10 +100,10 @@ bool printReportFile(const QString& given, bool* sawSheets) {
         } catch (const ReportPrintFailure&) {
             ok = false;
         }
-        ok = sink.finish() && ok;
+        ok = sink.finish(&failure) && ok;
     }
     printer->setPageOrientation(QPageLayout::Portrait);
-    if (!ok) printerMissing();
+    if (!ok) printFailed(failure);
     return ok;
 }
 

@@ -16,9 +16,12 @@ namespace reports {
 
 // Prints the file at the full path on the system printer, the page range
 // in force applied. A missing file shows its own message; a print that
-// cannot start or fails shows "No existe una impresora seleccionada.
-// Verifique.". True when it printed. `sawSheets` tells whether the file
-// held an "nHojas" tag line.
+// cannot start or fails shows why, as a failed report does (title
+// "Impresión"): "No existe una impresora seleccionada.Verifique." when
+// there is no printer, "Error Técnico : ( 61) Disco lleno" when the PDF
+// found no room, the PDF's file named when it refused the print. True
+// when it printed. `sawSheets` tells whether the file held an "nHojas"
+// tag line.
 bool printReportFile(const QString& path, bool* sawSheets = nullptr);
 
 // One preview page: 18000 x 15000 twips, painted when shown.

@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
+#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/ui/printer.h"
+#include "reports/report_errors.h"
 
 namespace reports {
 namespace {
@@ -41,8 +44,10 @@ public:
     void endDoc() override {
         const bool ended = painter_.end();
         if (!ended || printer_->printerState() == QPrinter::Aborted ||
-            printer_->printerState() == QPrinter::Error || !platform::finishPrint(*printer_))
+            printer_->printerState() == QPrinter::Error)
             throw PrintError{20545, QStringLiteral("La impresión no se completó")};
+        platform::PrintFailure failure;
+        if (!platform::finishPrint(*printer_, &failure)) throw printFailureError(failure);
     }
     void killDoc() override {
         printer_->abort();
@@ -58,9 +63,22 @@ private:
 }  // namespace
 
 std::unique_ptr<PrintSurface> makePrinterSurface() {
-    std::unique_ptr<QPrinter> printer = platform::systemPrinter();
-    if (!printer) throw PrintError{482, QStringLiteral("No hay una impresora predeterminada")};
+    platform::PrintFailure failure;
+    std::unique_ptr<QPrinter> printer = platform::systemPrinter(&failure);
+    if (!printer) throw printFailureError(failure);
     return std::make_unique<PrinterSurface>(std::move(printer));
+}
+
+PrintError printFailureError(const platform::PrintFailure& failure) {
+    if (failure.error == 0 && failure.path.isEmpty())
+        return {kErrPrinter, QStringLiteral("No hay una impresora predeterminada")};
+    if (platform::isNoRoom(failure.error)) return {kErrDiskFull, reportErrorText(kErrDiskFull)};
+    int number = kErrPathFileAccess;
+    if (failure.error == ENOENT || failure.error == ENOTDIR)
+        number = kErrPathNotFound;
+    else if (failure.error == EIO)
+        number = kErrDeviceIo;
+    return {number, reportErrorText(number) + QStringLiteral(": ") + failure.path};
 }
 
 }  // namespace reports

@@ -7,6 +7,10 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+struct PrintFailure;
+}
+
 namespace reports {
 
 // A printing failure with the number the window's error table knows
@@ -32,8 +36,16 @@ public:
 };
 
 // The system printer (platform::systemPrinter: the default printer, or
-// the PDF file of the setting). Throws PrintError 482 when there is none.
+// the PDF file of the setting). Throws PrintError 482 when there is none,
+// or the PDF file's failure (printFailureError).
 std::unique_ptr<PrintSurface> makePrinterSurface();
+
+// A print that did not go, as the report engine numbers it: no printer
+// 482; a disk with no room left 61 "Disco lleno", as the report writer
+// says it; a file of the PDF that refused the print, named: 76 for a
+// missing folder, 57 for a write that failed, 75 for anything else (a
+// link, a FIFO or a folder at its name).
+PrintError printFailureError(const platform::PrintFailure& failure);
 
 // What was drawn, one entry an operation (tests).
 struct PrintedItem {

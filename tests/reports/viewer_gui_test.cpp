@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "reports/report_state.h"
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/muestra_reporte.h"
+#include "reports/ui/print_surface.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/planted.h"
@@ -215,50 +217,90 @@ TEST(Viewer, AMissingFileIsToldInBothModes) {
     }
 }
 
-// A PDF that cannot be written is no printer: a missing folder, or
-// something else than a regular file at its name (a link, a FIFO), which
-// is refused at once and never written through.
-TEST(Viewer, APdfThatCannotBeWrittenIsNoPrinter) {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file of the PDF that refuses the print is named in the message of a
+// failed report (title "Impresión"): a link, a FIFO or a folder at the
+// PDF's name or at its name with ".new" (refused at once, never written
+// through, waited on or taken away, the earlier PDF whole), or a folder
+// that is not there. The consistency window's printer fails alike.
+TEST(Viewer, APdfFileThatRefusesThePrintIsNamed) {
     using testsupport::Planted;
-    for (const int c : {0, 1, 2}) {
-        SCOPED_TRACE(c);
+    const struct {
+        const char* name;
+        int planted;  // a Planted::Kind, or -1 for none
+        bool aside;   // at the name with ".new"
+    } cases[] = {{"link", Planted::Link, false},      {"FIFO", Planted::Fifo, false},
+                 {"folder", Planted::Folder, false},  {"link aside", Planted::Link, true},
+                 {"FIFO aside", Planted::Fifo, true}, {"folder aside", Planted::Folder, true},
+                 {"missing folder", -1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ReportFolder folder;
-        testsupport::ScriptedMessages boxes;
         noRange();
-        std::unique_ptr<Planted> planted;
-        QString pdf = folder.file(QStringLiteral("out.pdf"));
-        if (c == 0)
-            pdf = folder.file(QStringLiteral("no/such/folder/out.pdf"));
-        else
-            planted = std::make_unique<Planted>(c == 1 ? Planted::Link : Planted::Fifo, pdf,
-                                                folder.file(QStringLiteral("victim.txt")));
+        const QString pdf = folder.file(c.planted < 0 ? QStringLiteral("no/such/folder/out.pdf")
+                                                      : QStringLiteral("out.pdf"));
         qputenv("KORVA_PRINT_PDF", pdf.toLocal8Bit());
         writeReport(folder, QStringLiteral("r.prn"), sheetsReport(2));
+        QByteArray earlier;
+        if (c.aside && c.planted >= 0) {
+            ASSERT_TRUE(MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx")));
+            earlier = fileBytes(pdf);
+            ASSERT_TRUE(earlier.trimmed().endsWith("%%EOF"));
+        }
+        const QString at = c.aside ? pdf + QStringLiteral(".new") : pdf;
+        std::unique_ptr<Planted> planted;
+        if (c.planted >= 0)
+            planted = std::make_unique<Planted>(static_cast<Planted::Kind>(c.planted), at,
+                                                folder.file(QStringLiteral("victim.txt")));
+        const QString expected =
+            c.planted < 0
+                ? QStringLiteral("Error Técnico : ( 76) No se ha encontrado la ruta de acceso: ") +
+                      at
+                : QStringLiteral("Error Técnico : ( 75) Error de acceso a la ruta o el archivo: ") +
+                      at;
+        testsupport::ScriptedMessages boxes;
         FrmPreview viewer;
         viewer.sRut = QStringLiteral("r.prn");
         viewer.pDesencripta(viewer.sRut, QStringLiteral("PresPrevia"));
         EXPECT_FALSE(viewer.imprimir());
+        try {
+            reports::makePrinterSurface();
+            ADD_FAILURE() << "the consistency window's printer started";
+        } catch (const reports::PrintError& e) {
+            EXPECT_EQ(QStringLiteral("Error Técnico : ( %1) ").arg(e.number) + e.description,
+                      expected);
+        }
         qunsetenv("KORVA_PRINT_PDF");
         if (planted) {
             planted->writerDone();
             EXPECT_FALSE(planted->writerWaited());
             EXPECT_TRUE(planted->victimUntouched());
+            const QFileInfo still(at);
+            EXPECT_TRUE(still.exists() || still.isSymLink());
         }
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().prompt,
-                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+        EXPECT_EQ(boxes.last().prompt, expected);
         EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+        EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
+        if (c.aside) EXPECT_EQ(fileBytes(pdf), earlier);
     }
 }
 
-// A print whose PDF finds no room (a full disk, or a file that may grow no
-// further) is a failed print, and the earlier PDF stays whole: the new one
-// is written aside and takes its place only when it ends with its end mark.
-TEST(Viewer, APdfCutShortLeavesTheEarlierOneWhole) {
+// A print whose PDF finds no room (a full disk with nothing, 8 or 32 KiB
+// left, or a file that may grow no further) says so as the report writer
+// does, and the earlier PDF stays whole: the new one is written aside and
+// takes its place only when it ends with its end mark. The consistency
+// window's printer fails alike.
+TEST(Viewer, APdfCutShortSaysTheDiskIsFullAndLeavesTheEarlierOneWhole) {
     const struct {
         const char* name;
-        bool tmpfs;
-    } cases[] = {{"full disk", true}, {"short write", false}};
+        int leftKib;  // -1: no small disk, the file's size is limited
+    } cases[] = {{"full disk", 0}, {"8 KiB left", 8}, {"32 KiB left", 32}, {"size limit", -1}};
+    const QString diskFull = QStringLiteral("Error Técnico : ( 61) Disco lleno");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReportFolder folder;
@@ -266,7 +308,7 @@ TEST(Viewer, APdfCutShortLeavesTheEarlierOneWhole) {
         std::unique_ptr<testsupport::SmallTmpfs> fs;
         QString pdfFolder = folder.file(QStringLiteral("pdf"));
         QDir().mkpath(pdfFolder);
-        if (c.tmpfs) {
+        if (c.leftKib >= 0) {
             fs = std::make_unique<testsupport::SmallTmpfs>(1024, pdfFolder);
             if (!fs->mounted()) continue;  // no tmpfs can be mounted here
         }
@@ -275,29 +317,44 @@ TEST(Viewer, APdfCutShortLeavesTheEarlierOneWhole) {
         writeReport(folder, QStringLiteral("r.prn"), sheetsReport(3));
         testsupport::ScriptedMessages boxes;
         ASSERT_TRUE(MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx")));
-        QFile earlier(pdf);
-        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-        const QByteArray whole = earlier.readAll();
-        earlier.close();
+        const QByteArray whole = fileBytes(pdf);
         ASSERT_TRUE(whole.trimmed().endsWith("%%EOF"));
-        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(12));
+        writeReport(folder, QStringLiteral("r.prn"), sheetsReport(40));
         bool printed = true;
-        if (fs) {
-            fs->fill();
+        QString surfaceSaid;
+        auto print = [&] {
             printed = MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx"));
+            try {
+                auto surface = reports::makePrinterSurface();
+                for (int page = 0; page < 40; ++page) {
+                    if (page > 0) surface->newPage();
+                    surface->setFont(QStringLiteral("Courier New"), false, 8);
+                    for (int line = 0; line < 40; ++line)
+                        surface->printText(400, 1000 + 270 * line,
+                                           QStringLiteral("%1. mensaje %2").arg(line).arg(page));
+                }
+                surface->endDoc();
+            } catch (const reports::PrintError& e) {
+                surfaceSaid =
+                    QStringLiteral("Error Técnico : ( %1) ").arg(e.number) + e.description;
+            }
+        };
+        if (fs) {
+            fs->fill(c.leftKib * 1024);
+            print();
             fs->free();
         } else {
             testsupport::WriteLimit limit(2048);
-            printed = MuestraReporte(QStringLiteral("r.prn"), QStringLiteral("xx"));
+            print();
         }
         qunsetenv("KORVA_PRINT_PDF");
         EXPECT_FALSE(printed);
-        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
-        EXPECT_EQ(earlier.readAll(), whole);
+        EXPECT_EQ(fileBytes(pdf), whole);
         EXPECT_EQ(QDir(pdfFolder).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
-        ASSERT_FALSE(boxes.shown().isEmpty());
-        EXPECT_EQ(boxes.last().prompt,
-                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt, diskFull);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Impresión"));
+        EXPECT_EQ(surfaceSaid, diskFull);
     }
 }
 

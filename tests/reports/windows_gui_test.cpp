@@ -440,7 +440,8 @@ TEST_F(ListingWindow, ADirectPrintLeavesNoFile) {
         w.cmdImprimir->click();
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().prompt,
-                  QStringLiteral("No existe una impresora seleccionada.Verifique."));
+                  QStringLiteral("Error Técnico : ( 76) No se ha encontrado la ruta de acceso: ") +
+                      pdf.path + QStringLiteral(".new"));
     }
     EXPECT_TRUE(reportFiles().isEmpty());
     EXPECT_EQ(spoolRows(), 0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -117,6 +118,63 @@ TEST_F(MainWindowLoad, MissingMessageTableEndsTheStartInOrder) {
     EXPECT_TRUE(boxes.last().prompt.startsWith(
         QStringLiteral("No se pudo abrir la tabla de mensajes de la base de datos.")));
     EXPECT_EQ(boxes.last().icon(), platform::vbCritical);
+}
+
+// A database that another program still holds once the busy timeout ends
+// (a reader's transaction left open) ends the start with one box, as a
+// failed opening does, and nothing changed: on a first start, when the
+// work table is still to be made, and on a later one.
+TEST_F(MainWindowLoad, AHeldDatabaseEndsTheStartWithNothingChanged) {
+    for (const QString& table : {QStringLiteral("F985RDCAB"), QStringLiteral("F985RDDET")})
+        feeReceipt(table, QStringLiteral("200801"));
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later start" : "first start");
+        if (later)
+            install.exec(QStringLiteral("CREATE TABLE tmp0985CasillasRecti (casilla Text(3))"));
+        boxes.clear();
+        install.exec(QStringLiteral("BEGIN"));
+        install.scalar(QStringLiteral("SELECT count(*) FROM ERROR"));
+        MDIFrm frame;
+        EXPECT_THROW(frame.Form_Load(), ProgramEnded);
+        install.exec(QStringLiteral("COMMIT"));
+        ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
+        EXPECT_EQ(boxes.last().prompt, QStringLiteral("Registro bloqueado. Intente luego"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Error de Conección"));
+        EXPECT_EQ(boxes.last().style, platform::vbOKOnly);
+        for (const QString& table : {QStringLiteral("F985RDCAB"), QStringLiteral("F985RDDET")})
+            EXPECT_EQ(rows(table, QStringLiteral("200801")), 1) << table.toStdString();
+        EXPECT_EQ(install.db->tableExists(QStringLiteral("tmp0985CasillasRecti")), later);
+    }
+}
+
+// The box of a start-up statement that fails comes once the database is
+// let go: a user reading it keeps no other program out, and what the
+// other statements did stays.
+TEST_F(MainWindowLoad, AFailingStartUpStatementIsShownWithTheDatabaseLetGo) {
+    feeReceipt(QStringLiteral("F985RDCAB"), QStringLiteral("200801"));
+    install.exec(QStringLiteral("DROP TABLE F985RDDET"));
+    struct Probe : testsupport::ScriptedMessages {
+        sqlite3* other = nullptr;
+        QList<bool> writable;  // another program could write, box by box
+        int show(const QString& prompt, int style, const QString& title) override {
+            const bool free =
+                sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            writable << free;
+            return ScriptedMessages::show(prompt, style, title);
+        }
+    } probe;
+    ASSERT_EQ(sqlite3_open((install.root + QStringLiteral("test.mdb")).toUtf8().constData(),
+                           &probe.other),
+              SQLITE_OK);
+    MDIFrm frame;
+    frame.Form_Load();
+    sqlite3_close(probe.other);
+    ASSERT_EQ(probe.count(), 1);
+    EXPECT_TRUE(probe.last().prompt.startsWith(QStringLiteral("Error Número : 3078\n")));
+    EXPECT_EQ(probe.writable, QList<bool>{true});
+    EXPECT_EQ(rows(QStringLiteral("F985RDCAB"), QStringLiteral("200801")), 0);
+    EXPECT_TRUE(install.db->tableExists(QStringLiteral("tmp0985CasillasRecti")));
 }
 
 TEST_F(MainWindowLoad, BehavioursOfTheWindow) {

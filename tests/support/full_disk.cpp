@@ -163,7 +163,7 @@ SmallTmpfs::~SmallTmpfs() {
     if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
 }
 
-void SmallTmpfs::fill() {
+void SmallTmpfs::fill(qint64 leaveBytes) {
     QFile filler(filePath(QStringLiteral(".filler")));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
     const QByteArray block(4096, 'x');
@@ -173,6 +173,8 @@ void SmallTmpfs::fill() {
     const QByteArray byte(1, 'x');
     while (filler.write(byte) == 1) {
     }
+    // The room asked for comes back from the filler's end.
+    if (leaveBytes > 0) filler.resize(qMax<qint64>(0, filler.size() - leaveBytes));
 }
 
 void SmallTmpfs::free() {

@@ -43,8 +43,9 @@ public:
     bool mounted() const { return mounted_; }
     const QString& path() const { return path_; }
     QString filePath(const QString& name) const { return path_ + QLatin1Char('/') + name; }
-    // Fills what is left with a file of its own; free() takes it away.
-    void fill();
+    // Fills what is left, but for `leaveBytes`, with a file of its own;
+    // free() takes it away.
+    void fill(qint64 leaveBytes = 0);
     void free();
 
 private:
