@@ -26,6 +26,11 @@ struct Box {
     // The text is as the user typed it; its display format waits for the
     // leave (DeclarationModel::typeText).
     bool formatWaits = false;
+    // No save stores what the box shows, as the declaration stands: it is
+    // not in the save's list, the regime skips it or a rectifying
+    // declaration's cut drops it. Whatever its own look, it takes no typing
+    // (DeclarationModel::markBoxesNotStored).
+    bool notStored = false;
 
     // The number the text reads as (CDbl), kept until the text changes:
     // the cascade reads the same boxes many times.

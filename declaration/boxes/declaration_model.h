@@ -118,6 +118,26 @@ public:
     void setVisible(int n, bool visible);
     void setMaxLength(int n, int length);
 
+    // ---- What the save stores ---------------------------------------------------
+    // Whether the save writes the row of box n from its text, and keeps it,
+    // as the declaration stands: the box is in aCasillas (or is box 315,
+    // written with the answers), the special regime does not skip it, it is
+    // not box 318 of a month the save empties it in, and a rectifying
+    // declaration's cut keeps it.
+    bool saveStores(int n) const;
+    // Sets each box's notStored from saveStores; the window shows such a
+    // box closed and lets no typing in. Run after every user action and
+    // the load.
+    void markBoxesNotStored();
+    // The boxes the special regime's save skips.
+    static bool skippedInEspecial(int n);
+    // The regime group of the rectification lists (1 to 5; 0 with no
+    // regime chosen).
+    int regimeGroup() const;
+    // The boxes a rectifying declaration's cut keeps, one call each, in the
+    // order the cut lists them (a box may come more than once).
+    void forEachBoxKeptByCut(const std::function<void(const QString&)>& keep) const;
+
     // ---- Box formulas -----------------------------------------------------------
     void Calcular130();
     void Calcular131();

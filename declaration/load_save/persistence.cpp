@@ -972,12 +972,10 @@ void DeclarationStore::writeHeader(const QString& ruc, const QString& periodo) {
 
 void DeclarationStore::writeBoxes() {
     static const QSet<int> withoutBox = {313, 314, 316, 323, 325, 346, 348, 349, 350};
-    const QString especialSkip =
-        QStringLiteral("371-374-379-543-545-551-371-375-542-546-320-321-322-540-541");
     const bool especial = model_.answers.optRenta.is(renta::Especial);
     for (int n : model_.state.aCasillas) {
         if (withoutBox.contains(n) || !model_.hasBox(n)) continue;
-        if (especial && especialSkip.contains(box3(n))) continue;
+        if (especial && DeclarationModel::skippedInEspecial(n)) continue;
         GrabarCasilla(box3(n), platform::trimBlanks(model_.text(n)));
     }
     GrabarCasillasAsi();
@@ -1338,40 +1336,13 @@ void DeclarationStore::Graba_Renta() {
 }
 
 void DeclarationStore::DepurarCasillasRecti() {
-    const Answers& a = model_.answers;
     hourglass(true);
     OwnTransaction t(db_);
     db_.exec(QStringLiteral("DELETE FROM tmp0985CasillasRecti"), {}, ExecMode::FailOnError);
-    auto keep = [this](const QString& box) {
+    model_.forEachBoxKeptByCut([this](const QString& box) {
         db_.exec(QStringLiteral("INSERT INTO tmp0985CasillasRecti (casilla) VALUES (?)"), {box},
                  ExecMode::FailOnError);
-    };
-    // The regime group. General, MYPE and Convenio without a Ley 27360
-    // answer count as "No", as box 847 stores it.
-    const int regimen = a.optRenta.chosen();
-    int group = 0;
-    if (regimen == renta::General || regimen == renta::Mype || regimen == renta::Convenio)
-        group = a.optDl885.is(Si) ? 2 : 1;
-    else if (regimen == renta::Amazonia)
-        group = 3;
-    else if (regimen == renta::Frontera)
-        group = 4;
-    else if (regimen == renta::Especial)
-        group = 5;
-    if (group > 0) {
-        for (int kind : {0, 1, 3, 4, 2}) {
-            if (!a.chkConcepto.ticked(kind)) continue;
-            const QStringList& list = gaCasRecti[kind][group];
-            for (int i = 0; i < list.size() && i < 300 && !list.at(i).isEmpty(); ++i)
-                keep(list.at(i));
-        }
-    }
-    if (regimen == renta::Mype) keep(QStringLiteral("390"));
-    keep(QStringLiteral("391"));
-    if (gsPeriodo >= QStringLiteral("201711") && a.chkConcepto.ticked(0)) {
-        keep(QStringLiteral("183"));
-        keep(QStringLiteral("186"));
-    }
+    });
     db_.exec(QStringLiteral("DELETE FROM DET WHERE ") + kKeyWhere +
                  QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM tmp0985CasillasRecti k WHERE "
                                 "k.casilla = DET.casilla)"),

@@ -263,7 +263,7 @@ public:
     // A computed box passes the focus on, so the keyboard never stops there.
     bool locked() const {
         const DeclarationModel& m = form_->model();
-        return m.hasBox(n_) ? m.box(n_).locked : isReadOnly();
+        return m.hasBox(n_) ? m.box(n_).locked || m.box(n_).notStored : isReadOnly();
     }
 
 protected:
@@ -1312,10 +1312,11 @@ void Frm619::applyBox(int n) {
     const Box& b = model_->box(n);
     const QSignalBlocker blocker(e);
     if (e->text() != b.text) e->setText(b.text);
-    e->setEnabled(b.enabled);
-    e->setReadOnly(b.locked);
+    // A box whose amount the save would not keep shows closed.
+    e->setEnabled(b.enabled && !b.notStored);
+    e->setReadOnly(b.locked || b.notStored);
     e->setMaxLength(b.maxLength > 0 ? b.maxLength : 32767);
-    paint(e, shown(b.background, b.locked));
+    paint(e, b.notStored ? Background::ButtonFace : shown(b.background, b.locked));
     e->setHidden(!b.visible);
     if (QLabel* l = boxLabels_.value(n)) l->setHidden(!b.visible);
 }
@@ -1411,7 +1412,9 @@ void Frm619::closeSentView() {
 }
 
 void Frm619::afterUserAction() {
-    if (!unloaded_) refresh();
+    if (unloaded_) return;
+    model_->markBoxesNotStored();
+    refresh();
 }
 
 void Frm619::refreshWorkers() {
@@ -1463,6 +1466,7 @@ bool Frm619::load() {
             pago_->setCodBanco(model_->FormaDePagoMXR.CodBanco);
         pago_->setNroCheque(model_->FormaDePagoMXR.NroCheque);
     }
+    model_->markBoxesNotStored();
     applyAll();
     return ok;
 }

@@ -1,6 +1,11 @@
 // The save: which pseudo-boxes each period and regime writes, the lists
 // and counts, the coefficient rows, the box 336 payments and the end of
 // the save.
+#include <cmath>
+#include <map>
+
+#include "declaration/boxes/box_array.h"
+#include "platform/text.h"
 #include "tests/declaration/load_save/store_fixture.h"
 
 namespace declaration::testing {
@@ -115,6 +120,51 @@ TEST_F(Save, SpecialRegimeSkipsItsBoxesAndFeeReceipts) {
     EXPECT_EQ(det(QStringLiteral("608")), QStringLiteral("0"));
     EXPECT_EQ(feeReceipts, 0);
     EXPECT_EQ(rows(QStringLiteral("F985RDCAB")), 0);
+}
+
+// Whether a box takes typing follows saveStores: each box given an amount
+// has its row with that amount exactly when saveStores says so, whatever
+// the regime, the month or the concepts a rectifying declaration keeps.
+TEST_F(Save, TheBoxesItSaysItStoresAreThoseItStores) {
+    const struct {
+        const char* periodo;
+        int regime;
+        int rectified;  // the concept rectified; -1: none
+    } cases[] = {
+        {"201802", renta::General, -1},  // box 318 emptied before April
+        {"201805", renta::General, -1}, {"201805", renta::Especial, -1},
+        {"201805", renta::General, 1},  {"201805", renta::Amazonia, 4},
+        {"201805", renta::Especial, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime) +
+                     " rectifies " + std::to_string(c.rectified));
+        db->exec(QStringLiteral("DELETE FROM DET"), {}, platform::ExecMode::FailOnError);
+        open(QLatin1String(c.periodo));
+        general();
+        Answers& a = model->answers;
+        a.optRenta.setValue(c.regime, true);
+        for (int n : kBoxNumbers) model->setText(n, QString::number(n));
+        // Ticked once the amounts are in: no question about box 301.
+        if (c.rectified >= 0) {
+            a.OptRectifica.setValue(Si, true);
+            a.chkConcepto.setTicked(c.rectified, true);
+        }
+        std::map<int, QString> amounts;
+        for (int n : kBoxNumbers)
+            if (!model->Vacio(n)) amounts[n] = model->text(n);
+        std::map<int, bool> stores;
+        for (const auto& [n, text] : amounts) stores[n] = model->saveStores(n);
+        ASSERT_TRUE(save());
+        for (const auto& [n, text] : amounts) {
+            const QString row = det(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+            const bool stored =
+                row != QStringLiteral("-") && std::abs(platform::vb::CDbl(row).value_or(-1)) ==
+                                                  std::abs(platform::vb::CDbl(text).value_or(-2));
+            EXPECT_EQ(stored, stores[n])
+                << n << " shows " << text.toStdString() << ", row " << row.toStdString();
+        }
+    }
 }
 
 TEST_F(Save, JanuaryEmptiesBox318) {

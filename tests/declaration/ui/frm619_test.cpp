@@ -36,6 +36,7 @@
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
+#include "shell/casillas_recti.h"
 #include "tests/core/core_fixture.h"
 #include "tests/declaration/ui/ui_fixture.h"
 #include "tests/support/keyboard_walk.h"
@@ -193,17 +194,21 @@ bool sameValue(const QString& a, const QString& b) {
 // writes the box as the window does.
 class TypedDeclaration {
 public:
-    explicit TypedDeclaration(Frm619& form) : form_(form) {
+    // `shift` is added to every amount: a declaration typed again gets
+    // amounts of its own, so no row of the earlier save can pass for them.
+    explicit TypedDeclaration(Frm619& form, int shift = 0) : form_(form), shift_(shift) {
         DeclarationModel& m = form.model();
-        registerFormWindow(modalWindowName(ModalWindow::frmAsisIgv), [&m](const WindowFields& f) {
-            const int n = f.value(QStringLiteral("CasIndice")).toInt();
-            m.setText(n, amount(n));
-            return QString();
-        });
-        registerFormWindow(modalWindowName(ModalWindow::frmAsi127), [&m](const WindowFields&) {
-            m.setText(127, amount(127));
-            return QString();
-        });
+        registerFormWindow(modalWindowName(ModalWindow::frmAsisIgv),
+                           [&m, shift](const WindowFields& f) {
+                               const int n = f.value(QStringLiteral("CasIndice")).toInt();
+                               m.setText(n, amount(n, shift));
+                               return QString();
+                           });
+        registerFormWindow(modalWindowName(ModalWindow::frmAsi127),
+                           [&m, shift](const WindowFields&) {
+                               m.setText(127, amount(127, shift));
+                               return QString();
+                           });
         registerFormWindow(modalWindowName(ModalWindow::FrmCoeficiente), [&m](const WindowFields&) {
             m.setText(173, QStringLiteral("0.6000"));
             return QString();
@@ -213,18 +218,18 @@ public:
             return QString();
         });
         registerFormWindow(modalWindowName(ModalWindow::frmLstDetFuenteExt),
-                           [](const WindowFields&) { return amount(336); });
+                           [shift](const WindowFields&) { return amount(336, shift); });
     }
 
     // The box's own number: short to type, and no two boxes alike.
-    static QString amount(int n) {
+    static QString amount(int n, int shift = 0) {
         switch (n) {
             case 315:  // a percentage
-                return QStringLiteral("2");
+                return QString::number(2 + shift);
             case 516:  // an area
-                return QStringLiteral("12");
+                return QString::number(12 + shift);
             default:
-                return QString::number(n);
+                return QString::number(n + shift);
         }
     }
 
@@ -255,11 +260,14 @@ public:
         }
     }
 
-private:
+    // The boxes the walk typed into.
+    const std::set<int>& typed() const { return typed_; }
+
     static double number(const QString& text) {
         return std::abs(platform::vb::CDbl(text).value_or(0));
     }
 
+private:
     // Each box shown, open and not read-only gets its amount; a box that a
     // later one on the page recomputed gets it again, so that what is saved
     // is what was typed wherever the page lets it stay.
@@ -276,7 +284,7 @@ private:
                 if (typed_.count(n) && number(m.text(n)) == held_[n]) continue;
                 QTest::mouseClick(e, Qt::LeftButton);
                 e->selectAll();
-                QTest::keyClicks(e, amount(n));
+                QTest::keyClicks(e, amount(n, shift_));
                 form_.cmdGrabar()->setFocus(Qt::MouseFocusReason);
                 typed_.insert(n);
                 held_[n] = number(m.text(n));
@@ -289,10 +297,11 @@ private:
     std::set<int> typed_;
     std::map<int, double> held_;  // what each box held once typed
     Frm619& form_;
+    int shift_;
 };
 
-class RoundTripTest : public Frm619Test,
-                      public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {
+// The boxes a save would store, shown against the rows it stored.
+class SavedAmountsTest : public Frm619Test {
 public:
     // Modificar on the demo taxpayer's declaration of the period.
     std::unique_ptr<Frm619> reopen(const QString& periodo) {
@@ -305,16 +314,54 @@ public:
         QApplication::processEvents();
         return form;
     }
+
+    static QString periodOf(const char* mask) {
+        return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+    }
+
+    // Every box that takes typing typed (its amount shifted by `shift`),
+    // then Grabar: the boxes that still take typing and show an amount
+    // whose row is missing or holds another amount, with what they show.
+    QStringList typedButNotStored(Frm619& form, const QString& periodo, int shift) {
+        TypedDeclaration user(form, shift);
+        user.typeEverywhere();
+        std::map<int, QString> shown;
+        for (int n : user.typed()) {
+            const QLineEdit* e = form.box(n);
+            if (e->isEnabled() && !e->isReadOnly() && !e->text().trimmed().isEmpty())
+                shown[n] = e->text();
+        }
+        EXPECT_FALSE(shown.empty()) << "nothing was typed";
+        messages.clear();
+        // A rectification of sales asks whether to go and rectify box 301
+        // first: not now.
+        messages.answer(platform::vbNo);
+        form.cmdGrabar()->click();
+        const auto& boxes = messages.shown();
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
+            return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+        })) << "not saved";
+        const std::map<QString, QString> rows = detRows(db(), periodo);
+        QStringList wrong;
+        for (const auto& [n, text] : shown) {
+            const auto it = rows.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+            if (it == rows.end())
+                wrong << QStringLiteral("%1 shows %2, no row").arg(n).arg(text);
+            else if (TypedDeclaration::number(it->second) != TypedDeclaration::number(text))
+                wrong << QStringLiteral("%1 shows %2, row %3").arg(n).arg(text, it->second);
+        }
+        return wrong;
+    }
 };
 
-// A new declaration typed in every box that takes typing and saved, then
-// opened again and saved without typing: the second save writes what the
-// first one did.
-TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
-    const auto [mask, regime, igv] = GetParam();
-    const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
-    std::map<QString, QString> first;
-    {
+class RoundTripTest : public SavedAmountsTest,
+                      public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {
+public:
+    // A new declaration of the case's period and regime, its questions
+    // answered as a user does before typing the amounts.
+    std::unique_ptr<Frm619> prepared() {
+        const auto [mask, regime, igv] = GetParam();
+        const QString periodo = periodOf(mask);
         auto form = newDeclaration(QLatin1String(mask), regime);
         form->activateWindow();
         Answers& a = form->model().answers;
@@ -326,6 +373,19 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
             answer(*form, a.optGra, Si);
             if (periodo >= QLatin1String("200404")) answer(*form, a.optIvap, Si);
         }
+        return form;
+    }
+};
+
+// A new declaration typed in every box that takes typing and saved, then
+// opened again and saved without typing: the second save writes what the
+// first one did.
+TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
+    const auto [mask, regime, igv] = GetParam();
+    const QString periodo = periodOf(mask);
+    std::map<QString, QString> first;
+    {
+        auto form = prepared();
         TypedDeclaration user(*form);
         user.typeEverywhere();
         form->cmdGrabar()->click();
@@ -363,6 +423,96 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
     EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(u' ').toStdString();
     EXPECT_TRUE(changed.isEmpty()) << "changed: " << changed.join(u',').toStdString();
     EXPECT_TRUE(added.isEmpty()) << "added: " << added.join(u' ').toStdString();
+}
+
+// A new declaration typed in every box that takes typing, and then the
+// same declaration reopened and typed again: every box that still takes
+// typing and shows an amount when Grabar is pressed has its row with that
+// amount.
+TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
+    const QString periodo = periodOf(std::get<0>(GetParam()));
+    {
+        auto form = prepared();
+        const QStringList wrong = typedButNotStored(*form, periodo, 0);
+        EXPECT_TRUE(wrong.isEmpty()) << "new: " << wrong.join(QStringLiteral("; ")).toStdString();
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+    auto form = reopen(periodo);
+    const QStringList wrong = typedButNotStored(*form, periodo, 1);
+    EXPECT_TRUE(wrong.isEmpty()) << "reopened: " << wrong.join(QStringLiteral("; ")).toStdString();
+}
+
+// The rice producer's debt column before 200011, and rectifying
+// declarations, whose save keeps only the boxes of the concepts they
+// rectify: new, and reopened (rectifying the case's concept), every box
+// that takes typing keeps what it shows, and the boxes the case names,
+// which no save would keep there, take no typing.
+TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
+    // The rectification lists, as the program's start-up fills them.
+    CargarCasillasRecti();
+    struct Lists {
+        ~Lists() {
+            for (auto& kind : gaCasRecti)
+                for (QStringList& list : kind) list.clear();
+        }
+    } emptiedAfter;
+    const struct {
+        const char* mask;
+        int regime;
+        int rectified;  // the concept rectified when reopened; -1: none
+        std::vector<int> closed;
+    } cases[] = {
+        {"102000", renta::General, -1, {1810}},  // 181 shown again
+        {"122003", renta::General, 1, {164, 165, 308, 309, 310, 311}},
+        {"052024", renta::General, 1, {308, 309, 310, 311, 336}},
+        {"042024", renta::General, 4, {328}},
+        {"032024", renta::Especial, 1, {330, 331}},
+        {"121999", renta::Especial, 0, {152, 153, 174, 175}},
+        {"022024", renta::Amazonia, 4, {172}},
+    };
+    auto takesTyping = [](Frm619& form, int n) {
+        return form.box(n)->isEnabled() && !form.box(n)->isReadOnly();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " rectifies " + std::to_string(c.rectified));
+        const QString periodo = periodOf(c.mask);
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask), c.regime);
+            form->activateWindow();
+            Answers& a = form->model().answers;
+            if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
+            // Every IGV question the period asks answered "Si".
+            for (OptionGroup* g :
+                 {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev, &a.optLiq}) {
+                QRadioButton* si = form->options(*g)[Si];
+                if (si->isVisible() && si->isEnabled()) si->click();
+            }
+            if (c.rectified < 0)
+                for (int n : c.closed) EXPECT_FALSE(takesTyping(*form, n)) << n;
+            const QStringList wrong = typedButNotStored(*form, periodo, 0);
+            EXPECT_TRUE(wrong.isEmpty()) << "new: " << wrong.join(u';').toStdString();
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        auto form = reopen(periodo);
+        // The domicile's location of a zone regime is not the point here.
+        form->model().hooks.ValIdent = nullptr;
+        form->model().hooks.ValPreguntas = nullptr;
+        if (c.rectified >= 0) {
+            answer(*form, form->model().answers.OptRectifica, Si);
+            auto* tick =
+                qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", c.rectified)));
+            ASSERT_TRUE(tick && tick->isEnabled());
+            tick->click();
+        }
+        for (int n : c.closed) EXPECT_FALSE(takesTyping(*form, n)) << n;
+        const QStringList wrong = typedButNotStored(*form, periodo, 1);
+        EXPECT_TRUE(wrong.isEmpty()) << "reopened: " << wrong.join(u';').toStdString();
+        messages.clear();
+        form->cmdSalir()->click();
+    }
 }
 
 // Each period with the regimes it has, the IGV questions "No" and "Si".
