@@ -265,6 +265,8 @@ protected:
         if (qEnvironmentVariable("KORVA_BIN").isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
         user_ = testsupport::OtherUser::find();
         if (!user_) GTEST_SKIP() << "this run can run nothing as a user other than root";
+        if (!user_->canStart(program()))
+            GTEST_SKIP() << "the other user cannot start " << program().toStdString();
         ASSERT_TRUE(QDir(outsideDir()).mkdir(QStringLiteral("run")));
         ASSERT_EQ(::chmod(QFile::encodeName(runtimeDir()).constData(), 0700), 0);
     }
@@ -276,6 +278,9 @@ protected:
     }
     QString runtimeDir() const { return outsideDir() + QStringLiteral("/run"); }
     QString lockPath() const { return runtimeDir() + QStringLiteral("/brisel.lock"); }
+    static QString program() {
+        return qEnvironmentVariable("KORVA_BIN") + QStringLiteral("/brisel");
+    }
 
     Outcome run() {
         QProcess p;
@@ -285,7 +290,7 @@ protected:
         env.insert(QStringLiteral("KORVA_RUNTIME_DIR"), runtimeDir());
         p.setProcessEnvironment(env);
         user_->startAs(p);
-        p.start(qEnvironmentVariable("KORVA_BIN") + QStringLiteral("/brisel"), {commandLine()});
+        p.start(program(), {commandLine()});
         if (!p.waitForFinished(60000)) return {};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardError())};

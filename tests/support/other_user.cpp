@@ -58,6 +58,13 @@ bool OtherUser::reaches(const QString& folder) const {
     return answer && *answer == "1";
 }
 
+bool OtherUser::canStart(const QString& program) const {
+    const QByteArray name = QFile::encodeName(program);
+    const auto answer =
+        call([&name] { return QByteArray(::access(name.constData(), X_OK) == 0 ? "1" : "0"); });
+    return answer && *answer == "1";
+}
+
 std::optional<QByteArray> OtherUser::call(const std::function<QByteArray()>& step) const {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return std::nullopt;

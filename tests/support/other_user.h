@@ -31,6 +31,9 @@ public:
     // True when the user can enter, list and change the folder (the
     // folders above it let it through).
     bool reaches(const QString& folder) const;
+    // True when the user can start the program (a build in a folder that
+    // only its owner may enter cannot be started by anyone else).
+    bool canStart(const QString& program) const;
     // Runs `step` in a child process as the user; what it gives, or
     // nullopt when the child could not become the user or did not end
     // normally. The step must let go of what it holds before it returns:
