@@ -131,6 +131,12 @@ public:
     void markBoxesNotStored();
     // The boxes the special regime's save skips.
     static bool skippedInEspecial(int n);
+    // Whether box n shows its voucher list's total, as the declaration
+    // stands: 171 (perceptions), 179 (IGV withholdings) and 326
+    // (third-category withholdings) while their list's question is
+    // answered "Si". Such a box takes no typing: each answer and each load
+    // writes the list's total over it.
+    bool listWritesBox(int n) const;
     // The regime group of the rectification lists (1 to 5; 0 with no
     // regime chosen).
     int regimeGroup() const;

@@ -35,6 +35,19 @@ bool DeclarationModel::skippedInEspecial(int n) {
     return list.contains(box3(n));
 }
 
+bool DeclarationModel::listWritesBox(int n) const {
+    switch (n) {
+        case 171:
+            return answers.optProveedor.is(Si);
+        case 179:
+            return answers.optClientes.is(Si);
+        case 326:
+            return answers.optTercera.is(Si);
+        default:
+            return false;
+    }
+}
+
 int DeclarationModel::regimeGroup() const {
     // General, MYPE and Convenio without a Ley 27360 answer count as "No",
     // as box 847 stores it.

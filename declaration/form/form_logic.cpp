@@ -398,8 +398,10 @@ void FormLogic::rulesOfPeriod(bool loading) {
     if (per >= QLatin1String("200412")) {
         for (int n : {542, 543, 545, 546, 551}) m_.Descasilla(n);
         m_.CalcularImporteTotal();
-        m_.setText(540, QString());
-        m_.setText(541, QString());
+        // The solidarity tax ended with 11/2004: its withholding boxes take
+        // no typing, as the load would empty them.
+        m_.Descasilla(540);
+        m_.Descasilla(541);
     }
     if (per >= QLatin1String("200801")) {
         for (int n : {371, 375, 372, 374, 379}) m_.Descasilla(n);

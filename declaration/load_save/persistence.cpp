@@ -441,6 +441,9 @@ bool DeclarationStore::CargarCasillas() {
     // The amounts placed in boxes as they show, to tell which of them the
     // restored answers closed.
     QMap<int, QString> placed;
+    // Every box text the rows wrote, to put back what an answer replayed
+    // after it emptied in a box that takes typing again.
+    QMap<int, QString> written;
     for (; !rs->eof(); rs->moveNext()) {
         const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
         const QString v = rs->text(QStringLiteral("I_VALOR"));
@@ -465,34 +468,72 @@ bool DeclarationStore::CargarCasillas() {
             // A row that cannot be placed is passed over, as the load goes
             // on past any failing step.
         }
-        if (number && *number != 0 && model_.hasBox(box) && !model_.Vacio(box))
-            placed.insert(box, model_.text(box));
+        if (model_.hasBox(box) && !model_.Vacio(box)) {
+            written.insert(box, model_.text(box));
+            if (number && *number != 0) placed.insert(box, model_.text(box));
+        }
         if (gsPeriodo >= QStringLiteral("202003") && box == 169) {
             model_.setText(169, QString());
             placed.remove(169);
+            written.remove(169);
         }
     }
+    keepReplayedOverAmounts(written);
     model_.state.bCargando = false;
     if (!gbHistorico) tellClosedAmounts(placed);
     return true;
 }
 
+// The answers are restored after the box rows, in the order of their
+// pseudo-boxes: an answer's handler may empty a box that a later answer
+// opens again (the IEV answer empties 192, the sales-settlement answer
+// opens it). The declaration was saved with that box open and showing its
+// amount, so the amount goes back in.
+void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written) {
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const Box& b = model_.box(it.key());
+        if (model_.Vacio(it.key()) && b.enabled && !b.locked && b.visible &&
+            model_.saveStores(it.key()))
+            model_.setText(it.key(), *it);
+    }
+}
+
 // A declaration saved while a box its answers close held an amount: the
 // box opens closed and empty, as its answer says, and the next save drops
-// the amount. The user is told which amounts they are before the form
+// the amount. A box that shows its voucher list's total (171, 179, 326
+// answered "Si") opens with that total in place of a stored amount that
+// differs from it. The user is told which amounts they are before the form
 // shows; the rows stay until then.
 void DeclarationStore::tellClosedAmounts(const QMap<int, QString>& placed) {
-    QStringList lines;
-    for (auto it = placed.begin(); it != placed.end(); ++it)
-        if (model_.Vacio(it.key()))
-            lines << QStringLiteral("Casilla %1: %2").arg(it.key()).arg(*it);
-    if (lines.isEmpty()) return;
-    platform::MsgBox(QStringLiteral("Las respuestas de esta declaración cierran casillas que "
-                                    "tienen importes grabados:\n\n") +
-                         lines.join(QLatin1Char('\n')) +
-                         QStringLiteral("\n\nEstas casillas quedan vacías. Si graba la "
-                                        "declaración, sus importes se eliminarán."),
-                     platform::vbExclamation | platform::vbOKOnly, model_.caption);
+    QStringList closed, replaced;
+    for (auto it = placed.begin(); it != placed.end(); ++it) {
+        const int n = it.key();
+        if (model_.listWritesBox(n)) {
+            const QString total = model_.text(n);
+            if (vb::CDbl(total) == vb::CDbl(*it)) continue;
+            replaced << QStringLiteral("Casilla %1: %2; ").arg(n).arg(*it) +
+                            (model_.Vacio(n)
+                                 ? QStringLiteral("su lista de comprobantes está vacía")
+                                 : QStringLiteral("total de su lista de comprobantes: ") + total);
+        } else if (model_.Vacio(n)) {
+            closed << QStringLiteral("Casilla %1: %2").arg(n).arg(*it);
+        }
+    }
+    if (closed.isEmpty() && replaced.isEmpty()) return;
+    QString text = QStringLiteral(
+        "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");
+    if (!closed.isEmpty())
+        text += QStringLiteral("\n\n") + closed.join(QLatin1Char('\n')) +
+                QStringLiteral(
+                    "\n\nEstas casillas quedan vacías. Si graba la declaración, sus "
+                    "importes se eliminarán.");
+    if (!replaced.isEmpty())
+        text += QStringLiteral("\n\n") + replaced.join(QLatin1Char('\n')) +
+                QStringLiteral(
+                    "\n\nEstas casillas muestran el total de su lista de "
+                    "comprobantes. Si graba la declaración, ese total reemplazará el "
+                    "importe grabado.");
+    platform::MsgBox(text, platform::vbExclamation | platform::vbOKOnly, model_.caption);
 }
 
 void DeclarationStore::loadPseudoBox(int box, const QString& v) {

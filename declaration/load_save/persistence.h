@@ -176,6 +176,7 @@ private:
     void loadPseudoBox(int box, const QString& value);
     void loadOrdinaryBox(int box, const QString& value);
     void keepPayableAmounts();
+    void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void tellClosedAmounts(const QMap<int, QString>& placed);
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);

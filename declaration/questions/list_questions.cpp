@@ -50,6 +50,7 @@ void optClientes_Click(DeclarationModel& m, int index) {
         return;
     }
     callHook(m.hooks.Recalcula179171, 0);
+    showListTotal(m, 179);
     enableTab1(m, 6, true);
     if (gsPeriodo > QLatin1String("200206")) m.Habcasilla(176);
     callHook(m.hooks.DeterNueva);
@@ -69,6 +70,7 @@ void optProveedor_Click(DeclarationModel& m, int index) {
     } else {
         enableTab1(m, 5, true);
         callHook(m.hooks.Recalcula179171, 1);
+        showListTotal(m, 171);
     }
     if (gsPeriodo <= QLatin1String("200210"))
         m.Descasilla(168);
@@ -90,6 +92,7 @@ void optTercera_Click(DeclarationModel& m, int index) {
     } else {
         enableTab1(m, 4, true);
         callHook(m.hooks.Recalcula325);
+        showListTotal(m, 326);
     }
     if (gsPeriodo <= QLatin1String("200602"))
         m.Descasilla(327);

@@ -73,6 +73,13 @@ inline void freeze(DeclarationModel& m, int n) {
     m.setLocked(n, true);
     m.setBackground(n, Background::ButtonFace);
 }
+// A box that shows its voucher list's total: computed (button face,
+// locked), the total kept. Typing there would last only until the next
+// answer or load writes the total again.
+inline void showListTotal(DeclarationModel& m, int n) {
+    m.setLocked(n, true);
+    m.setBackground(n, Background::ButtonFace);
+}
 inline void resetCoefficient() {
     gdImpuestoDet = 0;
     gdIngresoNeto = 0;

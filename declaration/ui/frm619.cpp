@@ -1698,7 +1698,13 @@ void Frm619::bringIntoView(QWidget* w) {
 // ---- FormPort -------------------------------------------------------------------------------
 
 void Frm619::focusBox(int n) {
-    if (QLineEdit* e = boxes_.value(n)) e->setFocus(Qt::OtherFocusReason);
+    // Only a box the user sees takes the focus. A request while the form
+    // is still loading, or for a box on a page not in front, would give it
+    // the focus unseen when the form shows, and its entry would rewrite the
+    // amount it shows (and mark the declaration modified) with no key
+    // pressed.
+    QLineEdit* e = boxes_.value(n);
+    if (e && e->isVisible()) e->setFocus(Qt::OtherFocusReason);
 }
 
 void Frm619::focusControl(Control control) {

@@ -271,5 +271,53 @@ TEST_F(ReopenTest, AmountsInBoxesItsAnswersCloseAreNamedBeforeTheyGo) {
     EXPECT_TRUE(rowsOf().empty());
 }
 
+// A declaration whose voucher-list boxes hold amounts other than their
+// lists' totals (typed where an earlier build let them take typing after
+// a reopening): the reopening names each with its list's total before the
+// total takes its place, and the boxes take no typing.
+TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
+    const QString periodo = QStringLiteral("202101");
+    prepareAndSave(periodo);
+    auto store = [&](const char* box, const char* value) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+               {periodo, QLatin1String(box)});
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, ?, '01', 0)"),
+               {periodo, QLatin1String(box), QLatin1String(value)});
+    };
+    // Both list questions answered "Si"; one perception voucher of 500, no
+    // withholding certificate.
+    store("876", "1");
+    store("877", "1");
+    store("171", "-50702");
+    store("179", "-50780");
+    insert(QStringLiteral("INSERT INTO F985PERCAB VALUES (6, '20501234568', ?, '0985', 'P', 6, "
+                          "'20100000009', '0001', '1', '2021-01-05 00:00:00', '500', '1', "
+                          "'000000')"),
+           {periodo});
+
+    giModo = 2;
+    gsPeriodo = periodo;
+    gsRuc = QStringLiteral("20501234568");
+    gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
+    make();
+    ASSERT_TRUE(logic->Form_Load());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              "Las respuestas de esta declaración cierran casillas que tienen importes grabados:"
+              "\n\nCasilla 171: (50,702); total de su lista de comprobantes: (500)\nCasilla 179: "
+              "(50,780); su lista de comprobantes está vacía\n\nEstas casillas muestran el total "
+              "de su lista de comprobantes. Si graba la declaración, ese total reemplazará el "
+              "importe grabado.");
+    EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
+    EXPECT_EQ(model->text(171), "(500)");
+    EXPECT_TRUE(model->Vacio(179));
+    for (int n : {171, 179}) {
+        EXPECT_TRUE(model->box(n).locked) << n;
+        EXPECT_EQ(model->box(n).background, Background::ButtonFace) << n;
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing

@@ -312,6 +312,10 @@ public:
         auto form = open();
         form->activateWindow();
         QApplication::processEvents();
+        // As in the new declaration: the domicile's location of a zone
+        // regime and the questions' checks are not the point here.
+        form->model().hooks.ValIdent = nullptr;
+        form->model().hooks.ValPreguntas = nullptr;
         return form;
     }
 
@@ -368,12 +372,40 @@ public:
         if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
         if (regime == renta::Mype) answer(*form, a.OptLimite, No);
         // The IGV questions are left at the "No" the form starts with, or
-        // answered "Si".
-        if (igv == Si) {
-            answer(*form, a.optGra, Si);
-            if (periodo >= QLatin1String("200404")) answer(*form, a.optIvap, Si);
-        }
+        // every one the period asks answered "Si", the three voucher lists
+        // among them (left empty: their boxes show the lists' totals).
+        if (igv == Si)
+            for (OptionGroup* g : {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev,
+                                   &a.optLiq, &a.optClientes, &a.optProveedor, &a.optTercera}) {
+                QRadioButton* si = form->options(*g)[Si];
+                if (si->isVisible() && si->isEnabled()) si->click();
+            }
         return form;
+    }
+
+    // What the second save changed of the rows of the first, as
+    // "lost: ...", "changed: ..." and "added: ..." texts (empty when both
+    // hold the same). Box 302 shows the payment on account: the load writes
+    // it again from box 301 (and box 331, typed in the special regime,
+    // wrote it last).
+    static std::string rowChanges(const std::map<QString, QString>& first,
+                                  const std::map<QString, QString>& second) {
+        const QString kLoadComputed = QStringLiteral("302");
+        QStringList lost, changed, added;
+        for (const auto& [box, value] : first) {
+            const auto it = second.find(box);
+            if (it == second.end())
+                lost << box;
+            else if (!sameValue(value, it->second) && box != kLoadComputed)
+                changed << box + QLatin1Char(' ') + value + QStringLiteral(" -> ") + it->second;
+        }
+        for (const auto& [box, value] : second)
+            if (!first.count(box) && box != kLoadComputed) added << box + QLatin1Char('=') + value;
+        QStringList out;
+        if (!lost.isEmpty()) out << QStringLiteral("lost: ") + lost.join(u' ');
+        if (!changed.isEmpty()) out << QStringLiteral("changed: ") + changed.join(u',');
+        if (!added.isEmpty()) out << QStringLiteral("added: ") + added.join(u' ');
+        return out.join(QStringLiteral("; ")).toStdString();
     }
 };
 
@@ -405,30 +437,15 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     form->cmdGrabar()->click();
-    const std::map<QString, QString> second = detRows(db(), periodo);
-
-    // Box 302 shows the payment on account: the load writes it again from
-    // box 301 (and box 331, typed in the special regime, wrote it last).
-    const QString kLoadComputed = QStringLiteral("302");
-    QStringList lost, changed, added;
-    for (const auto& [box, value] : first) {
-        const auto it = second.find(box);
-        if (it == second.end())
-            lost << box;
-        else if (!sameValue(value, it->second) && box != kLoadComputed)
-            changed << box + QLatin1Char(' ') + value + QStringLiteral(" -> ") + it->second;
-    }
-    for (const auto& [box, value] : second)
-        if (!first.count(box) && box != kLoadComputed) added << box + QLatin1Char('=') + value;
-    EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(u' ').toStdString();
-    EXPECT_TRUE(changed.isEmpty()) << "changed: " << changed.join(u',').toStdString();
-    EXPECT_TRUE(added.isEmpty()) << "added: " << added.join(u' ').toStdString();
+    EXPECT_EQ(rowChanges(first, detRows(db(), periodo)), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
 // same declaration reopened and typed again: every box that still takes
 // typing and shows an amount when Grabar is pressed has its row with that
-// amount.
+// amount. Opened once more, it holds what was typed the second time: the
+// load names no amount, Salir would ask nothing, and Grabar writes the same
+// rows.
 TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
     const QString periodo = periodOf(std::get<0>(GetParam()));
     {
@@ -438,9 +455,21 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
         messages.clear();
         form->cmdSalir()->click();
     }
+    std::map<QString, QString> typedAgain;
+    {
+        auto form = reopen(periodo);
+        const QStringList wrong = typedButNotStored(*form, periodo, 1);
+        EXPECT_TRUE(wrong.isEmpty())
+            << "reopened: " << wrong.join(QStringLiteral("; ")).toStdString();
+        typedAgain = detRows(db(), periodo);
+        messages.clear();
+        form->cmdSalir()->click();
+    }
     auto form = reopen(periodo);
-    const QStringList wrong = typedButNotStored(*form, periodo, 1);
-    EXPECT_TRUE(wrong.isEmpty()) << "reopened: " << wrong.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
+    QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
+    EXPECT_EQ(rowChanges(typedAgain, detRows(db(), periodo)), "");
 }
 
 // The rice producer's debt column before 200011, and rectifying
@@ -484,8 +513,8 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
             Answers& a = form->model().answers;
             if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
             // Every IGV question the period asks answered "Si".
-            for (OptionGroup* g :
-                 {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev, &a.optLiq}) {
+            for (OptionGroup* g : {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev,
+                                   &a.optLiq, &a.optClientes, &a.optProveedor, &a.optTercera}) {
                 QRadioButton* si = form->options(*g)[Si];
                 if (si->isVisible() && si->isEnabled()) si->click();
             }
@@ -497,9 +526,6 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
             form->cmdSalir()->click();
         }
         auto form = reopen(periodo);
-        // The domicile's location of a zone regime is not the point here.
-        form->model().hooks.ValIdent = nullptr;
-        form->model().hooks.ValPreguntas = nullptr;
         if (c.rectified >= 0) {
             answer(*form, form->model().answers.OptRectifica, Si);
             auto* tick =
@@ -521,11 +547,13 @@ std::vector<std::tuple<const char*, int, int>> roundTripCases() {
         const char* mask;
         std::vector<int> regimes;
     } periods[] = {
+        {"032001", {renta::General, renta::Especial}},
+        {"092007", {renta::General, renta::Especial}},
         {"072003", {renta::General, renta::Especial}},
         {"122008", {renta::General, renta::Especial}},
         {"122015", {renta::General, renta::Especial}},
         {"012021", {renta::General, renta::Mype, renta::Especial}},
-        {"052024", {renta::General, renta::Mype, renta::Especial}},
+        {"052024", {renta::General, renta::Mype, renta::Especial, renta::Frontera}},
     };
     std::vector<std::tuple<const char*, int, int>> cases;
     for (const auto& p : periods)
@@ -535,7 +563,7 @@ std::vector<std::tuple<const char*, int, int>> roundTripCases() {
 }
 
 std::string roundTripName(const ::testing::TestParamInfo<std::tuple<const char*, int, int>>& info) {
-    const char* regimes[] = {"General", "Especial", "", "", "", "Mype"};
+    const char* regimes[] = {"General", "Especial", "Amazonia", "Frontera", "Convenio", "Mype"};
     return std::string(std::get<0>(info.param)) + '_' + regimes[std::get<1>(info.param)] +
            (std::get<2>(info.param) == Si ? "_Si" : "_No");
 }
