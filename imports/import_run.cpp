@@ -1,9 +1,11 @@
 #include "imports/import_run.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -177,8 +179,45 @@ struct PairFailure {
     QString blocked;
 };
 
-// A file of a waiting pair that was lost before it was put in place.
-enum class LostFile { None, Log, Err };
+// The files of a waiting pair that were lost before they were put in place.
+enum class LostFile { None, Log, Err, Both };
+
+// What a file of the pair held when it was written aside: its size and
+// the SHA-256 of its bytes. A copy of the file holds the same, wherever
+// it lies.
+struct Contents {
+    qint64 size = -1;   // -1: not known
+    QByteArray sha256;  // in hexadecimal
+    bool known() const { return size >= 0 && !sha256.isEmpty(); }
+};
+
+// The note of a pair waiting aside: what its .Log and .Err held, and the
+// device and file number of its .Log aside, all a note of an earlier
+// version knew (empty when it did not know even that).
+struct PendingNote {
+    QString logFile;
+    Contents log, err;
+};
+
+// True when a regular file at the name (never through a link, never
+// waiting on what is no regular file) holds exactly `c`.
+bool holds(const QString& path, const Contents& c) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != c.size)
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == c.size;
+    if (same) {
+        QFile file;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        same = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) &&
+               hash.addData(&file) && hash.result().toHex() == c.sha256;
+    }
+    ::close(fd);
+    return same;
+}
 
 // What stands at a name instead of a regular file, as a message names it;
 // empty when nothing or a regular file is there.
@@ -228,8 +267,12 @@ public:
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
 
-    // The identity of the .Log written aside, noted with the rows.
-    QString asideLogIdentity() const { return fileIdentity(aside(logPath_)); }
+    // The note of the pair written aside, committed with the rows.
+    PendingNote asideNote() const {
+        return {fileIdentity(aside(logPath_)),
+                {logSize_, logHash_.result().toHex()},
+                {errSize_, errHash_.result().toHex()}};
+    }
 
     // False with the reason when a file cannot be written.
     bool write(const QByteArray& logLine, const QString& errText, PairFailure& f) {
@@ -255,9 +298,13 @@ public:
             }
             started_ = true;
         }
-        const QByteArray errLine = platform::toCp1252(errText);
-        if (log_.write(logLine + "\r\n") < 0 || err_.write(errLine + "\r\n") < 0)
-            return fail(61, f);
+        const QByteArray logBytes = logLine + "\r\n";
+        const QByteArray errBytes = platform::toCp1252(errText) + "\r\n";
+        if (log_.write(logBytes) < 0 || err_.write(errBytes) < 0) return fail(61, f);
+        logHash_.addData(logBytes);
+        errHash_.addData(errBytes);
+        logSize_ += logBytes.size();
+        errSize_ += errBytes.size();
         return true;
     }
 
@@ -275,13 +322,15 @@ public:
     void committed() { committed_ = true; }
 
     // Puts the pair aside in place of the earlier one, the .Log first. A
-    // .Log already put in place by an attempt cut short is passed over: it
-    // is known by `logId`, the identity it had aside (empty when unknown,
-    // taken then as put in place). A file of the pair lost while it waited
-    // aside takes the earlier file of its name away before the other one
-    // is put in place, so that the pair on disk never mixes two runs;
-    // `lost` says which.
-    bool place(PairFailure& f, LostFile& lost, const QString& logId,
+    // file already put in place by an attempt cut short is passed over: it
+    // is known by what the note says it held aside. A note of an earlier
+    // version knows only the .Log, by the device and file number it had
+    // aside (and when it does not know even that, the .Log is taken as put
+    // in place). A file of the pair lost while it waited takes the earlier
+    // file of its name away before the other one is put in place, so that
+    // the pair on disk never mixes two runs and an earlier pair never
+    // stands for the committed one; `lost` says which.
+    bool place(PairFailure& f, LostFile& lost, const PendingNote& note,
                const std::function<void()>& logPlaced = {}) const {
         lost = LostFile::None;
         // Only the regular files written aside are put in place.
@@ -289,14 +338,19 @@ public:
             if (blocked(aside(target), f)) return false;
         const bool logAside = QFileInfo::exists(aside(logPath_));
         const bool errAside = QFileInfo::exists(aside(errPath_));
-        if (logAside && !errAside) lost = LostFile::Err;
-        if (!logAside && errAside && !logId.isEmpty() && fileIdentity(logPath_) != logId)
-            lost = LostFile::Log;
-        if (lost != LostFile::None) {
-            const QString& earlier = lost == LostFile::Log ? logPath_ : errPath_;
-            if (::unlink(QFile::encodeName(earlier).constData()) != 0 && errno != ENOENT)
+        const bool logLost =
+            !logAside && (note.log.known() ? !holds(logPath_, note.log)
+                                           : errAside && !note.logFile.isEmpty() &&
+                                                 fileIdentity(logPath_) != note.logFile);
+        const bool errLost =
+            !errAside && (note.err.known() ? !holds(errPath_, note.err) : logAside);
+        lost = logLost && errLost ? LostFile::Both
+               : logLost          ? LostFile::Log
+               : errLost          ? LostFile::Err
+                                  : LostFile::None;
+        for (const auto& [earlier, gone] : {std::pair{&logPath_, logLost}, {&errPath_, errLost}})
+            if (gone && ::unlink(QFile::encodeName(*earlier).constData()) != 0 && errno != ENOENT)
                 return fail(70, f);
-        }
         for (const QString& target : {logPath_, errPath_}) {
             if (std::rename(QFile::encodeName(aside(target)).constData(),
                             QFile::encodeName(target).constData()) != 0 &&
@@ -307,9 +361,15 @@ public:
         return true;
     }
 
-    // The message after a waiting pair was put in place without one of its
-    // files.
+    // The message after a waiting pair was put in place without one or
+    // both of its files.
     QString lostText(LostFile lost) const {
+        if (lost == LostFile::Both)
+            return QStringLiteral(
+                       "Se perdieron el Archivo Log y el archivo de errores de la última "
+                       "importación: no quedaron ni el Archivo Log ") +
+                   logShown_ + QStringLiteral(" ni el archivo de errores ") + errShown_ +
+                   QLatin1Char('.');
         if (lost == LostFile::Log)
             return QStringLiteral(
                        "Se perdió el Archivo Log de la última importación: quedó solo su "
@@ -359,6 +419,10 @@ private:
     QString logShown_, errShown_;
     QString logPath_, errPath_;
     QFile log_, err_;
+    // What the files aside hold, as it is written.
+    QCryptographicHash logHash_{QCryptographicHash::Sha256};
+    QCryptographicHash errHash_{QCryptographicHash::Sha256};
+    qint64 logSize_ = 0, errSize_ = 0;
     bool started_ = false;
     bool committed_ = false;
 };
@@ -367,9 +431,23 @@ private:
 // written in the run's own transaction, so it stands exactly when the
 // run's rows do, and taken away once the pair is in place.
 const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
-// The identity of the .Log the note's pair wrote aside, so that a .Log put
-// in place before a kill is told from an earlier one.
+// The columns of a note after the base name: the device and file number
+// of the .Log aside (all that an earlier version noted, and still written
+// for it), then the size and the SHA-256 of the .Log and of the .Err
+// aside, so that a file put in place before a kill is told from an earlier
+// one and from a lost one, even in a copy of the installation. A table
+// made before a column is given it at its next use.
 const QString kPendingLogColumn = QStringLiteral("log_file");
+const struct {
+    QString name;
+    QString type;
+} kPendingNoteColumns[] = {
+    {kPendingLogColumn, QStringLiteral("TEXT")},
+    {QStringLiteral("log_size"), QStringLiteral("INTEGER")},
+    {QStringLiteral("log_sha256"), QStringLiteral("TEXT")},
+    {QStringLiteral("err_size"), QStringLiteral("INTEGER")},
+    {QStringLiteral("err_sha256"), QStringLiteral("TEXT")},
+};
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -496,8 +574,8 @@ private:
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
     void rejectFailure(const PairFailure& f);
-    std::optional<QString> pendingPair();
-    bool pendingHasIdentity();
+    std::optional<PendingNote> pendingPair();
+    QStringList pendingColumns();
     void afterCommitFailure(const QString& what, int number, const QString& description);
     bool settlePair();
     bool finish();
@@ -553,40 +631,47 @@ void Run::reached(EndStep step) {
     if (rq_.reached) rq_.reached(step);
 }
 
-// True when the note of a pair aside holds the identity of its .Log (a
-// table made before it did holds the base name only).
-bool Run::pendingHasIdentity() {
-    for (const platform::ColumnDef& c : db_.columns(kPendingPairs))
-        if (c.name.compare(kPendingLogColumn, Qt::CaseInsensitive) == 0) return true;
-    return false;
+// The columns of the notes' table (a table made by an earlier version
+// lacks some of them), in lower case.
+QStringList Run::pendingColumns() {
+    QStringList names;
+    for (const platform::ColumnDef& c : db_.columns(kPendingPairs)) names << c.name.toLower();
+    return names;
 }
 
-// The note of this declaration's pair aside: none, or the identity of its
-// .Log (empty when the note does not hold it).
-std::optional<QString> Run::pendingPair() {
+// The note of this declaration's pair aside, if there is one.
+std::optional<PendingNote> Run::pendingPair() {
     if (!db_.tableExists(kPendingPairs)) return std::nullopt;
+    const QStringList held = pendingColumns();
+    QStringList select;
+    for (const auto& c : kPendingNoteColumns)
+        select << (held.contains(c.name) ? c.name : QStringLiteral("NULL"));
     const QList<QVariantList> found =
         rows(db_,
-             QStringLiteral("SELECT ") +
-                 (pendingHasIdentity() ? kPendingLogColumn : QStringLiteral("NULL")) +
+             QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
              {r_.paths.baseName});
     if (found.isEmpty()) return std::nullopt;
-    return found.first().at(0).toString();
+    const QVariantList& r = found.first();
+    const auto contents = [](const QVariant& size, const QVariant& sha256) {
+        return size.isNull() ? Contents{}
+                             : Contents{size.toLongLong(), sha256.toString().toLatin1()};
+    };
+    return PendingNote{r.at(0).toString(), contents(r.at(1), r.at(2)), contents(r.at(3), r.at(4))};
 }
 
 // Before anything else: a pair that a committed run left aside is put in
 // place (its rows are in the database); anything else aside is taken away.
 bool Run::settlePair() {
     RejectPair pair(r_.paths.logFile, r_.paths.errFile);
-    const std::optional<QString> logId = pendingPair();
-    if (!logId) {
+    const std::optional<PendingNote> note = pendingPair();
+    if (!note) {
         pair.removeLeftovers();
         return true;
     }
     PairFailure f;
     LostFile lost = LostFile::None;
-    if (!pair.place(f, lost, *logId)) {
+    if (!pair.place(f, lost, *note)) {
         rejectFailure(f);
         return false;
     }
@@ -603,26 +688,36 @@ bool Run::settlePair() {
 // put in place. False when the run ended there, its message shown.
 bool Run::finish() {
     PairFailure f;
-    QString logId;
+    PendingNote note;
     if (pair_->started()) {
         if (!pair_->close(f)) {
             rejectFailure(f);
             return false;
         }
+        QStringList columns, definitions, marks{QStringLiteral("?")};
+        for (const auto& c : kPendingNoteColumns) {
+            columns << c.name;
+            definitions << c.name + QLatin1Char(' ') + c.type;
+            marks << QStringLiteral("?");
+        }
         db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
-                     QStringLiteral(" (base_name TEXT PRIMARY KEY, ") + kPendingLogColumn +
-                     QStringLiteral(" TEXT)"),
+                     QStringLiteral(" (base_name TEXT PRIMARY KEY, ") +
+                     definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
                  {}, platform::ExecMode::FailOnError);
-        if (!pendingHasIdentity())
-            db_.exec(QStringLiteral("ALTER TABLE ") + kPendingPairs +
-                         QStringLiteral(" ADD COLUMN ") + kPendingLogColumn +
-                         QStringLiteral(" TEXT"),
-                     {}, platform::ExecMode::FailOnError);
-        logId = pair_->asideLogIdentity();
-        db_.exec(QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
-                     QStringLiteral(" (base_name, ") + kPendingLogColumn +
-                     QStringLiteral(") VALUES (?, ?)"),
-                 {r_.paths.baseName, logId}, platform::ExecMode::FailOnError);
+        const QStringList held = pendingColumns();
+        for (const auto& c : kPendingNoteColumns)
+            if (!held.contains(c.name))
+                db_.exec(QStringLiteral("ALTER TABLE ") + kPendingPairs +
+                             QStringLiteral(" ADD COLUMN ") + c.name + QLatin1Char(' ') + c.type,
+                         {}, platform::ExecMode::FailOnError);
+        note = pair_->asideNote();
+        db_.exec(
+            QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
+                QStringLiteral(" (base_name, ") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            {r_.paths.baseName, note.logFile, note.log.size, QString::fromLatin1(note.log.sha256),
+             note.err.size, QString::fromLatin1(note.err.sha256)},
+            platform::ExecMode::FailOnError);
     }
     reached(EndStep::PairAside);
     db_.commit();
@@ -632,7 +727,7 @@ bool Run::finish() {
     if (!pair_->started()) return true;
     pair_->committed();
     LostFile lost = LostFile::None;
-    if (!pair_->place(f, lost, logId, [this] { reached(EndStep::LogPlaced); })) {
+    if (!pair_->place(f, lost, note, [this] { reached(EndStep::LogPlaced); })) {
         // It stays aside, and the next run puts it in place; the listing
         // would read the earlier .Err.
         pairAside_ = true;

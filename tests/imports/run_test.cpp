@@ -1,11 +1,14 @@
 // Import runs on a database made in code: rows, counts, labels, the
 // reject pair byte for byte, the closing messages and the listing, the
 // refusals of the shape pass and the runs that end early.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +47,32 @@ QByteArray crlf(const QStringList& lines) {
 
 const QString kMismatch =
     QStringLiteral("La fecha y/o el monto del comprobante de percepción no coincide");
+
+// The device and file number of a file, as the note of a waiting pair
+// held them before it knew its files by what they hold.
+QString fileNumber(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return QString::number(static_cast<qulonglong>(st.st_dev)) + QLatin1Char(':') +
+           QString::number(static_cast<qulonglong>(st.st_ino));
+}
+
+// Copies a folder and all it holds, as a backup put back or a move to
+// another disk does: every file is a new one, with a number of its own.
+void copyTree(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkpath(to));
+    for (const QFileInfo& e : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System)) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isDir())
+            copyTree(e.filePath(), target);
+        else
+            ASSERT_TRUE(QFile::copy(e.filePath(), target)) << e.filePath().toStdString();
+    }
+}
+
+const QString kFieldCount =
+    QStringLiteral("El archivo de importación no tiene el número de campos correctos");
 
 class Runs : public ImportTest {};
 
@@ -488,31 +517,71 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
     }
 }
 
-// A note of a pair aside left by a version whose note held the base name
-// only: the pair is finished as it always was, and the next run that
-// rejects a line adds the .Log's identity to the table.
-TEST_F(Runs, ANoteWithoutTheLogsIdentityIsFinishedAsBefore) {
-    db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
-    db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"),
-              {gsFormulario + gsRuc + gsPeriodo});
-    // Killed after its .Log was put in place.
-    for (const auto& [path, bytes] :
-         {std::pair{logPath(), "placed\r\n"}, std::pair{errPath(), "earlier\r\n"},
-          std::pair{errPath() + QStringLiteral(".new"), "placed\r\n"}}) {
-        QFile f(platform::nativePath(path));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    writeImport(ImportKind::Percepciones, {QStringLiteral("a|b|")});
-    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::FieldCountRefused);
-    EXPECT_EQ(boxes_.count(), 1);
-    EXPECT_EQ(logBytes(), "placed\r\n");
-    EXPECT_EQ(errBytes(), "placed\r\n");
+// Notes of a pair aside left by earlier versions: one that holds the base
+// name only, and one that knows the .Log aside by its device and file
+// number. The pair is finished as it always was (here killed after its
+// .Log was put in place), and the next run that rejects a line adds the
+// columns the table lacks.
+TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
+    enum class Noted { BaseNameOnly, PlacedLog, OtherFile };
+    const struct {
+        const char* name;
+        Noted noted;
+        bool logKept;
+    } cases[] = {
+        {"base name only", Noted::BaseNameOnly, true},
+        {"the number of the .Log in place", Noted::PlacedLog, true},
+        {"the number of another file", Noted::OtherFile, false},
+    };
+    const QString lostLog =
+        QStringLiteral(
+            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
+            "errores ") +
+        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+        for (const auto& [path, bytes] :
+             {std::pair{logPath(), "placed\r\n"}, std::pair{errPath(), "earlier\r\n"},
+              std::pair{errPath() + QStringLiteral(".new"), "placed\r\n"}}) {
+            QFile f(platform::nativePath(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString base = gsFormulario + gsRuc + gsPeriodo;
+        if (c.noted == Noted::BaseNameOnly) {
+            db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
+            db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"), {base});
+        } else {
+            db_->exec(QStringLiteral(
+                "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT)"));
+            db_->exec(
+                QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?, ?)"),
+                {base, c.noted == Noted::PlacedLog ? fileNumber(platform::nativePath(logPath()))
+                                                   : QStringLiteral("0:0")});
+        }
+        writeImport(ImportKind::Percepciones, {QStringLiteral("a|b|")});
+        EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::FieldCountRefused);
+        QStringList prompts;
+        for (const auto& b : boxes_.shown()) prompts << b.prompt;
+        EXPECT_EQ(prompts,
+                  (c.logKept ? QStringList{kFieldCount} : QStringList{lostLog, kFieldCount}));
+        EXPECT_EQ(logBytes(), c.logKept ? QByteArray("placed\r\n") : QByteArray("<missing>"));
+        EXPECT_EQ(errBytes(), "placed\r\n");
 
-    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
-    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::TransferredRejects);
-    EXPECT_EQ(logBytes(), crlf({pLine("2", "12a", "F001")}));
-    EXPECT_EQ(db_->columns(QStringLiteral("PENDING_PAIR")).size(), 2);
+        writeImport(ImportKind::Percepciones,
+                    {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+        EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(logBytes(), crlf({pLine("2", "12a", "F001")}));
+        QStringList columns;
+        for (const platform::ColumnDef& col : db_->columns(QStringLiteral("PENDING_PAIR")))
+            columns << col.name;
+        EXPECT_EQ(columns, (QStringList{"base_name", "log_file", "log_size", "log_sha256",
+                                        "err_size", "err_sha256"}));
+    }
 }
 
 // A field that its column cannot hold, or an amount that is no number, is
@@ -736,19 +805,21 @@ protected:
         writeImport(lines);
         runKilledAt(step);
     }
-    // The next run, which settles the pair first, on a file that its field
-    // count refuses: how it ended, the texts of its boxes and the detail
-    // rows after it.
+    // The next run, which settles the pair first, on `lines` (by default a
+    // file that its field count refuses): how it ended, the texts of its
+    // boxes and the detail rows after it.
     struct Next {
         ImportOutcome outcome;
         QStringList prompts;
         int rows;
     };
-    Next next() const {
+    Next next(const QStringList& lines = {QStringLiteral("a|b|")}) const {
         testsupport::ScriptedMessages boxes;
-        auto db = install_.open();
+        auto db = platform::Database::open(root_ + QFileInfo(install_.dbFile()).fileName(),
+                                           root_ + QFileInfo(install_.workgroupFile()).fileName(),
+                                           install_.user(), install_.password());
         setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
-        writeImport({QStringLiteral("a|b|")});
+        writeImport(lines);
         ImportRequest rq;
         rq.kind = ImportKind::Percepciones;
         rq.folder = in_;
@@ -760,10 +831,19 @@ protected:
         return n;
     }
 
+    // The next runs (and the files read) are those of a copy of the
+    // installation at `root`, with its trailing "/".
+    void moveTo(const QString& root) {
+        root_ = root;
+        rpt_ = root + QStringLiteral("RPT");
+        in_ = root + QStringLiteral("in");
+    }
+
     const QByteArray kEarlier = "earlier\r\n";
     testsupport::TempInstall install_;
-    const QString rpt_ = install_.sysPath() + QStringLiteral("RPT");
-    const QString in_ = install_.sysPath() + QStringLiteral("in");
+    QString root_ = install_.sysPath();
+    QString rpt_ = install_.sysPath() + QStringLiteral("RPT");
+    QString in_ = install_.sysPath() + QStringLiteral("in");
 };
 
 // A run killed in the middle of its line pass leaves the working tables
@@ -892,6 +972,102 @@ TEST_F(KilledRun, APairThatLostAFileWhileWaitingIsPlacedWithoutTheEarlierOne) {
             EXPECT_EQ(next().prompts, QStringList{fieldCount});
         }
     }
+}
+
+// A waiting pair is known by what its files held when they were written
+// aside. Every file of it that is neither aside nor in place takes the
+// earlier file of its name away, and one message names what was lost; a
+// pair put in place whole before the kill stays, without a word. The next
+// run rejects nothing, so the pair stays as the settling left it.
+TEST_F(KilledRun, EveryFileAWaitingPairLostTakesTheEarlierOneAway) {
+    const QString rejected = pLine("2", "12a", "F001");
+    const QByteArray log = platform::toCp1252(rejected) + "\r\n";
+    const QByteArray err = platform::toCp1252(QString::fromUtf8(
+        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
+        "caracteres no válidos\r\n"));
+    const QByteArray missing("<missing>");
+    const QString bothLost =
+        QStringLiteral(
+            "Se perdieron el Archivo Log y el archivo de errores de la última importación: no "
+            "quedaron ni el Archivo Log ") +
+        pairFile(".Log") + QStringLiteral(" ni el archivo de errores ") + pairFile(".Err") +
+        QLatin1Char('.');
+    const QString errLost = QStringLiteral(
+                                "Se perdió el archivo de errores de la última importación: "
+                                "quedó solo su Archivo Log ") +
+                            pairFile(".Log") + QStringLiteral(", sin el archivo de errores ") +
+                            pairFile(".Err") + QLatin1Char('.');
+    const struct {
+        const char* name;
+        EndStep step;
+        QStringList removed;
+        QString lost;  // empty: no message
+        QByteArray log, err;
+    } cases[] = {
+        {"both lost while waiting",
+         EndStep::Committed,
+         {".Log.new", ".Err.new"},
+         bothLost,
+         missing,
+         missing},
+        {".Err lost after the .Log was placed",
+         EndStep::LogPlaced,
+         {".Err.new"},
+         errLost,
+         log,
+         missing},
+        {"placed whole", EndStep::PairPlaced, {}, QString(), log, err},
+    };
+    const QString transferred = QStringLiteral("Archivo : ") + in_ + QStringLiteral("/0985") +
+                                kRuc + QStringLiteral("201312P.TXT transferido");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        killAt(c.step, {pLine("1", "10", "F001"), rejected});
+        for (const QString& aside : c.removed)
+            ASSERT_TRUE(QFile::remove(pairFile(qPrintable(aside))));
+
+        const Next n = next({pLine("5", "10", "F001")});
+        EXPECT_EQ(n.outcome, ImportOutcome::Transferred);
+        EXPECT_EQ(n.rows, 2);
+        EXPECT_EQ(n.prompts,
+                  (c.lost.isEmpty() ? QStringList{transferred} : QStringList{c.lost, transferred}));
+        for (int settled = 0; settled < 2; ++settled) {
+            EXPECT_EQ(read(pairFile(".Log")), c.log);
+            EXPECT_EQ(read(pairFile(".Err")), c.err);
+            for (const char* aside : {".Log.new", ".Err.new"})
+                EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
+            // Settled once: the next run finds no note.
+            if (!settled) EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+        }
+    }
+}
+
+// A copy of the installation (a backup put back, a move to another disk)
+// gives every file a new number: the .Log put in place before the kill is
+// still known by what it holds and kept, and its .Err is put in place
+// beside it, without a word.
+TEST_F(KilledRun, ACopiedInstallationKeepsTheLogPlacedBeforeTheKill) {
+    const QString rejected = pLine("2", "12a", "F001");
+    killAt(EndStep::LogPlaced, {pLine("1", "10", "F001"), rejected});
+    ASSERT_TRUE(QFileInfo::exists(pairFile(".Err.new")));
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    copyTree(install_.sysPath(), copy.path());
+    const QString placed = pairFile(".Log");
+    moveTo(copy.path() + QLatin1Char('/'));
+    ASSERT_NE(fileNumber(pairFile(".Log")), fileNumber(placed));
+
+    const Next n = next();
+    EXPECT_EQ(n.outcome, ImportOutcome::FieldCountRefused);
+    EXPECT_EQ(n.rows, 1);
+    EXPECT_EQ(n.prompts, QStringList{kFieldCount});
+    EXPECT_EQ(read(pairFile(".Log")), platform::toCp1252(rejected) + "\r\n");
+    EXPECT_EQ(read(pairFile(".Err")),
+              platform::toCp1252(QString::fromUtf8(
+                  "20500000008 0001        2 El importe del comprobante de percepción contiene "
+                  "letras o caracteres no válidos\r\n")));
+    for (const char* aside : {".Log.new", ".Err.new"})
+        EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
 }
 
 }  // namespace
