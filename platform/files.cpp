@@ -104,6 +104,19 @@ bool openInputFile(QFile& file, const QString& path, int* error) {
     return number == 0 || fail(number);
 }
 
+std::optional<QByteArray> readAtMost(QFile& file, qint64 limit) {
+    QByteArray bytes;
+    char chunk[16384];
+    for (;;) {
+        // One byte past the limit tells a file at it from a longer one.
+        const qint64 wanted = qMin<qint64>(sizeof chunk, limit + 1 - bytes.size());
+        const qint64 n = file.read(chunk, wanted);
+        if (n <= 0) return bytes;
+        bytes.append(chunk, n);
+        if (bytes.size() > limit) return std::nullopt;
+    }
+}
+
 int writeFully(int fd, const char* bytes, qint64 size) {
     qint64 done = 0;
     while (done < size) {

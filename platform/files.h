@@ -54,6 +54,17 @@ bool openResultFile(QFile& file, const QString& path, ResultMode mode = ResultMo
 // descriptor, so `file.fileName()` stays empty.
 bool openInputFile(QFile& file, const QString& path, int* error = nullptr);
 
+// The most a settings or workgroup file may hold: far above any real one
+// (they hold a few lines), so that a huge file, or one that keeps growing,
+// is refused instead of read to its end.
+constexpr qint64 kSettingsFileLimit = 1024 * 1024;
+
+// Reads an open file to its end, but never more than `limit` bytes: a file
+// that holds more, or grows past it while it is read, is refused after
+// `limit` + 1 bytes (std::nullopt). A read that breaks off ends the bytes
+// where it broke, as QIODevice::readAll does; `file.error()` tells.
+std::optional<QByteArray> readAtMost(QFile& file, qint64 limit);
+
 // Writes all of `bytes` to an open descriptor; 0 when everything went,
 // else the system's error number (a write that stops short with no error
 // of its own counts as ENOSPC).

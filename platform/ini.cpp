@@ -74,7 +74,13 @@ QString readProfileString(const QString& section, const QString& key, const QStr
         if (error && number != ENOENT && number != ENOTDIR) *error = number;
         return QString();
     }
-    const QList<Line> lines = splitLines(f.readAll());
+    const std::optional<QByteArray> bytes = readAtMost(f, kSettingsFileLimit);
+    if (!bytes) {
+        // Far larger than any settings file: not one to read to its end.
+        if (error) *error = EFBIG;
+        return QString();
+    }
+    const QList<Line> lines = splitLines(*bytes);
     if (error && f.error() != QFileDevice::NoError) *error = EIO;
     bool inSection = false;
     for (const Line& l : lines) {
@@ -100,7 +106,11 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     if (QFileInfo::exists(path)) {
         QFile f;
         if (!openInputFile(f, path)) return false;
-        bytes = f.readAll();
+        // A file past the bound is neither read whole nor cut down to a
+        // part of it: the write fails and leaves it as it is.
+        const std::optional<QByteArray> read = readAtMost(f, kSettingsFileLimit);
+        if (!read) return false;
+        bytes = *read;
         perms = QFileInfo(path).permissions();
     }
     QList<Line> lines = splitLines(bytes);

@@ -16,14 +16,17 @@ QString halvexIniPath();
 // regard to case; an absent file, section or key gives the empty text.
 // `error`, when given, is 0 when the file was read or is not there, else
 // the system's error number of a file there that cannot be read (EACCES,
-// EINVAL for a folder, a FIFO or anything else but a regular file, EIO for
-// a read that broke off, ...).
+// EINVAL for a folder, a FIFO or anything else but a regular file, EFBIG
+// for one longer than kSettingsFileLimit (1 MiB), which is not read to its
+// end, EIO for a read that broke off, ...).
 QString readProfileString(const QString& section, const QString& key, const QString& file,
                           int* error = nullptr);
 
 // Writes a key: replaces the key's line, or adds it at the end of its
 // section, or adds the section at the end of the file; every other line
-// stays as it was. Returns false when the file cannot be written.
+// stays as it was. Returns false when the file cannot be written, and
+// when the file there is refused by the read (one longer than
+// kSettingsFileLimit among them), which leaves it untouched.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
 

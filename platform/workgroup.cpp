@@ -26,7 +26,9 @@ QList<QByteArray> readAccounts(const QString& path, bool* ok) {
     QFile f;
     *ok = openInputFile(f, nativePath(path));
     if (!*ok) return {};
-    QList<QByteArray> lines = f.readAll().split('\n');
+    // A file past the bound is no workgroup file of ours.
+    const std::optional<QByteArray> bytes = readAtMost(f, kSettingsFileLimit);
+    QList<QByteArray> lines = bytes ? bytes->split('\n') : QList<QByteArray>();
     if (lines.isEmpty() || lines.first().trimmed() != kHeader) {
         *ok = false;
         return {};

@@ -300,3 +300,70 @@ TEST(InputFiles, OnlyARegularFileIsReadAndNothingWaits) {
     fifo.writerDone();
     EXPECT_FALSE(fifo.writerWaited());
 }
+
+// Settings and workgroup files are read up to a bound far above any real
+// one. A file past it, by one byte or by gigabytes (sparse, so it costs no
+// disk), is refused without being read to its end: the settings read gives
+// EFBIG and the empty text, the workgroup is as good as missing, and a
+// write fails and leaves the file as it was. A file at the bound is read.
+TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Halvex.INI");
+    const QString mdw = dir.filePath("Halvex.MDW");
+    ASSERT_TRUE(writeWorkgroup(mdw, "korvausr", "Pw7!x2Qz"));
+    const QByteArray accounts = readAll(mdw);
+    const QByteArray settings = "[Options]\r\nSysPath=C:\\\r\n";
+    // The head, then zeros up to the size.
+    const auto plant = [](const QString& path, const QByteArray& head, qint64 size) {
+        writeAll(path, head);
+        ASSERT_TRUE(QFile::resize(path, size));
+    };
+    const auto headOf = [](const QString& path, qint64 size) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(size) : QByteArray("<missing>");
+    };
+    const struct {
+        const char* what;
+        qint64 size;
+        bool read;
+    } sizes[] = {
+        {"at the bound", kSettingsFileLimit, true},
+        {"one byte past it", kSettingsFileLimit + 1, false},
+        {"3 GiB", qint64(3) << 30, false},
+    };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.what);
+        plant(ini, settings, s.size);
+        int error = -1;
+        EXPECT_EQ(readProfileString("Options", "SysPath", ini, &error), s.read ? "C:\\" : "");
+        EXPECT_EQ(error, s.read ? 0 : EFBIG);
+        EXPECT_EQ(writeProfileString("Options", "SystemDB", "x", ini), s.read);
+        if (!s.read) {
+            EXPECT_EQ(QFileInfo(ini).size(), s.size);
+            EXPECT_EQ(headOf(ini, settings.size()), settings);
+        }
+
+        plant(mdw, accounts, s.size);
+        EXPECT_EQ(checkWorkgroup(mdw, "korvausr", "Pw7!x2Qz"),
+                  s.read ? WorkgroupCheck::Ok : WorkgroupCheck::Missing);
+        EXPECT_EQ(addWorkgroupAccount(mdw, "otheruser", "pw"), s.read);
+        if (!s.read) {
+            EXPECT_EQ(QFileInfo(mdw).size(), s.size);
+            EXPECT_EQ(headOf(mdw, accounts.size()), accounts);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList({"Halvex.INI", "Halvex.MDW"}));
+    }
+    // Nor does a file without end at the name (a link to /dev/zero) make
+    // a reader wait: it is no regular file and is refused before a read.
+    for (const QString& path : {ini, mdw}) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link("/dev/zero", path));
+    }
+    int error = 0;
+    EXPECT_EQ(readProfileString("Options", "SysPath", ini, &error), "");
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(writeProfileString("Options", "SystemDB", "x", ini));
+    EXPECT_EQ(checkWorkgroup(mdw, "korvausr", "Pw7!x2Qz"), WorkgroupCheck::Missing);
+    EXPECT_FALSE(addWorkgroupAccount(mdw, "otheruser", "pw"));
+}

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/paths.h"
@@ -56,6 +58,66 @@ TEST(Settings, WritingAKeyLeavesEveryOtherLine) {
     ASSERT_TRUE(writeProfileString("New", "A", "1", ini));
     EXPECT_TRUE(readAll(ini).endsWith("K = v \n[New]\r\nA=1\r\n"));
     EXPECT_EQ(readProfileString("Other", "K", ini), " v ");
+}
+
+// The command-line programs take a settings file far past the bound (3
+// GiB, sparse) as one they cannot read, such as a folder at its name: the
+// same message on standard error and the same exit status, and the file
+// stays as it was. None reads it to its end.
+TEST(Settings, ProgramsTakeAHugeFileAsOneTheyCannotRead) {
+    const QString bin = qEnvironmentVariable("KORVA_BIN");
+    if (bin.isEmpty()) GTEST_SKIP() << "KORVA_BIN is not set";
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Halvex.INI");
+    const QString runtime = dir.filePath("run");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    const QString line =
+        "06" + QStringLiteral("20100066603").leftJustified(15) + "0985202411" + "112345678";
+    struct Outcome {
+        int status = -1;
+        QString err;
+    };
+    // Nobody at a display: the boxes go to standard error.
+    const auto run = [&](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        env.insert("HALVEX_INI", ini);
+        env.insert("KORVA_RUNTIME_DIR", runtime);
+        p.setProcessEnvironment(env);
+        p.start(bin + "/" + program, arguments);
+        if (!p.waitForFinished(60000)) return Outcome{};
+        return Outcome{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                       QString::fromUtf8(p.readAllStandardError())};
+    };
+    const struct {
+        const char* program;
+        QStringList arguments;
+        int status;
+        QString message;
+    } programs[] = {
+        {"brisel", {line}, 2, "No se pudo leer el archivo " + ini},
+        {"selvic", {line}, 2, "Error tecnico:  5\n"},
+        {"tamrik", {}, 2, "Debe instalar primero el MXR"},
+    };
+    const qint64 huge = qint64(3) << 30;
+    for (const auto& c : programs) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(QDir().mkdir(ini));
+        const Outcome unreadable = run(c.program, c.arguments);
+        ASSERT_TRUE(QDir().rmdir(ini));
+        EXPECT_EQ(unreadable.status, c.status) << unreadable.err.toStdString();
+        EXPECT_TRUE(unreadable.err.contains(c.message)) << unreadable.err.toStdString();
+
+        writeAll(ini, "[Options]\r\nSysPath=" + QFile::encodeName(dir.path()) + "/\r\n");
+        ASSERT_TRUE(QFile::resize(ini, huge));
+        const Outcome tooBig = run(c.program, c.arguments);
+        EXPECT_EQ(tooBig.status, unreadable.status);
+        EXPECT_EQ(tooBig.err.toStdString(), unreadable.err.toStdString());
+        EXPECT_EQ(QFileInfo(ini).size(), huge);
+        ASSERT_TRUE(QFile::remove(ini));
+    }
 }
 
 TEST(Paths, NamesAreFoundWithoutRegardToCase) {
