@@ -230,6 +230,18 @@ public:
     QStringList& trace() { return trace_; }
 
 private:
+    // The box that took the focus last, with the form's modified flag and
+    // the amount of every box as it took it.
+    struct FocusVisit {
+        int box = 0;
+        bool modified = false;
+        bool windowOpened = false;  // an assistant or list was opened from the box
+        QStringList amounts;
+    };
+    // Every box's amount as a number (its text when it is none).
+    QStringList amounts() const;
+    QString modal(ModalWindow window, int box = 0);
+    void leaveBox(int n);
     void rule(int n, bool typed);
     // The box's display format at the end of its rule, unless typed.
     void formaUnlessTyped(int n, bool typed);
@@ -255,6 +267,7 @@ private:
     std::unique_ptr<NoLookups> noLookups_;
     BoxArray boxes_;
     int typedBox_ = 0;  // the box whose next change run the user's typing started
+    FocusVisit visit_;
     bool tracing_ = false;
     QStringList trace_;
 };

@@ -33,12 +33,22 @@ bool numericKey(int key) {
 
 // ---- Focus -------------------------------------------------------------------------
 
+QStringList DeclarationModel::amounts() const {
+    QStringList out;
+    for (const Box& b : boxes_.all()) {
+        const auto v = b.numeric();
+        out << (v ? QString::number(*v, 'g', 17) : b.text.trimmed());
+    }
+    return out;
+}
+
 void DeclarationModel::txtvalor_GotFocus(int n) {
     Box& b = boxes_[n];
     if (b.locked) {
         port_->focusControl(Control::SSTab1);
         return;
     }
+    visit_ = FocusVisit{n, state.bModificado, false, amounts()};
     if (state.bAvisoPendiente) {
         msg(state.sAviso, platform::vbInformation);
         state.bAvisoPendiente = false;
@@ -147,11 +157,11 @@ void DeclarationModel::txtvalor_KeyDown(int n, int& keyCode, int shift) {
         case 173:
             keyCode = 0;
             FrmCoeficiente.ensureLoaded();
-            port_->showModal(ModalWindow::FrmCoeficiente);
+            modal(ModalWindow::FrmCoeficiente);
             break;
         case 380:
             keyCode = 0;
-            port_->showModal(ModalWindow::frmcoef1);
+            modal(ModalWindow::frmcoef1);
             if (!gbHistorico) setText(380, plain(gdCoefRenta));
             break;
         case 301:
@@ -235,7 +245,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 matched = true;
                 key = 0;
                 FrmCoeficiente.ensureLoaded();
-                port_->showModal(ModalWindow::FrmCoeficiente);
+                modal(ModalWindow::FrmCoeficiente);
             }
             break;
         case 301:
@@ -243,7 +253,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 matched = true;
                 if (answers.optCopAgra.is(Si) && answers.optRenta.is(renta::Especial)) {
                     key = 0;
-                    port_->showModal(ModalWindow::frmAsi301);
+                    modal(ModalWindow::frmAsi301);
                 }
             }
             break;
@@ -252,7 +262,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 matched = true;
                 key = 0;
                 if (gsPeriodo >= QLatin1String("201208") || answers.Opt_A.is(1)) {
-                    port_->showModal(ModalWindow::frmcoef1);
+                    modal(ModalWindow::frmcoef1);
                     if (!gbHistorico) setText(380, plain(gdCoefRenta));
                 }
             }
@@ -263,14 +273,14 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
             if (digit || enter) {
                 matched = true;
                 key = 0;
-                port_->showModal(ModalWindow::frmAsisIgv, n);
+                modal(ModalWindow::frmAsisIgv, n);
             }
             break;
         case 127:
             if ((digit || enter) && gsPeriodo >= QLatin1String("201711")) {
                 matched = true;
                 key = 0;
-                port_->showModal(ModalWindow::frmAsi127);
+                modal(ModalWindow::frmAsi127);
             }
             break;
         case 107:
@@ -279,7 +289,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 matched = true;
                 if (from200308) {
                     key = 0;
-                    port_->showModal(ModalWindow::frmAsisIgv, n);
+                    modal(ModalWindow::frmAsisIgv, n);
                 }
             }
             break;
@@ -292,7 +302,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 port_->focusBox(173);
             } else if (from200308) {
                 key = 0;
-                port_->showModal(ModalWindow::frmAsisIgv, n);
+                modal(ModalWindow::frmAsisIgv, n);
             } else if (enter) {
                 port_->focusControl(Control::NextField);
             }
@@ -301,7 +311,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
             if (digit || enter) {
                 matched = true;
                 key = 0;
-                const QString total = port_->showModal(ModalWindow::frmLstDetFuenteExt);
+                const QString total = modal(ModalWindow::frmLstDetFuenteExt);
                 setText(336, total);
                 if (isNum(boxes_[336].text) && cdbl(boxes_[336].text) > 0)
                     msg(QStringLiteral("Sr. Contribuyente la KORVA verificará el monto consignado "
@@ -327,7 +337,22 @@ void DeclarationModel::txtVerifica_KeyPress(int& key) {
 
 // ---- Leaving a box --------------------------------------------------------------------
 
+QString DeclarationModel::modal(ModalWindow w, int box) {
+    visit_.windowOpened = true;
+    return port_->showModal(w, box);
+}
+
 void DeclarationModel::txtvalor_LostFocus(int n) {
+    leaveBox(n);
+    // Taking the focus rewrote the amount for editing and leaving it put it
+    // back: when no box holds another amount and no window was opened from
+    // the box, the visit changed nothing.
+    FocusVisit visit = std::exchange(visit_, FocusVisit{});
+    if (visit.box == n && !visit.windowOpened && !visit.modified && visit.amounts == amounts())
+        state.bModificado = false;
+}
+
+void DeclarationModel::leaveBox(int n) {
     Box& b = boxes_[n];
     if (b.locked) return;
     if (!b.enabled && n != 102 && n != 126 && n != 162 && n != 173) {

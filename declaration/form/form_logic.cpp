@@ -123,6 +123,7 @@ bool FormLogic::Form_Load() {
     const bool nueva = giModo == 1;
 
     if (nueva) gsPeriodo.clear();
+    toldByNotices_.clear();
     gdCoefRenta = 0;
     s.bConvenio = false;
     s.bRectificaCargada = false;
@@ -261,16 +262,18 @@ void FormLogic::groupA() {
         c.setCaption(QStringLiteral("lblCompras(5)"),
                      QStringLiteral("Ventas asumidas por el Estado"));
         for (int n : {102, 126, 162, 107, 114}) m_.setBackground(n, Background::Cyan);
-        if (per < QLatin1String("200602")) {
-            c.setVisible(QStringLiteral("fraTercera"), false);
-            c.setVisible(QStringLiteral("fraTerceraDeter"), false);
-            c.setEnabled(tabName("SSTab1", 4), false);
-        } else {
-            c.setVisible(QStringLiteral("fraTercera"), true);
-            c.setVisible(QStringLiteral("fraTerceraDeter"), true);
-            c.setEnabled(tabName("SSTab1", 4), m_.answers.optTercera.is(Si));
-            tolerant([&] { callHook(m_.hooks.CargaTemporalTercera); });
-        }
+    }
+    // The third-category withholdings, whatever the period: before 200602
+    // a saved declaration hides them as a new one of its period does.
+    if (per < QLatin1String("200602")) {
+        c.setVisible(QStringLiteral("fraTercera"), false);
+        c.setVisible(QStringLiteral("fraTerceraDeter"), false);
+        c.setEnabled(tabName("SSTab1", 4), false);
+    } else {
+        c.setVisible(QStringLiteral("fraTercera"), true);
+        c.setVisible(QStringLiteral("fraTerceraDeter"), true);
+        c.setEnabled(tabName("SSTab1", 4), m_.answers.optTercera.is(Si));
+        tolerant([&] { callHook(m_.hooks.CargaTemporalTercera); });
     }
     if (per >= QLatin1String("201711")) m_.setBackground(127, Background::Cyan);
 }
@@ -362,6 +365,7 @@ void FormLogic::rulesEveryMode() {
     if (giModo == 2 && s.sVersionDecla < QLatin1String("3.7") && per >= QLatin1String("200308")) {
         m_.setText(100, QString());
         m_.setText(160, QString());
+        toldByNotices_ += {100, 160};
         MsgBox(QStringLiteral("Se ha detectado que ha registrado una declaración con la tasa de "
                               "IGV no vigente. Agradeceremos registrar nuevamente las Bases "
                               "Imponibles a fin  de declarar el tributo en base a la tasa de IGV "
@@ -369,6 +373,8 @@ void FormLogic::rulesEveryMode() {
                vbCritical);
     }
     rulesOfPeriod(true);
+    if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts)
+        persistence.settleStoredAmounts(toldByNotices_);
     port_->setHourglass(false);
     s.bFormCargado = true;
     DibPantalla();
@@ -418,6 +424,12 @@ void FormLogic::rulesOfPeriod(bool loading) {
         m_.Descasilla(109);
     }
     if (loading) versionNotices();
+    // Boxes a new declaration never opens, whatever its period: the taxes
+    // of the sales discounts (103, 128), the additional payment on account
+    // (318) and, before 200602, the third-category withholdings, whose
+    // frame the period hides. A saved declaration keeps them closed too.
+    for (int n : {103, 128, 318}) m_.Descasilla(n);
+    if (!per.isEmpty() && per < QLatin1String("200602")) m_.Descasilla(326);
     if (gbFrontera) m_.Descasilla(172);
     if (loading && giModo == 2) {
         const QString ubigeo = m_.location.lblUbigeo.trimmed();
@@ -434,12 +446,19 @@ void FormLogic::rulesOfPeriod(bool loading) {
         m_.setBackground(301, Background::Cyan);
         c.setEnabled(QStringLiteral("Frame19"), false);
     }
+    // Under the MYPE regime below its limit the payment on account takes no
+    // coefficient (Calcular331MYPE closes box 380); a saved declaration
+    // restores the suspension answers, which open it, after the limit's.
+    if (a.optRenta.is(renta::Mype) && a.OptLimite.is(No)) m_.Descasilla(380);
     if (per >= QLatin1String("201702")) m_.activaigvjusto();
     m_.setBackground(127, per < QLatin1String("201711") ? Background::White : Background::Cyan);
     // The boxes the load computes again (from box 100 while box 173 holds
     // the proportion, and from box 301) take no typing: their formulas own
-    // them, in a new declaration as in a stored one.
-    std::vector<int> computed = {140, 184, 188, 312};
+    // them, in a new declaration as in a stored one. So do the taxes that
+    // an answer "No" leaves computed in a new declaration and its "Si"
+    // does not open: the purchases' taxes by the proportion (111, 117),
+    // the rice taxes (153, 175, 181) and the IVAP's (341, 352, 353).
+    std::vector<int> computed = {140, 184, 188, 312, 111, 117, 153, 175, 181, 341, 352, 353};
     if (per >= QLatin1String("200707")) computed.insert(computed.end(), {164, 165});
     for (int n : computed) {
         m_.setLocked(n, true);
@@ -461,6 +480,7 @@ void FormLogic::versionNotices() {
         m_.Calcular304();
         m_.setText(318, QString());
         m_.setText(307, QString());
+        toldByNotices_ += {318, 307};
     }
     if (!gbHistorico && per >= QLatin1String("200503") && s.sVersionDecla < QLatin1String("4.4")) {
         const QString b328 = m_.text(328).trimmed();
@@ -476,6 +496,7 @@ void FormLogic::versionNotices() {
             m_.Calcular304();
             m_.setText(318, QString());
             m_.setText(307, QString());
+            toldByNotices_ += {318, 307};
         }
     }
     s.sVersionDecla.clear();

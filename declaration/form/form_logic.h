@@ -6,6 +6,7 @@
 // that table and forwards the user's actions here.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -67,6 +68,10 @@ struct PersistenceCalls {
     // What the restore of the stored answers would run for the answers the
     // form holds now (DeclarationStore::replayAnswers).
     std::function<void()> replayAnswers;
+    // The end of a saved declaration's load
+    // (DeclarationStore::settleStoredAmounts): the boxes given are those a
+    // notice of the load named already.
+    std::function<void(const QSet<int>&)> settleStoredAmounts;
 };
 
 class FormLogic {
@@ -200,6 +205,9 @@ private:
     int tab1_ = 0;
     int tab2_ = 1;
     bool loaded_ = false;
+    // The boxes a notice of the load emptied and named (the IGV rate, the
+    // versions before 4.2 and 4.4).
+    QSet<int> toldByNotices_;
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).

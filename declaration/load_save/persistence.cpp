@@ -438,9 +438,11 @@ bool DeclarationStore::CargarCasillas() {
     const bool ievPeriod =
         gsPeriodo >= QStringLiteral("200011") && gsPeriodo < QStringLiteral("200105");
 
-    // The amounts placed in boxes as they show, to tell which of them the
-    // restored answers closed.
-    QMap<int, QString> placed;
+    // The amounts placed in boxes as they show, to tell at the end of the
+    // load which of them the form no longer shows.
+    storedAmounts_.clear();
+    emptiedByAnswers_.clear();
+    droppedAtRead_.clear();
     // Every box text the rows wrote, to put back what an answer replayed
     // after it emptied in a box that takes typing again.
     QMap<int, QString> written;
@@ -470,17 +472,20 @@ bool DeclarationStore::CargarCasillas() {
         }
         if (model_.hasBox(box) && !model_.Vacio(box)) {
             written.insert(box, model_.text(box));
-            if (number && *number != 0) placed.insert(box, model_.text(box));
+            if (number && *number != 0) storedAmounts_.insert(box, model_.text(box));
         }
         if (gsPeriodo >= QStringLiteral("202003") && box == 169) {
             model_.setText(169, QString());
-            placed.remove(169);
+            if (storedAmounts_.contains(169)) droppedAtRead_.insert(169);
             written.remove(169);
         }
     }
     keepReplayedOverAmounts(written);
+    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it)
+        if (model_.Vacio(it.key()) && !droppedAtRead_.contains(it.key()) &&
+            !model_.listWritesBox(it.key()))
+            emptiedByAnswers_.insert(it.key());
     model_.state.bCargando = false;
-    if (!gbHistorico) tellClosedAmounts(placed);
     return true;
 }
 
@@ -498,42 +503,84 @@ void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written
     }
 }
 
-// A declaration saved while a box its answers close held an amount: the
-// box opens closed and empty, as its answer says, and the next save drops
-// the amount. A box that shows its voucher list's total (171, 179, 326
-// answered "Si") opens with that total in place of a stored amount that
-// differs from it. The user is told which amounts they are before the form
-// shows; the rows stay until then.
-void DeclarationStore::tellClosedAmounts(const QMap<int, QString>& placed) {
-    QStringList closed, replaced;
-    for (auto it = placed.begin(); it != placed.end(); ++it) {
+// A declaration saved while boxes that its answers or the rules of its
+// period close held amounts, or while a box that shows its voucher list's
+// total (171, 179, 326 answered "Si") held another amount: the form opens
+// as a new declaration of the period and answers would show it (a box the
+// period hides is closed and empty), and the boxes computed from those
+// boxes are computed again, as the answer or the typing would compute
+// them. The user is told which stored amounts go and
+// why before the form shows; the rows stay until the declaration is saved.
+void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
+    auto differs = [](const QString& a, const QString& b) { return vb::CDbl(a) != vb::CDbl(b); };
+    // The boxes the opening emptied, and those it gave their list's total
+    // (over a stored amount or over no row at all).
+    QList<int> rewritten;
+    for (int n : {171, 179, 326})
+        if (model_.listWritesBox(n) && differs(model_.text(n), storedAmounts_.value(n)))
+            rewritten << n;
+    QMap<int, QString> beforeRecompute;
+    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it) {
         const int n = it.key();
+        beforeRecompute.insert(n, model_.text(n));
+        if (model_.Vacio(n) && !rewritten.contains(n)) rewritten << n;
+    }
+    std::sort(rewritten.begin(), rewritten.end());
+    for (int n : rewritten) model_.txtvalor_Change(n);
+    if (storedAmounts_.isEmpty()) return;
+
+    QStringList byAnswers, replaced, byPeriod, recomputed;
+    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it) {
+        const int n = it.key();
+        const QString shown = model_.text(n);
+        if (toldElsewhere.contains(n) || !differs(shown, *it)) continue;
+        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(*it);
         if (model_.listWritesBox(n)) {
-            const QString total = model_.text(n);
-            if (vb::CDbl(total) == vb::CDbl(*it)) continue;
-            replaced << QStringLiteral("Casilla %1: %2; ").arg(n).arg(*it) +
+            replaced << named + QStringLiteral("; ") +
                             (model_.Vacio(n)
                                  ? QStringLiteral("su lista de comprobantes está vacía")
-                                 : QStringLiteral("total de su lista de comprobantes: ") + total);
-        } else if (model_.Vacio(n)) {
-            closed << QStringLiteral("Casilla %1: %2").arg(n).arg(*it);
+                                 : QStringLiteral("total de su lista de comprobantes: ") + shown);
+        } else if (rewritten.contains(n)) {
+            (emptiedByAnswers_.contains(n) ? byAnswers : byPeriod) << named;
+        } else if (differs(shown, beforeRecompute.value(n))) {
+            recomputed << named + (model_.Vacio(n)
+                                       ? QStringLiteral("; calculada de nuevo queda vacía")
+                                       : QStringLiteral("; calculada de nuevo: ") + shown);
         }
     }
-    if (closed.isEmpty() && replaced.isEmpty()) return;
-    QString text = QStringLiteral(
-        "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");
-    if (!closed.isEmpty())
-        text += QStringLiteral("\n\n") + closed.join(QLatin1Char('\n')) +
-                QStringLiteral(
-                    "\n\nEstas casillas quedan vacías. Si graba la declaración, sus "
-                    "importes se eliminarán.");
-    if (!replaced.isEmpty())
-        text += QStringLiteral("\n\n") + replaced.join(QLatin1Char('\n')) +
-                QStringLiteral(
-                    "\n\nEstas casillas muestran el total de su lista de "
-                    "comprobantes. Si graba la declaración, ese total reemplazará el "
-                    "importe grabado.");
-    platform::MsgBox(text, platform::vbExclamation | platform::vbOKOnly, model_.caption);
+
+    const QString emptied = QStringLiteral(
+        "\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se eliminarán.");
+    QStringList parts;
+    if (!byAnswers.isEmpty() || !replaced.isEmpty()) {
+        QString text = QStringLiteral(
+            "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");
+        if (!byAnswers.isEmpty()) text += QStringLiteral("\n\n") + byAnswers.join(u'\n') + emptied;
+        if (!replaced.isEmpty())
+            text += QStringLiteral("\n\n") + replaced.join(u'\n') +
+                    QStringLiteral(
+                        "\n\nEstas casillas muestran el total de su lista de "
+                        "comprobantes. Si graba la declaración, ese total reemplazará el "
+                        "importe grabado.");
+        parts << text;
+    }
+    if (!byPeriod.isEmpty())
+        parts << QStringLiteral(
+                     "Las reglas del período %1 cierran casillas que tienen importes "
+                     "grabados:\n\n")
+                         .arg(gsPeriodo.right(2) + QLatin1Char('/') + gsPeriodo.left(4)) +
+                     byPeriod.join(u'\n') + emptied;
+    if (!recomputed.isEmpty())
+        parts << QStringLiteral(
+                     "Con esos cambios se calculan de nuevo casillas que tienen importes "
+                     "grabados:\n\n") +
+                     recomputed.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nSi graba la declaración, sus importes calculados de nuevo "
+                         "reemplazarán los grabados.");
+    if (parts.isEmpty()) return;
+    platform::MsgBox(parts.join(QStringLiteral("\n\n")),
+                     platform::vbExclamation | platform::vbOKOnly, model_.caption);
 }
 
 void DeclarationStore::loadPseudoBox(int box, const QString& v) {

@@ -25,6 +25,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -108,6 +109,13 @@ public:
     // shown once, the boxes keep the state they had and false is returned;
     // bCargando is cleared in every case.
     bool CargarCasillas();
+    // The end of the load of a saved declaration, once the answers and the
+    // rules of the period have closed what they close: the boxes computed
+    // from a box the opening emptied or gave its list's total are computed
+    // again, and one message names every stored amount the form no longer
+    // shows, by its cause. Boxes in `toldElsewhere` were named by a notice
+    // of their own.
+    void settleStoredAmounts(const QSet<int>& toldElsewhere);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -177,7 +185,6 @@ private:
     void loadOrdinaryBox(int box, const QString& value);
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
-    void tellClosedAmounts(const QMap<int, QString>& placed);
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();
@@ -193,6 +200,12 @@ private:
     FormPort* port_;
     std::unique_ptr<RowWriter> det_;  // the box rows' writer, made at first use
     bool replaying_ = false;          // replayAnswers is running
+    // What the last load read: the stored amounts (not zero) as the boxes
+    // first showed them, those the restored answers emptied, and box 169
+    // dropped as it was read.
+    QMap<int, QString> storedAmounts_;
+    QSet<int> emptiedByAnswers_;
+    QSet<int> droppedAtRead_;
 };
 
 }  // namespace declaration

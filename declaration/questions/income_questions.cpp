@@ -227,7 +227,9 @@ void OptLimite_Click(DeclarationModel& m, int index) {
         m.controls.setLeft(frame99, 3500);
     } else if (monthIn("08", "12")) {
         for (const QString& f : {resolucion, casillas, estado}) enable(m, f);
-        m.answers.OptConv.choose(No);
+        // The load restores the stored answer of OptConv from its own row,
+        // and an unanswered one stays so, as the declaration was saved.
+        if (!m.state.bCargando) m.answers.OptConv.choose(No);
         m.controls.move(limites, 200, 4200);
         m.controls.setLeft(frame99, 3500);
     } else if (month() == QLatin1String("01")) {

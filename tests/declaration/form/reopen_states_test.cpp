@@ -7,6 +7,7 @@
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
+#include "platform/recordset.h"
 #include "tests/declaration/form/form_fixture.h"
 #include "tests/support/updated_install.h"
 
@@ -123,14 +124,45 @@ public:
 
     // Modificar on the saved declaration.
     Screen reopen(const QString& periodo) {
+        EXPECT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0);
+        return screen();
+    }
+    bool modificar(const QString& periodo) {
         giModo = 2;
         gsPeriodo = periodo;
         gsRuc = QStringLiteral("20501234568");
         gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
         make();
-        EXPECT_TRUE(logic->Form_Load());
-        EXPECT_EQ(messages.count(), 0);
-        return screen();
+        return logic->Form_Load();
+    }
+
+    // A box row of the saved declaration written as an earlier version
+    // left it.
+    void store(const QString& periodo, const QString& box, const QString& value) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"), {periodo, box});
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, ?, '01', 0)"),
+               {periodo, box, value});
+    }
+    // A voucher of the perceptions ("P") or withholdings ("R") list.
+    void voucher(const QString& periodo, const char* kind, const char* amount) {
+        insert(QStringLiteral("INSERT INTO %1 VALUES (6, '20501234568', ?, '0985', ?, 6, "
+                              "'20100000009', '0001', ?, ?, ?, '1', '000000')")
+                   .arg(QLatin1String(*kind == 'P' ? "F985PERCAB" : "F985RETCAB")),
+               {periodo, QLatin1String(kind), QLatin1String(amount),
+                QString(periodo.left(4) + QLatin1Char('-') + periodo.right(2) +
+                        QStringLiteral("-05 00:00:00")),
+                QLatin1String(amount)});
+    }
+    std::map<QString, QString> rowsOf(const QString& periodo) {
+        std::map<QString, QString> rows;
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT casilla, i_valor FROM DET WHERE periodo = ?"), {periodo});
+        for (; !rs.eof(); rs.moveNext())
+            rows[rs.text(QStringLiteral("casilla"))] = rs.text(QStringLiteral("i_valor"));
+        return rows;
     }
 
     testsupport::ScriptedMessages messages;
@@ -143,20 +175,18 @@ public:
 };
 
 // A new declaration takes the states its reopening gives it; what still
-// differs after the reopen only opens a box there:
-// - 103, 128 open: a new declaration's load closes them while its period
-//   is still empty, and typing the period opens 102, 126 and 162 only; the
-//   load of a saved one from 200308 leaves them as designed;
-// - 163 computed (it takes no typing either way): the regime chosen after
-//   the period closes it in a new declaration; the reopening restores the
-//   regime before the rectification answer, whose HabCuenta shows it again;
-// - 152, 153, 180, 181 as designed, in rows and a frame that stay hidden:
-//   the new declaration answers the rice questions "No" when the period is
-//   typed, a saved one of a period from 200101 stores no answer to them;
+// differs after the reopen is a look that takes no typing either way:
+// - 163 computed: the regime chosen after the period closes it in a new
+//   declaration; the reopening restores the regime before the
+//   rectification answer, whose HabCuenta shows it again;
+// - 152, 180 as designed, in rows and a frame that stay hidden: the new
+//   declaration answers the rice questions "No" when the period is typed,
+//   a saved one of a period from 200101 stores no answer to them (their
+//   taxes 153 and 181 are computed in both);
 // - 195, 196, 197, 199 as designed, in the rice producer's debt column,
 //   which is not shown from 200011: the same "No" closes them in a new
 //   declaration.
-const std::set<int> kEveryPeriod = {103, 128, 152, 153, 163, 180, 181, 195, 196, 197, 199};
+const std::set<int> kEveryPeriod = {152, 163, 180, 195, 196, 197, 199};
 
 TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     struct Case {
@@ -171,6 +201,9 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     // before 201702): the reopened form shows tab 0 and arranges them on the
     // way to that tab.
     const Case cases[] = {
+        // Before 200801 the fourth-category debt's computed boxes are
+        // locked either way, only their colour differs.
+        {"200307", {371, 375}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
         {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
         {"201301", {315}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
         {"202101", {315}, {"Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
@@ -200,7 +233,15 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
         for (int n : {110, 113, 116, 119, 173, 182, 342, 343, 345, 347, 351})
             EXPECT_FALSE(prepared.boxes.at(n).enabled) << n;
         for (int n : {101, 131, 161, 111, 117, 179, 341, 140, 184, 188, 164, 165, 312})
-            EXPECT_TRUE(prepared.boxes.at(n).locked) << n;
+            if (periodo >= QLatin1String("200707") || (n != 164 && n != 165))
+                EXPECT_TRUE(prepared.boxes.at(n).locked) << n;
+        // Boxes the period closes or hides, closed in both.
+        for (const Screen* s : {&prepared, &reopened})
+            for (int n : {103, 128, 318})
+                EXPECT_TRUE(!s->boxes.at(n).enabled || s->boxes.at(n).locked) << n;
+        const bool tercera = periodo >= QLatin1String("200602");
+        EXPECT_EQ(model->controls.get(QStringLiteral("fraTerceraDeter")).visible, tercera);
+        EXPECT_EQ(model->controls.get(QStringLiteral("fraTercera")).visible, tercera);
         for (int n : {152, 153, 174, 175}) EXPECT_FALSE(model->box(n).visible) << n;
         for (const char* hidden : {"frmArroz", "fraDeudaAgrario", "lblVentas(22)"})
             EXPECT_FALSE(model->controls.get(QLatin1String(hidden)).visible) << hidden;
@@ -278,31 +319,15 @@ TEST_F(ReopenTest, AmountsInBoxesItsAnswersCloseAreNamedBeforeTheyGo) {
 TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
     const QString periodo = QStringLiteral("202101");
     prepareAndSave(periodo);
-    auto store = [&](const char* box, const char* value) {
-        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
-               {periodo, QLatin1String(box)});
-        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
-                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
-                              "?, ?, '01', 0)"),
-               {periodo, QLatin1String(box), QLatin1String(value)});
-    };
     // Both list questions answered "Si"; one perception voucher of 500, no
     // withholding certificate.
-    store("876", "1");
-    store("877", "1");
-    store("171", "-50702");
-    store("179", "-50780");
-    insert(QStringLiteral("INSERT INTO F985PERCAB VALUES (6, '20501234568', ?, '0985', 'P', 6, "
-                          "'20100000009', '0001', '1', '2021-01-05 00:00:00', '500', '1', "
-                          "'000000')"),
-           {periodo});
+    store(periodo, "876", "1");
+    store(periodo, "877", "1");
+    store(periodo, "171", "-50702");
+    store(periodo, "179", "-50780");
+    voucher(periodo, "P", "500");
 
-    giModo = 2;
-    gsPeriodo = periodo;
-    gsRuc = QStringLiteral("20501234568");
-    gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
-    make();
-    ASSERT_TRUE(logic->Form_Load());
+    ASSERT_TRUE(modificar(periodo));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().prompt,
               "Las respuestas de esta declaración cierran casillas que tienen importes grabados:"
@@ -316,6 +341,137 @@ TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
     for (int n : {171, 179}) {
         EXPECT_TRUE(model->box(n).locked) << n;
         EXPECT_EQ(model->box(n).background, Background::ButtonFace) << n;
+    }
+}
+
+// Saved declarations whose rows hold amounts in boxes that the rules of
+// their period close or hide (as an earlier version could save them), one
+// beside an amount its answers close: the reopening names every one of
+// them, by its cause, once every step of the load has run; the boxes show
+// empty and take no typing; leaving keeps the rows and the next save drops
+// them.
+TEST_F(ReopenTest, AmountsInBoxesThePeriodClosesAreNamedBeforeTheyGo) {
+    const QString byPeriod = QStringLiteral(
+        "Las reglas del período %1 cierran casillas que tienen "
+        "importes grabados:\n\n%2\n\nEstas casillas quedan "
+        "vacías. Si graba la declaración, sus importes se "
+        "eliminarán.");
+    const QString byAnswers = QStringLiteral(
+        "Las respuestas de esta declaración cierran casillas que tienen importes grabados:\n\n%1"
+        "\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se eliminarán.");
+    const struct {
+        const char* periodo;
+        std::vector<std::pair<const char*, const char*>> rows;
+        QString message;
+    } cases[] = {
+        {"200801",
+         {{"113", "700"}, {"371", "10"}, {"379", "5"}, {"551", "9"}},
+         byAnswers.arg(QStringLiteral("Casilla 113: 700")) + QStringLiteral("\n\n") +
+             byPeriod.arg(QStringLiteral("01/2008"),
+                          QStringLiteral("Casilla 371: 10\nCasilla 379: 5\nCasilla 551: 9"))},
+        {"200506",
+         {{"540", "7"}, {"541", "8"}},
+         byPeriod.arg(QStringLiteral("06/2005"), QStringLiteral("Casilla 540: 7\nCasilla 541: 8"))},
+        {"200712",
+         {{"540", "7"}, {"541", "8"}, {"551", "9"}},
+         byPeriod.arg(QStringLiteral("12/2007"),
+                      QStringLiteral("Casilla 540: 7\nCasilla 541: 8\nCasilla 551: 9"))},
+        // Dropped as the row is read.
+        {"202003",
+         {{"169", "-1690"}},
+         byPeriod.arg(QStringLiteral("03/2020"), QStringLiteral("Casilla 169: (1,690)"))},
+        // The third-category withholdings are hidden before 200602; 318 is
+        // closed in a new declaration of the period.
+        {"200307",
+         {{"318", "-318"}, {"326", "-3267"}, {"327", "-327"}},
+         byPeriod.arg(
+             QStringLiteral("07/2003"),
+             QStringLiteral("Casilla 318: (318)\nCasilla 326: (3,267)\nCasilla 327: (327)"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodo);
+        const QString periodo = QLatin1String(c.periodo);
+        prepareAndSave(periodo);
+        for (const auto& [box, value] : c.rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        const auto saved = rowsOf(periodo);
+
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, c.message);
+        EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
+        for (const auto& [box, value] : c.rows) {
+            const int n = QString::fromLatin1(box).toInt();
+            EXPECT_TRUE(model->Vacio(n)) << n;
+            EXPECT_TRUE(!model->box(n).enabled || model->box(n).locked) << n;
+        }
+        messages.clear();
+        logic->CmdCancelar_Click();
+        EXPECT_EQ(messages.count(), 0);
+        EXPECT_EQ(rowsOf(periodo), saved);
+
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        logic->CmdGrabar_Click();
+        const auto rows = rowsOf(periodo);
+        for (const auto& [box, value] : c.rows) EXPECT_FALSE(rows.count(QLatin1String(box))) << box;
+        logic->CmdCancelar_Click();
+        messages.clear();
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0);
+    }
+}
+
+// Declarations saved by an earlier build after 171 and 179 were typed over
+// on a reopening, with 164 and 165 computed from the typed amounts: the
+// opening writes the lists' totals and computes 164 and 165 again from
+// them, names each stored amount it replaces, and the save then stores the
+// rows of a declaration that held only the answers and the lists.
+TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
+    for (const char* p : {"201512", "202101", "202405"}) {
+        SCOPED_TRACE(p);
+        const QString periodo = QLatin1String(p);
+        messages.clear();
+        prepareAndSave(periodo);
+        store(periodo, QStringLiteral("876"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("877"), QStringLiteral("1"));
+        voucher(periodo, "P", "500");
+        voucher(periodo, "R", "300");
+        // The rows the form computes from the answers and the lists alone.
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        logic->CmdGrabar_Click();
+        const auto inStep = rowsOf(periodo);
+        EXPECT_EQ(inStep.at(QStringLiteral("171")), "-500");
+        EXPECT_EQ(inStep.at(QStringLiteral("179")), "-300");
+        logic->CmdCancelar_Click();
+
+        store(periodo, QStringLiteral("164"), QStringLiteral("1717"));
+        store(periodo, QStringLiteral("165"), QStringLiteral("1797"));
+        store(periodo, QStringLiteral("171"), QStringLiteral("-1717"));
+        store(periodo, QStringLiteral("179"), QStringLiteral("-1797"));
+        messages.clear();
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Las respuestas de esta declaración cierran casillas que tienen importes "
+                  "grabados:\n\nCasilla 171: (1,717); total de su lista de comprobantes: (500)\n"
+                  "Casilla 179: (1,797); total de su lista de comprobantes: (300)\n\nEstas "
+                  "casillas muestran el total de su lista de comprobantes. Si graba la "
+                  "declaración, ese total reemplazará el importe grabado.\n\nCon esos cambios "
+                  "se calculan de nuevo casillas que tienen importes grabados:\n\nCasilla 164: "
+                  "1,717; calculada de nuevo: 500\nCasilla 165: 1,797; calculada de nuevo: 300"
+                  "\n\nSi graba la declaración, sus importes calculados de nuevo reemplazarán los "
+                  "grabados.");
+        EXPECT_EQ(model->text(164), "500");
+        EXPECT_EQ(model->text(165), "300");
+        EXPECT_FALSE(model->state.bModificado);
+        messages.clear();
+        logic->CmdGrabar_Click();
+        EXPECT_EQ(rowsOf(periodo), inStep);
+        logic->CmdCancelar_Click();
+        insert(QStringLiteral("DELETE FROM F985PERCAB"));
+        insert(QStringLiteral("DELETE FROM F985RETCAB"));
     }
 }
 

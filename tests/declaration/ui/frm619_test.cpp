@@ -409,17 +409,68 @@ public:
     }
 };
 
+// How each box looks to a user who goes through every page of the form
+// (tabs, sub-tabs and the columns of the debt section): whether a page
+// shows it, and whether it takes typing there.
+struct SeenBox {
+    bool shown = false;
+    bool typing = false;
+};
+std::map<int, SeenBox> boxesAsSeen(Frm619& form) {
+    std::map<int, SeenBox> seen;
+    auto look = [&] {
+        for (int n : kBoxNumbers) {
+            const QLineEdit* e = form.box(n);
+            if (!e->isVisible()) continue;
+            seen[n].shown = true;
+            if (e->isEnabled() && !e->isReadOnly()) seen[n].typing = true;
+        }
+    };
+    QTabWidget* tabs = form.tabs1();
+    for (int tab = tabs->count() - 1; tab >= 1; --tab) {
+        if (!tabs->isTabEnabled(tab)) continue;
+        testing::WindowTest::enter(form, tab);
+        if (tab == 7) {
+            for (int h = form.hScroll1()->minimum(); h <= form.hScroll1()->maximum(); ++h) {
+                form.hScroll1()->setValue(h);
+                QApplication::processEvents();
+                look();
+            }
+        } else if (tab == 1) {
+            for (int sub : {2, 0, 1}) {
+                if (!form.tabs2()->isTabEnabled(sub) || !form.tabs2()->isTabVisible(sub)) continue;
+                testing::WindowTest::enter(form, tab, sub);
+                look();
+            }
+        } else {
+            look();
+        }
+    }
+    return seen;
+}
+
+// The reopening walked against the new declaration: a wider walk of
+// periods and regimes than the typing cycles of RoundTripTest.
+class ReopenWalkTest : public RoundTripTest {};
+
 // A new declaration typed in every box that takes typing and saved, then
-// opened again and saved without typing: the second save writes what the
-// first one did.
-TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
+// opened again: every page shows, and takes typing in, the boxes the new
+// one did, each with the amount it showed (box 302 aside: the load writes
+// it again from box 301); every stored amount is shown, so the load names
+// none; Salir would ask nothing, and Grabar after looking at every page
+// writes what the first save did.
+TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
     std::map<QString, QString> first;
+    std::map<int, SeenBox> looked;
+    std::map<int, QString> shown;
     {
         auto form = prepared();
         TypedDeclaration user(*form);
         user.typeEverywhere();
+        looked = boxesAsSeen(*form);
+        for (int n : kBoxNumbers) shown[n] = form->model().text(n);
         form->cmdGrabar()->click();
         first = detRows(db(), periodo);
         ASSERT_TRUE(first.count(QStringLiteral("100"))) << "nothing typed was saved";
@@ -436,6 +487,23 @@ TEST_P(RoundTripTest, WhatIsTypedAndSavedIsSavedAgainAfterModificar) {
     auto form = reopen(periodo);
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
+    const auto amount = [](const QString& text) { return platform::vb::CDbl(text).value_or(0); };
+    const std::map<int, SeenBox> seen = boxesAsSeen(*form);
+    QStringList differs;
+    for (int n : kBoxNumbers) {
+        const SeenBox was = looked[n], is = seen.count(n) ? seen.at(n) : SeenBox{};
+        if (was.shown != is.shown)
+            differs << QStringLiteral("%1 %2").arg(n).arg(is.shown ? "shown" : "hidden");
+        else if (was.typing != is.typing)
+            differs << QStringLiteral("%1 %2").arg(n).arg(is.typing ? "open" : "closed");
+        if (n != 302 && amount(shown[n]) != amount(form->model().text(n)))
+            differs
+                << QStringLiteral("%1 '%2' -> '%3'").arg(n).arg(shown[n], form->model().text(n));
+        const auto row = first.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        if (row != first.end() && amount(row->second) != 0 && !is.shown)
+            differs << QStringLiteral("%1 stored %2 unseen").arg(n).arg(row->second);
+    }
+    EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
     form->cmdGrabar()->click();
     EXPECT_EQ(rowChanges(first, detRows(db(), periodo)), "");
 }
@@ -570,6 +638,30 @@ std::string roundTripName(const ::testing::TestParamInfo<std::tuple<const char*,
 
 INSTANTIATE_TEST_SUITE_P(Periods, RoundTripTest, ::testing::ValuesIn(roundTripCases()),
                          roundTripName);
+
+// Periods from 12/1999 to 01/2025, on both sides of the dates the form's
+// rules change, each with every regime it has (the stability agreement
+// from 201208, the MYPE regime from 201701), the IGV questions "No" and
+// "Si".
+std::vector<std::tuple<const char*, int, int>> walkCases() {
+    const char* periods[] = {"121999", "102000", "012001", "062002", "092002", "112002",
+                             "072003", "122003", "022004", "062005", "022006", "122007",
+                             "012008", "122008", "102012", "122015", "082017", "122018",
+                             "032020", "012021", "052024", "012025"};
+    std::vector<std::tuple<const char*, int, int>> cases;
+    for (const char* mask : periods) {
+        const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+        for (int regime : {renta::General, renta::Especial, renta::Amazonia, renta::Frontera,
+                           renta::Convenio, renta::Mype}) {
+            if (regime == renta::Convenio && periodo < QLatin1String("201208")) continue;
+            if (regime == renta::Mype && periodo < QLatin1String("201701")) continue;
+            for (int igv : {No, Si}) cases.emplace_back(mask, regime, igv);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ReopenWalkTest, ::testing::ValuesIn(walkCases()), roundTripName);
 
 // ---- A box that shows its amount in parentheses keeps what is typed -------------------
 
@@ -1212,6 +1304,71 @@ TEST_F(Frm619Test, ClosingTheWindowAsksAsSalirDoes) {
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(panels.panel(core::StatusPanel::Formulario), "");
+}
+
+// A reopened declaration whose tabs are only looked at: a box that takes
+// the focus (the debt tab gives it to its first box) rewrites its amount
+// for editing and puts it back as it leaves; Salir then asks nothing and
+// leaves. A digit typed there still makes Salir ask.
+TEST_F(Frm619Test, LookingAtTheTabsOfAReopenedDeclarationChangesNothing) {
+    const struct {
+        const char* mask;
+        int tab;
+        int box;  // the tab's first box, holding an amount
+    } cases[] = {{"052024", 7, 145}, {"012001", 1, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask));
+            form->activateWindow();
+            if (periodo < QLatin1String("202101"))
+                answer(*form, form->model().answers.optDl885, No);
+            enter(*form, c.tab);
+            QLineEdit* e = form->box(c.box);
+            ASSERT_TRUE(e->isVisible() && e->isEnabled() && !e->isReadOnly());
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, QStringLiteral("1450"));
+            QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
+            messages.clear();
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        for (const bool typing : {false, true}) {
+            giModo = 2;
+            gsRuc = QStringLiteral("20501234568");
+            gsPeriodo = periodo;
+            auto form = open();
+            form->activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(messages.count(), 0);
+            QTabBar* bar = form->tabs1()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(c.tab).center());
+            QApplication::processEvents();
+            // The debt tab gives its first box the focus; elsewhere the
+            // user clicks into it.
+            if (QApplication::focusWidget() != form->box(c.box))
+                QTest::mouseClick(form->box(c.box), Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), form->box(c.box));
+            EXPECT_FALSE(form->model().Vacio(c.box));
+            if (typing) {
+                QTest::keyClick(form->box(c.box), Qt::Key_End);
+                QTest::keyClicks(form->box(c.box), QStringLiteral("7"));
+            }
+            messages.answer(platform::vbNo);
+            QTest::mouseClick(form->cmdSalir(), Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            if (typing) {
+                ASSERT_EQ(messages.count(), 1);
+                EXPECT_EQ(messages.last().prompt,
+                          "¿El formulario ha sido modificado, desea guardar los cambios?");
+            } else {
+                EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            }
+            messages.clear();
+        }
+    }
 }
 
 TEST_F(Frm619Test, EachShowingStartsFromAFreshModel) {
