@@ -67,6 +67,29 @@ function(korva_test name)
     TIMEOUT 600)
 endfunction()
 
+# korva_test_shards(name count): the test program `name` (made by
+# korva_test in this folder) run as `count` CTest tests, each with its share
+# of the cases (GoogleTest's sharding): a long program runs on several
+# cores, and each share stays well under the timeout.
+function(korva_test_shards name count)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  get_test_property(${name} ENVIRONMENT env)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    if(i EQUAL 0)
+      set(test ${name})
+    else()
+      set(test ${name}_${i})
+      add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+    endif()
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 600)
+  endforeach()
+endfunction()
+
 # korva_test_folder(prefix LIBS ... [GUI_LIBS ...] [ALL_GUI] [PROGRAMS ...]
 #                   [DEFINITIONS ...]): the tests of the calling folder.
 #  - Each *_test.cpp is one test program, named prefix + its file name
