@@ -150,6 +150,9 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     }
     QByteArray out;
     for (const Line& l : lines) out += l.body + l.end;
+    // Nor is a file taken past the bound by a write of ours: every read
+    // after it would refuse the file, and the settings it held with it.
+    if (out.size() > kSettingsFileLimit) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The file keeps its permissions; a failed write leaves it as it was.
     return saveWholeFile(path, out, Links::Follow,

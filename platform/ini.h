@@ -24,9 +24,10 @@ QString readProfileString(const QString& section, const QString& key, const QStr
 
 // Writes a key: replaces the key's line, or adds it at the end of its
 // section, or adds the section at the end of the file; every other line
-// stays as it was. Returns false when the file cannot be written, and
-// when the file there is refused by the read (one longer than
-// kSettingsFileLimit among them), which leaves it untouched.
+// stays as it was. Returns false when the file cannot be written, when
+// the file there is refused by the read (one longer than
+// kSettingsFileLimit among them), and when the written file would be
+// longer than kSettingsFileLimit: each leaves the file untouched.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& file);
 

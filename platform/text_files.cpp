@@ -9,10 +9,12 @@
 
 namespace platform {
 
-std::optional<QStringList> readTextLines(const QString& path) {
+std::optional<QStringList> readTextLines(const QString& path, std::optional<qint64> limit) {
     QFile file;
     if (!openInputFile(file, path)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const std::optional<QByteArray> read = limit ? readAtMost(file, *limit) : file.readAll();
+    if (!read) return std::nullopt;
+    const QByteArray& bytes = *read;
     QStringList lines;
     qsizetype start = 0;
     while (start < bytes.size()) {

@@ -13,8 +13,11 @@ namespace platform {
 // ends with a line end has no empty line after it. Returns std::nullopt
 // when the file cannot be opened. Paths are taken as given: program paths
 // go through nativePath first. Only a regular file is read (a link to one
-// included): anything else gives std::nullopt at once.
-std::optional<QStringList> readTextLines(const QString& path);
+// included): anything else gives std::nullopt at once. With a `limit`, a
+// file that holds more bytes, or grows past it while it is read, gives
+// std::nullopt too, without being read to its end.
+std::optional<QStringList> readTextLines(const QString& path,
+                                         std::optional<qint64> limit = std::nullopt);
 // Writes (or appends) lines, each followed by CRLF. A new file is written
 // aside and then put in place, so a failure never leaves half a file.
 // False on failure.

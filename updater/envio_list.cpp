@@ -32,7 +32,7 @@ QVariantList EnvioRow::values() const {
 
 EnvioList readEnvioList(const QString& path) {
     EnvioList list;
-    auto lines = platform::readTextLines(platform::nativePath(path));
+    auto lines = platform::readTextLines(platform::nativePath(path), kEnvioListLimit);
     if (!lines) return list;
     list.opened = true;
     int lineNo = 0;

@@ -73,8 +73,14 @@ struct EnvioList {
 // Reads the list file (Windows-1252): one row per line, 13 fields each
 // followed by "|"; the list ends at the end of the file or at the first
 // line that holds only blanks; whatever follows the 13th "|" is ignored.
-// `path` is a path of the programs (case ignored, "\" separators).
+// `path` is a path of the programs (case ignored, "\" separators). A file
+// longer than kEnvioListLimit is not read to its end: it is refused as one
+// that cannot be read (`opened` false).
 EnvioList readEnvioList(const QString& path);
+
+// The most the list may hold: far above any real one (a few lines), so that
+// a huge file, or one that keeps growing, is refused instead of read.
+constexpr qint64 kEnvioListLimit = 1024 * 1024;
 
 // ---- The run -------------------------------------------------------------
 

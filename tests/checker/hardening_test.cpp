@@ -22,6 +22,7 @@
 #include "tests/checker/fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/other_user.h"
+#include "tests/support/padded_settings.h"
 #include "tests/support/planted.h"
 #include "tests/support/write_limit.h"
 
@@ -81,6 +82,49 @@ TEST_F(Hardening, SettingsThatCannotBeWrittenStayWholeAndStopTheRun) {
     EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
     EXPECT_FALSE(QFile::exists(errPath()));
     EXPECT_FALSE(QFile::exists(txtPath()));
+}
+
+// A settings file at or near the bound (padded with comments) that its
+// SystemDB line would take past it: the write is refused and the run stops
+// with the box for a settings file it cannot write, the file byte for byte
+// as it was, so the next start reads it as before. Where the line fits,
+// the file reaches the bound and the run goes on, this time and the next.
+TEST_F(Hardening, SettingsAreNeverWrittenPastTheirBound) {
+    seedConsistent();
+    const qint64 line = QByteArray("SystemDB=" + hostDir().toUtf8() + "/Halvex.MDW\r\n").size();
+    ASSERT_GT(line, platform::kSettingsFileLimit - 1048540);
+    const QByteArray settings = rawFile(iniPath());
+    const struct {
+        const char* what;
+        qint64 size;
+        bool runs;
+    } cases[] = {
+        {"at the bound", platform::kSettingsFileLimit, false},
+        {"36 bytes under it", 1048540, false},
+        {"room for the line", platform::kSettingsFileLimit - line, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::saveWholeFile(iniPath(), settings));
+        ASSERT_TRUE(testsupport::padWithComments(iniPath(), c.size));
+        const QByteArray padded = rawFile(iniPath());
+        for (int start = 0; start < 2; ++start) {
+            boxes_.clear();
+            if (c.runs) {
+                EXPECT_EQ(runBrisel({commandLine()}), checker::kPassed);
+                EXPECT_EQ(boxes_.count(), 0);
+                EXPECT_EQ(QFileInfo(iniPath()).size(), platform::kSettingsFileLimit);
+                continue;
+            }
+            EXPECT_EQ(runBrisel({commandLine()}), checker::kFailed);
+            EXPECT_EQ(rawFile(iniPath()), padded);
+            ASSERT_EQ(boxes_.count(), 1);
+            EXPECT_EQ(boxes_.last().prompt,
+                      QStringLiteral("No se pudo escribir el archivo ") + iniPath());
+            EXPECT_FALSE(QFile::exists(errPath()));
+            EXPECT_FALSE(QFile::exists(txtPath()));
+        }
+    }
 }
 
 // The same on a real full disk: the settings stay whole, and results that

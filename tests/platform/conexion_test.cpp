@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include "core/globals.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/program_end.h"
+#include "tests/support/padded_settings.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
 
@@ -85,6 +87,35 @@ TEST(Conexion, FailedOpeningShowsItsBoxAndEnds) {
     EXPECT_THROW(ConectaBaseDatos(), ProgramEnded);
     EXPECT_EQ(boxes.last().prompt, genericErrorText(3024) + "\n 3024");
     EXPECT_FALSE(QFile::exists(gsArchivoBase));
+}
+
+// The declaration program's start on a settings file at or near the bound
+// (padded with comments) that the SystemDB line would take past it: the
+// line is not written, the file is read as it is and the database opens,
+// with no box.
+TEST(Conexion, SettingsAtTheBoundAreReadAsTheyAre) {
+    TempInstall inst;
+    const qint64 line = QByteArray("SystemDB=" + inst.sysPath().toUtf8() + "Halvex.MDW\r\n").size();
+    ASSERT_GT(line, kSettingsFileLimit - 1048540);
+    QFile original(inst.iniPath());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray settings = original.readAll();
+    const auto raw = [&] {
+        QFile f(inst.iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EndCatcher catcher;
+    for (const qint64 size : {kSettingsFileLimit, qint64(1048540)}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(saveWholeFile(inst.iniPath(), settings));
+        ASSERT_TRUE(testsupport::padWithComments(inst.iniPath(), size));
+        const QByteArray padded = raw();
+        ScriptedMessages boxes;
+        LeeConfiguracion();
+        EXPECT_NO_THROW(EXPECT_TRUE(ConectaBaseDatos()));
+        EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+        EXPECT_EQ(raw(), padded);
+    }
 }
 
 TEST(ErrorReporting, DatabaseErrorsInWords) {

@@ -305,7 +305,8 @@ TEST(InputFiles, OnlyARegularFileIsReadAndNothingWaits) {
 // one. A file past it, by one byte or by gigabytes (sparse, so it costs no
 // disk), is refused without being read to its end: the settings read gives
 // EFBIG and the empty text, the workgroup is as good as missing, and a
-// write fails and leaves the file as it was. A file at the bound is read.
+// write fails and leaves the file as it was. A file at the bound is read
+// (a settings key it would take past the bound is not written).
 TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Halvex.INI");
@@ -337,11 +338,10 @@ TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
         int error = -1;
         EXPECT_EQ(readProfileString("Options", "SysPath", ini, &error), s.read ? "C:\\" : "");
         EXPECT_EQ(error, s.read ? 0 : EFBIG);
-        EXPECT_EQ(writeProfileString("Options", "SystemDB", "x", ini), s.read);
-        if (!s.read) {
-            EXPECT_EQ(QFileInfo(ini).size(), s.size);
-            EXPECT_EQ(headOf(ini, settings.size()), settings);
-        }
+        // Nor is a key written into a file at the bound: it would pass it.
+        EXPECT_FALSE(writeProfileString("Options", "SystemDB", "x", ini));
+        EXPECT_EQ(QFileInfo(ini).size(), s.size);
+        EXPECT_EQ(headOf(ini, settings.size()), settings);
 
         plant(mdw, accounts, s.size);
         EXPECT_EQ(checkWorkgroup(mdw, "korvausr", "Pw7!x2Qz"),

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "tests/support/padded_settings.h"
 
 using namespace platform;
 
@@ -58,6 +60,47 @@ TEST(Settings, WritingAKeyLeavesEveryOtherLine) {
     ASSERT_TRUE(writeProfileString("New", "A", "1", ini));
     EXPECT_TRUE(readAll(ini).endsWith("K = v \n[New]\r\nA=1\r\n"));
     EXPECT_EQ(readProfileString("Other", "K", ini), " v ");
+}
+
+// A write never takes the file past the bound, where every later read
+// would refuse it: such a write fails and leaves the file byte for byte
+// as it was, so the keys it holds still read. Up to the bound a write
+// goes on working, a file at the bound included.
+TEST(Settings, AWriteThatWouldPassTheBoundIsRefused) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Halvex.INI");
+    const QString mdw = "/srv/korva/instalacion/Halvex.MDW";
+    const qint64 line = QByteArray("SystemDB=" + mdw.toUtf8() + "\r\n").size();
+    const struct {
+        const char* what;
+        qint64 size;
+        const char* key;
+        QString value;
+        bool written;
+    } cases[] = {
+        {"a new key at the bound", kSettingsFileLimit, "SystemDB", mdw, false},
+        {"a new key 36 bytes under it", 1048540, "SystemDB", mdw, false},
+        {"a new key one byte too long", kSettingsFileLimit - line + 1, "SystemDB", mdw, false},
+        {"a new key that just fits", kSettingsFileLimit - line, "SystemDB", mdw, true},
+        {"a value as long at the bound", kSettingsFileLimit, "SysPath", "/k/", true},
+        {"a longer value at the bound", kSettingsFileLimit, "SysPath", "/kk/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(ini, "[Options]\r\nSysPath=/h/\r\nSysAccount=korvausrPw7!x2Qz\r\n");
+        ASSERT_TRUE(testsupport::padWithComments(ini, c.size));
+        const QByteArray before = readAll(ini);
+        EXPECT_EQ(writeProfileString("Options", c.key, c.value, ini), c.written);
+        if (c.written) {
+            EXPECT_EQ(QFileInfo(ini).size(), kSettingsFileLimit);
+            EXPECT_EQ(readProfileString("Options", c.key, ini), c.value);
+        } else {
+            EXPECT_EQ(readAll(ini), before);
+        }
+        int error = -1;
+        EXPECT_EQ(readProfileString("Options", "SysAccount", ini, &error), "korvausrPw7!x2Qz");
+        EXPECT_EQ(error, 0);
+    }
 }
 
 // The command-line programs take a settings file far past the bound (3

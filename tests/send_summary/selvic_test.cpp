@@ -12,9 +12,11 @@
 #include "core/globals.h"
 #include "host/schema.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
+#include "tests/support/padded_settings.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
@@ -329,6 +331,27 @@ TEST_F(Selvic, DBPathWithAndWithoutItsSeparator) {
         EXPECT_EQ(m.gsWorkgroup, c.workgroup);
         // Without the separator the names stand beside the folder.
         EXPECT_EQ(opened, c.dbPath == root);
+    }
+}
+
+// A settings file at or near the bound (padded with comments) that the
+// SystemDB line would take past it is not written, and the run reads it as
+// it is: the account is found and the summary written, with no box.
+TEST_F(Selvic, SettingsAtTheBoundAreReadAsTheyAre) {
+    const QString ini = install_->iniPath();
+    const qint64 line =
+        QByteArray("SystemDB=" + install_->sysPath().toUtf8() + "\\Halvex.MDW\r\n").size();
+    ASSERT_GT(line, platform::kSettingsFileLimit - 1048540);
+    const QByteArray settings = raw(ini);
+    for (const qint64 size : {platform::kSettingsFileLimit, qint64(1048540)}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(platform::saveWholeFile(ini, settings));
+        ASSERT_TRUE(testsupport::padWithComments(ini, size));
+        const QByteArray padded = raw(ini);
+        testsupport::ScriptedMessages boxes;
+        EXPECT_EQ(run(), send_summary::kDone);
+        EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+        EXPECT_EQ(raw(ini), padded);
     }
 }
 

@@ -172,26 +172,55 @@ TEST(TamrikHardening, LineTooLongForItsColumnIsReported) {
     EXPECT_EQ(host.open()->scalar("select count(*) from envio_t").toInt(), 2);
 }
 
-// A list that is missing, or no regular file (a FIFO would wait for a
-// writer for ever), cannot be read: its box names the path, at once.
-TEST(TamrikHardening, MissingListNamesThePathThatWasOpened) {
-    for (const bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "FIFO" : "missing");
+// A list that is missing, no regular file (a FIFO would wait for a writer
+// for ever) or longer than its bound (by one byte, or 3 GiB that would
+// take long to read) cannot be read: its box names the path, at once, and
+// the file stays as it was. A list at the bound is read.
+TEST(TamrikHardening, ListThatCannotBeReadNamesThePathThatWasOpened) {
+    const QByteArray row = "0985|DET|HDET|DET|2|1|1|2|3|4|5|6|7|\r\n";
+    const struct {
+        const char* what;
+        qint64 size;  // -1: nothing there, 0: a FIFO; else the row, then blanks up to it
+        bool read;
+    } cases[] = {
+        {"missing", -1, false},
+        {"FIFO", 0, false},
+        {"at the bound", updater::kEnvioListLimit, true},
+        {"one byte past it", updater::kEnvioListLimit + 1, false},
+        {"3 GiB sparse", qint64(3) << 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Install host;
         const QString list = host.root() + "tmp/envigv.txt";
         QFile::remove(list);
         std::unique_ptr<testsupport::Planted> planted;
-        if (fifo)
+        if (c.size == 0)
             planted = std::make_unique<testsupport::Planted>(testsupport::Planted::Fifo, list);
+        if (c.size > 0) {
+            QFile f(list);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            // Blanks end the list; a sparse file's zeros are never reached.
+            const qint64 blanks = qMin<qint64>(c.size, updater::kEnvioListLimit + 1) - row.size();
+            ASSERT_TRUE(f.write(row + QByteArray(blanks, ' ')) == row.size() + blanks);
+            ASSERT_TRUE(f.resize(c.size));
+        }
         testsupport::ScriptedMessages boxes;
-        EXPECT_EQ(host.run(), RunStatus::Incomplete);
+        EXPECT_EQ(host.run(), c.read ? RunStatus::Ok : RunStatus::Incomplete);
         if (planted) {
             planted->writerDone();
             EXPECT_FALSE(planted->writerWaited());
         }
+        if (c.read) {
+            EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+            EXPECT_EQ(host.open()->scalar("select count(*) from envio_t").toInt(), 1);
+            continue;
+        }
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_TRUE(boxes.last().prompt.startsWith("No se puede leer el archivo " + list + "."))
-            << boxes.last().prompt.toStdString();
+        EXPECT_EQ(boxes.last().prompt, "No se puede leer el archivo " + list +
+                                           ". La lista de tablas a enviar no se ha actualizado.");
+        EXPECT_EQ(host.open()->scalar("select count(*) from envio_t").toInt(), 0);
+        if (c.size > 0) EXPECT_EQ(QFileInfo(list).size(), c.size);
     }
 }
 
