@@ -13,6 +13,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/funciones_generales.h"
@@ -171,8 +172,8 @@ private:
 // ---- The reject pair -------------------------------------------------------------------
 
 // Why the pair could not be written or put in place: the error's number and
-// the system's text for it, or, when something other than a regular file
-// stands where the pair is written aside, the whole message that says so.
+// the system's text for it, or, when something other than the file meant
+// stands at a name of the pair, the whole message that says so.
 struct PairFailure {
     int number = 0;
     QString text;
@@ -182,41 +183,57 @@ struct PairFailure {
 // The files of a waiting pair that were lost before they were put in place.
 enum class LostFile { None, Log, Err, Both };
 
-// What a file of the pair held when it was written aside: its size and
-// the SHA-256 of its bytes. A copy of the file holds the same, wherever
-// it lies.
+// What a file held: its size and the SHA-256 of its bytes. A copy of the
+// file holds the same, wherever it lies.
 struct Contents {
-    qint64 size = -1;   // -1: not known
+    qint64 size = -1;   // -1: not known, or no regular file
     QByteArray sha256;  // in hexadecimal
     bool known() const { return size >= 0 && !sha256.isEmpty(); }
+    bool operator==(const Contents&) const = default;
 };
 
-// The note of a pair waiting aside: what its .Log and .Err held, and the
-// device and file number of its .Log aside, all a note of an earlier
-// version knew (empty when it did not know even that).
+// The note of a pair waiting aside: what its .Log and .Err held aside, what
+// stood at their names before (nullopt: a note of an earlier version, which
+// does not say; not known: no regular file stood there), and the device and
+// file number of its .Log aside, all a note of an older version knew (empty
+// when it did not know even that).
 struct PendingNote {
     QString logFile;
     Contents log, err;
+    std::optional<Contents> earlierLog, earlierErr;
 };
 
-// True when a regular file at the name (never through a link, never
-// waiting on what is no regular file) holds exactly `c`.
-bool holds(const QString& path, const Contents& c) {
+// What a regular file at the name holds, read never through a link and
+// never waiting on what is no regular file; not known when there is none.
+// With `size` given, a file of another size is not read.
+Contents contentsAt(const QString& path, qint64 size = -1) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != c.size)
-        return false;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (size >= 0 && st.st_size != size))
+        return {};
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == c.size;
-    if (same) {
+    if (fd < 0) return {};
+    Contents c;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size < 0 || st.st_size == size)) {
         QFile file;
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        same = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) &&
-               hash.addData(&file) && hash.result().toHex() == c.sha256;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && hash.addData(&file))
+            c = {st.st_size, hash.result().toHex()};
     }
     ::close(fd);
-    return same;
+    return c;
+}
+
+// True when a regular file at the name holds exactly `c`.
+bool holds(const QString& path, const Contents& c) {
+    return c.known() && contentsAt(path, c.size) == c;
+}
+
+// True when anything at all stands at the name, a dangling link included.
+bool standsAt(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // What stands at a name instead of a regular file, as a message names it;
@@ -267,11 +284,15 @@ public:
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
 
-    // The note of the pair written aside, committed with the rows.
+    // The note of the pair written aside, committed with the rows: with
+    // what stands at its names before it is put in place, so that only a
+    // file known as the earlier import's is ever taken away for it.
     PendingNote asideNote() const {
         return {fileIdentity(aside(logPath_)),
                 {logSize_, logHash_.result().toHex()},
-                {errSize_, errHash_.result().toHex()}};
+                {errSize_, errHash_.result().toHex()},
+                contentsAt(logPath_),
+                contentsAt(errPath_)};
     }
 
     // False with the reason when a file cannot be written.
@@ -322,34 +343,52 @@ public:
     void committed() { committed_ = true; }
 
     // Puts the pair aside in place of the earlier one, the .Log first. A
-    // file already put in place by an attempt cut short is passed over: it
-    // is known by what the note says it held aside. A note of an earlier
-    // version knows only the .Log, by the device and file number it had
-    // aside (and when it does not know even that, the .Log is taken as put
-    // in place). A file of the pair lost while it waited takes the earlier
-    // file of its name away before the other one is put in place, so that
-    // the pair on disk never mixes two runs and an earlier pair never
-    // stands for the committed one; `lost` says which.
+    // file aside is put in place only when it holds what the note says it
+    // was written with, and only over a regular file; anything else at a
+    // name stops it there, named. A file already put in place by an
+    // attempt cut short is passed over: it is known by what it holds. A
+    // file of the pair lost while it waited takes the earlier file of its
+    // name away before the other one is put in place, so that the pair on
+    // disk never mixes two runs and an earlier pair never stands for the
+    // committed one; `lost` says which. A file at that name that is
+    // neither (one the user edited or saved anew) is kept, and nothing is
+    // called lost for it. A note of an earlier version does not say what
+    // stood at the names before: whatever is not the pair's is taken for
+    // the earlier file, as that version did; one of an older version knows
+    // only the .Log, by the device and file number it had aside (and when
+    // it does not know even that, the .Log is taken as put in place).
     bool place(PairFailure& f, LostFile& lost, const PendingNote& note,
                const std::function<void()>& logPlaced = {}) const {
         lost = LostFile::None;
-        // Only the regular files written aside are put in place.
+        for (const QString& target : {logPath_, errPath_}) {
+            const QString name = aside(target);
+            if (blocked(name, f)) return false;
+            const Contents& held = target == logPath_ ? note.log : note.err;
+            if (held.known() && standsAt(name) && !holds(name, held))
+                return refuse(name,
+                              QStringLiteral("un archivo que no es el que escribió la última "
+                                             "importación"),
+                              f);
+        }
         for (const QString& target : {logPath_, errPath_})
-            if (blocked(aside(target), f)) return false;
-        const bool logAside = QFileInfo::exists(aside(logPath_));
-        const bool errAside = QFileInfo::exists(aside(errPath_));
-        const bool logLost =
-            !logAside && (note.log.known() ? !holds(logPath_, note.log)
-                                           : errAside && !note.logFile.isEmpty() &&
-                                                 fileIdentity(logPath_) != note.logFile);
-        const bool errLost =
-            !errAside && (note.err.known() ? !holds(errPath_, note.err) : logAside);
-        lost = logLost && errLost ? LostFile::Both
-               : logLost          ? LostFile::Log
-               : errLost          ? LostFile::Err
-                                  : LostFile::None;
-        for (const auto& [earlier, gone] : {std::pair{&logPath_, logLost}, {&errPath_, errLost}})
-            if (gone && ::unlink(QFile::encodeName(*earlier).constData()) != 0 && errno != ENOENT)
+            if (blocked(target, f)) return false;
+        const bool logAside = standsAt(aside(logPath_));
+        const bool errAside = standsAt(aside(errPath_));
+        Gone log, err;
+        if (!logAside)
+            log = note.log.known() ? gone(logPath_, note.log, note.earlierLog)
+                                   : Gone::taking(errAside && !note.logFile.isEmpty() &&
+                                                  fileIdentity(logPath_) != note.logFile);
+        if (!errAside)
+            err = note.err.known() ? gone(errPath_, note.err, note.earlierErr)
+                                   : Gone::taking(logAside);
+        lost = log.lost && err.lost ? LostFile::Both
+               : log.lost           ? LostFile::Log
+               : err.lost           ? LostFile::Err
+                                    : LostFile::None;
+        for (const auto& [earlier, g] : {std::pair{&logPath_, log}, {&errPath_, err}})
+            if (g.takeEarlier && ::unlink(QFile::encodeName(*earlier).constData()) != 0 &&
+                errno != ENOENT)
                 return fail(70, f);
         for (const QString& target : {logPath_, errPath_}) {
             if (std::rename(QFile::encodeName(aside(target)).constData(),
@@ -387,19 +426,44 @@ private:
     // Where a file of the pair is written until the pair is put in place.
     static QString aside(const QString& target) { return target + QStringLiteral(".new"); }
 
+    // What became of a file of a waiting pair that is no longer aside.
+    struct Gone {
+        bool lost = false;         // it is nowhere
+        bool takeEarlier = false;  // and the file at its name goes with it
+        static Gone taking(bool lost) { return {lost, lost}; }
+    };
+
+    // The file at the name is the pair's (put in place), the earlier
+    // import's (taken away: the pair's was lost), nothing (lost), or the
+    // user's own (kept, nothing lost).
+    static Gone gone(const QString& target, const Contents& pair,
+                     const std::optional<Contents>& earlier) {
+        if (holds(target, pair)) return {};
+        if (!earlier) return Gone::taking(true);
+        if (!standsAt(target)) return {true, false};
+        if (holds(target, *earlier)) return Gone::taking(true);
+        return {};
+    }
+
     // True, with the message naming it, when something other than a regular
-    // file stands at a name where the pair is written aside: it is neither
-    // written through, waited on nor taken away.
+    // file stands at a name of the pair: it is neither written through,
+    // waited on nor taken away.
     bool blocked(const QString& name, PairFailure& f) const {
         const QString what = obstacleAt(name);
         if (what.isEmpty()) return false;
+        refuse(name, what, f);
+        return true;
+    }
+
+    // Fails with the message that `what` stands at the name and is left there.
+    bool refuse(const QString& name, const QString& what, PairFailure& f) const {
         fail(70, f);
-        const QString shown =
-            (name.startsWith(logPath_) ? logShown_ : errShown_) + QStringLiteral(".new");
+        const QString& path = name.startsWith(logPath_) ? logPath_ : errPath_;
+        const QString shown = (path == logPath_ ? logShown_ : errShown_) + name.mid(path.size());
         f.blocked = QStringLiteral("No se puede usar el archivo ") + shown +
                     QStringLiteral(": en su lugar hay ") + what +
                     QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
-        return true;
+        return false;
     }
 
     static bool fail(int n, PairFailure& f) {
@@ -432,10 +496,12 @@ private:
 // run's rows do, and taken away once the pair is in place.
 const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
 // The columns of a note after the base name: the device and file number
-// of the .Log aside (all that an earlier version noted, and still written
+// of the .Log aside (all that an older version noted, and still written
 // for it), then the size and the SHA-256 of the .Log and of the .Err
-// aside, so that a file put in place before a kill is told from an earlier
-// one and from a lost one, even in a copy of the installation. A table
+// aside, so that a file put in place before a kill is told from a lost
+// one, even in a copy of the installation, and those of the files that
+// stood at their names before (a size of -1: none), so that a file is
+// taken away for a lost one only when it is the earlier import's. A table
 // made before a column is given it at its next use.
 const QString kPendingLogColumn = QStringLiteral("log_file");
 const struct {
@@ -447,6 +513,10 @@ const struct {
     {QStringLiteral("log_sha256"), QStringLiteral("TEXT")},
     {QStringLiteral("err_size"), QStringLiteral("INTEGER")},
     {QStringLiteral("err_sha256"), QStringLiteral("TEXT")},
+    {QStringLiteral("earlier_log_size"), QStringLiteral("INTEGER")},
+    {QStringLiteral("earlier_log_sha256"), QStringLiteral("TEXT")},
+    {QStringLiteral("earlier_err_size"), QStringLiteral("INTEGER")},
+    {QStringLiteral("earlier_err_sha256"), QStringLiteral("TEXT")},
 };
 
 // ---- The run ---------------------------------------------------------------------------
@@ -653,11 +723,14 @@ std::optional<PendingNote> Run::pendingPair() {
              {r_.paths.baseName});
     if (found.isEmpty()) return std::nullopt;
     const QVariantList& r = found.first();
-    const auto contents = [](const QVariant& size, const QVariant& sha256) {
-        return size.isNull() ? Contents{}
-                             : Contents{size.toLongLong(), sha256.toString().toLatin1()};
+    const auto contents = [&r](int at) -> std::optional<Contents> {
+        if (r.at(at).isNull()) return std::nullopt;
+        const qint64 size = r.at(at).toLongLong();
+        if (size < 0) return Contents{};
+        return Contents{size, r.at(at + 1).toString().toLatin1()};
     };
-    return PendingNote{r.at(0).toString(), contents(r.at(1), r.at(2)), contents(r.at(3), r.at(4))};
+    return PendingNote{r.at(0).toString(), contents(1).value_or(Contents{}),
+                       contents(3).value_or(Contents{}), contents(5), contents(7)};
 }
 
 // Before anything else: a pair that a committed run left aside is put in
@@ -716,7 +789,9 @@ bool Run::finish() {
                 QStringLiteral(" (base_name, ") + columns.join(QStringLiteral(", ")) +
                 QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
             {r_.paths.baseName, note.logFile, note.log.size, QString::fromLatin1(note.log.sha256),
-             note.err.size, QString::fromLatin1(note.err.sha256)},
+             note.err.size, QString::fromLatin1(note.err.sha256), note.earlierLog->size,
+             QString::fromLatin1(note.earlierLog->sha256), note.earlierErr->size,
+             QString::fromLatin1(note.earlierErr->sha256)},
             platform::ExecMode::FailOnError);
     }
     reached(EndStep::PairAside);

@@ -1,14 +1,17 @@
 // Import runs on a database made in code: rows, counts, labels, the
 // reject pair byte for byte, the closing messages and the listing, the
 // refusals of the shape pass and the runs that end early.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -518,12 +521,13 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
 }
 
 // Notes of a pair aside left by earlier versions: one that holds the base
-// name only, and one that knows the .Log aside by its device and file
-// number. The pair is finished as it always was (here killed after its
-// .Log was put in place), and the next run that rejects a line adds the
-// columns the table lacks.
+// name only, one that knows the .Log aside by its device and file number,
+// and one that knows what the pair held aside but not what stood at its
+// names before. The pair is finished as it always was (here killed after
+// its .Log was put in place), and the next run that rejects a line adds
+// the columns the table lacks.
 TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
-    enum class Noted { BaseNameOnly, PlacedLog, OtherFile };
+    enum class Noted { BaseNameOnly, PlacedLog, OtherFile, PlacedContents, OtherContents };
     const struct {
         const char* name;
         Noted noted;
@@ -532,6 +536,12 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         {"base name only", Noted::BaseNameOnly, true},
         {"the number of the .Log in place", Noted::PlacedLog, true},
         {"the number of another file", Noted::OtherFile, false},
+        {"what the .Log in place holds", Noted::PlacedContents, true},
+        {"what another file holds", Noted::OtherContents, false},
+    };
+    const auto sha256 = [](const QByteArray& bytes) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     };
     const QString lostLog =
         QStringLiteral(
@@ -555,6 +565,14 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         if (c.noted == Noted::BaseNameOnly) {
             db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
             db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"), {base});
+        } else if (c.noted == Noted::PlacedContents || c.noted == Noted::OtherContents) {
+            db_->exec(QStringLiteral(
+                "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
+                "INTEGER, log_sha256 TEXT, err_size INTEGER, err_sha256 TEXT)"));
+            const QByteArray log = c.noted == Noted::PlacedContents ? "placed\r\n" : "other\r\n";
+            db_->exec(
+                QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?, ?, ?, ?, ?, ?)"),
+                {base, QStringLiteral("0:0"), log.size(), sha256(log), 8, sha256("placed\r\n")});
         } else {
             db_->exec(QStringLiteral(
                 "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT)"));
@@ -579,8 +597,10 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         QStringList columns;
         for (const platform::ColumnDef& col : db_->columns(QStringLiteral("PENDING_PAIR")))
             columns << col.name;
-        EXPECT_EQ(columns, (QStringList{"base_name", "log_file", "log_size", "log_sha256",
-                                        "err_size", "err_sha256"}));
+        EXPECT_EQ(columns,
+                  (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
+                               "err_sha256", "earlier_log_size", "earlier_log_sha256",
+                               "earlier_err_size", "earlier_err_sha256"}));
     }
 }
 
@@ -790,20 +810,54 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    // The earlier pair and no rows, then a run of `lines` killed at `step`.
-    void killAt(EndStep step, const QStringList& lines) const {
+    // The earlier pair and no rows.
+    void earlierPairOnly() const {
         for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(kEarlier);
         }
-        {
-            auto db = install_.open();
-            db->exec("DELETE FROM TMPF985PERCAB");
-            db->exec("DELETE FROM TMPF985PERDET");
-        }
+        auto db = install_.open();
+        db->exec("DELETE FROM TMPF985PERCAB");
+        db->exec("DELETE FROM TMPF985PERDET");
+    }
+    // The earlier pair and no rows, then a run of `lines` killed at `step`.
+    void killAt(EndStep step, const QStringList& lines) const {
+        earlierPairOnly();
         writeImport(lines);
         runKilledAt(step);
+    }
+    // The earlier pair and no rows, then a run of `lines` that puts its pair
+    // in place whole but, as another program holds the database then,
+    // cannot take its note away: the note stays, as the run allows.
+    void heldAtTheEnd(const QStringList& lines) const {
+        earlierPairOnly();
+        writeImport(lines);
+        testsupport::ScriptedMessages boxes;
+        auto db = install_.open();
+        setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(install_.dbFile()).constData(), &other),
+                  SQLITE_OK);
+        ImportRequest rq;
+        rq.kind = ImportKind::Percepciones;
+        rq.folder = in_;
+        rq.db = db.get();
+        rq.reached = [&](EndStep step) {
+            if (step != EndStep::PairPlaced) return;
+            // Held right after the pair is in place; the note's removal
+            // meets it at once rather than after the busy timeout.
+            sqlite3_busy_timeout(db->handle(), 0);
+            EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        rq.closingWork = [&] {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(db->handle(), 3000);
+        };
+        EXPECT_EQ(runImport(rq).outcome, ImportOutcome::TransferredRejects);
+        sqlite3_close(other);
+        goBaseDatos = nullptr;
+        EXPECT_EQ(db->scalar("select count(*) from PENDING_PAIR").toInt(), 1);
     }
     // The next run, which settles the pair first, on `lines` (by default a
     // file that its field count refuses): how it ended, the texts of its
@@ -840,6 +894,12 @@ protected:
     }
 
     const QByteArray kEarlier = "earlier\r\n";
+    // A run of a good line and a rejected one, and the pair it writes.
+    const QStringList kLines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
+    const QByteArray kLog = platform::toCp1252(kLines[1]) + "\r\n";
+    const QByteArray kErr = platform::toCp1252(QString::fromUtf8(
+        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
+        "caracteres no válidos\r\n"));
     testsupport::TempInstall install_;
     QString root_ = install_.sysPath();
     QString rpt_ = install_.sysPath() + QStringLiteral("RPT");
@@ -870,10 +930,6 @@ TEST_F(KilledRun, LeavesTablesAndRejectPairAsBefore) {
 // with the earlier rows, or the killed run's pair with its rows. A run
 // killed before its commit after that leaves the pair alone.
 TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
-    const QString rejected = pLine("2", "12a", "F001");
-    const QByteArray err =
-        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
-        "caracteres no válidos\r\n";
     const struct {
         EndStep step;
         bool committed;
@@ -889,12 +945,11 @@ TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.step));
-        killAt(c.step, {pLine("1", "10", "F001"), rejected});
+        killAt(c.step, kLines);
         EXPECT_EQ(settle(), c.committed ? 1 : 0);
-        const QByteArray log = c.committed ? platform::toCp1252(rejected) + "\r\n" : kEarlier;
+        const QByteArray log = c.committed ? kLog : kEarlier;
         EXPECT_EQ(read(pairFile(".Log")), log);
-        EXPECT_EQ(read(pairFile(".Err")),
-                  c.committed ? platform::toCp1252(QString::fromUtf8(err)) : kEarlier);
+        EXPECT_EQ(read(pairFile(".Err")), c.committed ? kErr : kEarlier);
         for (const char* aside : {".Log.new", ".Err.new"})
             EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
 
@@ -906,46 +961,78 @@ TEST_F(KilledRun, ThePairFollowsTheRowsWhereverTheEndIsCut) {
 }
 
 // A waiting pair that loses a file while it waits: the next run refuses
-// what stands at its name, naming it, and touches nothing; once that is
-// gone, the other file is put in place and the earlier file of the lost
-// one's name is taken away, so that the pair never mixes two runs, and a
-// message says so, once.
+// what stands at its name instead (something other than a regular file,
+// or a file aside that does not hold what the pair's was written with),
+// naming it, and touches nothing; once that is gone, the other file is put
+// in place and the earlier file of the lost one's name is taken away, so
+// that the pair never mixes two runs, and a message says so, once. The
+// same holds for what stands at the name of a .Log put in place before
+// the kill.
 TEST_F(KilledRun, APairThatLostAFileWhileWaitingIsPlacedWithoutTheEarlierOne) {
     using testsupport::Planted;
-    const QString rejected = pLine("2", "12a", "F001");
-    const QByteArray log = platform::toCp1252(rejected) + "\r\n";
-    const QByteArray err = platform::toCp1252(QString::fromUtf8(
-        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
-        "caracteres no válidos\r\n"));
+    // What is put at the name: a link, a FIFO, a folder, a short text of
+    // another origin, or the file aside cut to half its bytes.
+    enum class Put { Link, Fifo, Folder, OtherText, HalfCut };
+    const QString otherFile =
+        QStringLiteral("un archivo que no es el que escribió la última importación");
     const struct {
-        Planted::Kind kind;
-        const char* what;
-    } kinds[] = {{Planted::Link, "un enlace"},
-                 {Planted::Fifo, "una tubería con nombre (FIFO)"},
-                 {Planted::Folder, "una carpeta"}};
+        Put put;
+        QString what;
+    } kinds[] = {{Put::Link, QStringLiteral("un enlace")},
+                 {Put::Fifo, QStringLiteral("una tubería con nombre (FIFO)")},
+                 {Put::Folder, QStringLiteral("una carpeta")},
+                 {Put::OtherText, otherFile},
+                 {Put::HalfCut, otherFile}};
+    const struct {
+        EndStep step;
+        const char* name;
+        bool lostLog;
+    } names[] = {{EndStep::Committed, ".Log.new", true},
+                 {EndStep::Committed, ".Err.new", false},
+                 {EndStep::LogPlaced, ".Log", true}};
     const QString fieldCount =
         QStringLiteral("El archivo de importación no tiene el número de campos correctos");
-    for (const bool lostLog : {true, false}) {
+    for (const auto& n : names) {
         for (const auto& k : kinds) {
-            SCOPED_TRACE(std::string(lostLog ? ".Log.new " : ".Err.new ") + k.what);
-            killAt(EndStep::Committed, {pLine("1", "10", "F001"), rejected});
-            const QString aside = pairFile(lostLog ? ".Log.new" : ".Err.new");
-            ASSERT_TRUE(QFile::remove(aside));
+            const bool aside = QByteArray(n.name).endsWith(".new");
+            if (!aside && (k.put == Put::OtherText || k.put == Put::HalfCut)) continue;
+            SCOPED_TRACE(std::string(n.name) + " " + k.what.toStdString());
+            killAt(n.step, kLines);
+            const QString path = pairFile(n.name);
+            QByteArray bytes = read(path);
+            ASSERT_TRUE(QFile::remove(path));
             {
-                Planted planted(k.kind, aside, install_.sysPath() + QStringLiteral("victim.txt"));
-                ASSERT_TRUE(planted.planted());
+                std::optional<Planted> planted;
+                if (k.put == Put::OtherText || k.put == Put::HalfCut) {
+                    bytes = k.put == Put::OtherText ? QByteArray("otra cosa\r\n")
+                                                    : bytes.left(bytes.size() / 2);
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(bytes);
+                } else {
+                    planted.emplace(k.put == Put::Link   ? Planted::Link
+                                    : k.put == Put::Fifo ? Planted::Fifo
+                                                         : Planted::Folder,
+                                    path, install_.sysPath() + QStringLiteral("victim.txt"));
+                    ASSERT_TRUE(planted->planted());
+                }
                 const Next refused = next();
-                planted.writerDone();
-                EXPECT_FALSE(planted.writerWaited());
-                EXPECT_TRUE(planted.victimUntouched());
+                if (planted) {
+                    planted->writerDone();
+                    EXPECT_FALSE(planted->writerWaited());
+                    EXPECT_TRUE(planted->victimUntouched());
+                } else {
+                    EXPECT_EQ(read(path), bytes);
+                    ASSERT_TRUE(QFile::remove(path));
+                }
                 EXPECT_EQ(refused.outcome, ImportOutcome::RejectWriteFailed);
                 EXPECT_EQ(refused.rows, 1);
                 EXPECT_EQ(
                     refused.prompts,
-                    QStringList{QStringLiteral("No se puede usar el archivo ") + aside +
-                                QStringLiteral(": en su lugar hay ") + QString::fromUtf8(k.what) +
+                    QStringList{QStringLiteral("No se puede usar el archivo ") + path +
+                                QStringLiteral(": en su lugar hay ") + k.what +
                                 QStringLiteral(".\nRetírelo e intente nuevamente por favor.")});
-                EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+                if (aside) EXPECT_EQ(read(pairFile(".Log")), kEarlier);
                 EXPECT_EQ(read(pairFile(".Err")), kEarlier);
             }
 
@@ -953,23 +1040,87 @@ TEST_F(KilledRun, APairThatLostAFileWhileWaitingIsPlacedWithoutTheEarlierOne) {
             EXPECT_EQ(placed.outcome, ImportOutcome::FieldCountRefused);
             EXPECT_EQ(placed.rows, 1);
             const QString lost =
-                lostLog ? QStringLiteral(
-                              "Se perdió el Archivo Log de la última importación: "
-                              "quedó solo su archivo de errores ") +
-                              pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
-                              pairFile(".Log") + QLatin1Char('.')
-                        : QStringLiteral(
-                              "Se perdió el archivo de errores de la última "
-                              "importación: quedó solo su Archivo Log ") +
-                              pairFile(".Log") + QStringLiteral(", sin el archivo de errores ") +
-                              pairFile(".Err") + QLatin1Char('.');
+                n.lostLog ? QStringLiteral(
+                                "Se perdió el Archivo Log de la última importación: "
+                                "quedó solo su archivo de errores ") +
+                                pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
+                                pairFile(".Log") + QLatin1Char('.')
+                          : QStringLiteral(
+                                "Se perdió el archivo de errores de la última "
+                                "importación: quedó solo su Archivo Log ") +
+                                pairFile(".Log") + QStringLiteral(", sin el archivo de errores ") +
+                                pairFile(".Err") + QLatin1Char('.');
             EXPECT_EQ(placed.prompts, (QStringList{lost, fieldCount}));
-            EXPECT_EQ(read(pairFile(".Log")), lostLog ? QByteArray("<missing>") : log);
-            EXPECT_EQ(read(pairFile(".Err")), lostLog ? err : QByteArray("<missing>"));
+            EXPECT_EQ(read(pairFile(".Log")), n.lostLog ? QByteArray("<missing>") : kLog);
+            EXPECT_EQ(read(pairFile(".Err")), n.lostLog ? kErr : QByteArray("<missing>"));
             for (const char* ext : {".Log.new", ".Err.new"})
                 EXPECT_FALSE(QFileInfo::exists(pairFile(ext))) << ext;
 
             EXPECT_EQ(next().prompts, QStringList{fieldCount});
+        }
+    }
+}
+
+// A file at the pair's names that is neither the earlier import's nor the
+// waiting pair's, one the user edited or saved anew after it was put in
+// place, is kept and called lost by no message, whether the run was killed
+// once its .Log or its pair was in place or ended whole with its note left
+// behind by a held database; the rest of the pair is put in place, and the
+// note is settled once, without a word.
+TEST_F(KilledRun, AFileTheUserEditedAfterItWasPlacedIsKeptWithoutAWord) {
+    enum class Edit { AppendToLog, AppendToErr, LogSavedAnew };
+    const struct {
+        const char* name;
+        std::optional<EndStep> killed;  // none: ended whole, the database held
+        Edit edit;
+    } cases[] = {
+        {"held, a line appended to the .Log", std::nullopt, Edit::AppendToLog},
+        {"held, a line appended to the .Err", std::nullopt, Edit::AppendToErr},
+        {"held, the .Log saved anew", std::nullopt, Edit::LogSavedAnew},
+        {"pair placed, a line appended to the .Log", EndStep::PairPlaced, Edit::AppendToLog},
+        {"pair placed, a line appended to the .Err", EndStep::PairPlaced, Edit::AppendToErr},
+        {"pair placed, the .Log saved anew", EndStep::PairPlaced, Edit::LogSavedAnew},
+        {".Log placed, a line appended to it", EndStep::LogPlaced, Edit::AppendToLog},
+        {".Log placed, then saved anew", EndStep::LogPlaced, Edit::LogSavedAnew},
+    };
+    const QString transferred = QStringLiteral("Archivo : ") + in_ + QStringLiteral("/0985") +
+                                kRuc + QStringLiteral("201312P.TXT transferido");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.killed)
+            killAt(*c.killed, kLines);
+        else
+            heldAtTheEnd(kLines);
+        const QString edited = pairFile(c.edit == Edit::AppendToErr ? ".Err" : ".Log");
+        QByteArray bytes = read(edited);
+        ASSERT_EQ(bytes, c.edit == Edit::AppendToErr ? kErr : kLog);
+        if (c.edit == Edit::LogSavedAnew) {
+            // An editor writes a new file and puts it at the name.
+            bytes = "revisado\r\n" + bytes;
+            QFile f(edited + QStringLiteral("~"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            ASSERT_EQ(std::rename(QFile::encodeName(f.fileName()).constData(),
+                                  QFile::encodeName(edited).constData()),
+                      0);
+        } else {
+            bytes += "revisado\r\n";
+            QFile f(edited);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("revisado\r\n");
+        }
+
+        const Next n = next({pLine("5", "10", "F001")});
+        EXPECT_EQ(n.outcome, ImportOutcome::Transferred);
+        EXPECT_EQ(n.rows, 2);
+        EXPECT_EQ(n.prompts, QStringList{transferred});
+        for (int settled = 0; settled < 2; ++settled) {
+            EXPECT_EQ(read(pairFile(".Log")), c.edit == Edit::AppendToErr ? kLog : bytes);
+            EXPECT_EQ(read(pairFile(".Err")), c.edit == Edit::AppendToErr ? bytes : kErr);
+            for (const char* aside : {".Log.new", ".Err.new"})
+                EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
+            if (!settled) EXPECT_EQ(next().prompts, QStringList{kFieldCount});
         }
     }
 }
@@ -980,11 +1131,6 @@ TEST_F(KilledRun, APairThatLostAFileWhileWaitingIsPlacedWithoutTheEarlierOne) {
 // pair put in place whole before the kill stays, without a word. The next
 // run rejects nothing, so the pair stays as the settling left it.
 TEST_F(KilledRun, EveryFileAWaitingPairLostTakesTheEarlierOneAway) {
-    const QString rejected = pLine("2", "12a", "F001");
-    const QByteArray log = platform::toCp1252(rejected) + "\r\n";
-    const QByteArray err = platform::toCp1252(QString::fromUtf8(
-        "20500000008 0001        2 El importe del comprobante de percepción contiene letras o "
-        "caracteres no válidos\r\n"));
     const QByteArray missing("<missing>");
     const QString bothLost =
         QStringLiteral(
@@ -1014,15 +1160,15 @@ TEST_F(KilledRun, EveryFileAWaitingPairLostTakesTheEarlierOneAway) {
          EndStep::LogPlaced,
          {".Err.new"},
          errLost,
-         log,
+         kLog,
          missing},
-        {"placed whole", EndStep::PairPlaced, {}, QString(), log, err},
+        {"placed whole", EndStep::PairPlaced, {}, QString(), kLog, kErr},
     };
     const QString transferred = QStringLiteral("Archivo : ") + in_ + QStringLiteral("/0985") +
                                 kRuc + QStringLiteral("201312P.TXT transferido");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        killAt(c.step, {pLine("1", "10", "F001"), rejected});
+        killAt(c.step, kLines);
         for (const QString& aside : c.removed)
             ASSERT_TRUE(QFile::remove(pairFile(qPrintable(aside))));
 
@@ -1047,8 +1193,7 @@ TEST_F(KilledRun, EveryFileAWaitingPairLostTakesTheEarlierOneAway) {
 // still known by what it holds and kept, and its .Err is put in place
 // beside it, without a word.
 TEST_F(KilledRun, ACopiedInstallationKeepsTheLogPlacedBeforeTheKill) {
-    const QString rejected = pLine("2", "12a", "F001");
-    killAt(EndStep::LogPlaced, {pLine("1", "10", "F001"), rejected});
+    killAt(EndStep::LogPlaced, kLines);
     ASSERT_TRUE(QFileInfo::exists(pairFile(".Err.new")));
     QTemporaryDir copy;
     ASSERT_TRUE(copy.isValid());
@@ -1061,11 +1206,8 @@ TEST_F(KilledRun, ACopiedInstallationKeepsTheLogPlacedBeforeTheKill) {
     EXPECT_EQ(n.outcome, ImportOutcome::FieldCountRefused);
     EXPECT_EQ(n.rows, 1);
     EXPECT_EQ(n.prompts, QStringList{kFieldCount});
-    EXPECT_EQ(read(pairFile(".Log")), platform::toCp1252(rejected) + "\r\n");
-    EXPECT_EQ(read(pairFile(".Err")),
-              platform::toCp1252(QString::fromUtf8(
-                  "20500000008 0001        2 El importe del comprobante de percepción contiene "
-                  "letras o caracteres no válidos\r\n")));
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
     for (const char* aside : {".Log.new", ".Err.new"})
         EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
 }
