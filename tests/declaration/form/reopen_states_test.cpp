@@ -249,69 +249,6 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     }
 }
 
-// A declaration saved while boxes that its answers close held amounts (as
-// the program saved them before a new declaration took its reopening's
-// states): the reopening closes and empties them, but first names each
-// one with its amount; the rows stay until the declaration is saved.
-TEST_F(ReopenTest, AmountsInBoxesItsAnswersCloseAreNamedBeforeTheyGo) {
-    const QString periodo = QStringLiteral("202405");
-    prepareAndSave(periodo);
-    const std::pair<const char*, const char*> stored[] = {
-        {"113", "700"}, {"119", "300"}, {"182", "-40"}, {"340", "1000"}, {"341", "40"}};
-    auto rowsOf = [&] {
-        std::map<QString, QString> rows;
-        for (const auto& [box, value] : stored) {
-            const QVariant v =
-                db().scalar(QStringLiteral("SELECT i_valor FROM DET WHERE periodo = ? AND "
-                                           "casilla = ?"),
-                            {periodo, QLatin1String(box)});
-            if (!v.isNull()) rows[QLatin1String(box)] = v.toString();
-        }
-        return rows;
-    };
-    for (const auto& [box, value] : stored)
-        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
-                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
-                              "?, ?, '01', 0)"),
-               {periodo, QLatin1String(box), QLatin1String(value)});
-    const auto before = rowsOf();
-    ASSERT_EQ(before.size(), std::size(stored));
-
-    auto modificar = [&] {
-        giModo = 2;
-        gsPeriodo = periodo;
-        gsRuc = QStringLiteral("20501234568");
-        gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
-        make();
-        return logic->Form_Load();
-    };
-    ASSERT_TRUE(modificar());
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().prompt,
-              "Las respuestas de esta declaración cierran casillas que tienen importes grabados:"
-              "\n\nCasilla 113: 700\nCasilla 119: 300\nCasilla 182: (40)\nCasilla 340: 1,000\n"
-              "Casilla 341: 40\n\nEstas casillas quedan vacías. Si graba la declaración, sus "
-              "importes se eliminarán.");
-    EXPECT_EQ(messages.last().title, model->caption);
-    EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
-    for (const auto& [box, value] : stored) {
-        const int n = QString::fromLatin1(box).toInt();
-        EXPECT_TRUE(model->Vacio(n)) << n;
-        EXPECT_TRUE(!model->box(n).enabled || model->box(n).locked) << n;
-    }
-    // Leaving without saving keeps them.
-    messages.clear();
-    logic->CmdCancelar_Click();
-    EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(rowsOf(), before);
-
-    // Saved again, the declaration holds what the form shows.
-    ASSERT_TRUE(modificar());
-    EXPECT_EQ(messages.count(), 1);
-    logic->CmdGrabar_Click();
-    EXPECT_TRUE(rowsOf().empty());
-}
-
 // A declaration whose voucher-list boxes hold amounts other than their
 // lists' totals (typed where an earlier build let them take typing after
 // a reopening): the reopening names each with its list's total before the
@@ -344,13 +281,14 @@ TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
     }
 }
 
-// Saved declarations whose rows hold amounts in boxes that the rules of
-// their period close or hide (as an earlier version could save them), one
-// beside an amount its answers close: the reopening names every one of
-// them, by its cause, once every step of the load has run; the boxes show
-// empty and take no typing; leaving keeps the rows and the next save drops
-// them.
-TEST_F(ReopenTest, AmountsInBoxesThePeriodClosesAreNamedBeforeTheyGo) {
+// Saved declarations whose rows hold amounts in boxes that their answers
+// close (as the program saved them before a new declaration took its
+// reopening's states), or that the rules of their period close or hide
+// (as an earlier version could save them): the reopening names every one
+// of them, by its cause, once every step of the load has run; the boxes
+// show empty and take no typing; leaving keeps the rows and the next save
+// drops them.
+TEST_F(ReopenTest, AmountsInBoxesTheAnswersOrThePeriodCloseAreNamedBeforeTheyGo) {
     const QString byPeriod = QStringLiteral(
         "Las reglas del período %1 cierran casillas que tienen "
         "importes grabados:\n\n%2\n\nEstas casillas quedan "
@@ -364,6 +302,10 @@ TEST_F(ReopenTest, AmountsInBoxesThePeriodClosesAreNamedBeforeTheyGo) {
         std::vector<std::pair<const char*, const char*>> rows;
         QString message;
     } cases[] = {
+        {"202405",
+         {{"113", "700"}, {"119", "300"}, {"182", "-40"}, {"340", "1000"}, {"341", "40"}},
+         byAnswers.arg(QStringLiteral("Casilla 113: 700\nCasilla 119: 300\nCasilla 182: (40)\n"
+                                      "Casilla 340: 1,000\nCasilla 341: 40"))},
         {"200801",
          {{"113", "700"}, {"371", "10"}, {"379", "5"}, {"551", "9"}},
          byAnswers.arg(QStringLiteral("Casilla 113: 700")) + QStringLiteral("\n\n") +
@@ -399,6 +341,7 @@ TEST_F(ReopenTest, AmountsInBoxesThePeriodClosesAreNamedBeforeTheyGo) {
         ASSERT_TRUE(modificar(periodo));
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().prompt, c.message);
+        EXPECT_EQ(messages.last().title, model->caption);
         EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
         for (const auto& [box, value] : c.rows) {
             const int n = QString::fromLatin1(box).toInt();

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -188,6 +189,33 @@ bool sameValue(const QString& a, const QString& b) {
     return okA && okB ? x == y : a == b;
 }
 
+// Brings every page of the form to the front in turn, as a user goes
+// through them, and runs `page` on each: the tabs from the debt section
+// (each of its columns) back to the IGV tab (its purchases, agreement and
+// sales sub-tabs, the sales last).
+void forEachPage(Frm619& form, const std::function<void()>& page) {
+    QTabWidget* tabs = form.tabs1();
+    for (int tab = tabs->count() - 1; tab >= 1; --tab) {
+        if (!tabs->isTabEnabled(tab)) continue;
+        testing::WindowTest::enter(form, tab);
+        if (tab == 7) {
+            for (int h = form.hScroll1()->minimum(); h <= form.hScroll1()->maximum(); ++h) {
+                form.hScroll1()->setValue(h);
+                QApplication::processEvents();
+                page();
+            }
+        } else if (tab == 1) {
+            for (int sub : {2, 0, 1}) {
+                if (!form.tabs2()->isTabEnabled(sub) || !form.tabs2()->isTabVisible(sub)) continue;
+                testing::WindowTest::enter(form, tab, sub);
+                page();
+            }
+        } else {
+            page();
+        }
+    }
+}
+
 // Every box a user can reach and type into, on every tab, sub-tab and
 // arrangement of the debt section, gets an amount of its own; the boxes
 // whose keys open an assistant or a list get it from a stand-in that
@@ -237,27 +265,7 @@ public:
     // where Grabar is pressed: no later change of tab recomputes what was
     // typed last.
     void typeEverywhere() {
-        QTabWidget* tabs = form_.tabs1();
-        for (int tab = tabs->count() - 1; tab >= 1; --tab) {
-            if (!tabs->isTabEnabled(tab)) continue;
-            testing::WindowTest::enter(form_, tab);
-            if (tab == 7) {
-                for (int h = form_.hScroll1()->minimum(); h <= form_.hScroll1()->maximum(); ++h) {
-                    form_.hScroll1()->setValue(h);
-                    QApplication::processEvents();
-                    typePage();
-                }
-            } else if (tab == 1) {
-                for (int sub : {2, 0, 1}) {
-                    if (!form_.tabs2()->isTabEnabled(sub) || !form_.tabs2()->isTabVisible(sub))
-                        continue;
-                    testing::WindowTest::enter(form_, tab, sub);
-                    typePage();
-                }
-            } else {
-                typePage();
-            }
-        }
+        forEachPage(form_, [this] { typePage(); });
     }
 
     // The boxes the walk typed into.
@@ -418,34 +426,14 @@ struct SeenBox {
 };
 std::map<int, SeenBox> boxesAsSeen(Frm619& form) {
     std::map<int, SeenBox> seen;
-    auto look = [&] {
+    forEachPage(form, [&] {
         for (int n : kBoxNumbers) {
             const QLineEdit* e = form.box(n);
             if (!e->isVisible()) continue;
             seen[n].shown = true;
             if (e->isEnabled() && !e->isReadOnly()) seen[n].typing = true;
         }
-    };
-    QTabWidget* tabs = form.tabs1();
-    for (int tab = tabs->count() - 1; tab >= 1; --tab) {
-        if (!tabs->isTabEnabled(tab)) continue;
-        testing::WindowTest::enter(form, tab);
-        if (tab == 7) {
-            for (int h = form.hScroll1()->minimum(); h <= form.hScroll1()->maximum(); ++h) {
-                form.hScroll1()->setValue(h);
-                QApplication::processEvents();
-                look();
-            }
-        } else if (tab == 1) {
-            for (int sub : {2, 0, 1}) {
-                if (!form.tabs2()->isTabEnabled(sub) || !form.tabs2()->isTabVisible(sub)) continue;
-                testing::WindowTest::enter(form, tab, sub);
-                look();
-            }
-        } else {
-            look();
-        }
-    }
+    });
     return seen;
 }
 
