@@ -398,6 +398,9 @@ QString DeclarationStore::CasillasNuevas() {
 }
 
 bool DeclarationStore::CargarCasillas() {
+    storedAmounts_.clear();
+    emptiedByAnswers_.clear();
+    droppedAtRead_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
     const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
@@ -438,11 +441,8 @@ bool DeclarationStore::CargarCasillas() {
     const bool ievPeriod =
         gsPeriodo >= QStringLiteral("200011") && gsPeriodo < QStringLiteral("200105");
 
-    // The amounts placed in boxes as they show, to tell at the end of the
-    // load which of them the form no longer shows.
-    storedAmounts_.clear();
-    emptiedByAnswers_.clear();
-    droppedAtRead_.clear();
+    // The amounts placed in boxes as they show (storedAmounts_), to tell at
+    // the end of the load which of them the form no longer shows.
     // Every box text the rows wrote, to put back what an answer replayed
     // after it emptied in a box that takes typing again.
     QMap<int, QString> written;
@@ -540,11 +540,11 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
                             (model_.Vacio(n)
                                  ? QStringLiteral("su lista de comprobantes está vacía")
                                  : QStringLiteral("total de su lista de comprobantes: ") + shown);
-        } else if (rewritten.contains(n)) {
+        } else if (rewritten.contains(n) && model_.Vacio(n)) {
             (emptiedByAnswers_.contains(n) ? byAnswers : byPeriod) << named;
         } else if (differs(shown, beforeRecompute.value(n))) {
             recomputed << named + (model_.Vacio(n)
-                                       ? QStringLiteral("; calculada de nuevo queda vacía")
+                                       ? QStringLiteral("; calculada de nuevo, queda vacía")
                                        : QStringLiteral("; calculada de nuevo: ") + shown);
         }
     }
@@ -571,10 +571,11 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
                          .arg(gsPeriodo.right(2) + QLatin1Char('/') + gsPeriodo.left(4)) +
                      byPeriod.join(u'\n') + emptied;
     if (!recomputed.isEmpty())
-        parts << QStringLiteral(
-                     "Con esos cambios se calculan de nuevo casillas que tienen importes "
-                     "grabados:\n\n") +
-                     recomputed.join(u'\n') +
+        parts << (parts.isEmpty() ? QStringLiteral("Al abrir esta declaración se calculan de "
+                                                   "nuevo casillas que tienen importes grabados:")
+                                  : QStringLiteral("Con esos cambios se calculan de nuevo "
+                                                   "casillas que tienen importes grabados:")) +
+                     QStringLiteral("\n\n") + recomputed.join(u'\n') +
                      QStringLiteral(
                          "\n\nSi graba la declaración, sus importes calculados de nuevo "
                          "reemplazarán los grabados.");

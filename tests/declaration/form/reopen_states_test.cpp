@@ -413,6 +413,21 @@ TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
         logic->CmdGrabar_Click();
         EXPECT_EQ(rowsOf(periodo), inStep);
         logic->CmdCancelar_Click();
+
+        // Only a computed box out of step (the list's box has no row).
+        store(periodo, QStringLiteral("164"), QStringLiteral("1717"));
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '171'"), {periodo});
+        messages.clear();
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 164: 1,717; calculada de nuevo: 500\n\nSi graba la "
+                  "declaración, sus importes calculados de nuevo reemplazarán los grabados.");
+        messages.clear();
+        logic->CmdGrabar_Click();
+        EXPECT_EQ(rowsOf(periodo), inStep);
+        logic->CmdCancelar_Click();
         insert(QStringLiteral("DELETE FROM F985PERCAB"));
         insert(QStringLiteral("DELETE FROM F985RETCAB"));
     }
