@@ -427,9 +427,12 @@ void FormLogic::rulesOfPeriod(bool loading) {
     // Boxes a new declaration never opens, whatever its period: the taxes
     // of the sales discounts (103, 128), the additional payment on account
     // (318) and, before 200602, the third-category withholdings, whose
-    // frame the period hides. A saved declaration keeps them closed too.
-    for (int n : {103, 128, 318}) m_.Descasilla(n);
-    if (!per.isEmpty() && per < QLatin1String("200602")) m_.Descasilla(326);
+    // frame the period hides. A saved declaration keeps them closed too; the
+    // view of a sent one shows what was sent.
+    if (!gbHistorico) {
+        for (int n : {103, 128, 318}) m_.Descasilla(n);
+        if (!per.isEmpty() && per < QLatin1String("200602")) m_.Descasilla(326);
+    }
     if (gbFrontera) m_.Descasilla(172);
     if (loading && giModo == 2) {
         const QString ubigeo = m_.location.lblUbigeo.trimmed();
@@ -446,10 +449,6 @@ void FormLogic::rulesOfPeriod(bool loading) {
         m_.setBackground(301, Background::Cyan);
         c.setEnabled(QStringLiteral("Frame19"), false);
     }
-    // Under the MYPE regime below its limit the payment on account takes no
-    // coefficient (Calcular331MYPE closes box 380); a saved declaration
-    // restores the suspension answers, which open it, after the limit's.
-    if (a.optRenta.is(renta::Mype) && a.OptLimite.is(No)) m_.Descasilla(380);
     if (per >= QLatin1String("201702")) m_.activaigvjusto();
     m_.setBackground(127, per < QLatin1String("201711") ? Background::White : Background::Cyan);
     // The boxes the load computes again (from box 100 while box 173 holds

@@ -480,6 +480,7 @@ bool DeclarationStore::CargarCasillas() {
             written.remove(169);
         }
     }
+    if (!gbHistorico) closeCoefficientBelowMypeLimit();
     keepReplayedOverAmounts(written);
     for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it)
         if (model_.Vacio(it.key()) && !droppedAtRead_.contains(it.key()) &&
@@ -487,6 +488,17 @@ bool DeclarationStore::CargarCasillas() {
             emptiedByAnswers_.insert(it.key());
     model_.state.bCargando = false;
     return true;
+}
+
+// The answers are restored in the order of their pseudo-boxes, so the
+// suspension answers (607, 608), whose "No" opens box 380, come after the
+// MYPE limit's answer (390). Under the MYPE regime below its limit the
+// payment on account takes no coefficient: the box ends closed, as the
+// limit's "No" leaves it in a new declaration (and Calcular331MYPE at the
+// next change of box 301).
+void DeclarationStore::closeCoefficientBelowMypeLimit() {
+    const Answers& a = model_.answers;
+    if (a.optRenta.is(renta::Mype) && a.OptLimite.is(No)) model_.Descasilla(380);
 }
 
 // The answers are restored after the box rows, in the order of their
@@ -728,6 +740,7 @@ void DeclarationStore::replayAnswers() {
     replaying_ = true;
     keepPayableAmounts();
     for (const StoredAnswer& row : answerRows()) ActivaBotonesForm(box3(row.box), row.value);
+    closeCoefficientBelowMypeLimit();
     replaying_ = false;
     st.bCargando = cargando;
     st.bFormCargado = cargado;

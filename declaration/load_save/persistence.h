@@ -185,6 +185,7 @@ private:
     void loadOrdinaryBox(int box, const QString& value);
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
+    void closeCoefficientBelowMypeLimit();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();
