@@ -71,4 +71,16 @@ void CheckGroup::setEnabled(int index, bool enabled) {
     if (index >= 0 && index < static_cast<int>(enabled_.size())) enabled_[index] = enabled;
 }
 
+QString Answers::fingerprint() const {
+    QString out;
+    for (const OptionGroup* g :
+         {&OptRectifica, &optRenta,       &optDl885,    &Opt_A,        &OptConv,  &OptLimite,
+          &optCopAgra,   &OptResSusRenta, &optIgvJusto, &optGra,       &optArroz, &optAdqArroz,
+          &optClientes,  &optProveedor,   &optTercera,  &optExonerado, &optIvap,  &optIev,
+          &optLiq,       &optAct,         &optSum,      &optSusPag,    &optcoef})
+        out += QString::number(g->chosen()) + QLatin1Char(' ');
+    for (int i = 0; i < 5; ++i) out += chkConcepto.ticked(i) ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
 }  // namespace declaration

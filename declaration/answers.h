@@ -79,6 +79,9 @@ inline constexpr int Si = 1;
 
 // Every answer the box engine reads or writes.
 struct Answers {
+    // Every option chosen and every concept ticked, as one text.
+    QString fingerprint() const;
+
     OptionGroup OptRectifica;    // "¿La presente declaración rectifica o sustituye a otra?"
     CheckGroup chkConcepto;      // rectified concepts
     OptionGroup optRenta{6};     // income regime (renta::General ...)

@@ -106,9 +106,13 @@ public:
     double Vale(int n) const;
     bool Vacio(int n) const;
     void Forma(int n);
+    // The text Forma would give box n holding `value` (empty when it is no
+    // number), without writing the box.
+    QString formaText(int n, const QString& value) const;
     static QString Sincoma(QString& texto);
     void Habcasilla(int n);      // open: enabled, white, not locked; text kept
     void Descasilla(int n);      // closed: cleared, disabled, button face, locked
+    void closeKeeping(int n);    // closed as Descasilla, the amount kept
     void DescasCalcula(int n);   // computed, cleared: button face, locked
     void xHabcasCalcula(int n);  // computed, kept: enabled, button face, locked
     // Other look changes (the layout and the questions): no cascade.
@@ -117,6 +121,22 @@ public:
     void setBackground(int n, Background background);
     void setVisible(int n, bool visible);
     void setMaxLength(int n, int length);
+
+    // ---- Looking without changing -------------------------------------------------
+    // What a look at the form (a tab brought to the front, a scroll, a box
+    // that takes and leaves the focus) leaves as it found it: the modified
+    // flag, every box's amount (as a number, its text when it is none) and
+    // every answer.
+    struct Glance {
+        bool modified = false;
+        QStringList amounts;
+        QString answers;
+    };
+    Glance glance() const;
+    // After a look: the form is unmodified again when it was before and
+    // the look changed no amount and no answer, whatever the handlers it
+    // ran rewrote.
+    void endGlance(const Glance& before);
 
     // ---- What the save stores ---------------------------------------------------
     // Whether the save writes the row of box n from its text, and keeps it,
@@ -234,12 +254,9 @@ private:
     // the amount of every box as it took it.
     struct FocusVisit {
         int box = 0;
-        bool modified = false;
         bool windowOpened = false;  // an assistant or list was opened from the box
-        QStringList amounts;
+        Glance before;
     };
-    // Every box's amount as a number (its text when it is none).
-    QStringList amounts() const;
     QString modal(ModalWindow window, int box = 0);
     void leaveBox(int n);
     void rule(int n, bool typed);

@@ -33,13 +33,21 @@ bool numericKey(int key) {
 
 // ---- Focus -------------------------------------------------------------------------
 
-QStringList DeclarationModel::amounts() const {
-    QStringList out;
+DeclarationModel::Glance DeclarationModel::glance() const {
+    Glance g;
+    g.modified = state.bModificado;
     for (const Box& b : boxes_.all()) {
         const auto v = b.numeric();
-        out << (v ? QString::number(*v, 'g', 17) : b.text.trimmed());
+        g.amounts << (v ? QString::number(*v, 'g', 17) : b.text.trimmed());
     }
-    return out;
+    g.answers = answers.fingerprint();
+    return g;
+}
+
+void DeclarationModel::endGlance(const Glance& before) {
+    if (before.modified || !state.bModificado) return;
+    const Glance now = glance();
+    if (now.amounts == before.amounts && now.answers == before.answers) state.bModificado = false;
 }
 
 void DeclarationModel::txtvalor_GotFocus(int n) {
@@ -48,7 +56,7 @@ void DeclarationModel::txtvalor_GotFocus(int n) {
         port_->focusControl(Control::SSTab1);
         return;
     }
-    visit_ = FocusVisit{n, state.bModificado, false, amounts()};
+    visit_ = FocusVisit{n, false, glance()};
     if (state.bAvisoPendiente) {
         msg(state.sAviso, platform::vbInformation);
         state.bAvisoPendiente = false;
@@ -345,11 +353,10 @@ QString DeclarationModel::modal(ModalWindow w, int box) {
 void DeclarationModel::txtvalor_LostFocus(int n) {
     leaveBox(n);
     // Taking the focus rewrote the amount for editing and leaving it put it
-    // back: when no box holds another amount and no window was opened from
-    // the box, the visit changed nothing.
+    // back: when no box holds another amount, no answer changed and no
+    // window was opened from the box, the visit changed nothing.
     FocusVisit visit = std::exchange(visit_, FocusVisit{});
-    if (visit.box == n && !visit.windowOpened && !visit.modified && visit.amounts == amounts())
-        state.bModificado = false;
+    if (visit.box == n && !visit.windowOpened) endGlance(visit.before);
 }
 
 void DeclarationModel::leaveBox(int n) {

@@ -181,24 +181,23 @@ bool DeclarationModel::Vacio(int n) const {
 }
 
 void DeclarationModel::Forma(int n) {
-    const auto v = boxes_[n].numeric();
-    if (!v) {
-        setText(n, QString());
-        return;
-    }
+    setText(n, formaText(n, boxes_[n].text));
+}
+
+QString DeclarationModel::formaText(int n, const QString& value) const {
+    const auto v = platform::vb::CDbl(value);
+    if (!v) return QString();
     switch (n) {
         case 171:
         case 172:
         case 179:
         case 326:
-            setText(n, fmt(std::abs(*v), kParen));
-            return;
+            return fmt(std::abs(*v), kParen);
         case 173:
         case 380:
-            setText(n, fmt(*v, kCoef));
-            return;
+            return fmt(*v, kCoef);
         default:
-            setText(n, *v >= 0 ? fmt(*v, kAmount) : fmt(std::abs(*v), kParen));
+            return *v >= 0 ? fmt(*v, kAmount) : fmt(std::abs(*v), kParen);
     }
 }
 
@@ -218,6 +217,14 @@ void DeclarationModel::Habcasilla(int n) {
 
 void DeclarationModel::Descasilla(int n) {
     setText(n, QString());
+    Box& b = boxes_[n];
+    b.enabled = false;
+    b.background = Background::ButtonFace;
+    b.locked = true;
+    changed(n);
+}
+
+void DeclarationModel::closeKeeping(int n) {
     Box& b = boxes_[n];
     b.enabled = false;
     b.background = Background::ButtonFace;

@@ -1089,6 +1089,11 @@ void FormLogic::HabDeuda(int iTipo) {
                 m_.setText(307, v[2]);
             }
             m_.Habcasilla(307);
+            // The credit of the income-tax advance opens with the concept
+            // in the months it is taken (from April, 200304 to 200410).
+            if (!gbHistorico && per >= QLatin1String("200304") && per < QLatin1String("200411") &&
+                per.mid(4, 2) >= QLatin1String("04"))
+                m_.Habcasilla(318);
             break;
         }
         case 2:

@@ -124,6 +124,7 @@ bool FormLogic::Form_Load() {
 
     if (nueva) gsPeriodo.clear();
     toldByNotices_.clear();
+    emptiedByRules_.clear();
     gdCoefRenta = 0;
     s.bConvenio = false;
     s.bRectificaCargada = false;
@@ -314,10 +315,10 @@ void FormLogic::rulesOfAnswers() {
     if (per > QLatin1String("200602"))
         m_.Habcasilla(327);
     else
-        m_.Descasilla(327);
+        closeByRule(327);
     if (a.optProveedor.is(Si)) {
         if (per <= QLatin1String("200210"))
-            m_.Descasilla(168);
+            closeByRule(168);
         else
             m_.Habcasilla(168);
     }
@@ -374,7 +375,7 @@ void FormLogic::rulesEveryMode() {
     }
     rulesOfPeriod(true);
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts)
-        persistence.settleStoredAmounts(toldByNotices_);
+        persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_);
     port_->setHourglass(false);
     s.bFormCargado = true;
     DibPantalla();
@@ -402,17 +403,17 @@ void FormLogic::rulesOfPeriod(bool loading) {
         per >= QLatin1String("201208"))
         m_.txtvalor_Change(301);
     if (per >= QLatin1String("200412")) {
-        for (int n : {542, 543, 545, 546, 551}) m_.Descasilla(n);
+        for (int n : {542, 543, 545, 546, 551}) closeByRule(n);
         m_.CalcularImporteTotal();
-        // The solidarity tax ended with 11/2004: its withholding boxes take
-        // no typing, as the load would empty them.
-        m_.Descasilla(540);
-        m_.Descasilla(541);
+        // The solidarity tax ended with 11/2004: its withholding boxes are
+        // emptied, and take no typing.
+        closeByRule(540);
+        closeByRule(541);
     }
     if (per >= QLatin1String("200801")) {
-        for (int n : {371, 375, 372, 374, 379}) m_.Descasilla(n);
-        m_.setText(379, QString());
-        m_.setText(551, QString());
+        for (int n : {371, 375, 372, 374, 379}) closeByRule(n);
+        emptyByRule(379);
+        emptyByRule(551);
         m_.CalcularImporteTotal();
     }
     if (per >= QLatin1String("200701")) {
@@ -424,25 +425,34 @@ void FormLogic::rulesOfPeriod(bool loading) {
         m_.Descasilla(109);
     }
     if (loading) versionNotices();
-    // Boxes a new declaration never opens, whatever its period: the taxes
-    // of the sales discounts (103, 128), the additional payment on account
-    // (318) and, before 200602, the third-category withholdings, whose
-    // frame the period hides. A saved declaration keeps them closed too; the
-    // view of a sent one shows what was sent.
+    // Boxes a new declaration never lets the user type in: the taxes of
+    // the sales discounts (103, 128), which only their assistant writes,
+    // and, before 200602, the third-category withholdings, whose frame the
+    // period hides. A saved declaration keeps them closed too, with what
+    // they hold; the view of a sent one shows what was sent.
     if (!gbHistorico) {
-        for (int n : {103, 128, 318}) m_.Descasilla(n);
-        if (!per.isEmpty() && per < QLatin1String("200602")) m_.Descasilla(326);
+        for (int n : {103, 128}) m_.closeKeeping(n);
+        if (!per.isEmpty() && per < QLatin1String("200602")) m_.closeKeeping(326);
     }
-    if (gbFrontera) m_.Descasilla(172);
+    // The credit of the income-tax advance (Ley 27804), box 318: from April
+    // of its months it takes the credit; January to March it stays closed
+    // and empty, as the save leaves it.
+    if (per >= QLatin1String("200304") && per < QLatin1String("200411")) {
+        if (per.mid(4, 2) < QLatin1String("04"))
+            closeByRule(318);
+        else if (!gbHistorico && rectifiesIncomeTaxOrNot())
+            m_.Habcasilla(318);
+    }
+    if (gbFrontera) closeByRule(172);
     if (loading && giModo == 2) {
         const QString ubigeo = m_.location.lblUbigeo.trimmed();
         if (per >= QLatin1String("200707") && per <= QLatin1String("201106") &&
             m_.UbigeosExcluidos_CF(ubigeo))
-            m_.Descasilla(172);
+            closeByRule(172);
         if (m_.location.lblUbigeo == QLatin1String("050408")) {
-            if (per < QLatin1String("201101")) m_.Descasilla(172);
+            if (per < QLatin1String("201101")) closeByRule(172);
         } else if (m_.location.lblUbigeo == QLatin1String("211210")) {
-            if (per < QLatin1String("200505")) m_.Descasilla(172);
+            if (per < QLatin1String("200505")) closeByRule(172);
         }
     }
     if (per >= QLatin1String("201301") && a.optCopAgra.is(Si) && a.optRenta.is(renta::Especial)) {
@@ -463,6 +473,18 @@ void FormLogic::rulesOfPeriod(bool loading) {
         m_.setLocked(n, true);
         m_.setBackground(n, Background::ButtonFace);
     }
+}
+
+// A rule of the load that closes a box and empties it; the box is noted
+// so that a stored amount it held is named by its cause.
+void FormLogic::closeByRule(int n) {
+    emptiedByRules_ += n;
+    m_.Descasilla(n);
+}
+
+void FormLogic::emptyByRule(int n) {
+    emptiedByRules_ += n;
+    m_.setText(n, QString());
 }
 
 // What an older version of the program stored otherwise, told once.
@@ -759,6 +781,11 @@ void FormLogic::tableA(const QString& per) {
 bool FormLogic::rectifiesIgvOrNot() const {
     const Answers& a = m_.answers;
     return a.OptRectifica.is(No) || (a.OptRectifica.is(Si) && a.chkConcepto.ticked(0));
+}
+
+bool FormLogic::rectifiesIncomeTaxOrNot() const {
+    const Answers& a = m_.answers;
+    return !a.OptRectifica.is(Si) || a.chkConcepto.ticked(1);
 }
 
 void FormLogic::tableB(const QString& per) {

@@ -69,9 +69,10 @@ struct PersistenceCalls {
     // form holds now (DeclarationStore::replayAnswers).
     std::function<void()> replayAnswers;
     // The end of a saved declaration's load
-    // (DeclarationStore::settleStoredAmounts): the boxes given are those a
-    // notice of the load named already.
-    std::function<void(const QSet<int>&)> settleStoredAmounts;
+    // (DeclarationStore::settleStoredAmounts): the boxes a notice of the
+    // load named already, and those its rules of the period emptied.
+    std::function<void(const QSet<int>& toldByNotices, const QSet<int>& emptiedByRules)>
+        settleStoredAmounts;
 };
 
 class FormLogic {
@@ -192,6 +193,9 @@ private:
     void publishState();
     void setScroll(int h, int v);
     bool rectifiesIgvOrNot() const;
+    bool rectifiesIncomeTaxOrNot() const;
+    void closeByRule(int n);
+    void emptyByRule(int n);
     void place(const QString& name, int top);
     void placeBox(int box, const QString& label, int top);
     QString periodFromMask() const;
@@ -208,6 +212,9 @@ private:
     // The boxes a notice of the load emptied and named (the IGV rate, the
     // versions before 4.2 and 4.4).
     QSet<int> toldByNotices_;
+    // The boxes the load's rules of the period and the answers close and
+    // empty (a stored amount there goes, named by its cause).
+    QSet<int> emptiedByRules_;
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).

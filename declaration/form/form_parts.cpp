@@ -36,7 +36,9 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.cmdValidar_Click = [s] { s->cmdValidar_Click(); };
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
         p.replayAnswers = [s] { s->replayAnswers(); };
-        p.settleStoredAmounts = [s](const QSet<int>& told) { s->settleStoredAmounts(told); };
+        p.settleStoredAmounts = [s](const QSet<int>& told, const QSet<int>& byRules) {
+            s->settleStoredAmounts(told, byRules);
+        };
     }
     return parts;
 }

@@ -398,8 +398,10 @@ QString DeclarationStore::CasillasNuevas() {
 }
 
 bool DeclarationStore::CargarCasillas() {
-    storedAmounts_.clear();
+    storedRows_.clear();
+    passedOver_.clear();
     emptiedByAnswers_.clear();
+    closedByAnswers_.clear();
     droppedAtRead_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
@@ -441,10 +443,10 @@ bool DeclarationStore::CargarCasillas() {
     const bool ievPeriod =
         gsPeriodo >= QStringLiteral("200011") && gsPeriodo < QStringLiteral("200105");
 
-    // The amounts placed in boxes as they show (storedAmounts_), to tell at
-    // the end of the load which of them the form no longer shows.
-    // Every box text the rows wrote, to put back what an answer replayed
-    // after it emptied in a box that takes typing again.
+    // The boxes' rows as stored (storedRows_), to tell at the end of the
+    // load which of them the form shows otherwise. Every box text the rows
+    // wrote, to put back what an answer replayed after it emptied in a box
+    // that takes typing again.
     QMap<int, QString> written;
     for (; !rs->eof(); rs->moveNext()) {
         const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
@@ -461,31 +463,42 @@ bool DeclarationStore::CargarCasillas() {
                 if (number) gaCasAsi127[box] = platform::valueText(*number);
             } else if (ievSet.contains(b) && !ievPeriod) {
                 // IEV rows count only in the months the IEV was in force.
+                if (number) passedOver_.insert(box);
+                storedRows_.insert(box, v);
             } else if (pseudoSet.contains(b) || box == 513) {
                 loadPseudoBox(box, v);
+                if (box == 315 || box == 516) storedRows_.insert(box, v);
             } else {
                 loadOrdinaryBox(box, v);
+                storedRows_.insert(box, v);
             }
         } catch (const DbError&) {
             // A row that cannot be placed is passed over, as the load goes
             // on past any failing step.
         }
-        if (model_.hasBox(box) && !model_.Vacio(box)) {
-            written.insert(box, model_.text(box));
-            if (number && *number != 0) storedAmounts_.insert(box, model_.text(box));
-        }
+        if (model_.hasBox(box) && !model_.Vacio(box)) written.insert(box, model_.text(box));
         if (gsPeriodo >= QStringLiteral("202003") && box == 169) {
             model_.setText(169, QString());
-            if (storedAmounts_.contains(169)) droppedAtRead_.insert(169);
+            if (number && *number != 0) droppedAtRead_.insert(169);
             written.remove(169);
         }
     }
     if (!gbHistorico) closeCoefficientBelowMypeLimit();
     keepReplayedOverAmounts(written);
-    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it)
-        if (model_.Vacio(it.key()) && !droppedAtRead_.contains(it.key()) &&
-            !model_.listWritesBox(it.key()))
-            emptiedByAnswers_.insert(it.key());
+    for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
+        const int n = it.key();
+        if (passedOver_.contains(n) || !model_.hasBox(n)) continue;
+        if (vb::CDbl(*it).value_or(0) != 0 && model_.Vacio(n) && !droppedAtRead_.contains(n) &&
+            !model_.listWritesBox(n))
+            emptiedByAnswers_.insert(n);
+    }
+    // The boxes the answers leave closed and empty: a recomputation at the
+    // end of the load must not fill them, as none would after the answer.
+    for (int n : kBoxNumbers) {
+        const Box& b = model_.box(n);
+        if (model_.Vacio(n) && b.locked && b.background == Background::ButtonFace)
+            closedByAnswers_.insert(n);
+    }
     model_.state.bCargando = false;
     return true;
 }
@@ -515,50 +528,100 @@ void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written
     }
 }
 
-// A declaration saved while boxes that its answers or the rules of its
-// period close held amounts, or while a box that shows its voucher list's
-// total (171, 179, 326 answered "Si") held another amount: the form opens
-// as a new declaration of the period and answers would show it (a box the
-// period hides is closed and empty), and the boxes computed from those
-// boxes are computed again, as the answer or the typing would compute
-// them. The user is told which stored amounts go and
-// why before the form shows; the rows stay until the declaration is saved.
-void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
-    auto differs = [](const QString& a, const QString& b) { return vb::CDbl(a) != vb::CDbl(b); };
+// A saved declaration whose rows the opened form shows otherwise: boxes its
+// answers or the rules of its period close and empty, boxes that show
+// their voucher list's total (171, 179, 326 answered "Si") over another
+// amount, rows the load passes over or the save skips, and boxes the
+// opening computes again. The boxes computed from a box the opening
+// emptied or gave its list's total are computed again first, as the answer
+// or the typing would compute them. The user is told which stored amounts
+// change and why before the form shows; the rows stay until the
+// declaration is saved.
+void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
+                                           const QSet<int>& emptiedByRules) {
+    auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
+    auto stored = [&](int n) { return amount(storedRows_.value(n)); };
     // The boxes the opening emptied, and those it gave their list's total
     // (over a stored amount or over no row at all).
     QList<int> rewritten;
     for (int n : {171, 179, 326})
-        if (model_.listWritesBox(n) && differs(model_.text(n), storedAmounts_.value(n)))
-            rewritten << n;
-    QMap<int, QString> beforeRecompute;
-    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it) {
+        if (model_.listWritesBox(n) && amount(model_.text(n)) != stored(n)) rewritten << n;
+    for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
         const int n = it.key();
-        beforeRecompute.insert(n, model_.text(n));
+        if (passedOver_.contains(n) || !model_.hasBox(n) || amount(*it) == 0) continue;
         if (model_.Vacio(n) && !rewritten.contains(n)) rewritten << n;
     }
     std::sort(rewritten.begin(), rewritten.end());
+    QSet<int> emptyBefore;
+    for (int n : closedByAnswers_)
+        if (model_.Vacio(n)) emptyBefore.insert(n);
+    const QString coefficient = model_.text(173);
     for (int n : rewritten) model_.txtvalor_Change(n);
-    if (storedAmounts_.isEmpty()) return;
+    // What those computations wrote into a box an answer keeps closed and
+    // empty goes again, as the answer's own closing would leave it.
+    QList<int> reclosed(emptyBefore.begin(), emptyBefore.end());
+    std::sort(reclosed.begin(), reclosed.end());
+    for (int pass = 0; pass < 3; ++pass) {
+        bool any = false;
+        for (int n : reclosed) {
+            if (model_.Vacio(n) || !model_.box(n).locked || rewritten.contains(n)) continue;
+            model_.setText(n, QString());
+            any = true;
+        }
+        if (!any) break;
+    }
+    // The proportion the computations wrote (box 173) is what the load
+    // computes box 100's chain from.
+    if (model_.text(173) != coefficient && !model_.Vacio(173)) {
+        model_.txtvalor_Change(100);
+        gsCoefIgv = model_.text(173);
+    }
 
-    QStringList byAnswers, replaced, byPeriod, recomputed;
-    for (auto it = storedAmounts_.begin(); it != storedAmounts_.end(); ++it) {
+    QSet<int> byRules = emptiedByRules;
+    byRules += droppedAtRead_;
+    auto shownAs = [this](int n, const QString& value) {
+        return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
+                                    : model_.formaText(n, value);
+    };
+    QStringList byAnswers, replaced, byPeriod, unused, recomputed, added;
+    for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
         const int n = it.key();
+        if (toldElsewhere.contains(n) || !vb::CDbl(*it)) continue;
+        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(shownAs(n, *it));
+        if (passedOver_.contains(n)) {
+            if (amount(*it) != 0) unused << named;
+            continue;
+        }
+        if (!model_.hasBox(n)) continue;
         const QString shown = model_.text(n);
-        if (toldElsewhere.contains(n) || !differs(shown, *it)) continue;
-        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(*it);
+        const bool kept = model_.saveStores(n);
+        if (amount(shown) == amount(*it)) {
+            if (!kept && amount(*it) != 0) unused << named;
+            continue;
+        }
+        const bool empty = model_.Vacio(n);
         if (model_.listWritesBox(n)) {
             replaced << named + QStringLiteral("; ") +
-                            (model_.Vacio(n)
-                                 ? QStringLiteral("su lista de comprobantes está vacía")
-                                 : QStringLiteral("total de su lista de comprobantes: ") + shown);
-        } else if (rewritten.contains(n) && model_.Vacio(n)) {
-            (emptiedByAnswers_.contains(n) ? byAnswers : byPeriod) << named;
-        } else if (differs(shown, beforeRecompute.value(n))) {
-            recomputed << named + (model_.Vacio(n)
-                                       ? QStringLiteral("; calculada de nuevo, queda vacía")
-                                       : QStringLiteral("; calculada de nuevo: ") + shown);
+                            (empty ? QStringLiteral("su lista de comprobantes está vacía")
+                                   : QStringLiteral("total de su lista de comprobantes: ") + shown);
+        } else if (empty && byRules.contains(n)) {
+            byPeriod << named;
+        } else if (empty && emptiedByAnswers_.contains(n)) {
+            byAnswers << named;
+        } else if (!kept) {
+            unused << named;
+        } else {
+            recomputed << named + (empty ? QStringLiteral("; calculada de nuevo, queda vacía")
+                                         : QStringLiteral("; calculada de nuevo: ") + shown);
         }
+    }
+    // Boxes with no stored amount that the opening computed one for.
+    for (int n : kBoxNumbers) {
+        const auto row = storedRows_.constFind(n);
+        if (row != storedRows_.constEnd() && vb::CDbl(*row)) continue;
+        if (toldElsewhere.contains(n) || amount(model_.text(n)) == 0 || !model_.saveStores(n))
+            continue;
+        added << QStringLiteral("Casilla %1: %2").arg(n).arg(model_.text(n));
     }
 
     const QString emptied = QStringLiteral(
@@ -582,6 +645,14 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
                      "grabados:\n\n")
                          .arg(gsPeriodo.right(2) + QLatin1Char('/') + gsPeriodo.left(4)) +
                      byPeriod.join(u'\n') + emptied;
+    if (!unused.isEmpty())
+        parts << QStringLiteral(
+                     "El período o el régimen de esta declaración no usan casillas que tienen "
+                     "importes grabados:\n\n") +
+                     unused.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+                         "se eliminarán.");
     if (!recomputed.isEmpty())
         parts << (parts.isEmpty() ? QStringLiteral("Al abrir esta declaración se calculan de "
                                                    "nuevo casillas que tienen importes grabados:")
@@ -591,6 +662,13 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere) {
                      QStringLiteral(
                          "\n\nSi graba la declaración, sus importes calculados de nuevo "
                          "reemplazarán los grabados.");
+    if (!added.isEmpty())
+        parts << (parts.isEmpty() ? QStringLiteral("Al abrir esta declaración se calculan "
+                                                   "casillas que no tienen importes grabados:")
+                                  : QStringLiteral("Con esos cambios se calculan casillas que no "
+                                                   "tienen importes grabados:")) +
+                     QStringLiteral("\n\n") + added.join(u'\n') +
+                     QStringLiteral("\n\nSi graba la declaración, se grabarán sus importes.");
     if (parts.isEmpty()) return;
     platform::MsgBox(parts.join(QStringLiteral("\n\n")),
                      platform::vbExclamation | platform::vbOKOnly, model_.caption);

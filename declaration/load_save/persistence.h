@@ -112,10 +112,11 @@ public:
     // The end of the load of a saved declaration, once the answers and the
     // rules of the period have closed what they close: the boxes computed
     // from a box the opening emptied or gave its list's total are computed
-    // again, and one message names every stored amount the form no longer
-    // shows, by its cause. Boxes in `toldElsewhere` were named by a notice
-    // of their own.
-    void settleStoredAmounts(const QSet<int>& toldElsewhere);
+    // again, and one message names every stored row the form shows
+    // otherwise or the save will not keep, by its cause. Boxes in
+    // `toldElsewhere` were named by a notice of their own; those in
+    // `emptiedByRules` are the ones the load's rules of the period empty.
+    void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -201,11 +202,14 @@ private:
     FormPort* port_;
     std::unique_ptr<RowWriter> det_;  // the box rows' writer, made at first use
     bool replaying_ = false;          // replayAnswers is running
-    // What the last load read: the stored amounts (not zero) as the boxes
-    // first showed them, those the restored answers emptied, and box 169
-    // dropped as it was read.
-    QMap<int, QString> storedAmounts_;
+    // What the last load read: the rows of the boxes as stored, those of
+    // them it passed over (IEV rows out of the IEV's months), the stored
+    // amounts the restored answers emptied, the boxes the answers left
+    // closed and empty, and box 169 dropped as it was read.
+    QMap<int, QString> storedRows_;
+    QSet<int> passedOver_;
     QSet<int> emptiedByAnswers_;
+    QSet<int> closedByAnswers_;
     QSet<int> droppedAtRead_;
 };
 

@@ -190,7 +190,12 @@ void optIvap_Click(DeclarationModel& m, int index) {
     if (!rectifiesWithout(m, 4)) {
         m.Habcasilla(342);
         m.Habcasilla(347);
-        if (from("200405")) m.Habcasilla(351);
+        // The IVAP's first month has no balance of an earlier one: box 351
+        // stays closed, as the answer "No" of the new declaration left it.
+        if (from("200405"))
+            m.Habcasilla(351);
+        else
+            m.closeKeeping(351);
         for (int n : {182, 343, 345}) m.Habcasilla(n);
         showLocked(m, 344);
     }

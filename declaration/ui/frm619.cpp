@@ -466,10 +466,8 @@ void Frm619::build() {
     tab1_->addTab(buildListTab(QStringLiteral("retenciones")), QString());
     tab1_->addTab(buildDebt(), QString());
     tab1_->installEventFilter(this);
-    connect(tab1_, &QTabWidget::currentChanged, this, [this](int i) {
-        logic_->selectTab(TabStrip::SSTab1, i);
-        afterUserAction();
-    });
+    connect(tab1_, &QTabWidget::currentChanged, this,
+            [this](int i) { look([this, i] { logic_->selectTab(TabStrip::SSTab1, i); }); });
     top->addWidget(tab1_, 1);
 
     auto* help = new QHBoxLayout;
@@ -521,7 +519,11 @@ QRadioButton* Frm619::option(OptionGroup& group, const char* array, int index,
     auto* r = named(new QRadioButton(caption, parent), controlName(array, index));
     r->setAutoExclusive(false);
     connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
+        const int before = g->chosen();
         g->choose(index);
+        // A changed answer is a change of the declaration, whatever its
+        // handler wrote.
+        if (g->chosen() != before) model_->state.bModificado = true;
         afterUserAction();
     });
     return r;
@@ -630,7 +632,9 @@ QWidget* Frm619::buildIdentification() {
     for (int i = 0; i < 5; ++i) {
         chkConcepto_[i] = named(new QCheckBox(concepto), controlName("chkConcepto", i));
         connect(chkConcepto_[i], &QCheckBox::clicked, this, [this, i](bool on) {
+            const bool before = model_->answers.chkConcepto.ticked(i);
             model_->answers.chkConcepto.setTicked(i, on);
+            if (model_->answers.chkConcepto.ticked(i) != before) model_->state.bModificado = true;
             afterUserAction();
         });
         cl->addWidget(chkConcepto_[i], i / 3, i % 3);
@@ -890,10 +894,8 @@ QWidget* Frm619::buildIgv() {
     for (const char* frame : {"frmArroz", "fraVentasArroz"})
         model_->controls.at(QLatin1String(frame)).visible = false;
     tab2_->addTab(boxTables(purchaseTables()), QString());
-    connect(tab2_, &QTabWidget::currentChanged, this, [this](int i) {
-        logic_->selectTab(TabStrip::SSTab2, i);
-        afterUserAction();
-    });
+    connect(tab2_, &QTabWidget::currentChanged, this,
+            [this](int i) { look([this, i] { logic_->selectTab(TabStrip::SSTab2, i); }); });
     lay->addWidget(tab2_);
     return page;
 }
@@ -1184,20 +1186,16 @@ QWidget* Frm619::buildDebt() {
     hScroll1_ = named(new QScrollBar(Qt::Horizontal, frame8), QStringLiteral("HScroll1"));
     hScroll1_->setRange(1, 4);
     hScroll1_->setPageStep(1);
-    connect(hScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
-        logic_->HScroll1_Change(v);
-        afterUserAction();
-    });
+    connect(hScroll1_, &QScrollBar::valueChanged, this,
+            [this](int v) { look([this, v] { logic_->HScroll1_Change(v); }); });
     // The keyboard brings the other tax concepts into view with it; the
     // rows follow the box that Tab reaches.
     hScroll1_->setFocusPolicy(Qt::TabFocus);
     vsVertical_ = named(new QScrollBar(Qt::Vertical, frame8), QStringLiteral("vsVertical"));
     vsVertical_->setRange(1, 3);
     vsVertical_->setPageStep(1);
-    connect(vsVertical_, &QScrollBar::valueChanged, this, [this](int v) {
-        logic_->vsVertical_Change(v);
-        afterUserAction();
-    });
+    connect(vsVertical_, &QScrollBar::valueChanged, this,
+            [this](int v) { look([this, v] { logic_->vsVertical_Change(v); }); });
 
     auto* bottom = new QHBoxLayout;
     pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
@@ -1409,6 +1407,13 @@ void Frm619::closeSentView() {
             v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         }
     }
+}
+
+void Frm619::look(const std::function<void()>& handler) {
+    const DeclarationModel::Glance before = model_->glance();
+    handler();
+    model_->endGlance(before);
+    afterUserAction();
 }
 
 void Frm619::afterUserAction() {

@@ -137,6 +137,9 @@ private:
     void applyAll();
     void applyBox(int n);
     void refreshWorkers();
+    // A look at the form (a tab, a scroll bar) runs its handler; when it
+    // changed no amount and no answer, the form stays as modified as it was.
+    void look(const std::function<void()>& handler);
     void afterUserAction();
     void installWindowParts(const SubsystemInstaller& installSubsystems);
     // The keyboard's stops of the window as a reader meets them, with

@@ -1,6 +1,7 @@
 // A new declaration prepared as a user does it and saved, then opened
 // again with Modificar: which boxes and controls look different the second
 // time, and why each difference may stay.
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -235,10 +236,14 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
         for (int n : {101, 131, 161, 111, 117, 179, 341, 140, 184, 188, 164, 165, 312})
             if (periodo >= QLatin1String("200707") || (n != 164 && n != 165))
                 EXPECT_TRUE(prepared.boxes.at(n).locked) << n;
-        // Boxes the period closes or hides, closed in both.
-        for (const Screen* s : {&prepared, &reopened})
-            for (int n : {103, 128, 318})
+        // The assistant's taxes take no typing in both; box 318 takes the
+        // Ley 27804 credit in 07/2003, and no other period here shows it.
+        for (const Screen* s : {&prepared, &reopened}) {
+            for (int n : {103, 128})
                 EXPECT_TRUE(!s->boxes.at(n).enabled || s->boxes.at(n).locked) << n;
+            const Look& b318 = s->boxes.at(318);
+            EXPECT_EQ(b318.enabled && !b318.locked && b318.visible, periodo == "200307");
+        }
         const bool tercera = periodo >= QLatin1String("200602");
         EXPECT_EQ(model->controls.get(QStringLiteral("fraTerceraDeter")).visible, tercera);
         EXPECT_EQ(model->controls.get(QStringLiteral("fraTercera")).visible, tercera);
@@ -271,7 +276,9 @@ TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
               "\n\nCasilla 171: (50,702); total de su lista de comprobantes: (500)\nCasilla 179: "
               "(50,780); su lista de comprobantes está vacía\n\nEstas casillas muestran el total "
               "de su lista de comprobantes. Si graba la declaración, ese total reemplazará el "
-              "importe grabado.");
+              "importe grabado.\n\nCon esos cambios se calculan casillas que no tienen importes "
+              "grabados:\n\nCasilla 164: 500\n\nSi graba la declaración, se grabarán sus "
+              "importes.");
     EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
     EXPECT_EQ(model->text(171), "(500)");
     EXPECT_TRUE(model->Vacio(179));
@@ -322,13 +329,14 @@ TEST_F(ReopenTest, AmountsInBoxesTheAnswersOrThePeriodCloseAreNamedBeforeTheyGo)
         {"202003",
          {{"169", "-1690"}},
          byPeriod.arg(QStringLiteral("03/2020"), QStringLiteral("Casilla 169: (1,690)"))},
-        // The third-category withholdings are hidden before 200602; 318 is
-        // closed in a new declaration of the period.
+        // Box 327 closes before 200602 (326, hidden, keeps its amount).
         {"200307",
-         {{"318", "-318"}, {"326", "-3267"}, {"327", "-327"}},
-         byPeriod.arg(
-             QStringLiteral("07/2003"),
-             QStringLiteral("Casilla 318: (318)\nCasilla 326: (3,267)\nCasilla 327: (327)"))},
+         {{"327", "-327"}},
+         byPeriod.arg(QStringLiteral("07/2003"), "Casilla 327: (327)")},
+        // Box 318 takes no credit from January to March.
+        {"200401",
+         {{"318", "-318"}},
+         byPeriod.arg(QStringLiteral("01/2004"), "Casilla 318: (318)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -414,7 +422,7 @@ TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
         EXPECT_EQ(rowsOf(periodo), inStep);
         logic->CmdCancelar_Click();
 
-        // Only a computed box out of step (the list's box has no row).
+        // A computed box out of step, and the list's box with no row.
         store(periodo, QStringLiteral("164"), QStringLiteral("1717"));
         insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '171'"), {periodo});
         messages.clear();
@@ -423,7 +431,9 @@ TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
         EXPECT_EQ(messages.last().prompt,
                   "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
                   "grabados:\n\nCasilla 164: 1,717; calculada de nuevo: 500\n\nSi graba la "
-                  "declaración, sus importes calculados de nuevo reemplazarán los grabados.");
+                  "declaración, sus importes calculados de nuevo reemplazarán los grabados.\n\n"
+                  "Con esos cambios se calculan casillas que no tienen importes grabados:\n\n"
+                  "Casilla 171: (500)\n\nSi graba la declaración, se grabarán sus importes.");
         messages.clear();
         logic->CmdGrabar_Click();
         EXPECT_EQ(rowsOf(periodo), inStep);
@@ -431,6 +441,119 @@ TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
         insert(QStringLiteral("DELETE FROM F985PERCAB"));
         insert(QStringLiteral("DELETE FROM F985RETCAB"));
     }
+}
+
+// Saved declarations whose rows the reopened form closes, passes over or
+// computes again (as an earlier version or an earlier build could store
+// them), in the answers and regimes they may have: the first reopening
+// names every stored amount its save changes or drops, and keeps what the
+// boxes closed to typing hold; from then on a reopening names nothing and
+// its save stores the rows of the save before it.
+TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
+    using Rows = std::vector<std::pair<const char*, const char*>>;
+    const std::vector<std::pair<const char*, Rows>> answers = {
+        {"General, IGV No", {}},
+        {"General, IGV Si", {{"866", "1"}, {"876", "1"}, {"877", "1"}}},
+        {"Amazonia", {{"861", "2"}, {"864", "160101"}, {"874", "1"}}},
+    };
+    const Rows amounts[] = {
+        {{"101", "180"}, {"160", "500"}},
+        {{"100", "1000"}, {"160", "500"}},
+        {{"101", "180"}, {"103", "-50"}, {"131", "130"}},
+        {{"304", "900"}, {"312", "1000"}, {"318", "-50"}},
+        {{"128", "50"}, {"131", "50"}},
+    };
+    struct Case {
+        const char* periodo;
+        Rows rows;
+        std::set<int> kept;  // boxes closed to typing that show and keep their rows
+    };
+    std::vector<Case> cases;
+    for (const char* periodo : {"200307", "200312"})
+        for (const auto& [name, answer] : answers)
+            for (const Rows& rows : amounts) {
+                Rows all = answer;
+                all.insert(all.end(), rows.begin(), rows.end());
+                cases.push_back({periodo, all, {}});
+            }
+    // The IGV assistant's taxes, and the credit of Ley 27804 in its months.
+    cases.push_back(
+        {"202405",
+         {{"100", "100000"}, {"102", "-10000"}, {"103", "-1800"}, {"126", "1000"}, {"128", "180"}},
+         {103, 128}});
+    cases.push_back({"200308", {{"102", "-1000"}, {"103", "-190"}}, {103}});
+    cases.push_back({"200307", {{"312", "1000"}, {"318", "-50"}, {"304", "950"}}, {318}});
+    cases.push_back({"200307", {{"326", "-3267"}}, {326}});
+    // The IVAP's boxes its answer "No" closes, and those the period or the
+    // regime does not use.
+    cases.push_back({"200512", {{"342", "10"}, {"343", "5"}}, {}});
+    cases.push_back({"200512", {{"347", "10"}, {"352", "5"}}, {}});
+    cases.push_back({"200301", {{"194", "10"}, {"381", "5"}}, {}});
+    cases.push_back({"200505", {{"861", "1"}, {"301", "10000"}, {"320", "50"}, {"540", "7"}}, {}});
+    cases.push_back({"201805", {{"861", "5"}, {"390", "0"}, {"301", "10000"}, {"315", "1.5"}}, {}});
+    cases.push_back({"201105", {{"301", "10000"}, {"312", "150"}, {"302", "170"}}, {}});
+
+    const QRegularExpression casilla(QStringLiteral("Casilla (\\d+):"));
+    auto amount = [](const std::map<QString, QString>& rows, int n) {
+        const auto it = rows.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        return it == rows.end() ? 0.0 : platform::vb::CDbl(it->second).value_or(0);
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.periodo;
+        for (const auto& [box, value] : c.rows) trace += std::string(" ") + box + "=" + value;
+        SCOPED_TRACE(trace);
+        const QString periodo = QLatin1String(c.periodo);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepareAndSave(periodo);
+        for (const auto& [box, value] : c.rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        const auto stored = rowsOf(periodo);
+
+        ASSERT_TRUE(modificar(periodo));
+        std::set<int> named;
+        for (const auto& m : messages.shown())
+            for (auto it = casilla.globalMatch(m.prompt); it.hasNext();)
+                named.insert(it.next().captured(1).toInt());
+        for (int n : c.kept) EXPECT_EQ(platform::vb::CDbl(model->text(n)), amount(stored, n)) << n;
+        messages.clear();
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        const auto first = rowsOf(periodo);
+        for (int n : kBoxNumbers)
+            if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
+        for (int n : c.kept) EXPECT_EQ(amount(first, n), amount(stored, n)) << n;
+
+        messages.clear();
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        EXPECT_EQ(rowsOf(periodo), first);
+        messages.clear();
+    }
+}
+
+// A rectifying declaration of a month of the Ley 27804 credit: box 318
+// takes the credit only while the income tax is among the concepts it
+// rectifies, as the other boxes of the income tax's debt.
+TEST_F(ReopenTest, Box318TakesTheCreditOnlyWhereTheIncomeTaxIsRectified) {
+    const QString periodo = QStringLiteral("200310");
+    prepareAndSave(periodo);
+    ASSERT_TRUE(modificar(periodo));
+    auto takesTyping = [this](int n) {
+        return model->box(n).enabled && !model->box(n).locked && model->box(n).visible;
+    };
+    EXPECT_TRUE(takesTyping(318));
+    Answers& a = model->answers;
+    a.OptRectifica.choose(Si);
+    a.chkConcepto.setTicked(0, true);
+    EXPECT_FALSE(takesTyping(318));
+    EXPECT_FALSE(takesTyping(303));
+    a.chkConcepto.setTicked(1, true);
+    EXPECT_TRUE(takesTyping(318));
+    EXPECT_TRUE(takesTyping(303));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,15 +23,19 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "assistants/asis_igv.h"
+#include "assistants/ui/assistant_dialogs.h"
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form_windows.h"
+#include "declaration/lookups.h"
 #include "host/host_rows.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -216,20 +221,48 @@ void forEachPage(Frm619& form, const std::function<void()>& page) {
     }
 }
 
+// The IGV assistant of box 102 or 126 as a user fills it: the first row's
+// base (and, for box 126, a tax within its bounds), then Aceptar. The
+// assistant writes the box, its tax box (103, 128) and its sub-boxes.
+void fillIgvAssistant(DeclarationModel& m, platform::Database& db, int box, const QString& base) {
+    DbLookups params(db);
+    assistants::DbAssistantLookups rates(db);
+    assistants::AsisIgv w(m, params, rates);
+    w.Form_Load(box);
+    ASSERT_FALSE(w.tabOrder.isEmpty()) << box;
+    const int i = w.tabOrder.first();
+    w.TxtValorIgv_GotFocus(i);
+    w.setText(i, base);
+    w.TxtValorIgv_LostFocus(i);
+    if (w.boundMode()) {
+        const double tax =
+            platform::vb::CDbl(base).value_or(0) * platform::vb::Val(w.aTasas[i + 1]);
+        w.TxtValorIgv_GotFocus(i + 1);
+        w.setText(i + 1, QString::number(std::round(tax)));
+        w.TxtValorIgv_LostFocus(i + 1);
+    }
+    EXPECT_TRUE(w.cmdAceptar_Click(0)) << box;
+}
+
 // Every box a user can reach and type into, on every tab, sub-tab and
 // arrangement of the debt section, gets an amount of its own; the boxes
 // whose keys open an assistant or a list get it from a stand-in that
-// writes the box as the window does.
+// writes the box as the window does (the IGV assistant of boxes 102 and
+// 126 is filled as a user fills it).
 class TypedDeclaration {
 public:
     // `shift` is added to every amount: a declaration typed again gets
     // amounts of its own, so no row of the earlier save can pass for them.
-    explicit TypedDeclaration(Frm619& form, int shift = 0) : form_(form), shift_(shift) {
+    TypedDeclaration(Frm619& form, platform::Database& db, int shift = 0)
+        : form_(form), shift_(shift) {
         DeclarationModel& m = form.model();
         registerFormWindow(modalWindowName(ModalWindow::frmAsisIgv),
-                           [&m, shift](const WindowFields& f) {
+                           [&m, &db, shift](const WindowFields& f) {
                                const int n = f.value(QStringLiteral("CasIndice")).toInt();
-                               m.setText(n, amount(n, shift));
+                               if (n == 102 || n == 126)
+                                   fillIgvAssistant(m, db, n, amount(n, shift));
+                               else
+                                   m.setText(n, amount(n, shift));
                                return QString();
                            });
         registerFormWindow(modalWindowName(ModalWindow::frmAsi127),
@@ -327,6 +360,22 @@ public:
         return form;
     }
 
+    // The opening names nothing, but box 302 of the special regime: the
+    // load computes it again from box 312 where box 331, typed, wrote it
+    // last.
+    void expectOpeningNamesAtMost302(int regime) {
+        static const QRegularExpression only302(QStringLiteral(
+            "^Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+            "grabados:\n\nCasilla 302: [^\n]+; calculada de nuevo: [^\n]+\n\nSi graba la "
+            "declaración, sus importes calculados de nuevo reemplazarán los grabados\\.$"));
+        if (regime == renta::Especial && messages.count() == 1 &&
+            only302.match(messages.last().prompt).hasMatch()) {
+            messages.clear();
+            return;
+        }
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    }
+
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
     }
@@ -335,7 +384,7 @@ public:
     // then Grabar: the boxes that still take typing and show an amount
     // whose row is missing or holds another amount, with what they show.
     QStringList typedButNotStored(Frm619& form, const QString& periodo, int shift) {
-        TypedDeclaration user(form, shift);
+        TypedDeclaration user(form, db(), shift);
         user.typeEverywhere();
         std::map<int, QString> shown;
         for (int n : user.typed()) {
@@ -441,12 +490,14 @@ std::map<int, SeenBox> boxesAsSeen(Frm619& form) {
 // periods and regimes than the typing cycles of RoundTripTest.
 class ReopenWalkTest : public RoundTripTest {};
 
-// A new declaration typed in every box that takes typing and saved, then
-// opened again: every page shows, and takes typing in, the boxes the new
-// one did, each with the amount it showed (box 302 aside: the load writes
-// it again from box 301); every stored amount is shown, so the load names
-// none; Salir would ask nothing, and Grabar after looking at every page
-// writes what the first save did.
+// A new declaration typed in every box that takes typing (the IGV
+// assistant filled for boxes 102 and 126) and saved, then opened again:
+// every page shows, and takes typing in, the boxes the new one did, each
+// with the amount it showed (box 302 aside: the load writes it again from
+// box 312); every stored amount is shown, so the load names none (but box
+// 302 of the special regime); Salir would ask nothing, and Grabar after
+// looking at every page writes what the first save did. Opened once more,
+// it names nothing.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -455,7 +506,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     std::map<int, QString> shown;
     {
         auto form = prepared();
-        TypedDeclaration user(*form);
+        TypedDeclaration user(*form, db());
         user.typeEverywhere();
         looked = boxesAsSeen(*form);
         for (int n : kBoxNumbers) shown[n] = form->model().text(n);
@@ -473,7 +524,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
         EXPECT_FALSE(form->isVisible());
     }
     auto form = reopen(periodo);
-    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    expectOpeningNamesAtMost302(regime);
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     const auto amount = [](const QString& text) { return platform::vb::CDbl(text).value_or(0); };
     const std::map<int, SeenBox> seen = boxesAsSeen(*form);
@@ -493,7 +544,14 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     }
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
     form->cmdGrabar()->click();
-    EXPECT_EQ(rowChanges(first, detRows(db(), periodo)), "");
+    const std::map<QString, QString> second = detRows(db(), periodo);
+    EXPECT_EQ(rowChanges(first, second), "");
+    messages.clear();
+    form->cmdSalir()->click();
+    form = reopen(periodo);
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    form->cmdGrabar()->click();
+    EXPECT_EQ(rowChanges(second, detRows(db(), periodo)), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
@@ -522,7 +580,7 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
         form->cmdSalir()->click();
     }
     auto form = reopen(periodo);
-    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    expectOpeningNamesAtMost302(std::get<1>(GetParam()));
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
     EXPECT_EQ(rowChanges(typedAgain, detRows(db(), periodo)), "");
@@ -633,9 +691,9 @@ INSTANTIATE_TEST_SUITE_P(Periods, RoundTripTest, ::testing::ValuesIn(roundTripCa
 // "Si".
 std::vector<std::tuple<const char*, int, int>> walkCases() {
     const char* periods[] = {"121999", "102000", "012001", "062002", "092002", "112002",
-                             "072003", "122003", "022004", "062005", "022006", "122007",
-                             "012008", "122008", "102012", "122015", "082017", "122018",
-                             "032020", "012021", "052024", "012025"};
+                             "072003", "122003", "022004", "042004", "102004", "062005",
+                             "022006", "122007", "012008", "122008", "102012", "122015",
+                             "082017", "122018", "032020", "012021", "052024", "012025"};
     std::vector<std::tuple<const char*, int, int>> cases;
     for (const char* mask : periods) {
         const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
@@ -1356,6 +1414,216 @@ TEST_F(Frm619Test, LookingAtTheTabsOfAReopenedDeclarationChangesNothing) {
             }
             messages.clear();
         }
+    }
+}
+
+// ---- What a reopening keeps, and what counts as a change --------------------------------
+
+// Brings the box's page to the front, clicks into the box, types over what
+// it shows and leaves it for the Grabar button, as a user does.
+void typeAndLeave(Frm619& form, int n, const QString& digits) {
+    ASSERT_TRUE(showBox(form, n)) << n;
+    QLineEdit* e = form.box(n);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QTest::keyClicks(e, digits);
+    form.cmdGrabar()->setFocus(Qt::MouseFocusReason);
+}
+
+// A key typed into box 102 or 126 opens its IGV assistant: `fill` runs on
+// it, then its Aceptar is pressed, and the box is left.
+void useIgvAssistant(Frm619& form, int n,
+                     const std::function<void(assistants::ui::AsisIgvDialog&)>& fill) {
+    ASSERT_TRUE(showBox(form, n)) << n;
+    QLineEdit* e = form.box(n);
+    QTest::mouseClick(e, Qt::LeftButton);
+    bool shown = false;
+    QTimer::singleShot(0, [fill, &shown] {
+        auto* d = qobject_cast<assistants::ui::AsisIgvDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        shown = true;
+        fill(*d);
+        QTest::mouseClick(d->aceptar(), Qt::LeftButton);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the assistant refused its figures";
+            d->reject();
+        }
+    });
+    QTest::keyClick(e, '1');
+    EXPECT_TRUE(shown) << "no assistant for box " << n;
+    form.cmdGrabar()->setFocus(Qt::MouseFocusReason);
+}
+
+// Types into a field of the assistant and leaves it.
+void typeInto(assistants::ui::AsisIgvDialog& d, int i, const QString& digits) {
+    QTest::mouseClick(d.field(i), Qt::LeftButton);
+    QTest::keyClicks(d.field(i), digits);
+    QTest::keyClick(d.field(i), Qt::Key_Tab);
+}
+
+// A new General declaration: box 100 typed, then the assistant of box 102
+// (a base at the first rate it shows) and of box 126 (a base and a tax at
+// its lower bound). Grabar stores the taxes the assistants wrote (103,
+// 128); opened again, the declaration names nothing and shows them, and
+// Grabar stores the same rows.
+TEST_F(Frm619Test, TheIgvAssistantsTaxesStayThroughEveryReopening) {
+    for (const char* mask : {"052024", "122015", "082003"}) {
+        SCOPED_TRACE(mask);
+        const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+        std::map<QString, QString> saved;
+        QString tax103, tax128;
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(mask));
+            form->activateWindow();
+            if (periodo < QLatin1String("202101"))
+                answer(*form, form->model().answers.optDl885, No);
+            typeAndLeave(*form, 100, QStringLiteral("100000"));
+            useIgvAssistant(*form, 102, [&tax103](assistants::ui::AsisIgvDialog& d) {
+                typeInto(d, 1, QStringLiteral("10000"));
+                tax103 = d.field(10)->text();
+            });
+            useIgvAssistant(*form, 126, [&tax128](assistants::ui::AsisIgvDialog& d) {
+                const double rate = d.lblTasVig(1)->text().remove(u'%').trimmed().toDouble();
+                typeInto(d, 1, QStringLiteral("1000"));
+                typeInto(d, 2, QString::number(std::round(1000 * rate / 100)));
+                tax128 = d.field(10)->text();
+            });
+            ASSERT_FALSE(tax103.isEmpty());
+            ASSERT_FALSE(tax128.isEmpty());
+            EXPECT_EQ(form->model().text(103), QLatin1Char('(') + tax103 + QLatin1Char(')'));
+            EXPECT_EQ(form->model().text(128), tax128);
+            messages.clear();
+            form->cmdGrabar()->click();
+            saved = detRows(db(), periodo);
+            EXPECT_EQ(saved[QStringLiteral("103")],
+                      QLatin1Char('-') + QString(tax103).remove(u','));
+            EXPECT_EQ(saved[QStringLiteral("128")], QString(tax128).remove(u','));
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        auto form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_EQ(form->model().text(103), QLatin1Char('(') + tax103 + QLatin1Char(')'));
+        EXPECT_EQ(form->model().text(128), tax128);
+        for (int n : {103, 128})
+            EXPECT_FALSE(form->box(n)->isEnabled() && !form->box(n)->isReadOnly()) << n;
+        form->cmdGrabar()->click();
+        EXPECT_EQ(detRows(db(), periodo), saved);
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+}
+
+// Box 318, the credit for the income-tax advance (Ley 27804), in a new
+// General declaration with box 301 typed: it takes the credit from April
+// to December 2003 and from April to October 2004, and box 304 subtracts
+// it after 04/2003; the reopened declaration shows it and stores the same
+// rows. January to March 2004 it is shown closed and empty; from 11/2004
+// it is hidden.
+TEST_F(Frm619Test, Box318TakesTheLey27804CreditInItsMonths) {
+    const struct {
+        const char* mask;
+        bool shown, typing, subtracts;
+    } cases[] = {{"042003", true, true, false},  {"072003", true, true, true},
+                 {"042004", true, true, true},   {"102004", true, true, true},
+                 {"012004", true, false, false}, {"112004", false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
+        std::map<QString, QString> saved;
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask));
+            form->activateWindow();
+            answer(*form, form->model().answers.optDl885, No);
+            enter(*form, 2);
+            answer(*form, form->model().answers.Opt_A, 2);
+            typeAndLeave(*form, 301, QStringLiteral("100000"));
+            EXPECT_EQ(showBox(*form, 318), c.shown);
+            QLineEdit* e = form->box(318);
+            EXPECT_EQ(e->isVisible() && e->isEnabled() && !e->isReadOnly(), c.typing);
+            if (!c.typing) {
+                EXPECT_TRUE(form->model().Vacio(318));
+                continue;
+            }
+            typeAndLeave(*form, 318, QStringLiteral("500"));
+            messages.clear();
+            form->cmdGrabar()->click();
+            saved = detRows(db(), periodo);
+            const double v312 = saved[QStringLiteral("312")].toDouble();
+            ASSERT_GT(v312, 0);
+            EXPECT_EQ(saved[QStringLiteral("318")].toDouble(), -500);
+            EXPECT_EQ(saved[QStringLiteral("304")].toDouble(), c.subtracts ? v312 - 500 : v312);
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        auto form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_EQ(form->model().text(318), "(500)");
+        ASSERT_TRUE(showBox(*form, 318));
+        EXPECT_TRUE(form->box(318)->isEnabled() && !form->box(318)->isReadOnly());
+        form->cmdGrabar()->click();
+        EXPECT_EQ(detRows(db(), periodo), saved);
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+}
+
+// A reopened declaration looked at: every box that shows an amount clicked
+// into, on every page, then the first tab, nothing typed; Salir asks
+// nothing. Reopened again, an IGV list question clicked to its other
+// answer: Salir asks whether to save.
+TEST_F(Frm619Test, ClickingIntoBoxesIsNoChangeButAnAnswerIs) {
+    for (const char* mask : {"122015", "052024", "072003"}) {
+        SCOPED_TRACE(mask);
+        const QString periodo = QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(mask));
+            form->activateWindow();
+            if (periodo < QLatin1String("202101"))
+                answer(*form, form->model().answers.optDl885, No);
+            typeAndLeave(*form, 100, QStringLiteral("1450"));
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        {
+            auto form = reopen(periodo);
+            form->activateWindow();
+            ASSERT_EQ(messages.count(), 0);
+            int clicked = 0;
+            forEachPage(*form, [&] {
+                for (int n : kBoxNumbers) {
+                    QLineEdit* e = form->box(n);
+                    if (!e->isVisible() || form->model().Vacio(n)) continue;
+                    QTest::mouseClick(e, Qt::LeftButton);
+                    ++clicked;
+                }
+            });
+            EXPECT_GT(clicked, 3);
+            QTabBar* bar = form->tabs1()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+            QApplication::processEvents();
+            QTest::mouseClick(form->cmdSalir(), Qt::LeftButton);
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_FALSE(form->isVisible());
+            messages.clear();
+        }
+        auto form = reopen(periodo);
+        form->activateWindow();
+        ASSERT_EQ(messages.count(), 0);
+        enter(*form, 1);
+        OptionGroup& clients = form->model().answers.optClientes;
+        answer(*form, clients, clients.is(Si) ? No : Si);
+        messages.clear();
+        messages.answer(platform::vbNo);
+        QTest::mouseClick(form->cmdSalir(), Qt::LeftButton);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "¿El formulario ha sido modificado, desea guardar los cambios?");
+        messages.clear();
     }
 }
 
