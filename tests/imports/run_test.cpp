@@ -1,8 +1,11 @@
 // Import runs on a database made in code: rows, counts, labels, the
 // reject pair byte for byte, the closing messages and the listing, the
 // refusals of the shape pass and the runs that end early.
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -76,6 +79,30 @@ void copyTree(const QString& from, const QString& to) {
 
 const QString kFieldCount =
     QStringLiteral("El archivo de importación no tiene el número de campos correctos");
+
+// While it lives, this thread meets the files' modes as their owner does,
+// root included (root's rights to pass over a mode are set aside), so that
+// a file of mode 0200 cannot be read and one of mode 0400 not written.
+class OwnerRights {
+public:
+    OwnerRights() {
+        if (::geteuid() != 0) return;  // an ordinary user meets the modes already
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, fewer) == 0;
+    }
+    ~OwnerRights() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    OwnerRights(const OwnerRights&) = delete;
+    OwnerRights& operator=(const OwnerRights&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
 
 class Runs : public ImportTest {};
 
@@ -378,11 +405,20 @@ TEST_F(FailedRuns, ACommitThatFailsLeavesTheEarlierPair) {
     EXPECT_FALSE(QFile::exists(platform::nativePath(logPath() + QStringLiteral(".new"))));
 }
 
+// A reject file that may be read but not written (another program holds
+// it): the run ends at its first reject.
 TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
-    QFile::remove(platform::nativePath(logPath()));
-    QDir().mkpath(platform::nativePath(logPath()));  // a folder where the .Log goes
+    const QByteArray log = QFile::encodeName(platform::nativePath(logPath()));
+    ASSERT_EQ(::chmod(log.constData(), 0400), 0);
     writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
-    const ImportResult r = run(ImportKind::Percepciones);
+    std::optional<ImportResult> run_;
+    {
+        OwnerRights owner;
+        ASSERT_FALSE(QFile(QFile::decodeName(log)).open(QIODevice::Append));
+        run_ = run(ImportKind::Percepciones);
+    }
+    ASSERT_EQ(::chmod(log.constData(), 0600), 0);
+    const ImportResult& r = *run_;
     EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
     EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Permiso denegado\nCierre el Archivo ") +
                                         logPath() +
@@ -438,11 +474,11 @@ TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
 }
 
 // Only a regular file is replaced by the pair: a link, a FIFO or a folder
-// at the .Log or the .Err ends the run as a pair that cannot be written, at
-// once and touching nothing outside. What stands where the pair is written
-// aside is a leftover, taken away (never followed) before the run writes;
-// a folder there, which is not taken away, ends the run with a message
-// that names it.
+// at the .Log or the .Err stops the run before any row, at once, touching
+// nothing outside, with a message that names it and what stands there.
+// What stands where the pair is written aside is a leftover, taken away
+// (never followed) before the run writes; a folder there, which is not
+// taken away, stops the run the same way.
 TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
     using testsupport::Planted;
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
@@ -468,15 +504,19 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
             planted.writerDone();
             EXPECT_FALSE(planted.writerWaited());
             EXPECT_TRUE(planted.victimUntouched());
-            if (n.aside && kind == Planted::Folder) {
+            if (!n.aside || kind == Planted::Folder) {
+                const char* what = kind == Planted::Link   ? "un enlace"
+                                   : kind == Planted::Fifo ? "una tubería con nombre (FIFO)"
+                                                           : "una carpeta";
                 EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
                 EXPECT_EQ(boxes_.last().prompt,
                           QStringLiteral("No se puede usar el archivo ") + n.name +
-                              QStringLiteral(": en su lugar hay una carpeta.\nRetírelo e intente "
-                                             "nuevamente por favor."));
+                              QStringLiteral(": en su lugar hay ") + QString::fromUtf8(what) +
+                              QStringLiteral(".\nRetírelo e intente nuevamente por favor."));
                 EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_TRUE(QFileInfo(path).isDir());
-            } else if (n.aside) {
+                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
+                EXPECT_EQ(QFileInfo(path).isDir(), kind == Planted::Folder);
+            } else {
                 EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
                 EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
                 // Read only a regular file: a FIFO put in place would wait.
@@ -484,13 +524,6 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
                 EXPECT_EQ(logBytes(), crlf({lines[1]}));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-            } else {
-                EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
-                EXPECT_EQ(boxes_.last().prompt,
-                          QStringLiteral("Permiso denegado\nCierre el Archivo ") + logPath() +
-                              QStringLiteral("\nIntente nuevamente por favor."));
-                EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
             }
         }
     }
@@ -522,12 +555,21 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
 
 // Notes of a pair aside left by earlier versions: one that holds the base
 // name only, one that knows the .Log aside by its device and file number,
-// and one that knows what the pair held aside but not what stood at its
-// names before. The pair is finished as it always was (here killed after
-// its .Log was put in place), and the next run that rejects a line adds
-// the columns the table lacks.
+// one that knows what the pair held aside but not what stood at its names
+// before, and one that knows that too, by the whole file's digest. The
+// pair is finished as it always was (here killed after its .Log was put
+// in place), and the next run that rejects a line adds the columns the
+// table lacks.
 TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
-    enum class Noted { BaseNameOnly, PlacedLog, OtherFile, PlacedContents, OtherContents };
+    enum class Noted {
+        BaseNameOnly,
+        PlacedLog,
+        OtherFile,
+        PlacedContents,
+        OtherContents,
+        EarlierAtLog,
+        UserFileAtLog
+    };
     const struct {
         const char* name;
         Noted noted;
@@ -538,6 +580,8 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         {"the number of another file", Noted::OtherFile, false},
         {"what the .Log in place holds", Noted::PlacedContents, true},
         {"what another file holds", Noted::OtherContents, false},
+        {"what stood at the .Log before, and stands there", Noted::EarlierAtLog, false},
+        {"what stood at the .Log before, since saved anew", Noted::UserFileAtLog, true},
     };
     const auto sha256 = [](const QByteArray& bytes) {
         return QString::fromLatin1(
@@ -565,6 +609,18 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         if (c.noted == Noted::BaseNameOnly) {
             db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
             db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"), {base});
+        } else if (c.noted == Noted::EarlierAtLog || c.noted == Noted::UserFileAtLog) {
+            db_->exec(QStringLiteral(
+                "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
+                "INTEGER, log_sha256 TEXT, err_size INTEGER, err_sha256 TEXT, earlier_log_size "
+                "INTEGER, earlier_log_sha256 TEXT, earlier_err_size INTEGER, earlier_err_sha256 "
+                "TEXT)"));
+            const QByteArray earlier =
+                c.noted == Noted::EarlierAtLog ? "placed\r\n" : "earlier text\r\n";
+            db_->exec(
+                QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {base, QStringLiteral("0:0"), 7, sha256("other\r\n"), 8, sha256("placed\r\n"),
+                 earlier.size(), sha256(earlier), -1, QString()});
         } else if (c.noted == Noted::PlacedContents || c.noted == Noted::OtherContents) {
             db_->exec(QStringLiteral(
                 "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
@@ -597,10 +653,11 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         QStringList columns;
         for (const platform::ColumnDef& col : db_->columns(QStringLiteral("PENDING_PAIR")))
             columns << col.name;
-        EXPECT_EQ(columns,
-                  (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
-                               "err_sha256", "earlier_log_size", "earlier_log_sha256",
-                               "earlier_err_size", "earlier_err_sha256"}));
+        EXPECT_EQ(
+            columns,
+            (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
+                         "err_sha256", "earlier_log_size", "earlier_log_sha256", "earlier_err_size",
+                         "earlier_err_sha256", "earlier_log_mtime", "earlier_err_mtime"}));
     }
 }
 
