@@ -269,7 +269,8 @@ std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& f
         return std::nullopt;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        found = {Found::Other, {}, obstacleOf(st.st_mode)};
+        found = S_ISREG(st.st_mode) ? Found{Found::Unreadable, {}, {}}
+                                    : Found{Found::Other, {}, obstacleOf(st.st_mode)};
         ::close(fd);
         return std::nullopt;
     }

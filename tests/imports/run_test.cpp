@@ -200,7 +200,25 @@ private:
     bool dropped_ = false;
 };
 
-class Runs : public ImportTest {};
+class Runs : public ImportTest {
+protected:
+    // No rows, no note of a pair aside and no box shown yet.
+    void afresh() {
+        boxes_.clear();
+        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+    }
+    // An earlier pair of a line each, and nothing aside.
+    void earlierPair() {
+        for (const QString& name : {logPath(), errPath()}) {
+            QFile::remove(platform::nativePath(name + QStringLiteral(".new")));
+            QFile f(platform::nativePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("earlier\r\n");
+        }
+    }
+};
 
 TEST_F(Runs, LinesOfOneVoucherShareOneHeaderAndALaterMismatchIsRejected) {
     const QStringList lines{pLine("123", "150.00", "F001"), pLine("123", "150.00", "F002"),
@@ -690,10 +708,7 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes_.clear();
-        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+        afresh();
         for (const auto& [path, bytes] :
              {std::pair{logPath(), "placed\r\n"}, std::pair{errPath(), "earlier\r\n"},
               std::pair{errPath() + QStringLiteral(".new"), "placed\r\n"}}) {
@@ -780,15 +795,13 @@ TEST_F(Runs, AnEarlierPairOfAnySizeIsLearnedBeforeTheTransactionFromLittleOfIt) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-        for (const QString& name : {logPath(), errPath()}) {
-            QFile f(platform::nativePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("earlier\r\n");
+        afresh();
+        earlierPair();
+        for (const QString& name : {logPath(), errPath()})
             if (name == logPath() ? !c.growing : c.largeErr)
-                ASSERT_EQ(::ftruncate(f.handle(), large), 0);
-        }
+                ASSERT_EQ(
+                    ::truncate(QFile::encodeName(platform::nativePath(name)).constData(), large),
+                    0);
         std::optional<Extender> extender;
         if (c.growing) extender.emplace(platform::nativePath(logPath()), large);
         ReadsInTransaction reads(db_->handle(), dir_.path());
@@ -817,11 +830,7 @@ TEST_F(Runs, AnEarlierFileThatCannotBeReadStopsTheRunBeforeAnyRow) {
     for (const QString& unreadable : {logPath(), errPath()}) {
         SCOPED_TRACE(unreadable.toStdString());
         boxes_.clear();
-        for (const QString& name : {logPath(), errPath()}) {
-            QFile f(platform::nativePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("earlier\r\n");
-        }
+        earlierPair();
         const QByteArray file = QFile::encodeName(platform::nativePath(unreadable));
         ASSERT_EQ(::chmod(file.constData(), 0200), 0);
         ImportRequest rq = request(ImportKind::Percepciones);
@@ -874,16 +883,8 @@ TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
     writeImport(ImportKind::Percepciones, lines);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes_.clear();
-        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-        for (const QString& name : {logPath(), errPath()}) {
-            QFile::remove(platform::nativePath(name + QStringLiteral(".new")));
-            QFile f(platform::nativePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("earlier\r\n");
-        }
+        afresh();
+        earlierPair();
         const QString path = platform::nativePath(c.path);
         std::optional<Planted> planted;
         ImportRequest rq = request(ImportKind::Percepciones);
