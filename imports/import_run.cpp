@@ -173,7 +173,8 @@ private:
 
 // Why the pair could not be written or put in place: the error's number and
 // the system's text for it, or, when something other than the file meant
-// stands at a name of the pair, the whole message that says so.
+// stands at a name of the pair or a file there cannot be read, the whole
+// message that says so.
 struct PairFailure {
     int number = 0;
     QString text;
@@ -183,13 +184,23 @@ struct PairFailure {
 // The files of a waiting pair that were lost before they were put in place.
 enum class LostFile { None, Log, Err, Both };
 
-// What a file held: its size and the SHA-256 of its bytes. A copy of the
-// file holds the same, wherever it lies.
+// A file at a name of the pair is known by at most this many of its
+// first bytes, so that one of any size, or one that keeps growing, is
+// learned in a moment; a larger one is known by its modification time
+// too.
+constexpr qint64 kDigestBound = 4 * 1024 * 1024;
+
+// What a file held: its size and the SHA-256 of its bytes, all of them or,
+// when its modification time is noted too and it holds more than
+// kDigestBound bytes, its first kDigestBound. A copy of a file of the
+// pair holds the same, wherever it lies.
 struct Contents {
-    qint64 size = -1;   // -1: not known, or no regular file
-    QByteArray sha256;  // in hexadecimal
+    qint64 size = -1;      // -1: not known, or no regular file
+    QByteArray sha256;     // in hexadecimal
+    qint64 modified = -1;  // nanoseconds since the epoch; -1: not noted
     bool known() const { return size >= 0 && !sha256.isEmpty(); }
-    bool operator==(const Contents&) const = default;
+    // Known only by its first bytes and its modification time.
+    bool partial() const { return modified >= 0 && size > kDigestBound; }
 };
 
 // The note of a pair waiting aside: what its .Log and .Err held aside, what
@@ -203,31 +214,21 @@ struct PendingNote {
     std::optional<Contents> earlierLog, earlierErr;
 };
 
-// What a regular file at the name holds, read never through a link and
-// never waiting on what is no regular file; not known when there is none.
-// With `size` given, a file of another size is not read.
-Contents contentsAt(const QString& path, qint64 size = -1) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        (size >= 0 && st.st_size != size))
-        return {};
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    Contents c;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size < 0 || st.st_size == size)) {
-        QFile file;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && hash.addData(&file))
-            c = {st.st_size, hash.result().toHex()};
-    }
-    ::close(fd);
-    return c;
+// What stands at a name instead of a regular file, as a message names it.
+QString obstacleOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("una carpeta");
+    if (S_ISLNK(mode)) return QStringLiteral("un enlace");
+    if (S_ISFIFO(mode)) return QStringLiteral("una tubería con nombre (FIFO)");
+    return QStringLiteral("un archivo especial");
 }
 
-// True when a regular file at the name holds exactly `c`.
-bool holds(const QString& path, const Contents& c) {
-    return c.known() && contentsAt(path, c.size) == c;
+// What stands at a name instead of a regular file; empty when nothing or a
+// regular file is there.
+QString obstacleAt(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    return obstacleOf(st.st_mode);
 }
 
 // True when anything at all stands at the name, a dangling link included.
@@ -236,16 +237,98 @@ bool standsAt(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// What stands at a name instead of a regular file, as a message names it;
-// empty when nothing or a regular file is there.
-QString obstacleAt(const QString& path) {
+// What is found at a name of the pair, looked at never through a link,
+// never waiting on what is no regular file and never reading more of a
+// regular file than its contents call for.
+struct Found {
+    enum Kind { Nothing, File, Unreadable, Other } kind = Nothing;
+    Contents contents;  // a File's
+    QString what;       // what stands there instead of a File (Other)
+};
+
+// A regular file at the name, opened to be read; nullopt with what stands
+// there when it is none or cannot be read.
+std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& found) {
+    if (::lstat(name.constData(), &st) != 0) {
+        found.kind = errno == ENOENT ? Found::Nothing : Found::Unreadable;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        found = {Found::Other, {}, obstacleOf(st.st_mode)};
+        return std::nullopt;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // Taken away, or something else put in its place, meanwhile.
+        if (errno == ENOENT)
+            found.kind = Found::Nothing;
+        else if (errno == ELOOP)
+            found = {Found::Other, {}, obstacleOf(S_IFLNK)};
+        else
+            found.kind = Found::Unreadable;
+        return std::nullopt;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        found = S_ISREG(st.st_mode) ? Found{Found::Unreadable, {}, {}}
+                                    : Found{Found::Other, {}, obstacleOf(st.st_mode)};
+        ::close(fd);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+// The SHA-256, in hexadecimal, of the first `count` bytes of an open file
+// (of fewer when it ends before); nullopt when a read fails.
+std::optional<QByteArray> digestOf(int fd, qint64 count) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(64 * 1024);
+    for (qint64 done = 0; done < count;) {
+        const ssize_t n =
+            ::pread(fd, buffer.data(), std::min<qint64>(buffer.size(), count - done), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        hash.addData(QByteArrayView(buffer.data(), n));
+        done += n;
+    }
+    return hash.result().toHex();
+}
+
+qint64 modifiedOf(const struct stat& st) {
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// What stands at the name, a regular file known by its size, its
+// modification time and the digest of its first kDigestBound bytes at most.
+Found foundAt(const QString& path) {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return QString();
-    if (S_ISDIR(st.st_mode)) return QStringLiteral("una carpeta");
-    if (S_ISLNK(st.st_mode)) return QStringLiteral("un enlace");
-    if (S_ISFIFO(st.st_mode)) return QStringLiteral("una tubería con nombre (FIFO)");
-    return QStringLiteral("un archivo especial");
+    Found found;
+    const std::optional<int> fd = openRegular(QFile::encodeName(path), st, found);
+    if (!fd) return found;
+    const std::optional<QByteArray> digest =
+        digestOf(*fd, std::min(qint64(st.st_size), kDigestBound));
+    ::close(*fd);
+    if (!digest) return {Found::Unreadable, {}, {}};
+    return {Found::File, {st.st_size, *digest, modifiedOf(st)}, {}};
+}
+
+// Whether the regular file at the name holds `c`; it is read only when its
+// size (and, for a file known partly, its modification time) is `c`'s, and
+// then no further than `c` was.
+enum class Match { Yes, No, Unreadable };
+Match matchAt(const QString& path, const Contents& c) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (!c.known() || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size != c.size || (c.partial() && modifiedOf(st) != c.modified))
+        return Match::No;
+    Found found;
+    const std::optional<int> fd = openRegular(name, st, found);
+    if (!fd) return found.kind == Found::Unreadable ? Match::Unreadable : Match::No;
+    const std::optional<QByteArray> digest = digestOf(*fd, c.partial() ? kDigestBound : c.size);
+    ::close(*fd);
+    if (!digest) return Match::Unreadable;
+    return *digest == c.sha256 ? Match::Yes : Match::No;
 }
 
 // The device and file number of a regular file at the name (empty when
@@ -284,15 +367,34 @@ public:
         for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
     }
 
+    // Learns what stands at the pair's names before the run writes
+    // anything (and so before it holds the database): a regular file at the
+    // .Log and at the .Err is known by its size, its modification time and
+    // the digest of its first bytes. False, with the message that names
+    // it, when something other than a regular file stands at a name of the
+    // pair, or a file there cannot be read: it is never taken for none.
+    bool survey(PairFailure& f) {
+        for (const QString& target : {logPath_, errPath_})
+            for (const QString& name : {target, aside(target)})
+                if (blocked(name, f)) return false;
+        for (const QString& target : {logPath_, errPath_}) {
+            const Found found = foundAt(target);
+            if (found.kind == Found::Other) return refuse(target, found.what, f);
+            if (found.kind == Found::Unreadable) return unreadable(target, f);
+            (target == logPath_ ? earlierLog_ : earlierErr_) = found.contents;
+        }
+        return true;
+    }
+
     // The note of the pair written aside, committed with the rows: with
-    // what stands at its names before it is put in place, so that only a
-    // file known as the earlier import's is ever taken away for it.
+    // what stood at its names before, so that only a file known as the
+    // earlier import's is ever taken away for it.
     PendingNote asideNote() const {
         return {fileIdentity(aside(logPath_)),
                 {logSize_, logHash_.result().toHex()},
                 {errSize_, errHash_.result().toHex()},
-                contentsAt(logPath_),
-                contentsAt(errPath_)};
+                earlierLog_,
+                earlierErr_};
     }
 
     // False with the reason when a file cannot be written.
@@ -303,6 +405,7 @@ public:
             for (const QString& target : {logPath_, errPath_}) {
                 const QFileInfo info(target);
                 if (!info.absoluteDir().exists()) return fail(76, f);
+                if (blocked(target, f)) return false;
                 QFile probe;
                 if ((info.exists() || info.isSymLink()) &&
                     !platform::openResultFile(probe, target, platform::ResultMode::Keep))
@@ -356,7 +459,9 @@ public:
     // stood at the names before: whatever is not the pair's is taken for
     // the earlier file, as that version did; one of an older version knows
     // only the .Log, by the device and file number it had aside (and when
-    // it does not know even that, the .Log is taken as put in place).
+    // it does not know even that, the .Log is taken as put in place). A
+    // file that must be read to tell and cannot be is neither taken away
+    // nor passed over: it stops the pair there, named.
     bool place(PairFailure& f, LostFile& lost, const PendingNote& note,
                const std::function<void()>& logPlaced = {}) const {
         lost = LostFile::None;
@@ -364,7 +469,10 @@ public:
             const QString name = aside(target);
             if (blocked(name, f)) return false;
             const Contents& held = target == logPath_ ? note.log : note.err;
-            if (held.known() && standsAt(name) && !holds(name, held))
+            if (!held.known() || !standsAt(name)) continue;
+            const Match m = matchAt(name, held);
+            if (m == Match::Unreadable) return unreadable(name, f);
+            if (m == Match::No)
                 return refuse(name,
                               QStringLiteral("un archivo que no es el que escribió la última "
                                              "importación"),
@@ -375,13 +483,19 @@ public:
         const bool logAside = standsAt(aside(logPath_));
         const bool errAside = standsAt(aside(errPath_));
         Gone log, err;
-        if (!logAside)
-            log = note.log.known() ? gone(logPath_, note.log, note.earlierLog)
-                                   : Gone::taking(errAside && !note.logFile.isEmpty() &&
-                                                  fileIdentity(logPath_) != note.logFile);
-        if (!errAside)
-            err = note.err.known() ? gone(errPath_, note.err, note.earlierErr)
-                                   : Gone::taking(logAside);
+        if (!logAside) {
+            if (!note.log.known())
+                log = Gone::taking(errAside && !note.logFile.isEmpty() &&
+                                   fileIdentity(logPath_) != note.logFile);
+            else if (!gone(logPath_, note.log, note.earlierLog, log, f))
+                return false;
+        }
+        if (!errAside) {
+            if (!note.err.known())
+                err = Gone::taking(logAside);
+            else if (!gone(errPath_, note.err, note.earlierErr, err, f))
+                return false;
+        }
         lost = log.lost && err.lost ? LostFile::Both
                : log.lost           ? LostFile::Log
                : err.lost           ? LostFile::Err
@@ -435,14 +549,25 @@ private:
 
     // The file at the name is the pair's (put in place), the earlier
     // import's (taken away: the pair's was lost), nothing (lost), or the
-    // user's own (kept, nothing lost).
-    static Gone gone(const QString& target, const Contents& pair,
-                     const std::optional<Contents>& earlier) {
-        if (holds(target, pair)) return {};
-        if (!earlier) return Gone::taking(true);
-        if (!standsAt(target)) return {true, false};
-        if (holds(target, *earlier)) return Gone::taking(true);
-        return {};
+    // user's own (kept, nothing lost). False, with the message, when the
+    // file must be read to tell and cannot be.
+    bool gone(const QString& target, const Contents& pair, const std::optional<Contents>& earlier,
+              Gone& g, PairFailure& f) const {
+        g = {};
+        Match m = matchAt(target, pair);
+        if (m == Match::No) {
+            if (!earlier) {
+                g = Gone::taking(true);
+                return true;
+            }
+            if (!standsAt(target)) {
+                g = {true, false};
+                return true;
+            }
+            m = matchAt(target, *earlier);
+            if (m == Match::Yes) g = Gone::taking(true);
+        }
+        return m != Match::Unreadable || unreadable(target, f);
     }
 
     // True, with the message naming it, when something other than a regular
@@ -458,12 +583,25 @@ private:
     // Fails with the message that `what` stands at the name and is left there.
     bool refuse(const QString& name, const QString& what, PairFailure& f) const {
         fail(70, f);
-        const QString& path = name.startsWith(logPath_) ? logPath_ : errPath_;
-        const QString shown = (path == logPath_ ? logShown_ : errShown_) + name.mid(path.size());
-        f.blocked = QStringLiteral("No se puede usar el archivo ") + shown +
+        f.blocked = QStringLiteral("No se puede usar el archivo ") + shown(name) +
                     QStringLiteral(": en su lugar hay ") + what +
                     QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
         return false;
+    }
+
+    // Fails with the message that the file at the name cannot be read.
+    bool unreadable(const QString& name, PairFailure& f) const {
+        fail(70, f);
+        f.blocked =
+            QStringLiteral("No se puede leer el archivo ") + shown(name) +
+            QStringLiteral(". Permita su lectura o retírelo e intente nuevamente por favor.");
+        return false;
+    }
+
+    // A name of the pair as the messages show it.
+    QString shown(const QString& name) const {
+        const QString& path = name.startsWith(logPath_) ? logPath_ : errPath_;
+        return (path == logPath_ ? logShown_ : errShown_) + name.mid(path.size());
     }
 
     static bool fail(int n, PairFailure& f) {
@@ -487,6 +625,8 @@ private:
     QCryptographicHash logHash_{QCryptographicHash::Sha256};
     QCryptographicHash errHash_{QCryptographicHash::Sha256};
     qint64 logSize_ = 0, errSize_ = 0;
+    // What stood at the .Log and at the .Err before the run (survey).
+    Contents earlierLog_, earlierErr_;
     bool started_ = false;
     bool committed_ = false;
 };
@@ -501,8 +641,10 @@ const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
 // aside, so that a file put in place before a kill is told from a lost
 // one, even in a copy of the installation, and those of the files that
 // stood at their names before (a size of -1: none), so that a file is
-// taken away for a lost one only when it is the earlier import's. A table
-// made before a column is given it at its next use.
+// taken away for a lost one only when it is the earlier import's; last,
+// the modification times of those files, by which one larger than the
+// part of it that was read is known (a note without them read the whole
+// file). A table made before a column is given it at its next use.
 const QString kPendingLogColumn = QStringLiteral("log_file");
 const struct {
     QString name;
@@ -517,7 +659,14 @@ const struct {
     {QStringLiteral("earlier_log_sha256"), QStringLiteral("TEXT")},
     {QStringLiteral("earlier_err_size"), QStringLiteral("INTEGER")},
     {QStringLiteral("earlier_err_sha256"), QStringLiteral("TEXT")},
+    {QStringLiteral("earlier_log_mtime"), QStringLiteral("INTEGER")},
+    {QStringLiteral("earlier_err_mtime"), QStringLiteral("INTEGER")},
 };
+
+// A file's modification time as a note holds it: null when none was noted.
+QVariant modifiedValue(const Contents& c) {
+    return c.modified < 0 ? QVariant() : QVariant(c.modified);
+}
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -723,14 +872,17 @@ std::optional<PendingNote> Run::pendingPair() {
              {r_.paths.baseName});
     if (found.isEmpty()) return std::nullopt;
     const QVariantList& r = found.first();
-    const auto contents = [&r](int at) -> std::optional<Contents> {
+    // The size and digest at `at`, and the modification time at `modified`
+    // (none: the digest is of the whole file).
+    const auto contents = [&r](int at, int modified = -1) -> std::optional<Contents> {
         if (r.at(at).isNull()) return std::nullopt;
         const qint64 size = r.at(at).toLongLong();
         if (size < 0) return Contents{};
-        return Contents{size, r.at(at + 1).toString().toLatin1()};
+        return Contents{size, r.at(at + 1).toString().toLatin1(),
+                        modified < 0 || r.at(modified).isNull() ? -1 : r.at(modified).toLongLong()};
     };
     return PendingNote{r.at(0).toString(), contents(1).value_or(Contents{}),
-                       contents(3).value_or(Contents{}), contents(5), contents(7)};
+                       contents(3).value_or(Contents{}), contents(5, 9), contents(7, 10)};
 }
 
 // Before anything else: a pair that a committed run left aside is put in
@@ -791,7 +943,8 @@ bool Run::finish() {
             {r_.paths.baseName, note.logFile, note.log.size, QString::fromLatin1(note.log.sha256),
              note.err.size, QString::fromLatin1(note.err.sha256), note.earlierLog->size,
              QString::fromLatin1(note.earlierLog->sha256), note.earlierErr->size,
-             QString::fromLatin1(note.earlierErr->sha256)},
+             QString::fromLatin1(note.earlierErr->sha256), modifiedValue(*note.earlierLog),
+             modifiedValue(*note.earlierErr)},
             platform::ExecMode::FailOnError);
     }
     reached(EndStep::PairAside);
@@ -806,9 +959,14 @@ bool Run::finish() {
         // It stays aside, and the next run puts it in place; the listing
         // would read the earlier .Err.
         pairAside_ = true;
-        afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
-                               r_.paths.logFile + QLatin1Char('.'),
-                           f.number, f.text);
+        if (!f.blocked.isEmpty())
+            MsgBox(QStringLiteral("Los registros fueron transferidos, pero ") +
+                       f.blocked.left(1).toLower() + f.blocked.mid(1),
+                   platform::vbExclamation, rq_.caption);
+        else
+            afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
+                                   r_.paths.logFile + QLatin1Char('.'),
+                               f.number, f.text);
         return true;
     }
     reached(EndStep::PairPlaced);
@@ -1169,9 +1327,18 @@ ImportResult Run::go() {
             return r_;
         }
 
+        // What stands at the pair's names is learned before the line pass
+        // takes the database; anything there that the pair could not
+        // replace, or that cannot be read, stops the run before any row.
+        pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
+        PairFailure f;
+        if (!pair_->survey(f)) {
+            rejectFailure(f);
+            return r_;
+        }
+
         // The line pass, one transaction.
         if (!reader_.open(path)) throw DbError(70, platform::genericErrorText(70));
-        pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
         db_.beginTransaction();
         inLinePass_ = true;
         makeWriters();

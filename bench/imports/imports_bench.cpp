@@ -3,7 +3,12 @@
 // table prepared once through the SQLite C API, in one transaction, on
 // the same connection (wall clock on both sides). The goal: a ratio of
 // 0.5 or better (at most twice the floor's time).
+//
+// And an import of 3,000 lines with 30 rejects beside an earlier reject
+// pair of 3 GiB files (sparse): learning what stands at the pair's names
+// adds at most a second, whatever their size.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,13 +39,14 @@ public:
     }
 };
 
-// The declaration, its database and the P file, made once.
+// The declaration, its database and a P file of `lines` lines, made once.
 struct Setup {
     QTemporaryDir dir;
     std::unique_ptr<platform::Database> db;
     Silent silent;
+    int lines;
 
-    Setup() {
+    explicit Setup(int lines) : lines(lines) {
         db = platform::Database::create(dir.filePath(QStringLiteral("host.db")));
         host::createHostTables(*db);
         host::insertHostRows(*db);
@@ -53,15 +59,25 @@ struct Setup {
         QDir(dir.path()).mkpath(QStringLiteral("in"));
         platform::setNow(QDateTime(QDate(2019, 6, 15), QTime(10, 0)));
         platform::setMessages(&silent);
+        QFile f(dir.path() + QStringLiteral("/in/0985") + kRuc + QStringLiteral("201312P.TXT"));
+        f.open(QIODevice::WriteOnly);
+        for (int i = 1; i <= lines; ++i) f.write(platform::toCp1252(line(i)) + "\r\n");
+    }
+
+    // The declaration in hand is this one's.
+    void use() {
         gsRuc = kRuc;
         gsPeriodo = QStringLiteral("201312");
         gsFormulario = QStringLiteral("0985");
         gsDirRpt = dir.path() + QStringLiteral("/RPT");
         gsSysUser = QStringLiteral("ana");
         goBaseDatos = db.get();
-        QFile f(dir.path() + QStringLiteral("/in/0985") + kRuc + QStringLiteral("201312P.TXT"));
-        f.open(QIODevice::WriteOnly);
-        for (int i = 1; i <= kLines; ++i) f.write(platform::toCp1252(line(i)) + "\r\n");
+    }
+
+    // A name of the reject pair (".Log", ".Err").
+    QString pairFile(const char* extension) const {
+        return dir.path() + QStringLiteral("/RPT0985") + kRuc + QStringLiteral("201312") +
+               QLatin1String(extension);
     }
 
     // One perception voucher with one payment voucher; every hundredth
@@ -79,7 +95,8 @@ struct Setup {
 };
 
 Setup& setup() {
-    static Setup s;
+    static Setup s(kLines);
+    s.use();
     return s;
 }
 
@@ -88,7 +105,7 @@ bool importOnce(Setup& s) {
     rq.kind = imports::ImportKind::Percepciones;
     rq.folder = s.dir.path() + QStringLiteral("/in");
     rq.db = s.db.get();
-    return imports::runImport(rq).rejected == kLines / 100;
+    return imports::runImport(rq).rejected == s.lines / 100;
 }
 
 // The import of the file, against the rows it writes inserted in one
@@ -112,6 +129,35 @@ void BM_PerceptionImport(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PerceptionImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The import of 3,000 lines beside an earlier pair of which none, the
+// .Log, or both files hold 3 GiB (sparse, made again outside the timing:
+// the import replaces them).
+void BM_PerceptionImportBesideALargePair(benchmark::State& state) {
+    static Setup s(3000);
+    s.use();
+    const int large = static_cast<int>(state.range(0));
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.empty();
+        for (int i = 0; i < 2; ++i) {
+            QFile f(s.pairFile(i == 0 ? ".Log" : ".Err"));
+            ok = f.open(QIODevice::WriteOnly) && f.write("earlier\r\n") > 0 &&
+                 (i >= large || ::ftruncate(f.handle(), qint64(3) << 30) == 0) && ok;
+        }
+        state.ResumeTiming();
+        ok = importOnce(s) && ok;
+    }
+    if (!ok) state.SkipWithError("unexpected rejects, or no earlier pair");
+}
+
+BENCHMARK(BM_PerceptionImportBesideALargePair)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -1,8 +1,13 @@
 // Import runs on a database made in code: rows, counts, labels, the
 // reject pair byte for byte, the closing messages and the listing, the
 // refusals of the shape pass and the runs that end early.
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -10,12 +15,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/globals.h"
 #include "platform/paths.h"
@@ -77,7 +86,139 @@ void copyTree(const QString& from, const QString& to) {
 const QString kFieldCount =
     QStringLiteral("El archivo de importación no tiene el número de campos correctos");
 
-class Runs : public ImportTest {};
+// The bytes this process has read so far, by any means.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The files of a folder that are read while a connection's transaction is
+// open: the reads the system reports from its BEGIN to its COMMIT
+// ("overflow" when it lost count).
+class ReadsInTransaction {
+public:
+    ReadsInTransaction(sqlite3* db, const QString& folder)
+        : db_(db), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 &&
+            ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_ACCESS) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &ReadsInTransaction::traced, this);
+    }
+    ~ReadsInTransaction() {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadsInTransaction(const ReadsInTransaction&) = delete;
+    ReadsInTransaction& operator=(const ReadsInTransaction&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+    const QSet<QString>& names() const { return names_; }
+
+private:
+    static int traced(unsigned, void* self, void*, void* sql) {
+        auto* me = static_cast<ReadsInTransaction*>(self);
+        const QByteArray text(static_cast<const char*>(sql));
+        if (text.startsWith("BEGIN")) me->drain(false);
+        if (text.startsWith("COMMIT")) me->drain(true);
+        return 0;
+    }
+    void drain(bool keep) {
+        alignas(inotify_event) char buffer[16384];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (const char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (keep)
+                    names_ << (e->mask & IN_Q_OVERFLOW ? QStringLiteral("overflow")
+                                                       : QFile::decodeName(e->len ? e->name : ""));
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+
+    sqlite3* db_;
+    int fd_;
+    QSet<QString> names_;
+};
+
+// Another program that keeps extending a file: a line and a stretch of
+// nothing (sparse) at a time, until it is stopped or the file passes
+// `most` bytes more than it began with.
+class Extender {
+public:
+    Extender(const QString& path, qint64 most)
+        : fd_(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC)),
+          thread_([this, most] {
+              const off_t start = ::lseek(fd_, 0, SEEK_END);
+              for (off_t end = start; !stop_ && end - start < most;
+                   end = ::lseek(fd_, 0, SEEK_END)) {
+                  if (::ftruncate(fd_, end + (64 << 20)) != 0 || ::write(fd_, "x\r\n", 3) != 3)
+                      return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~Extender() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    Extender(const Extender&) = delete;
+    Extender& operator=(const Extender&) = delete;
+
+private:
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// While it lives, this thread meets the files' modes as their owner does,
+// root included (root's rights to pass over a mode are set aside), so that
+// a file of mode 0200 cannot be read and one of mode 0400 not written.
+class OwnerRights {
+public:
+    OwnerRights() {
+        if (::geteuid() != 0) return;  // an ordinary user meets the modes already
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, fewer) == 0;
+    }
+    ~OwnerRights() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    OwnerRights(const OwnerRights&) = delete;
+    OwnerRights& operator=(const OwnerRights&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+class Runs : public ImportTest {
+protected:
+    // No rows, no note of a pair aside and no box shown yet.
+    void afresh() {
+        boxes_.clear();
+        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+    }
+    // An earlier pair of a line each, and nothing aside.
+    void earlierPair() {
+        for (const QString& name : {logPath(), errPath()}) {
+            QFile::remove(platform::nativePath(name + QStringLiteral(".new")));
+            QFile f(platform::nativePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("earlier\r\n");
+        }
+    }
+};
 
 TEST_F(Runs, LinesOfOneVoucherShareOneHeaderAndALaterMismatchIsRejected) {
     const QStringList lines{pLine("123", "150.00", "F001"), pLine("123", "150.00", "F002"),
@@ -378,11 +519,20 @@ TEST_F(FailedRuns, ACommitThatFailsLeavesTheEarlierPair) {
     EXPECT_FALSE(QFile::exists(platform::nativePath(logPath() + QStringLiteral(".new"))));
 }
 
+// A reject file that may be read but not written (another program holds
+// it): the run ends at its first reject.
 TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
-    QFile::remove(platform::nativePath(logPath()));
-    QDir().mkpath(platform::nativePath(logPath()));  // a folder where the .Log goes
+    const QByteArray log = QFile::encodeName(platform::nativePath(logPath()));
+    ASSERT_EQ(::chmod(log.constData(), 0400), 0);
     writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
-    const ImportResult r = run(ImportKind::Percepciones);
+    std::optional<ImportResult> run_;
+    {
+        OwnerRights owner;
+        ASSERT_FALSE(QFile(QFile::decodeName(log)).open(QIODevice::Append));
+        run_ = run(ImportKind::Percepciones);
+    }
+    ASSERT_EQ(::chmod(log.constData(), 0600), 0);
+    const ImportResult& r = *run_;
     EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
     EXPECT_EQ(boxes_.last().prompt, QStringLiteral("Permiso denegado\nCierre el Archivo ") +
                                         logPath() +
@@ -438,11 +588,11 @@ TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
 }
 
 // Only a regular file is replaced by the pair: a link, a FIFO or a folder
-// at the .Log or the .Err ends the run as a pair that cannot be written, at
-// once and touching nothing outside. What stands where the pair is written
-// aside is a leftover, taken away (never followed) before the run writes;
-// a folder there, which is not taken away, ends the run with a message
-// that names it.
+// at the .Log or the .Err stops the run before any row, at once, touching
+// nothing outside, with a message that names it and what stands there.
+// What stands where the pair is written aside is a leftover, taken away
+// (never followed) before the run writes; a folder there, which is not
+// taken away, stops the run the same way.
 TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
     using testsupport::Planted;
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
@@ -468,15 +618,19 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
             planted.writerDone();
             EXPECT_FALSE(planted.writerWaited());
             EXPECT_TRUE(planted.victimUntouched());
-            if (n.aside && kind == Planted::Folder) {
+            if (!n.aside || kind == Planted::Folder) {
+                const char* what = kind == Planted::Link   ? "un enlace"
+                                   : kind == Planted::Fifo ? "una tubería con nombre (FIFO)"
+                                                           : "una carpeta";
                 EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
                 EXPECT_EQ(boxes_.last().prompt,
                           QStringLiteral("No se puede usar el archivo ") + n.name +
-                              QStringLiteral(": en su lugar hay una carpeta.\nRetírelo e intente "
-                                             "nuevamente por favor."));
+                              QStringLiteral(": en su lugar hay ") + QString::fromUtf8(what) +
+                              QStringLiteral(".\nRetírelo e intente nuevamente por favor."));
                 EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_TRUE(QFileInfo(path).isDir());
-            } else if (n.aside) {
+                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
+                EXPECT_EQ(QFileInfo(path).isDir(), kind == Planted::Folder);
+            } else {
                 EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
                 EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
                 // Read only a regular file: a FIFO put in place would wait.
@@ -484,13 +638,6 @@ TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
                 EXPECT_EQ(logBytes(), crlf({lines[1]}));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
                 db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-            } else {
-                EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
-                EXPECT_EQ(boxes_.last().prompt,
-                          QStringLiteral("Permiso denegado\nCierre el Archivo ") + logPath() +
-                              QStringLiteral("\nIntente nuevamente por favor."));
-                EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
             }
         }
     }
@@ -522,12 +669,21 @@ TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
 
 // Notes of a pair aside left by earlier versions: one that holds the base
 // name only, one that knows the .Log aside by its device and file number,
-// and one that knows what the pair held aside but not what stood at its
-// names before. The pair is finished as it always was (here killed after
-// its .Log was put in place), and the next run that rejects a line adds
-// the columns the table lacks.
+// one that knows what the pair held aside but not what stood at its names
+// before, and one that knows that too, by the whole file's digest. The
+// pair is finished as it always was (here killed after its .Log was put
+// in place), and the next run that rejects a line adds the columns the
+// table lacks.
 TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
-    enum class Noted { BaseNameOnly, PlacedLog, OtherFile, PlacedContents, OtherContents };
+    enum class Noted {
+        BaseNameOnly,
+        PlacedLog,
+        OtherFile,
+        PlacedContents,
+        OtherContents,
+        EarlierAtLog,
+        UserFileAtLog
+    };
     const struct {
         const char* name;
         Noted noted;
@@ -538,6 +694,8 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         {"the number of another file", Noted::OtherFile, false},
         {"what the .Log in place holds", Noted::PlacedContents, true},
         {"what another file holds", Noted::OtherContents, false},
+        {"what stood at the .Log before, and stands there", Noted::EarlierAtLog, false},
+        {"what stood at the .Log before, since saved anew", Noted::UserFileAtLog, true},
     };
     const auto sha256 = [](const QByteArray& bytes) {
         return QString::fromLatin1(
@@ -550,10 +708,7 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes_.clear();
-        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
-        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+        afresh();
         for (const auto& [path, bytes] :
              {std::pair{logPath(), "placed\r\n"}, std::pair{errPath(), "earlier\r\n"},
               std::pair{errPath() + QStringLiteral(".new"), "placed\r\n"}}) {
@@ -565,6 +720,18 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         if (c.noted == Noted::BaseNameOnly) {
             db_->exec(QStringLiteral("CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY)"));
             db_->exec(QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?)"), {base});
+        } else if (c.noted == Noted::EarlierAtLog || c.noted == Noted::UserFileAtLog) {
+            db_->exec(QStringLiteral(
+                "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
+                "INTEGER, log_sha256 TEXT, err_size INTEGER, err_sha256 TEXT, earlier_log_size "
+                "INTEGER, earlier_log_sha256 TEXT, earlier_err_size INTEGER, earlier_err_sha256 "
+                "TEXT)"));
+            const QByteArray earlier =
+                c.noted == Noted::EarlierAtLog ? "placed\r\n" : "earlier text\r\n";
+            db_->exec(
+                QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {base, QStringLiteral("0:0"), 7, sha256("other\r\n"), 8, sha256("placed\r\n"),
+                 earlier.size(), sha256(earlier), -1, QString()});
         } else if (c.noted == Noted::PlacedContents || c.noted == Noted::OtherContents) {
             db_->exec(QStringLiteral(
                 "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
@@ -597,10 +764,170 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         QStringList columns;
         for (const platform::ColumnDef& col : db_->columns(QStringLiteral("PENDING_PAIR")))
             columns << col.name;
-        EXPECT_EQ(columns,
-                  (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
-                               "err_sha256", "earlier_log_size", "earlier_log_sha256",
-                               "earlier_err_size", "earlier_err_sha256"}));
+        EXPECT_EQ(
+            columns,
+            (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
+                         "err_sha256", "earlier_log_size", "earlier_log_sha256", "earlier_err_size",
+                         "earlier_err_sha256", "earlier_log_mtime", "earlier_err_mtime"}));
+    }
+}
+
+// An earlier pair of any size, or one that another program keeps
+// extending, beside an import of 3,000 lines with 30 rejects: what stands
+// at its names is learned before the run takes the database, reading
+// little of it, and the import goes through whole.
+TEST_F(Runs, AnEarlierPairOfAnySizeIsLearnedBeforeTheTransactionFromLittleOfIt) {
+    QStringList lines, rejected;
+    for (int i = 1; i <= 3000; ++i) {
+        lines << pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12");
+        if (i % 100 == 0) rejected << lines.last();
+    }
+    writeImport(ImportKind::Percepciones, lines);
+    const qint64 large = qint64(3) << 30;
+    const struct {
+        const char* name;
+        bool largeErr;
+        bool growing;
+    } cases[] = {
+        {"a .Log of 3 GiB", false, false},
+        {"a .Log and an .Err of 3 GiB", true, false},
+        {"a .Log that keeps growing", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        afresh();
+        earlierPair();
+        for (const QString& name : {logPath(), errPath()})
+            if (name == logPath() ? !c.growing : c.largeErr)
+                ASSERT_EQ(
+                    ::truncate(QFile::encodeName(platform::nativePath(name)).constData(), large),
+                    0);
+        std::optional<Extender> extender;
+        if (c.growing) extender.emplace(platform::nativePath(logPath()), large);
+        ReadsInTransaction reads(db_->handle(), dir_.path());
+        ASSERT_TRUE(reads.watching());
+        const qint64 before = bytesRead();
+        const ImportResult r = run(ImportKind::Percepciones);
+        const qint64 read = bytesRead() - before;
+        extender.reset();
+
+        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(r.rejected, 30);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 2970);
+        EXPECT_EQ(logBytes(), crlf(rejected));
+        // The import file twice and the database: far less than one large file.
+        EXPECT_LT(read, 64 << 20);
+        for (const QString& name : reads.names())
+            EXPECT_TRUE(name == QLatin1String("host.db")) << name.toStdString();
+    }
+}
+
+// An earlier .Log or .Err that the user cannot read is never taken for
+// none: the run stops before its line pass, names it, and leaves the pair
+// as it was.
+TEST_F(Runs, AnEarlierFileThatCannotBeReadStopsTheRunBeforeAnyRow) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    for (const QString& unreadable : {logPath(), errPath()}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        boxes_.clear();
+        earlierPair();
+        const QByteArray file = QFile::encodeName(platform::nativePath(unreadable));
+        ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.progressInterval = 0;
+        int linesDone = 0;
+        rq.progress = [&](const ImportProgress&) { ++linesDone; };
+        std::optional<ImportResult> r;
+        {
+            OwnerRights owner;
+            ASSERT_FALSE(QFile(QFile::decodeName(file)).open(QIODevice::ReadOnly));
+            r = runImport(rq);
+        }
+        ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+        EXPECT_EQ(r->outcome, ImportOutcome::RejectWriteFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se puede leer el archivo ") +
+                                            unreadable +
+                                            QStringLiteral(". Permita su lectura o retírelo e "
+                                                           "intente nuevamente por favor."));
+        EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+        EXPECT_EQ(linesDone, 0);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+        EXPECT_FALSE(db_->tableExists(QStringLiteral("PENDING_PAIR")));
+        EXPECT_EQ(logBytes(), "earlier\r\n");
+        EXPECT_EQ(errBytes(), "earlier\r\n");
+        for (const QString& name : {logPath(), errPath()})
+            EXPECT_FALSE(QFile::exists(platform::nativePath(name + QStringLiteral(".new"))));
+    }
+}
+
+// What takes a name of the pair after the rows are committed keeps the
+// pair aside, with its note, and the run's own message names it.
+TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
+    using testsupport::Planted;
+    enum class Put { Fifo, Folder, OtherText, Unreadable };
+    const struct {
+        const char* name;
+        QString path;
+        Put put;
+        QString what;  // empty: the file cannot be read
+    } cases[] = {
+        {"a FIFO at the .Err", errPath(), Put::Fifo,
+         QStringLiteral("una tubería con nombre (FIFO)")},
+        {"a folder at the .Log", logPath(), Put::Folder, QStringLiteral("una carpeta")},
+        {"other text at the .Log aside", logPath() + QStringLiteral(".new"), Put::OtherText,
+         QStringLiteral("un archivo que no es el que escribió la última importación")},
+        {"the .Err aside lost, the earlier .Err unreadable", errPath(), Put::Unreadable, QString()},
+    };
+    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
+    writeImport(ImportKind::Percepciones, lines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        afresh();
+        earlierPair();
+        const QString path = platform::nativePath(c.path);
+        std::optional<Planted> planted;
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.reached = [&](EndStep step) {
+            if (step != EndStep::Committed) return;
+            if (c.put == Put::OtherText) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("otra cosa\r\n");
+            } else if (c.put == Put::Unreadable) {
+                ASSERT_TRUE(QFile::remove(path + QStringLiteral(".new")));
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+            } else {
+                ASSERT_TRUE(QFile::remove(path));
+                planted.emplace(c.put == Put::Fifo ? Planted::Fifo : Planted::Folder, path);
+                ASSERT_TRUE(planted->planted());
+            }
+        };
+        std::optional<ImportResult> r;
+        {
+            OwnerRights owner;
+            r = runImport(rq);
+        }
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+        }
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        EXPECT_EQ(r->outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+        EXPECT_EQ(count("select count(*) from PENDING_PAIR"), 1);
+        const QString named =
+            c.what.isEmpty() ? QStringLiteral("no se puede leer el archivo ") + c.path +
+                                   QStringLiteral(
+                                       ". Permita su lectura o retírelo e intente nuevamente por "
+                                       "favor.")
+                             : QStringLiteral("no se puede usar el archivo ") + c.path +
+                                   QStringLiteral(": en su lugar hay ") + c.what +
+                                   QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt,
+                  QStringLiteral("Los registros fueron transferidos, pero ") + named);
+        EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
     }
 }
 
@@ -1210,6 +1537,86 @@ TEST_F(KilledRun, ACopiedInstallationKeepsTheLogPlacedBeforeTheKill) {
     EXPECT_EQ(read(pairFile(".Err")), kErr);
     for (const char* aside : {".Log.new", ".Err.new"})
         EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
+}
+
+// A waiting pair that lost a file, beside an earlier file of that name
+// that the user cannot read: the earlier file is neither taken for none
+// nor away on a guess, and it never stays beside the other run's file
+// without a word. The settling stops, naming it, until it can be read.
+TEST_F(KilledRun, AnEarlierFileThatCannotBeReadHoldsTheWaitingPairUntilItCanBe) {
+    for (const char* lostAside : {".Log", ".Err"}) {
+        SCOPED_TRACE(lostAside);
+        const QString unreadable = pairFile(lostAside);
+        const bool logLost = QByteArray(lostAside) == ".Log";
+        killAt(EndStep::Committed, kLines);
+        ASSERT_TRUE(QFile::remove(unreadable + QStringLiteral(".new")));
+        const QByteArray file = QFile::encodeName(unreadable);
+        ASSERT_EQ(::chmod(file.constData(), 0200), 0);
+        std::optional<Next> refused;
+        {
+            OwnerRights owner;
+            refused = next();
+        }
+        ASSERT_EQ(::chmod(file.constData(), 0600), 0);
+        EXPECT_EQ(refused->outcome, ImportOutcome::RejectWriteFailed);
+        EXPECT_EQ(refused->rows, 1);
+        EXPECT_EQ(refused->prompts,
+                  QStringList{QStringLiteral("No se puede leer el archivo ") + unreadable +
+                              QStringLiteral(". Permita su lectura o retírelo e intente "
+                                             "nuevamente por favor.")});
+        EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+        EXPECT_EQ(read(pairFile(".Err")), kEarlier);
+
+        const Next placed = next();
+        ASSERT_EQ(placed.prompts.size(), 2);
+        EXPECT_TRUE(placed.prompts.first().startsWith(
+            logLost ? QStringLiteral("Se perdió el Archivo Log de la última importación")
+                    : QStringLiteral("Se perdió el archivo de errores de la última importación")));
+        EXPECT_EQ(read(pairFile(".Log")), logLost ? QByteArray("<missing>") : kLog);
+        EXPECT_EQ(read(pairFile(".Err")), logLost ? kErr : QByteArray("<missing>"));
+    }
+}
+
+// An earlier .Log larger than the part of it that is read is known by its
+// size, its modification time and that part: left as it was, it is taken
+// away for the lost .Log of the waiting pair; edited beyond that part, it
+// is the user's, kept without a word.
+TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
+    const qint64 large = qint64(3) << 30;
+    const QString lostLog = QStringLiteral(
+                                "Se perdió el Archivo Log de la última importación: quedó "
+                                "solo su archivo de errores ") +
+                            pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
+                            pairFile(".Log") + QLatin1Char('.');
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited near its end" : "as it was");
+        earlierPairOnly();
+        const QByteArray log = QFile::encodeName(pairFile(".Log"));
+        ASSERT_EQ(::truncate(log.constData(), large), 0);
+        writeImport(kLines);
+        runKilledAt(EndStep::Committed);
+        ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+        if (edited) {
+            const int fd = ::open(log.constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, "x", 1, large - 2), 1);
+            // Later than the note's time, even where the file system keeps
+            // whole seconds only.
+            struct stat st;
+            ASSERT_EQ(::fstat(fd, &st), 0);
+            const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+            ASSERT_EQ(::futimens(fd, times), 0);
+            ::close(fd);
+        }
+
+        const Next n = next();
+        EXPECT_EQ(n.rows, 1);
+        EXPECT_EQ(n.prompts,
+                  (edited ? QStringList{kFieldCount} : QStringList{lostLog, kFieldCount}));
+        EXPECT_EQ(QFileInfo::exists(pairFile(".Log")), edited);
+        if (edited) EXPECT_EQ(QFileInfo(pairFile(".Log")).size(), large);
+        EXPECT_EQ(read(pairFile(".Err")), kErr);
+    }
 }
 
 }  // namespace
