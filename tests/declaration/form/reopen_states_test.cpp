@@ -257,7 +257,8 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
 // A declaration whose voucher-list boxes hold amounts other than their
 // lists' totals (typed where an earlier build let them take typing after
 // a reopening): the reopening names each with its list's total before the
-// total takes its place, and the boxes take no typing.
+// total takes its place, and the box it computes from it (164, not
+// stored); the list's boxes take no typing.
 TEST_F(ReopenTest, ListBoxAmountsOtherThanTheListsTotalsAreNamedWithTheTotal) {
     const QString periodo = QStringLiteral("202101");
     prepareAndSave(periodo);

@@ -497,7 +497,7 @@ class ReopenWalkTest : public RoundTripTest {};
 // box 312); every stored amount is shown, so the load names none (but box
 // 302 of the special regime); Salir would ask nothing, and Grabar after
 // looking at every page writes what the first save did. Opened once more,
-// it names nothing.
+// it names nothing, and Grabar stores the same rows.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
