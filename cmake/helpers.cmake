@@ -4,10 +4,45 @@
 # copying every library they use into themselves.
 option(KORVA_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
 
-# korva_library(name [SHARED] SOURCES ... LIBS ...): a library of one folder;
-# SHARED makes it shared whatever KORVA_SHARED_LIBS says.
+# With KORVA_UNITY_BUILD on (the ci and asan presets), a library's sources
+# are compiled a few at a time, each batch as one source (a unity build):
+# what the sources of a batch share (the headers, the inline code of Qt and
+# the standard library) is compiled once instead of once per source. The
+# sources of a batch see each other's file-local names, so these must not
+# repeat within a library; a source whose file-local helpers share names
+# with another's is compiled on its own (UNITY_APART), and so is a source
+# with a `using namespace` at namespace scope, which would reach into the
+# sources after it.
+option(KORVA_UNITY_BUILD "Compile each library's sources in batches" OFF)
+
+# korva_unity(target [apart...]): makes `target` a unity build, but for
+# the sources named (relative to the calling folder) and those with a
+# using-directive at namespace scope.
+function(korva_unity target)
+  set(apart)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND apart ${path})
+  endforeach()
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${path} directives REGEX "^using namespace " LIMIT_COUNT 1)
+    if(path IN_LIST apart OR directives)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+endfunction()
+
+# korva_library(name [SHARED] SOURCES ... LIBS ... [UNITY_APART ...]): a
+# library of one folder; SHARED makes it shared whatever KORVA_SHARED_LIBS
+# says. UNITY_APART: sources kept out of its unity build (see above).
 function(korva_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS;UNITY_APART" ${ARGN})
   if(A_SHARED OR KORVA_SHARED_LIBS)
     add_library(${name} SHARED ${A_SOURCES})
     # Beside the programs' folder, which holds what is shipped; every
@@ -21,6 +56,9 @@ function(korva_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(KORVA_UNITY_BUILD)
+    korva_unity(${name} ${A_UNITY_APART})
+  endif()
 endfunction()
 
 # korva_moc_if_needed(target): runs moc on a target only when one of its
