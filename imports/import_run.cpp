@@ -691,12 +691,13 @@ private:
         const QByteArray hold = QFile::encodeName(held(target));
         if (moveToFreeName(name, hold)) {
             if (rq_.reached) rq_.reached(EndStep::EarlierAside);
-            if (seenAt(hold) == seen && (::unlink(hold.constData()) == 0 || errno == ENOENT))
-                return Taken::Yes;
-            // When a new file took the name meanwhile, this one stays
-            // where it is held, whole.
+            const bool same = seenAt(hold) == seen;
+            if (same && (::unlink(hold.constData()) == 0 || errno == ENOENT)) return Taken::Yes;
+            // Put back when it changed or cannot be taken away; when a new
+            // file took the name meanwhile, this one stays where it is
+            // held, whole.
             moveToFreeName(hold, name);
-            return Taken::Changed;
+            return same ? Taken::Failed : Taken::Changed;
         }
         if (errno == ENOENT) return Taken::Yes;
         if (seenAt(name) != seen) return Taken::Changed;
