@@ -44,6 +44,11 @@ void OptionGroup::setAllEnabled(bool enabled) {
     for (auto& e : enabled_) e = enabled;
 }
 
+void OptionGroup::takeValues(const OptionGroup& other) {
+    values_ = other.values_;
+    enabled_ = other.enabled_;
+}
+
 CheckGroup::CheckGroup(int count) : values_(count, 0), enabled_(count, 1) {}
 
 bool CheckGroup::ticked(int index) const {
@@ -71,16 +76,40 @@ void CheckGroup::setEnabled(int index, bool enabled) {
     if (index >= 0 && index < static_cast<int>(enabled_.size())) enabled_[index] = enabled;
 }
 
+void CheckGroup::takeValues(const CheckGroup& other) {
+    values_ = other.values_;
+    enabled_ = other.enabled_;
+}
+
+namespace {
+// Every option group of the answers, in one order.
+template <typename A, typename F>
+void forEachGroup(A& a, F&& f) {
+    for (auto* g :
+         {&a.OptRectifica, &a.optRenta,    &a.optDl885,       &a.Opt_A,        &a.OptConv,
+          &a.OptLimite,    &a.optCopAgra,  &a.OptResSusRenta, &a.optIgvJusto,  &a.optGra,
+          &a.optArroz,     &a.optAdqArroz, &a.optClientes,    &a.optProveedor, &a.optTercera,
+          &a.optExonerado, &a.optIvap,     &a.optIev,         &a.optLiq,       &a.optAct,
+          &a.optSum,       &a.optSusPag,   &a.optcoef})
+        f(*g);
+}
+}  // namespace
+
 QString Answers::fingerprint() const {
     QString out;
-    for (const OptionGroup* g :
-         {&OptRectifica, &optRenta,       &optDl885,    &Opt_A,        &OptConv,  &OptLimite,
-          &optCopAgra,   &OptResSusRenta, &optIgvJusto, &optGra,       &optArroz, &optAdqArroz,
-          &optClientes,  &optProveedor,   &optTercera,  &optExonerado, &optIvap,  &optIev,
-          &optLiq,       &optAct,         &optSum,      &optSusPag,    &optcoef})
-        out += QString::number(g->chosen()) + QLatin1Char(' ');
+    forEachGroup(*this,
+                 [&out](const OptionGroup& g) { out += QString::number(g.chosen()) + u' '; });
     for (int i = 0; i < 5; ++i) out += chkConcepto.ticked(i) ? QLatin1Char('1') : QLatin1Char('0');
     return out;
+}
+
+void Answers::takeValues(const Answers& other) {
+    // Both lists walk the groups in the same order.
+    std::vector<const OptionGroup*> from;
+    forEachGroup(other, [&from](const OptionGroup& g) { from.push_back(&g); });
+    size_t i = 0;
+    forEachGroup(*this, [&](OptionGroup& g) { g.takeValues(*from[i++]); });
+    chkConcepto.takeValues(other.chkConcepto);
 }
 
 }  // namespace declaration
