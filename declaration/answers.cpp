@@ -81,34 +81,48 @@ void CheckGroup::takeValues(const CheckGroup& other) {
     enabled_ = other.enabled_;
 }
 
-namespace {
-// Every option group of the answers, in one order.
-template <typename A, typename F>
-void forEachGroup(A& a, F&& f) {
-    for (auto* g :
-         {&a.OptRectifica, &a.optRenta,    &a.optDl885,       &a.Opt_A,        &a.OptConv,
-          &a.OptLimite,    &a.optCopAgra,  &a.OptResSusRenta, &a.optIgvJusto,  &a.optGra,
-          &a.optArroz,     &a.optAdqArroz, &a.optClientes,    &a.optProveedor, &a.optTercera,
-          &a.optExonerado, &a.optIvap,     &a.optIev,         &a.optLiq,       &a.optAct,
-          &a.optSum,       &a.optSusPag,   &a.optcoef})
-        f(*g);
+std::vector<std::pair<const char*, OptionGroup*>> Answers::groups() {
+    return {{"OptRectifica", &OptRectifica},
+            {"optRenta", &optRenta},
+            {"optDl885", &optDl885},
+            {"Opt_A", &Opt_A},
+            {"OptConv", &OptConv},
+            {"OptLimite", &OptLimite},
+            {"optCopAgra", &optCopAgra},
+            {"OptResSusRenta", &OptResSusRenta},
+            {"optIgvJusto", &optIgvJusto},
+            {"optGra", &optGra},
+            {"optArroz", &optArroz},
+            {"optAdqArroz", &optAdqArroz},
+            {"optClientes", &optClientes},
+            {"optProveedor", &optProveedor},
+            {"optTercera", &optTercera},
+            {"optExonerado", &optExonerado},
+            {"optIvap", &optIvap},
+            {"optIev", &optIev},
+            {"optLiq", &optLiq},
+            {"optAct", &optAct},
+            {"optSum", &optSum},
+            {"optSusPag", &optSusPag},
+            {"optcoef", &optcoef}};
 }
-}  // namespace
+
+std::vector<std::pair<const char*, const OptionGroup*>> Answers::groups() const {
+    const auto all = const_cast<Answers*>(this)->groups();
+    return {all.begin(), all.end()};
+}
 
 QString Answers::fingerprint() const {
     QString out;
-    forEachGroup(*this,
-                 [&out](const OptionGroup& g) { out += QString::number(g.chosen()) + u' '; });
+    for (const auto& [name, g] : groups()) out += QString::number(g->chosen()) + QLatin1Char(' ');
     for (int i = 0; i < 5; ++i) out += chkConcepto.ticked(i) ? QLatin1Char('1') : QLatin1Char('0');
     return out;
 }
 
 void Answers::takeValues(const Answers& other) {
-    // Both lists walk the groups in the same order.
-    std::vector<const OptionGroup*> from;
-    forEachGroup(other, [&from](const OptionGroup& g) { from.push_back(&g); });
-    size_t i = 0;
-    forEachGroup(*this, [&](OptionGroup& g) { g.takeValues(*from[i++]); });
+    const auto from = other.groups();
+    const auto to = groups();
+    for (size_t i = 0; i < to.size(); ++i) to[i].second->takeValues(*from[i].second);
     chkConcepto.takeValues(other.chkConcepto);
 }
 

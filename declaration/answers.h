@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace declaration {
@@ -88,6 +89,10 @@ struct Answers {
     // Takes every answer and every open option of `other`, without running
     // a click hook; the hooks stay those of this form.
     void takeValues(const Answers& other);
+    // Every option group with the name of its option array on the form, in
+    // one order.
+    std::vector<std::pair<const char*, OptionGroup*>> groups();
+    std::vector<std::pair<const char*, const OptionGroup*>> groups() const;
 
     OptionGroup OptRectifica;    // "¿La presente declaración rectifica o sustituye a otra?"
     CheckGroup chkConcepto;      // rectified concepts

@@ -672,24 +672,24 @@ void FormLogic::asReopened() {
 void FormLogic::startAsNew() {
     FormState& s = m_.state;
     if (!start_) {
-        start_ = StartState{m_.boxStates(),
-                            m_.answers,
-                            s,
-                            m_.controls.states(),
-                            m_.FormaDePagoMXR,
-                            m_.frmIgvJusto,
-                            m_.location,
-                            m_.TxtTasaVen,
-                            m_.txtTasaCom,
-                            hScroll,
-                            vsValue,
-                            vsMax,
-                            gyZona,
-                            gsActividad,
-                            gsCoefIgv,
-                            gdCoefRenta,
-                            gdImpuestoDet,
-                            gdIngresoNeto};
+        start_ = StartState{.boxes = m_.boxStates(),
+                            .answers = m_.answers,
+                            .state = s,
+                            .controls = m_.controls.states(),
+                            .payment = m_.FormaDePagoMXR,
+                            .igvJusto = m_.frmIgvJusto,
+                            .location = m_.location,
+                            .tasaVen = m_.TxtTasaVen,
+                            .tasaCom = m_.txtTasaCom,
+                            .hScroll = hScroll,
+                            .vsValue = vsValue,
+                            .vsMax = vsMax,
+                            .zona = gyZona,
+                            .actividad = gsActividad,
+                            .coefIgv = gsCoefIgv,
+                            .coefRenta = gdCoefRenta,
+                            .impuestoDet = gdImpuestoDet,
+                            .ingresoNeto = gdIngresoNeto};
         // What was given before that is part of the start itself.
         clicks_.clear();
         ticks_.clear();

@@ -240,11 +240,17 @@ private:
         PaymentForm payment;
         IgvJustoFrame igvJusto;
         LocationLabels location;
-        RateField tasaVen, tasaCom;
-        int hScroll, vsValue, vsMax;
+        RateField tasaVen;
+        RateField tasaCom;
+        int hScroll;
+        int vsValue;
+        int vsMax;
         int zona;
-        QString actividad, coefIgv;
-        double coefRenta, impuestoDet, ingresoNeto;
+        QString actividad;
+        QString coefIgv;
+        double coefRenta;
+        double impuestoDet;
+        double ingresoNeto;
     };
     std::optional<StartState> start_;
     // What the user gave the new declaration since then, in the order given

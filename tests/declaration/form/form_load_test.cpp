@@ -635,8 +635,8 @@ public:
         FormTest::TearDown();
     }
 
-    // Nueva and the demo taxpayer.
-    void newForm() {
+    // Nueva and a taxpayer of the list.
+    void newForm(const QString& taxpayer = kTaxpayer) {
         giModo = 1;
         gsPeriodo.clear();
         logic.reset();
@@ -648,7 +648,7 @@ public:
         port.logic = logic.get();
         parts = installFormParts(*model, db(), logic.get());
         ASSERT_TRUE(logic->Form_Load());
-        chooseTaxpayer(kTaxpayer);
+        chooseTaxpayer(taxpayer);
     }
 
     // The period "MMYYYY" typed key by key from the first place of the mask:
@@ -745,31 +745,7 @@ public:
     Window window() const {
         Window w{model->boxStates(), model->controls.states(), {}};
         const Answers& a = model->answers;
-        const std::pair<const char*, const OptionGroup*> groups[] = {
-            {"OptRectifica", &a.OptRectifica},
-            {"optRenta", &a.optRenta},
-            {"optDl885", &a.optDl885},
-            {"Opt_A", &a.Opt_A},
-            {"OptConv", &a.OptConv},
-            {"OptLimite", &a.OptLimite},
-            {"optCopAgra", &a.optCopAgra},
-            {"OptResSusRenta", &a.OptResSusRenta},
-            {"optIgvJusto", &a.optIgvJusto},
-            {"optGra", &a.optGra},
-            {"optArroz", &a.optArroz},
-            {"optAdqArroz", &a.optAdqArroz},
-            {"optClientes", &a.optClientes},
-            {"optProveedor", &a.optProveedor},
-            {"optTercera", &a.optTercera},
-            {"optExonerado", &a.optExonerado},
-            {"optIvap", &a.optIvap},
-            {"optIev", &a.optIev},
-            {"optLiq", &a.optLiq},
-            {"optAct", &a.optAct},
-            {"optSum", &a.optSum},
-            {"optSusPag", &a.optSusPag},
-            {"optcoef", &a.optcoef}};
-        for (const auto& [name, g] : groups) {
+        for (const auto& [name, g] : a.groups()) {
             QString open;
             for (int i = g->first(); i < g->first() + g->count(); ++i)
                 open += g->enabled(i) ? u'1' : u'0';
@@ -835,28 +811,38 @@ std::vector<int> everyOrderedPair(int count) {
 
 // A new declaration whose period is typed again and again, each period
 // after every other and after itself, over the one before or into the
-// emptied field, the field left or not: after each period, with box 301
-// typed, the window is the one a new declaration typed that period at
+// emptied field, the field left or not: after each period, with boxes 100
+// and 301 typed, the window is the one a new declaration typed that period at
 // once shows (its boxes, their amounts and looks, the other controls, the
-// answers, the rates), the regime answered once at the start kept.
+// answers, the rates), the regime answered once at the start kept. Also
+// for a taxpayer whose stability agreement keeps the IGV at 18 % while the
+// rate in force moves.
 TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
+    const QString agreement = QStringLiteral("20470112230  INDUSTRIAS DEL SUR S.A.");
     const struct {
         int regime;
         std::vector<QString> periods;
+        QString taxpayer;
     } regimes[] = {
-        {renta::General, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}},
-        {renta::Especial, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}},
+        {renta::General, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}, kTaxpayer},
+        {renta::Especial, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}, kTaxpayer},
         {renta::Mype,
-         {QStringLiteral("082017"), QStringLiteral("032020"), QStringLiteral("052024")}},
+         {QStringLiteral("082017"), QStringLiteral("032020"), QStringLiteral("052024")},
+         kTaxpayer},
+        {renta::General,
+         {QStringLiteral("072003"), QStringLiteral("122003"), QStringLiteral("032011"),
+          QStringLiteral("052024")},
+         agreement},
     };
     const QString amount = QStringLiteral("100000");
     for (const auto& r : regimes) {
-        SCOPED_TRACE(r.regime);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(r.regime).arg(r.taxpayer).toStdString());
         std::vector<Window> direct;
         for (const QString& p : r.periods) {
-            newForm();
+            newForm(r.taxpayer);
             typePeriodKeys(p, false, true);
             clickOption(model->answers.optRenta, r.regime);
+            typeAmount(100, amount);
             typeAmount(301, amount);
             direct.push_back(window());
         }
@@ -864,10 +850,11 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
         for (bool over : {true, false}) {
             for (bool leave : {true, false}) {
                 std::map<QString, std::set<QString>> differs;
-                newForm();
+                newForm(r.taxpayer);
                 for (size_t k = 0; k < walk.size(); ++k) {
                     typePeriodKeys(r.periods[walk[k]], over, leave);
                     if (k == 0) clickOption(model->answers.optRenta, r.regime);
+                    typeAmount(100, amount);
                     typeAmount(301, amount);
                     const QString pair = (k ? r.periods[walk[k - 1]] : QStringLiteral("none")) +
                                          u'>' + r.periods[walk[k]];
