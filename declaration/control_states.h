@@ -70,7 +70,7 @@ public:
     // Every control's state as it stands, and those states put back: each
     // control that changes is told to `changed`, and no change handler
     // runs. The controls named in `kept` keep their present state.
-    std::map<QString, ControlState> states() const { return states_; }
+    const std::map<QString, ControlState>& states() const { return states_; }
     void restore(const std::map<QString, ControlState>& saved, const QStringList& kept);
 
 private:

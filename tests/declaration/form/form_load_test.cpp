@@ -696,30 +696,39 @@ public:
         std::map<QString, ControlState> controls;
         std::map<QString, QString> rest;
 
-        // "what: expected / found" for each thing that differs from `want`.
-        QStringList differencesFrom(const Window& want) const {
+        // "what: expected / found" for each thing in which the window as
+        // found (`isBoxes`, `isControls`, `isRest`) differs from this one.
+        QStringList differences(const std::vector<Box>& isBoxes,
+                                const std::map<QString, ControlState>& isControls,
+                                const std::map<QString, QString>& isRest) const {
             QStringList out;
-            for (size_t i = 0; i < boxes.size(); ++i)
-                if (look(boxes[i]) != look(want.boxes[i]))
-                    out << QStringLiteral("box %1: %2 / %3")
-                               .arg(boxes[i].number)
-                               .arg(look(want.boxes[i]), look(boxes[i]));
-            std::set<QString> names;
-            for (const auto& [name, c] : controls) names.insert(name);
-            for (const auto& [name, c] : want.controls) names.insert(name);
-            for (const QString& name : names) {
-                const ControlState a = stateIn(want.controls, name), b = stateIn(controls, name);
-                if (!(a == b))
-                    out << QStringLiteral("control %1: %2 / %3").arg(name, look(a), look(b));
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Box &a = boxes[i], &b = isBoxes[i];
+                if (a.text != b.text || a.visible != b.visible || a.enabled != b.enabled ||
+                    a.locked != b.locked || a.notStored != b.notStored ||
+                    a.background != b.background)
+                    out << QStringLiteral("box %1: %2 / %3").arg(b.number).arg(look(a), look(b));
             }
-            for (const auto& [what, value] : want.rest)
-                if (rest.at(what) != value)
-                    out << QStringLiteral("%1: %2 / %3").arg(what, value, rest.at(what));
+            // Both tables are in the order of the names: one walk through them.
+            static const ControlState defaults;
+            auto a = controls.begin();
+            auto b = isControls.begin();
+            while (a != controls.end() || b != isControls.end()) {
+                const bool onlyA =
+                    b == isControls.end() || (a != controls.end() && a->first < b->first);
+                const bool onlyB = !onlyA && (a == controls.end() || b->first < a->first);
+                const QString& name = onlyA ? a->first : b->first;
+                const ControlState& x = onlyB ? defaults : a->second;
+                const ControlState& y = onlyA ? defaults : b->second;
+                if (!(x == y))
+                    out << QStringLiteral("control %1: %2 / %3").arg(name, look(x), look(y));
+                if (!onlyB) ++a;
+                if (!onlyA) ++b;
+            }
+            for (const auto& [what, value] : rest)
+                if (isRest.at(what) != value)
+                    out << QStringLiteral("%1: %2 / %3").arg(what, value, isRest.at(what));
             return out;
-        }
-        static ControlState stateIn(const std::map<QString, ControlState>& m, const QString& n) {
-            const auto it = m.find(n);
-            return it == m.end() ? ControlState{} : it->second;
         }
         static QString look(const Box& b) {
             return QStringLiteral("'%1' shown %2 open %3 locked %4 unstored %5 colour %6")
@@ -742,31 +751,37 @@ public:
                 .arg(c.height.value_or(-1));
         }
     };
-    Window window() const {
-        Window w{model->boxStates(), model->controls.states(), {}};
+    Window window() const { return {model->boxStates(), model->controls.states(), rest()}; }
+    // What the window as it stands shows otherwise than `want`.
+    QStringList differencesFrom(const Window& want) const {
+        return want.differences(model->boxStates(), model->controls.states(), rest());
+    }
+    // The answers, the rates and the rest of what the form holds, by name.
+    std::map<QString, QString> rest() const {
+        std::map<QString, QString> w;
         const Answers& a = model->answers;
         for (const auto& [name, g] : a.groups()) {
             QString open;
             for (int i = g->first(); i < g->first() + g->count(); ++i)
                 open += g->enabled(i) ? u'1' : u'0';
-            w.rest[QStringLiteral("answer ") + QLatin1String(name)] =
+            w[QStringLiteral("answer ") + QLatin1String(name)] =
                 QStringLiteral("%1 open %2").arg(g->chosen()).arg(open);
         }
         QString ticks;
         for (int i = 0; i < 5; ++i)
             ticks +=
                 QStringLiteral("%1%2 ").arg(a.chkConcepto.ticked(i)).arg(a.chkConcepto.enabled(i));
-        w.rest[QStringLiteral("answer chkConcepto")] = ticks;
+        w[QStringLiteral("answer chkConcepto")] = ticks;
         const FormState& s = model->state;
-        w.rest[QStringLiteral("state")] = QStringLiteral("%1 %2 %3 %4 %5")
-                                              .arg(s.sRegimenAnterior)
-                                              .arg(s.bConvenio)
-                                              .arg(s.dFactorMin125)
-                                              .arg(s.dFactorMax125)
-                                              .arg(s.bCambioRegimen);
+        w[QStringLiteral("state")] = QStringLiteral("%1 %2 %3 %4 %5")
+                                         .arg(s.sRegimenAnterior)
+                                         .arg(s.bConvenio)
+                                         .arg(s.dFactorMin125)
+                                         .arg(s.dFactorMax125)
+                                         .arg(s.bCambioRegimen);
         // The MYPE rate stays as an earlier period left it before 201701,
         // where nothing reads it.
-        w.rest[QStringLiteral("rates")] =
+        w[QStringLiteral("rates")] =
             QStringList{gsTasaIgv,
                         gsTasaVenta,
                         gsTasaCompra,
@@ -775,9 +790,9 @@ public:
                         gsTasaIvap,
                         gsPeriodo >= QLatin1String("201701") ? gsTasaMype : QString()}
                 .join(u' ');
-        w.rest[QStringLiteral("scroll")] =
+        w[QStringLiteral("scroll")] =
             QStringLiteral("%1 %2 %3").arg(logic->hScroll).arg(logic->vsValue).arg(logic->vsMax);
-        w.rest[QStringLiteral("zone")] = QString::number(gyZona) + u' ' + gsActividad;
+        w[QStringLiteral("zone")] = QString::number(gyZona) + u' ' + gsActividad;
         return w;
     }
 
@@ -858,7 +873,7 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
                     typeAmount(301, amount);
                     const QString pair = (k ? r.periods[walk[k - 1]] : QStringLiteral("none")) +
                                          u'>' + r.periods[walk[k]];
-                    for (const QString& d : window().differencesFrom(direct[walk[k]]))
+                    for (const QString& d : differencesFrom(direct[walk[k]]))
                         differs[d.section(u':', 0, 0)].insert(pair + d.section(u':', 1));
                 }
                 QStringList lines;
