@@ -624,7 +624,7 @@ public:
     void SetUp() override {
         FormTest::SetUp();
         testsupport::fillUpdatedInstallation(db());
-        // Hundreds of forms: the file stays locked and unsynced between reads.
+        // Thousands of period entries: the file stays locked and unsynced.
         for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE"})
             db().exec(QLatin1String(pragma), {}, platform::ExecMode::FailOnError);
     }
