@@ -719,6 +719,10 @@ void DeclarationStore::loadPseudoBox(int box, const QString& v) {
             const bool convenio = v == QStringLiteral("1");
             const QString tab = tabName("SSTab2", 0);
             model_.state.bConvenio = convenio;
+            // The sales rate read before (box 040) is the one in force, as
+            // the purchase rate (041) is already: the boxes are computed at
+            // the rates the declaration holds.
+            if (convenio) model_.TxtTasaVen_Change();
             model_.state.agreementTabEnabled = convenio;
             model_.controls.setEnabled(tab, convenio);
             model_.controls.setVisible(tab, convenio);
