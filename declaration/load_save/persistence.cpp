@@ -552,6 +552,7 @@ void DeclarationStore::computeAgainAfterAnswers() {
     QSet<int> emptyBefore;
     for (int n : closedByAnswers_)
         if (model_.Vacio(n)) emptyBefore.insert(n);
+    const QString payment = model_.text(302);
     for (int n : rewritten) model_.txtvalor_Change(n);
     // What those computations wrote into a box an answer keeps closed and
     // empty goes again, as the answer's own closing would leave it (its
@@ -567,15 +568,17 @@ void DeclarationStore::computeAgainAfterAnswers() {
         }
         if (!any) break;
     }
-    // The load writes box 302 from the rows of 312 and 331, and the change
-    // of either writes it from 331: where the opening emptied one of them,
-    // 302 is written again as the load writes it from what they now hold.
-    if (!rewritten.contains(312) && !rewritten.contains(331)) return;
-    std::optional<double> payment;
+    // The load writes box 302 from the rows of 312 and 331, the last one
+    // read; the computations write it from 312 (box 301's chain) or from
+    // 331 (a change of 312 or 331). Where they wrote it, or the opening
+    // emptied 312 or 331, 302 is written again as the next opening will
+    // read it.
+    if (model_.text(302) == payment && !rewritten.contains(312) && !rewritten.contains(331)) return;
+    std::optional<double> loaded;
     for (int n : {312, 331})
-        if (const auto& v = model_.box(n).numeric()) payment = *v;
-    if (!payment) return;
-    const QString plain = platform::valueText(*payment);
+        if (const auto& v = model_.box(n).numeric()) loaded = *v;
+    if (!loaded) return;
+    const QString plain = platform::valueText(*loaded);
     if (model_.formaText(302, plain) == model_.text(302)) return;
     model_.setText(302, plain);
     model_.Forma(302);
@@ -602,6 +605,9 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
     for (int n : {318, 328})
         if (periodHides(n) && !model_.Vacio(n)) model_.setText(n, QString());
+    // The coefficient box 301's chain wrote ("0" into an empty box 380)
+    // shows as the load shows its row.
+    if (model_.box(380).numeric()) model_.Forma(380);
 
     QSet<int> byRules = emptiedByRules;
     byRules += droppedAtRead_;

@@ -597,6 +597,12 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
     cases.push_back({"200505", {{"861", "1"}, {"301", "10000"}, {"320", "50"}, {"540", "7"}}, {}});
     cases.push_back({"201805", {{"861", "5"}, {"390", "0"}, {"301", "10000"}, {"315", "1.5"}}, {}});
     cases.push_back({"201105", {{"301", "10000"}, {"312", "150"}, {"302", "170"}}, {}});
+    // Box 301's chain writes 0 into an empty box 380.
+    cases.push_back({"201512", {{"301", "10000"}}, {}});
+    cases.push_back(
+        {"200307",
+         {{"861", "1"}, {"301", "10000"}, {"312", "250"}, {"331", "1331"}, {"380", "5"}},
+         {}});
     cases.push_back({"200512", {{"347", "1347"}, {"344", "1344"}}, {}});
     cases.push_back({"200812", {{"352", "1352"}, {"344", "1344"}}, {}});
     // The payment on account in the other regimes.
