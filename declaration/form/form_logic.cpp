@@ -214,6 +214,8 @@ bool FormLogic::Form_Load() {
         });
         s.bCargando = false;
         rulesExisting();
+        if (!gbHistorico && persistence.computeAgainAfterAnswers)
+            persistence.computeAgainAfterAnswers();
     }
     rulesEveryMode();
     loaded_ = true;

@@ -71,6 +71,9 @@ struct PersistenceCalls {
     // What the restore of the stored answers would run for the answers the
     // form holds now (DeclarationStore::replayAnswers).
     std::function<void()> replayAnswers;
+    // A saved declaration's amounts computed again once its answers are
+    // restored (DeclarationStore::computeAgainAfterAnswers).
+    std::function<void()> computeAgainAfterAnswers;
     // The end of a saved declaration's load
     // (DeclarationStore::settleStoredAmounts): the boxes a notice of the
     // load named already, and those its rules of the period emptied.

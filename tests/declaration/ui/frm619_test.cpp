@@ -45,6 +45,7 @@
 #include "platform/text.h"
 #include "shell/casillas_recti.h"
 #include "tests/core/core_fixture.h"
+#include "tests/declaration/load_save/rows_as_shown.h"
 #include "tests/declaration/ui/ui_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
@@ -445,10 +446,10 @@ public:
     // "lost: ...", "changed: ..." and "added: ..." texts (empty when both
     // hold the same). Box 302 shows the payment on account: the load writes
     // it again from box 301 (and box 331, typed in the special regime,
-    // wrote it last).
+    // wrote it last), unless `with302`.
     static std::string rowChanges(const std::map<QString, QString>& first,
-                                  const std::map<QString, QString>& second) {
-        const QString kLoadComputed = QStringLiteral("302");
+                                  const std::map<QString, QString>& second, bool with302 = false) {
+        const QString kLoadComputed = with302 ? QString() : QStringLiteral("302");
         QStringList lost, changed, added;
         for (const auto& [box, value] : first) {
             const auto it = second.find(box);
@@ -497,8 +498,9 @@ class ReopenWalkTest : public RoundTripTest {};
 // with the amount it showed (box 302 aside: the load writes it again from
 // box 312); every stored amount is shown, so the load names none (but box
 // 302 of the special regime); Salir would ask nothing, and Grabar after
-// looking at every page writes what the first save did. Opened once more,
-// it names nothing, and Grabar stores the same rows.
+// looking at every page writes what the first save did, each box as the
+// form shows it. Opened once more, it names nothing, and Grabar after the
+// same look stores the same rows, box 302 and rows of 0 among them.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -544,15 +546,18 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
             differs << QStringLiteral("%1 stored %2 unseen").arg(n).arg(row->second);
     }
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
+    const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
     form->cmdGrabar()->click();
     const std::map<QString, QString> second = detRows(db(), periodo);
     EXPECT_EQ(rowChanges(first, second), "");
+    EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, second), "");
     messages.clear();
     form->cmdSalir()->click();
     form = reopen(periodo);
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    forEachPage(*form, [] {});
     form->cmdGrabar()->click();
-    EXPECT_EQ(rowChanges(second, detRows(db(), periodo)), "");
+    EXPECT_EQ(rowChanges(second, detRows(db(), periodo), true), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
@@ -1830,6 +1835,74 @@ TEST_F(Frm619Test, APeriodTypedAgainStoresWhatThatPeriodsWindowStores) {
             EXPECT_EQ(rows[1][QStringLiteral("315")], "1.50");
             EXPECT_EQ(rows[1][QStringLiteral("312")], "110");
         }
+    }
+}
+
+// Declarations an earlier build saved with an amount in a box their period
+// hides: 318 with 304 and 312 in 01/2001 and 12/2004, 328 with 324 in
+// 07/2003. Reopened in the window, the opening names the box as one the
+// period does not use; no page shows it, and the boxes computed from it
+// show what Grabar stores (304 and 324 from 312 alone). Grabar stores no
+// row of it, and the next opening names nothing.
+TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
+    const struct {
+        const char* mask;
+        std::vector<std::pair<const char*, const char*>> rows;  // the hidden box first
+        const char* named;
+        const char* computed;  // what 304 and 324 show
+    } cases[] = {
+        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"072003", {{"328", "-1328"}, {"324", "1328"}}, "328: (1,328)", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = periodOf(c.mask);
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask));
+            form->activateWindow();
+            answer(*form, form->model().answers.optDl885, No);
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        for (const auto& [box, value] : c.rows) {
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                   {periodo, QLatin1String(box)});
+            insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
+                                  "casilla, i_valor, idcasilla, estado) VALUES (6, '20501234568', "
+                                  "?, '0985', ?, ?, '01', 0)"),
+                   {periodo, QLatin1String(box), QLatin1String(value)});
+        }
+        const int hidden = QString::fromLatin1(c.rows.front().first).toInt();
+        messages.clear();
+        auto form = reopen(periodo);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(
+            QStringLiteral("El período o el régimen de esta declaración no usan casillas que "
+                           "tienen importes grabados:\n\nCasilla ") +
+            QLatin1String(c.named) + QLatin1String("\n\n")))
+            << messages.last().prompt.toStdString();
+        messages.clear();
+        EXPECT_FALSE(showBox(*form, hidden));
+        for (int n : {304, 324}) {
+            ASSERT_TRUE(showBox(*form, n)) << n;
+            EXPECT_EQ(form->box(n)->text(), QLatin1String(c.computed)) << n;
+        }
+        const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+        form->cmdGrabar()->click();
+        const std::map<QString, QString> saved = detRows(db(), periodo);
+        EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, saved), "");
+        EXPECT_FALSE(saved.count(QString::number(hidden)));
+        messages.clear();
+        form->cmdSalir()->click();
+        form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        form->cmdGrabar()->click();
+        EXPECT_EQ(detRows(db(), periodo), saved);
+        messages.clear();
+        form->cmdSalir()->click();
     }
 }
 
