@@ -27,6 +27,22 @@ QString maskOfPeriod(const QString& periodo) {
 
 namespace {
 
+// While it lives, every message box is answered with its default button
+// and not shown.
+class SilentMessages : public platform::MessageBoxes {
+public:
+    SilentMessages() : previous_(&platform::messages()) { platform::setMessages(this); }
+    ~SilentMessages() override { platform::setMessages(previous_); }
+    SilentMessages(const SilentMessages&) = delete;
+    SilentMessages& operator=(const SilentMessages&) = delete;
+    int show(const QString&, int style, const QString&) override {
+        return platform::msgDefaultResult(style);
+    }
+
+private:
+    platform::MessageBoxes* previous_;
+};
+
 // A factor of box 125: a row not in force (an empty text) keeps 0.
 double factor(int tipo) {
     const auto v = vb::CDbl(LimiteVigente(tipo));
@@ -727,17 +743,24 @@ void FormLogic::startAsNew() {
 // period just laid out, where that window takes it: the answers as clicks,
 // then the amounts typed into boxes it leaves open. An answer or amount
 // the window does not take stays noted for the next period typed.
+// The user saw the questions' messages when giving the answers: given
+// again, an answer says nothing, and one the period refuses stays noted
+// without a word (passing through 08/2010 on the way from 03/2020 to
+// 08/2017 does not refuse the MYPE regime again).
 void FormLogic::replayUserInput() {
     Answers& a = m_.answers;
-    for (const auto& [group, index] : clicks_) {
-        const bool open =
-            optionTakesClick ? optionTakesClick(*group, index) : group->enabled(index);
-        if (open) group->choose(index);
+    {
+        SilentMessages silent;
+        for (const auto& [group, index] : clicks_) {
+            const bool open =
+                optionTakesClick ? optionTakesClick(*group, index) : group->enabled(index);
+            if (open) group->choose(index);
+        }
+        for (const auto& [index, ticked] : ticks_)
+            if (a.chkConcepto.enabled(index) &&
+                m_.controls.get(controlName("chkConcepto", index)).enabled)
+                a.chkConcepto.setTicked(index, ticked);
     }
-    for (const auto& [index, ticked] : ticks_)
-        if (a.chkConcepto.enabled(index) &&
-            m_.controls.get(controlName("chkConcepto", index)).enabled)
-            a.chkConcepto.setTicked(index, ticked);
     m_.markBoxesNotStored();
     for (const auto& [n, text] : typed_) {
         const Box& b = m_.box(n);

@@ -866,6 +866,7 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
             for (bool leave : {true, false}) {
                 std::map<QString, std::set<QString>> differs;
                 newForm(r.taxpayer);
+                messages.clear();
                 for (size_t k = 0; k < walk.size(); ++k) {
                     typePeriodKeys(r.periods[walk[k]], over, leave);
                     if (k == 0) clickOption(model->answers.optRenta, r.regime);
@@ -883,6 +884,14 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
                 EXPECT_TRUE(lines.isEmpty())
                     << (over ? "over" : "emptied") << (leave ? ", left" : "") << ":\n"
                     << lines.join(u'\n').toStdString();
+                // Typing over passes periods after today, which the range
+                // check refuses as it should; no other message comes (an
+                // answer given again says nothing, refused or not).
+                QStringList shown;
+                for (const auto& m : messages.shown())
+                    if (m.prompt != QStringLiteral("¡El Periodo tributario no es válido!"))
+                        shown << m.prompt;
+                EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
                 messages.clear();
             }
         }
