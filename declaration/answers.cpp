@@ -44,6 +44,11 @@ void OptionGroup::setAllEnabled(bool enabled) {
     for (auto& e : enabled_) e = enabled;
 }
 
+void OptionGroup::takeValues(const OptionGroup& other) {
+    values_ = other.values_;
+    enabled_ = other.enabled_;
+}
+
 CheckGroup::CheckGroup(int count) : values_(count, 0), enabled_(count, 1) {}
 
 bool CheckGroup::ticked(int index) const {
@@ -71,16 +76,54 @@ void CheckGroup::setEnabled(int index, bool enabled) {
     if (index >= 0 && index < static_cast<int>(enabled_.size())) enabled_[index] = enabled;
 }
 
+void CheckGroup::takeValues(const CheckGroup& other) {
+    values_ = other.values_;
+    enabled_ = other.enabled_;
+}
+
+std::vector<std::pair<const char*, OptionGroup*>> Answers::groups() {
+    return {{"OptRectifica", &OptRectifica},
+            {"optRenta", &optRenta},
+            {"optDl885", &optDl885},
+            {"Opt_A", &Opt_A},
+            {"OptConv", &OptConv},
+            {"OptLimite", &OptLimite},
+            {"optCopAgra", &optCopAgra},
+            {"OptResSusRenta", &OptResSusRenta},
+            {"optIgvJusto", &optIgvJusto},
+            {"optGra", &optGra},
+            {"optArroz", &optArroz},
+            {"optAdqArroz", &optAdqArroz},
+            {"optClientes", &optClientes},
+            {"optProveedor", &optProveedor},
+            {"optTercera", &optTercera},
+            {"optExonerado", &optExonerado},
+            {"optIvap", &optIvap},
+            {"optIev", &optIev},
+            {"optLiq", &optLiq},
+            {"optAct", &optAct},
+            {"optSum", &optSum},
+            {"optSusPag", &optSusPag},
+            {"optcoef", &optcoef}};
+}
+
+std::vector<std::pair<const char*, const OptionGroup*>> Answers::groups() const {
+    const auto all = const_cast<Answers*>(this)->groups();
+    return {all.begin(), all.end()};
+}
+
 QString Answers::fingerprint() const {
     QString out;
-    for (const OptionGroup* g :
-         {&OptRectifica, &optRenta,       &optDl885,    &Opt_A,        &OptConv,  &OptLimite,
-          &optCopAgra,   &OptResSusRenta, &optIgvJusto, &optGra,       &optArroz, &optAdqArroz,
-          &optClientes,  &optProveedor,   &optTercera,  &optExonerado, &optIvap,  &optIev,
-          &optLiq,       &optAct,         &optSum,      &optSusPag,    &optcoef})
-        out += QString::number(g->chosen()) + QLatin1Char(' ');
+    for (const auto& [name, g] : groups()) out += QString::number(g->chosen()) + QLatin1Char(' ');
     for (int i = 0; i < 5; ++i) out += chkConcepto.ticked(i) ? QLatin1Char('1') : QLatin1Char('0');
     return out;
+}
+
+void Answers::takeValues(const Answers& other) {
+    const auto from = other.groups();
+    const auto to = groups();
+    for (size_t i = 0; i < to.size(); ++i) to[i].second->takeValues(*from[i].second);
+    chkConcepto.takeValues(other.chkConcepto);
 }
 
 }  // namespace declaration

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace declaration {
@@ -35,6 +36,8 @@ public:
 
     int first() const { return first_; }
     int count() const { return static_cast<int>(values_.size()); }
+    // Takes the other group's choice and open options; the click hook stays.
+    void takeValues(const OptionGroup& other);
 
     // The click handler (filled by the questions' handlers).
     std::function<void(int)> onClick;
@@ -57,6 +60,8 @@ public:
     void setTicked(int index, bool ticked);
     bool enabled(int index) const;
     void setEnabled(int index, bool enabled);
+    // Takes the other group's ticks and open boxes; the click hook stays.
+    void takeValues(const CheckGroup& other);
     std::function<void(int)> onClick;
 
 private:
@@ -81,6 +86,13 @@ inline constexpr int Si = 1;
 struct Answers {
     // Every option chosen and every concept ticked, as one text.
     QString fingerprint() const;
+    // Takes every answer and every open option of `other`, without running
+    // a click hook; the hooks stay those of this form.
+    void takeValues(const Answers& other);
+    // Every option group with the name of its option array on the form, in
+    // one order.
+    std::vector<std::pair<const char*, OptionGroup*>> groups();
+    std::vector<std::pair<const char*, const OptionGroup*>> groups() const;
 
     OptionGroup OptRectifica;    // "¿La presente declaración rectifica o sustituye a otra?"
     CheckGroup chkConcepto;      // rectified concepts

@@ -71,4 +71,35 @@ void ControlStates::clear() {
     states_.clear();
 }
 
+void ControlStates::restore(const std::map<QString, ControlState>& saved, const QStringList& kept) {
+    static const ControlState defaults;
+    // Both tables are in the order of the names: one walk through them.
+    QStringList changedNames;
+    auto was = saved.begin();
+    auto is = states_.begin();
+    while (was != saved.end() || is != states_.end()) {
+        if (is == states_.end() || (was != saved.end() && was->first < is->first)) {
+            if (!kept.contains(was->first) && !(was->second == defaults))
+                changedNames << was->first;
+            ++was;
+        } else if (was == saved.end() || is->first < was->first) {
+            if (!kept.contains(is->first) && !(is->second == defaults)) changedNames << is->first;
+            ++is;
+        } else {
+            if (!kept.contains(is->first) && !(is->second == was->second))
+                changedNames << is->first;
+            ++was;
+            ++is;
+        }
+    }
+    for (const QString& name : changedNames) {
+        const auto it = saved.find(name);
+        if (it == saved.end())
+            states_.erase(name);
+        else
+            states_[name] = it->second;
+        notify(name);
+    }
+}
+
 }  // namespace declaration

@@ -27,6 +27,8 @@ struct ControlState {
     // Twips; nullopt where the form's design position holds.
     std::optional<int> left, top, width, height;
     bool locked = false;  // a field that shows its text but takes no typing
+
+    bool operator==(const ControlState&) const = default;
 };
 
 class ControlStates {
@@ -64,6 +66,12 @@ public:
     std::function<void(const QString& name)> changed;
 
     void clear();
+
+    // Every control's state as it stands, and those states put back: each
+    // control that changes is told to `changed`, and no change handler
+    // runs. The controls named in `kept` keep their present state.
+    const std::map<QString, ControlState>& states() const { return states_; }
+    void restore(const std::map<QString, ControlState>& saved, const QStringList& kept);
 
 private:
     void notify(const QString& name) {

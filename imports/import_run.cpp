@@ -173,16 +173,23 @@ private:
 
 // Why the pair could not be written or put in place: the error's number and
 // the system's text for it, or, when something other than the file meant
-// stands at a name of the pair or a file there cannot be read, the whole
-// message that says so.
+// stands at a name of the pair, a file there cannot be read or the pair's
+// folder cannot be searched, the whole message that says so.
 struct PairFailure {
     int number = 0;
     QString text;
     QString blocked;
 };
 
-// The files of a waiting pair that were lost before they were put in place.
-enum class LostFile { None, Log, Err, Both };
+// The files of a waiting pair that were lost before they were put in
+// place, and of those the ones whose name still holds a file that may be
+// the earlier import's or the user's: kept, and named as not belonging
+// to the pair.
+struct LostFiles {
+    bool log = false, err = false;
+    bool logKept = false, errKept = false;
+    bool any() const { return log || err; }
+};
 
 // A file at a name of the pair is known by at most this many of its
 // first bytes, so that one of any size, or one that keeps growing, is
@@ -237,6 +244,32 @@ bool standsAt(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+qint64 modifiedOf(const struct stat& st) {
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// A regular file as it was when it was read to tell whose it is: while
+// it is the same file (device and number) with the same size and
+// modification time, it is still the file that was read.
+struct Seen {
+    dev_t device = 0;
+    ino_t number = 0;
+    off_t size = -1;
+    qint64 modified = -1;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seenOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, modifiedOf(st)};
+}
+
+// The regular file at the name as it is now; nullopt when there is none.
+std::optional<Seen> seenAt(const QByteArray& name) {
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return seenOf(st);
+}
+
 // What is found at a name of the pair, looked at never through a link,
 // never waiting on what is no regular file and never reading more of a
 // regular file than its contents call for.
@@ -278,11 +311,20 @@ std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& f
 }
 
 // The SHA-256, in hexadecimal, of the first `count` bytes of an open file
-// (of fewer when it ends before); nullopt when a read fails.
-std::optional<QByteArray> digestOf(int fd, qint64 count) {
+// (of fewer when it ends before); nullopt when a read fails. With
+// `watched`, the reading stops as soon as the file is no longer as it was
+// then, and `changed` says so: a file that changes while it is read is
+// not the one it was.
+std::optional<QByteArray> digestOf(int fd, qint64 count, const Seen* watched = nullptr,
+                                   bool* changed = nullptr) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     std::vector<char> buffer(64 * 1024);
     for (qint64 done = 0; done < count;) {
+        struct stat now;
+        if (watched && (::fstat(fd, &now) != 0 || !(seenOf(now) == *watched))) {
+            *changed = true;
+            return std::nullopt;
+        }
         const ssize_t n =
             ::pread(fd, buffer.data(), std::min<qint64>(buffer.size(), count - done), done);
         if (n < 0 && errno == EINTR) continue;
@@ -292,10 +334,6 @@ std::optional<QByteArray> digestOf(int fd, qint64 count) {
         done += n;
     }
     return hash.result().toHex();
-}
-
-qint64 modifiedOf(const struct stat& st) {
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 // What stands at the name, a regular file known by its size, its
@@ -312,23 +350,40 @@ Found foundAt(const QString& path) {
     return {Found::File, {st.st_size, *digest, modifiedOf(st)}, {}};
 }
 
-// Whether the regular file at the name holds `c`; it is read only when its
-// size (and, for a file known partly, its modification time) is `c`'s, and
-// then no further than `c` was.
-enum class Match { Yes, No, Unreadable };
-Match matchAt(const QString& path, const Contents& c) {
+// Whether the regular file at the name holds `c`, and the file as it was
+// read. It is read only when its size is `c`'s, and then no further than
+// `c` was; one that changes while it is read does not hold `c`. A file
+// known partly whose first bytes are `c`'s but whose modification time is
+// another cannot be told (Unsure): a copy that did not keep the time, or
+// an edit past the part read.
+enum class Match { Yes, No, Unreadable, Unsure };
+struct Matched {
+    Match match = Match::No;
+    Seen seen;  // the file read, for Yes and Unsure
+};
+using CheckHook = std::function<void(FileCheck, const QString&)>;
+Matched matchAt(const QString& path, const Contents& c, const CheckHook& hook) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     if (!c.known() || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size != c.size || (c.partial() && modifiedOf(st) != c.modified))
-        return Match::No;
+        st.st_size != c.size)
+        return {};
     Found found;
     const std::optional<int> fd = openRegular(name, st, found);
-    if (!fd) return found.kind == Found::Unreadable ? Match::Unreadable : Match::No;
-    const std::optional<QByteArray> digest = digestOf(*fd, c.partial() ? kDigestBound : c.size);
+    if (!fd) return {found.kind == Found::Unreadable ? Match::Unreadable : Match::No, {}};
+    const Seen seen = seenOf(st);
+    if (hook) hook(FileCheck::Opened, path);
+    bool changed = seen.size != c.size;
+    std::optional<QByteArray> digest;
+    if (!changed) digest = digestOf(*fd, c.partial() ? kDigestBound : c.size, &seen, &changed);
+    struct stat after;
+    changed = changed || ::fstat(*fd, &after) != 0 || !(seenOf(after) == seen);
     ::close(*fd);
-    if (!digest) return Match::Unreadable;
-    return *digest == c.sha256 ? Match::Yes : Match::No;
+    if (hook) hook(FileCheck::Read, path);
+    if (changed) return {};
+    if (!digest) return {Match::Unreadable, {}};
+    if (*digest != c.sha256) return {};
+    return {c.partial() && seen.modified != c.modified ? Match::Unsure : Match::Yes, seen};
 }
 
 // The device and file number of a regular file at the name (empty when
@@ -342,13 +397,20 @@ QString fileIdentity(const QString& path) {
            QString::number(static_cast<qulonglong>(st.st_ino));
 }
 
+// Moves a file to a name where nothing stands; false with errno when it
+// cannot (a file there, or a file system that cannot promise it).
+bool moveToFreeName(const QByteArray& from, const QByteArray& to) {
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+}
+
 // Writes the rejects of a run beside the pair and puts them in place once
-// the run has committed. The first reject checks that the pair can be
-// replaced.
+// the run has committed. What stands at the pair's names is learned before
+// the run and stops it only when it must write the pair.
 class RejectPair {
 public:
-    RejectPair(const QString& logPath, const QString& errPath)
-        : logShown_(logPath),
+    RejectPair(const QString& logPath, const QString& errPath, const ImportRequest& rq)
+        : rq_(rq),
+          logShown_(logPath),
           errShown_(errPath),
           logPath_(platform::nativePath(logPath)),
           errPath_(platform::nativePath(errPath)) {}
@@ -362,28 +424,26 @@ public:
     bool started() const { return started_; }
 
     // What stands aside belongs to no committed run: a run killed before
-    // its commit left it.
+    // its commit left it. Only a regular file is such a leftover: a link,
+    // a FIFO or a folder there is no file of the run's and stays, and it
+    // stops the next run that must write the pair.
     void removeLeftovers() const {
-        for (const QString& target : {logPath_, errPath_}) QFile::remove(aside(target));
+        for (const QString& target : {logPath_, errPath_}) {
+            const QByteArray name = QFile::encodeName(aside(target));
+            if (seenAt(name)) ::unlink(name.constData());
+        }
     }
 
     // Learns what stands at the pair's names before the run writes
     // anything (and so before it holds the database): a regular file at the
     // .Log and at the .Err is known by its size, its modification time and
-    // the digest of its first bytes. False, with the message that names
-    // it, when something other than a regular file stands at a name of the
-    // pair, or a file there cannot be read: it is never taken for none.
-    bool survey(PairFailure& f) {
-        for (const QString& target : {logPath_, errPath_})
-            for (const QString& name : {target, aside(target)})
-                if (blocked(name, f)) return false;
-        for (const QString& target : {logPath_, errPath_}) {
-            const Found found = foundAt(target);
-            if (found.kind == Found::Other) return refuse(target, found.what, f);
-            if (found.kind == Found::Unreadable) return unreadable(target, f);
-            (target == logPath_ ? earlierLog_ : earlierErr_) = found.contents;
-        }
-        return true;
+    // the digest of its first bytes. What would stop the pair (something
+    // other than a regular file at a name of the pair, a file there that
+    // cannot be read, a folder that cannot be searched) stops the run only
+    // at its first reject: a run that rejects nothing writes nothing there.
+    void survey() {
+        PairFailure f;
+        if (!learn(f)) stopped_ = f;
     }
 
     // The note of the pair written aside, committed with the rows: with
@@ -400,6 +460,12 @@ public:
     // False with the reason when a file cannot be written.
     bool write(const QByteArray& logLine, const QString& errText, PairFailure& f) {
         if (!started_) {
+            // What stood in the pair's way when its names were learned
+            // stops it now that it must be written.
+            if (stopped_) {
+                f = *stopped_;
+                return false;
+            }
             // Only a regular file at a name is replaced: a link, a folder or
             // a FIFO there is refused, never followed or waited on.
             for (const QString& target : {logPath_, errPath_}) {
@@ -453,26 +519,33 @@ public:
     // file of the pair lost while it waited takes the earlier file of its
     // name away before the other one is put in place, so that the pair on
     // disk never mixes two runs and an earlier pair never stands for the
-    // committed one; `lost` says which. A file at that name that is
-    // neither (one the user edited or saved anew) is kept, and nothing is
-    // called lost for it. A note of an earlier version does not say what
-    // stood at the names before: whatever is not the pair's is taken for
-    // the earlier file, as that version did; one of an older version knows
-    // only the .Log, by the device and file number it had aside (and when
-    // it does not know even that, the .Log is taken as put in place). A
-    // file that must be read to tell and cannot be is neither taken away
-    // nor passed over: it stops the pair there, named.
-    bool place(PairFailure& f, LostFile& lost, const PendingNote& note,
+    // committed one; `lost` says which. The earlier file goes only while it
+    // is still the file that was read (it is looked at again once moved out
+    // of the way): one that changed meanwhile is the user's, kept whole. A
+    // file at that name that is neither (one the user edited or saved
+    // anew) is kept, and nothing is called lost for it; one that cannot be
+    // told from the earlier file (a large file with its first bytes but
+    // another time) is kept too, and named as not belonging to the pair. A
+    // note of an earlier version does not say what stood at the names
+    // before: whatever is not the pair's is taken for the earlier file, as
+    // that version did; one of an older version knows only the .Log, by
+    // the device and file number it had aside (and when it does not know
+    // even that, the .Log is taken as put in place). A file that must be
+    // read to tell and cannot be is neither taken away nor passed over: it
+    // stops the pair there, named.
+    bool place(PairFailure& f, LostFiles& lost, const PendingNote& note,
                const std::function<void()>& logPlaced = {}) const {
-        lost = LostFile::None;
+        lost = {};
+        if (unreachable(f)) return false;
+        putBackHeld();
         for (const QString& target : {logPath_, errPath_}) {
             const QString name = aside(target);
             if (blocked(name, f)) return false;
             const Contents& held = target == logPath_ ? note.log : note.err;
             if (!held.known() || !standsAt(name)) continue;
-            const Match m = matchAt(name, held);
+            const Match m = matchAt(name, held, rq_.checking).match;
             if (m == Match::Unreadable) return unreadable(name, f);
-            if (m == Match::No)
+            if (m != Match::Yes)
                 return refuse(name,
                               QStringLiteral("un archivo que no es el que escribió la última "
                                              "importación"),
@@ -485,25 +558,24 @@ public:
         Gone log, err;
         if (!logAside) {
             if (!note.log.known())
-                log = Gone::taking(errAside && !note.logFile.isEmpty() &&
-                                   fileIdentity(logPath_) != note.logFile);
+                log = taking(logPath_, errAside && !note.logFile.isEmpty() &&
+                                           fileIdentity(logPath_) != note.logFile);
             else if (!gone(logPath_, note.log, note.earlierLog, log, f))
                 return false;
         }
         if (!errAside) {
             if (!note.err.known())
-                err = Gone::taking(logAside);
+                err = taking(errPath_, logAside);
             else if (!gone(errPath_, note.err, note.earlierErr, err, f))
                 return false;
         }
-        lost = log.lost && err.lost ? LostFile::Both
-               : log.lost           ? LostFile::Log
-               : err.lost           ? LostFile::Err
-                                    : LostFile::None;
-        for (const auto& [earlier, g] : {std::pair{&logPath_, log}, {&errPath_, err}})
-            if (g.takeEarlier && ::unlink(QFile::encodeName(*earlier).constData()) != 0 &&
-                errno != ENOENT)
-                return fail(70, f);
+        for (const auto& [earlier, g] : {std::pair{&logPath_, &log}, {&errPath_, &err}}) {
+            if (!g->takeEarlier) continue;
+            const Taken taken = takeAway(*earlier, g->seen);
+            if (taken == Taken::Failed) return fail(70, f);
+            if (taken == Taken::Changed) *g = {};
+        }
+        lost = {log.lost, err.lost, log.kept, err.kept};
         for (const QString& target : {logPath_, errPath_}) {
             if (std::rename(QFile::encodeName(aside(target)).constData(),
                             QFile::encodeName(target).constData()) != 0 &&
@@ -516,58 +588,158 @@ public:
 
     // The message after a waiting pair was put in place without one or
     // both of its files.
-    QString lostText(LostFile lost) const {
-        if (lost == LostFile::Both)
+    QString lostText(const LostFiles& lost) const {
+        if (!lost.logKept && !lost.errKept) {
+            if (lost.log && lost.err)
+                return QStringLiteral(
+                           "Se perdieron el Archivo Log y el archivo de errores de la última "
+                           "importación: no quedaron ni el Archivo Log ") +
+                       logShown_ + QStringLiteral(" ni el archivo de errores ") + errShown_ +
+                       QLatin1Char('.');
+            if (lost.log)
+                return QStringLiteral(
+                           "Se perdió el Archivo Log de la última importación: quedó solo su "
+                           "archivo de errores ") +
+                       errShown_ + QStringLiteral(", sin el Archivo Log ") + logShown_ +
+                       QLatin1Char('.');
             return QStringLiteral(
-                       "Se perdieron el Archivo Log y el archivo de errores de la última "
-                       "importación: no quedaron ni el Archivo Log ") +
-                   logShown_ + QStringLiteral(" ni el archivo de errores ") + errShown_ +
+                       "Se perdió el archivo de errores de la última importación: quedó solo "
+                       "su Archivo Log ") +
+                   logShown_ + QStringLiteral(", sin el archivo de errores ") + errShown_ +
                    QLatin1Char('.');
-        if (lost == LostFile::Log)
-            return QStringLiteral(
-                       "Se perdió el Archivo Log de la última importación: quedó solo su "
-                       "archivo de errores ") +
-                   errShown_ + QStringLiteral(", sin el Archivo Log ") + logShown_ +
-                   QLatin1Char('.');
-        return QStringLiteral(
-                   "Se perdió el archivo de errores de la última importación: quedó solo su "
-                   "Archivo Log ") +
-               logShown_ + QStringLiteral(", sin el archivo de errores ") + errShown_ +
-               QLatin1Char('.');
+        }
+        // A file kept at a lost one's name is named, and so is the file of
+        // the pair it stands beside.
+        QString text =
+            lost.log && lost.err ? QStringLiteral(
+                                       "Se perdieron el Archivo Log y el archivo de errores de la "
+                                       "última importación.")
+            : lost.log
+                ? QStringLiteral("Se perdió el Archivo Log de la última importación.")
+                : QStringLiteral("Se perdió el archivo de errores de la última importación.");
+        for (const bool log : {true, false}) {
+            if (!(log ? lost.logKept : lost.errKept)) continue;
+            const bool otherPlaced = log ? !lost.err : !lost.log;
+            text += QStringLiteral(" El archivo ") + (log ? logShown_ : errShown_) +
+                    QStringLiteral(
+                        " se conservó porque no se puede saber si es el de una importación "
+                        "anterior o uno suyo, pero no corresponde ") +
+                    (!otherPlaced ? QStringLiteral("a la última importación.")
+                     : log        ? QStringLiteral("al archivo de errores ") + errShown_ +
+                                 QStringLiteral(" de la última importación.")
+                           : QStringLiteral("al Archivo Log ") + logShown_ +
+                                 QStringLiteral(" de la última importación."));
+        }
+        return text;
     }
 
 private:
     // Where a file of the pair is written until the pair is put in place.
     static QString aside(const QString& target) { return target + QStringLiteral(".new"); }
+    // Where an earlier file of the pair is held while it is taken away.
+    static QString held(const QString& target) { return target + QStringLiteral(".del"); }
 
     // What became of a file of a waiting pair that is no longer aside.
     struct Gone {
         bool lost = false;         // it is nowhere
-        bool takeEarlier = false;  // and the file at its name goes with it
-        static Gone taking(bool lost) { return {lost, lost}; }
+        bool takeEarlier = false;  // and the file at its name goes with it,
+        std::optional<Seen> seen;  // while it is still this file
+        bool kept = false;         // or stays, as it cannot be told
     };
 
+    // Lost or not, as a note without what stood at the names says; when
+    // lost, the file now at its name goes with it.
+    static Gone taking(const QString& target, bool lost) {
+        return {lost, lost, lost ? seenAt(QFile::encodeName(target)) : std::nullopt, false};
+    }
+
     // The file at the name is the pair's (put in place), the earlier
-    // import's (taken away: the pair's was lost), nothing (lost), or the
-    // user's own (kept, nothing lost). False, with the message, when the
+    // import's (taken away: the pair's was lost), nothing (lost), the
+    // user's own (kept, nothing lost), or one that cannot be told from the
+    // earlier import's (kept, named). False, with the message, when the
     // file must be read to tell and cannot be.
     bool gone(const QString& target, const Contents& pair, const std::optional<Contents>& earlier,
               Gone& g, PairFailure& f) const {
         g = {};
-        Match m = matchAt(target, pair);
-        if (m == Match::No) {
+        Matched m = matchAt(target, pair, rq_.checking);
+        if (m.match == Match::No) {
             if (!earlier) {
-                g = Gone::taking(true);
+                g = taking(target, true);
                 return true;
             }
             if (!standsAt(target)) {
-                g = {true, false};
+                g.lost = true;
                 return true;
             }
-            m = matchAt(target, *earlier);
-            if (m == Match::Yes) g = Gone::taking(true);
+            m = matchAt(target, *earlier, rq_.checking);
+            if (m.match == Match::Yes) g = {true, true, m.seen, false};
+            if (m.match == Match::Unsure) g = {true, false, std::nullopt, true};
         }
-        return m != Match::Unreadable || unreadable(target, f);
+        return m.match != Match::Unreadable || unreadable(target, f);
+    }
+
+    // Takes away the file at the name as the earlier import's, only while
+    // it is still the file that was read (`seen`; none: nothing stood
+    // there). It is moved first to a name of the pair's own, where no
+    // other program looks for it, and looked at there, right before it
+    // goes; one that changed meanwhile is put back, kept whole. Where the
+    // file system cannot move it so, it is looked at in place.
+    enum class Taken { Yes, Changed, Failed };
+    Taken takeAway(const QString& target, const std::optional<Seen>& seen) const {
+        const QByteArray name = QFile::encodeName(target);
+        if (!seen) return standsAt(target) ? Taken::Changed : Taken::Yes;
+        const QByteArray hold = QFile::encodeName(held(target));
+        if (moveToFreeName(name, hold)) {
+            if (rq_.reached) rq_.reached(EndStep::EarlierAside);
+            const bool same = seenAt(hold) == seen;
+            if (same && (::unlink(hold.constData()) == 0 || errno == ENOENT)) return Taken::Yes;
+            // Put back when it changed or cannot be taken away; when a new
+            // file took the name meanwhile, this one stays where it is
+            // held, whole.
+            moveToFreeName(hold, name);
+            return same ? Taken::Failed : Taken::Changed;
+        }
+        if (errno == ENOENT) return Taken::Yes;
+        if (seenAt(name) != seen) return Taken::Changed;
+        return ::unlink(name.constData()) == 0 || errno == ENOENT ? Taken::Yes : Taken::Failed;
+    }
+
+    // An earlier file held by a taking away that was cut short goes back
+    // to its name, where it is told again.
+    void putBackHeld() const {
+        for (const QString& target : {logPath_, errPath_}) {
+            const QByteArray hold = QFile::encodeName(held(target));
+            if (seenAt(hold)) moveToFreeName(hold, QFile::encodeName(target));
+        }
+    }
+
+    // What stands at the pair's names (see survey); false with the message
+    // that names what stops the pair.
+    bool learn(PairFailure& f) {
+        if (unreachable(f)) return false;
+        for (const QString& target : {logPath_, errPath_})
+            for (const QString& name : {target, aside(target)})
+                if (blocked(name, f)) return false;
+        for (const QString& target : {logPath_, errPath_}) {
+            const Found found = foundAt(target);
+            if (found.kind == Found::Other) return refuse(target, found.what, f);
+            if (found.kind == Found::Unreadable) return unreadable(target, f);
+            (target == logPath_ ? earlierLog_ : earlierErr_) = found.contents;
+        }
+        return true;
+    }
+
+    // True, with the message naming it, when the folder of the pair cannot
+    // be searched: nothing at the pair's names can be learned or written.
+    bool unreachable(PairFailure& f) const {
+        struct stat st;
+        if (::lstat(QFile::encodeName(logPath_).constData(), &st) == 0 || errno != EACCES)
+            return false;
+        fail(70, f);
+        f.blocked = QStringLiteral("No se puede acceder a la carpeta ") +
+                    QFileInfo(logPath_).absolutePath() +
+                    QStringLiteral(". Permita el acceso a ella e intente nuevamente por favor.");
+        return true;
     }
 
     // True, with the message naming it, when something other than a regular
@@ -618,6 +790,7 @@ private:
         return false;
     }
 
+    const ImportRequest& rq_;
     QString logShown_, errShown_;
     QString logPath_, errPath_;
     QFile log_, err_;
@@ -625,8 +798,10 @@ private:
     QCryptographicHash logHash_{QCryptographicHash::Sha256};
     QCryptographicHash errHash_{QCryptographicHash::Sha256};
     qint64 logSize_ = 0, errSize_ = 0;
-    // What stood at the .Log and at the .Err before the run (survey).
+    // What stood at the .Log and at the .Err before the run (survey), and
+    // what stood in the pair's way then.
     Contents earlierLog_, earlierErr_;
+    std::optional<PairFailure> stopped_;
     bool started_ = false;
     bool committed_ = false;
 };
@@ -888,14 +1063,14 @@ std::optional<PendingNote> Run::pendingPair() {
 // Before anything else: a pair that a committed run left aside is put in
 // place (its rows are in the database); anything else aside is taken away.
 bool Run::settlePair() {
-    RejectPair pair(r_.paths.logFile, r_.paths.errFile);
+    RejectPair pair(r_.paths.logFile, r_.paths.errFile, rq_);
     const std::optional<PendingNote> note = pendingPair();
     if (!note) {
         pair.removeLeftovers();
         return true;
     }
     PairFailure f;
-    LostFile lost = LostFile::None;
+    LostFiles lost;
     if (!pair.place(f, lost, *note)) {
         rejectFailure(f);
         return false;
@@ -904,7 +1079,7 @@ bool Run::settlePair() {
     db_.exec(
         QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
         {r_.paths.baseName}, platform::ExecMode::FailOnError);
-    if (lost != LostFile::None) MsgBox(pair.lostText(lost), platform::vbExclamation, rq_.caption);
+    if (lost.any()) MsgBox(pair.lostText(lost), platform::vbExclamation, rq_.caption);
     return true;
 }
 
@@ -954,7 +1129,7 @@ bool Run::finish() {
     reached(EndStep::Committed);
     if (!pair_->started()) return true;
     pair_->committed();
-    LostFile lost = LostFile::None;
+    LostFiles lost;
     if (!pair_->place(f, lost, note, [this] { reached(EndStep::LogPlaced); })) {
         // It stays aside, and the next run puts it in place; the listing
         // would read the earlier .Err.
@@ -970,7 +1145,7 @@ bool Run::finish() {
         return true;
     }
     reached(EndStep::PairPlaced);
-    if (lost != LostFile::None) MsgBox(pair_->lostText(lost), platform::vbExclamation, rq_.caption);
+    if (lost.any()) MsgBox(pair_->lostText(lost), platform::vbExclamation, rq_.caption);
     try {
         db_.exec(
             QStringLiteral("DELETE FROM ") + kPendingPairs + QStringLiteral(" WHERE base_name = ?"),
@@ -1329,13 +1504,10 @@ ImportResult Run::go() {
 
         // What stands at the pair's names is learned before the line pass
         // takes the database; anything there that the pair could not
-        // replace, or that cannot be read, stops the run before any row.
-        pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile);
-        PairFailure f;
-        if (!pair_->survey(f)) {
-            rejectFailure(f);
-            return r_;
-        }
+        // replace, or that cannot be read, stops the run at its first
+        // reject, and no row of it stays.
+        pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile, rq_);
+        pair_->survey();
 
         // The line pass, one transaction.
         if (!reader_.open(path)) throw DbError(70, platform::genericErrorText(70));

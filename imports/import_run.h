@@ -38,8 +38,15 @@ struct ImportProgress {
 
 // The moments of a run's end between which the reject pair and the rows
 // could part: the pair written aside, the rows committed, the .Log put in
-// place, both put in place.
-enum class EndStep { PairAside, Committed, LogPlaced, PairPlaced };
+// place, both put in place; and, where a file of a waiting pair was lost,
+// the earlier file of its name moved aside to be taken away (at the run's
+// end or when the next run puts the pair in place).
+enum class EndStep { PairAside, Committed, LogPlaced, PairPlaced, EarlierAside };
+
+// The moments at which a run that must tell whose a file at a name of the
+// reject pair is has that file open: before it reads it, and once it has
+// read it, before it acts on what it read.
+enum class FileCheck { Opened, Read };
 
 struct ImportRequest {
     ImportKind kind = ImportKind::Percepciones;
@@ -56,6 +63,9 @@ struct ImportRequest {
     std::function<void()> closingWork;
     // Called at each step of the run's end (tests end the process there).
     std::function<void(EndStep)> reached;
+    // Called at each moment of a check of a file at the pair's names, with
+    // the file's name (tests change the file there).
+    std::function<void(FileCheck, const QString& file)> checking;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
     // What the field checks keep from line to line; a window passes its

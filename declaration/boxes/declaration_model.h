@@ -102,6 +102,13 @@ public:
     // The change handler of txtvalor run directly, even when no text
     // changed (as the load, the recomputation and the questions do).
     void txtvalor_Change(int n);
+    // Runs after the user's typing wrote box n (typeText).
+    std::function<void(int n)> onTyped;
+    // Every box as it stands (its text and look), and the boxes put back as
+    // they were: the window is told of each box that changes, and no change
+    // handler runs.
+    std::vector<Box> boxStates() const { return boxes_.all(); }
+    void restoreBoxes(const std::vector<Box>& saved);
 
     double Vale(int n) const;
     bool Vacio(int n) const;

@@ -146,6 +146,21 @@ void DeclarationModel::typeText(int n, const QString& text) {
     typedBox_ = n;
     setText(n, text);
     typedBox_ = 0;
+    if (onTyped) onTyped(n);
+}
+
+void DeclarationModel::restoreBoxes(const std::vector<Box>& saved) {
+    for (const Box& was : saved) {
+        Box& b = boxes_[was.number];
+        if (b.text == was.text && b.enabled == was.enabled && b.locked == was.locked &&
+            b.background == was.background && b.visible == was.visible &&
+            b.maxLength == was.maxLength && b.formatWaits == was.formatWaits &&
+            b.notStored == was.notStored)
+            continue;
+        b = was;
+        b.textChanged();
+        changed(was.number);
+    }
 }
 
 void DeclarationModel::formatTypedBoxes() {

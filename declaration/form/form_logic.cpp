@@ -27,6 +27,22 @@ QString maskOfPeriod(const QString& periodo) {
 
 namespace {
 
+// While it lives, every message box is answered with its default button
+// and not shown.
+class SilentMessages : public platform::MessageBoxes {
+public:
+    SilentMessages() : previous_(&platform::messages()) { platform::setMessages(this); }
+    ~SilentMessages() override { platform::setMessages(previous_); }
+    SilentMessages(const SilentMessages&) = delete;
+    SilentMessages& operator=(const SilentMessages&) = delete;
+    int show(const QString&, int style, const QString&) override {
+        return platform::msgDefaultResult(style);
+    }
+
+private:
+    platform::MessageBoxes* previous_;
+};
+
 // A factor of box 125: a row not in force (an empty text) keeps 0.
 double factor(int tipo) {
     const auto v = vb::CDbl(LimiteVigente(tipo));
@@ -66,6 +82,7 @@ FormLogic::FormLogic(DeclarationModel& model, platform::Database* db, FormPort* 
     m_.controls.setVisible(QStringLiteral("lblNum(64)"), false);
     m_.controls.onTextChange[QStringLiteral("MkePeriodo")] = [this] { MkePeriodo_Change(); };
     m_.controls.onTextChange[QStringLiteral("TxtRazon")] = [this] { TxtRazon_Change(); };
+    m_.onTyped = [this](int n) { noteTyped(n); };
     // The end of a save sets the scroll bar through the control table: the
     // bar the window shows follows it.
     auto scrollFromTable = [this](const QString& name, int& member) {
@@ -213,6 +230,8 @@ bool FormLogic::Form_Load() {
         });
         s.bCargando = false;
         rulesExisting();
+        if (!gbHistorico && persistence.computeAgainAfterAnswers)
+            persistence.computeAgainAfterAnswers();
     }
     rulesEveryMode();
     loaded_ = true;
@@ -581,7 +600,9 @@ void FormLogic::MkePeriodo_Change() {
     const QString text = c.text(QStringLiteral("MkePeriodo"));
     bool accepted = false;
     if (!text.contains(QLatin1Char('_')) && text.trimmed().size() == 7) {
-        MoverPosInicial();
+        // A new declaration's debt section returns to its first layout once
+        // the new period is set (below): its rows depend on that period.
+        if (giModo != 1) MoverPosInicial();
         const QString per = periodOfMask(text);
         if (giModo != 2) {
             Utilitario fallback;
@@ -615,9 +636,11 @@ void FormLogic::MkePeriodo_Change() {
                     port_->focusControl(Control::MkePeriodo);
                 return;
             }
+            startAsNew();
             gsPeriodo = per;
             gsRuc = ruc;
             statusPanels().setPanel(StatusPanel::Periodo, text);
+            MoverPosInicial();
             CargarTasas();
             m_.state.dFactorMax125 = factor(2);
             m_.state.dFactorMin125 = factor(1);
@@ -637,7 +660,14 @@ void FormLogic::MkePeriodo_Change() {
         accepted = giModo == 1;
     }
     tableC(gsPeriodo);
-    if (accepted) asReopened();
+    if (accepted) {
+        asReopened();
+        // The taxpayer's agreement rates, where it has them, are the rates
+        // in force from here on, whether or not the field is left.
+        applyAgreement(m_.CargarConvenio());
+        replayUserInput();
+        laidOutFor_ = gsRuc + gsPeriodo;
+    }
     m_.state.bModificado = true;
 }
 
@@ -651,13 +681,127 @@ void FormLogic::asReopened() {
     rulesOfPeriod(false);
 }
 
+// Each period accepted lays its window out from what the new declaration
+// held before its first period was accepted, not from the window of the
+// period typed before: the boxes (nothing computed before survives), the
+// answers, the other controls, the debt section's scroll bars and the
+// values the answers and the coefficients set. The identification fields
+// keep what they show.
+void FormLogic::startAsNew() {
+    FormState& s = m_.state;
+    if (!start_) {
+        start_ = StartState{.boxes = m_.boxStates(),
+                            .answers = m_.answers,
+                            .state = s,
+                            .controls = m_.controls.states(),
+                            .payment = m_.FormaDePagoMXR,
+                            .igvJusto = m_.frmIgvJusto,
+                            .location = m_.location,
+                            .tasaVen = m_.TxtTasaVen,
+                            .tasaCom = m_.txtTasaCom,
+                            .hScroll = hScroll,
+                            .vsValue = vsValue,
+                            .vsMax = vsMax,
+                            .zona = gyZona,
+                            .actividad = gsActividad,
+                            .coefIgv = gsCoefIgv,
+                            .coefRenta = gdCoefRenta,
+                            .impuestoDet = gdImpuestoDet,
+                            .ingresoNeto = gdIngresoNeto};
+        // What was given before that is part of the start itself.
+        clicks_.clear();
+        ticks_.clear();
+        typed_.clear();
+        return;
+    }
+    const StartState& st = *start_;
+    m_.restoreBoxes(st.boxes);
+    m_.answers.takeValues(st.answers);
+    const int workers = s.iTrabajadores;  // the workers' list is not the period's
+    s = st.state;
+    s.iTrabajadores = workers;
+    m_.controls.restore(st.controls, {QStringLiteral("CmbRuc"), QStringLiteral("TxtNumRuc"),
+                                      QStringLiteral("TxtRazon"), QStringLiteral("MkePeriodo")});
+    m_.FormaDePagoMXR = st.payment;
+    m_.frmIgvJusto = st.igvJusto;
+    m_.location = st.location;
+    m_.TxtTasaVen = st.tasaVen;
+    m_.txtTasaCom = st.tasaCom;
+    hScroll = st.hScroll;
+    vsValue = st.vsValue;
+    vsMax = st.vsMax;
+    publishState();
+    gyZona = st.zona;
+    gsActividad = st.actividad;
+    gsCoefIgv = st.coefIgv;
+    gdCoefRenta = st.coefRenta;
+    gdImpuestoDet = st.impuestoDet;
+    gdIngresoNeto = st.ingresoNeto;
+}
+
+// What the user gave the declaration, given again to the window of the
+// period just laid out, where that window takes it: the answers as clicks,
+// then the amounts typed into boxes it leaves open. An answer or amount
+// the window does not take stays noted for the next period typed.
+// The user saw the questions' messages when giving the answers: given
+// again, an answer says nothing, and one the period refuses stays noted
+// without a word (passing through 08/2010 on the way from 03/2020 to
+// 08/2017 does not refuse the MYPE regime again).
+void FormLogic::replayUserInput() {
+    Answers& a = m_.answers;
+    {
+        SilentMessages silent;
+        for (const auto& [group, index] : clicks_) {
+            const bool open =
+                optionTakesClick ? optionTakesClick(*group, index) : group->enabled(index);
+            if (open) group->choose(index);
+        }
+        for (const auto& [index, ticked] : ticks_)
+            if (a.chkConcepto.enabled(index) &&
+                m_.controls.get(controlName("chkConcepto", index)).enabled)
+                a.chkConcepto.setTicked(index, ticked);
+    }
+    m_.markBoxesNotStored();
+    for (const auto& [n, text] : typed_) {
+        const Box& b = m_.box(n);
+        if (b.visible && b.enabled && !b.locked && !b.notStored) m_.setText(n, text);
+    }
+}
+
+void FormLogic::optionClicked(OptionGroup& group, int index) {
+    group.choose(index);
+    // A click the question refused leaves the answer given before.
+    if (!group.is(index)) return;
+    std::erase_if(clicks_, [&group](const auto& c) { return c.first == &group; });
+    clicks_.emplace_back(&group, index);
+}
+
+void FormLogic::conceptClicked(int index, bool ticked) {
+    Answers& a = m_.answers;
+    a.chkConcepto.setTicked(index, ticked);
+    if (a.chkConcepto.ticked(index) != ticked) return;
+    std::erase_if(ticks_, [index](const auto& t) { return t.first == index; });
+    ticks_.emplace_back(index, ticked);
+}
+
+void FormLogic::noteTyped(int n) {
+    std::erase_if(typed_, [n](const auto& t) { return t.first == n; });
+    typed_.emplace_back(n, m_.text(n));
+}
+
 void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {
     if (keyAscii == 13) port_->focusControl(Control::NextField);
     m_.state.bModificado = true;
 }
 
 void FormLogic::MkePeriodo_LostFocus() {
-    MkePeriodo_Change();
+    // The period's window is laid out as the period is typed: leaving the
+    // field with the taxpayer and period it was laid out for lays out
+    // nothing again, so a click into the field and out changes nothing.
+    const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
+    const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
+    if (giModo != 1 || laidOutFor_.isEmpty() || ruc + periodOfMask(text) != laidOutFor_)
+        MkePeriodo_Change();
     CargarTasas();
     applyAgreement(m_.CargarConvenio());
 }
@@ -676,7 +820,9 @@ void FormLogic::applyAgreement(const QString& text) {
     m_.state.bConvenio = true;
     m_.setTasaVenText(vb::Format(text.mid(0, 7), QStringLiteral("##.#0")));
     m_.setTasaComText(vb::Format(text.mid(8, 7), QStringLiteral("##.#0")));
+    // Both rates in force, also when the fields held these rates already.
     m_.TxtTasaVen_Change();
+    m_.txtTasaCom_Change();
     c.setEnabled(tabName("SSTab2", 0), true);
     c.setVisible(tabName("SSTab2", 0), true);
     m_.state.agreementTabEnabled = true;

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "declaration/boxes/declaration_model.h"
@@ -68,6 +71,9 @@ struct PersistenceCalls {
     // What the restore of the stored answers would run for the answers the
     // form holds now (DeclarationStore::replayAnswers).
     std::function<void()> replayAnswers;
+    // A saved declaration's amounts computed again once its answers are
+    // restored (DeclarationStore::computeAgainAfterAnswers).
+    std::function<void()> computeAgainAfterAnswers;
     // The end of a saved declaration's load
     // (DeclarationStore::settleStoredAmounts): the boxes a notice of the
     // load named already, and those its rules of the period emptied.
@@ -110,6 +116,14 @@ public:
     void MkePeriodo_Change();
     void MkePeriodo_KeyPress(int& keyAscii);
     void MkePeriodo_LostFocus();
+    // A user's click on an option, and on a rectified concept's tick box:
+    // the answer is given as a click gives it, and a new declaration keeps
+    // it for the window of each period typed next.
+    void optionClicked(OptionGroup& group, int index);
+    void conceptClicked(int index, bool ticked);
+    // Whether the user can click the option in the window as it stands
+    // (the window tells; without one, whether the option is open).
+    std::function<bool(const OptionGroup&, int)> optionTakesClick;
     void CmbRuc_Click();
     void CmbRuc_KeyDown(int& keyCode, int shift);
     void TxtRazon_Change();
@@ -188,6 +202,9 @@ private:
     void versionNotices();
     void asReopened();
     void applyAgreement(const QString& text);
+    void startAsNew();
+    void replayUserInput();
+    void noteTyped(int n);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();
@@ -215,6 +232,38 @@ private:
     // The boxes the load's rules of the period and the answers close and
     // empty (a stored amount there goes, named by its cause).
     QSet<int> emptiedByRules_;
+
+    // A new declaration before its first period was accepted: what every
+    // period entry lays its period's window out from.
+    struct StartState {
+        std::vector<Box> boxes;
+        Answers answers;
+        FormState state;
+        std::map<QString, ControlState> controls;
+        PaymentForm payment;
+        IgvJustoFrame igvJusto;
+        LocationLabels location;
+        RateField tasaVen;
+        RateField tasaCom;
+        int hScroll;
+        int vsValue;
+        int vsMax;
+        int zona;
+        QString actividad;
+        QString coefIgv;
+        double coefRenta;
+        double impuestoDet;
+        double ingresoNeto;
+    };
+    std::optional<StartState> start_;
+    // What the user gave the new declaration since then, in the order given
+    // last: the options clicked, the concepts ticked and the boxes typed
+    // (each with what the typing left in it).
+    std::vector<std::pair<OptionGroup*, int>> clicks_;
+    std::vector<std::pair<int, bool>> ticks_;
+    std::vector<std::pair<int, QString>> typed_;
+    // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
+    QString laidOutFor_;
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).

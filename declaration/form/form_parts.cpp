@@ -36,6 +36,7 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.cmdValidar_Click = [s] { s->cmdValidar_Click(); };
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
         p.replayAnswers = [s] { s->replayAnswers(); };
+        p.computeAgainAfterAnswers = [s] { s->computeAgainAfterAnswers(); };
         p.settleStoredAmounts = [s](const QSet<int>& told, const QSet<int>& byRules) {
             s->settleStoredAmounts(told, byRules);
         };

@@ -528,17 +528,14 @@ void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written
     }
 }
 
-// A saved declaration whose rows the opened form shows otherwise: boxes its
-// answers or the rules of its period close and empty, boxes that show
-// their voucher list's total (171, 179, 326 answered "Si") over another
-// amount, rows the load passes over or the save skips, and boxes the
-// opening computes again. The boxes computed from a box the opening
-// emptied or gave its list's total are computed again first, as the answer
-// or the typing would compute them. The user is told which stored amounts
-// change and why before the form shows; the rows stay until the
-// declaration is saved.
-void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
-                                           const QSet<int>& emptiedByRules) {
+// The answers restored, the rules of the answers run and the lists'
+// totals written: the boxes computed from a box the answers emptied, the
+// read dropped or a list's total replaced are computed again, as the answer
+// or the typing would compute them. The rules of the period then run on
+// the declaration as a second opening would read it (box 100's chain
+// among them, from a proportion these computations wrote), so that the
+// opening ends where the next one starts.
+void DeclarationStore::computeAgainAfterAnswers() {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
     auto stored = [&](int n) { return amount(storedRows_.value(n)); };
     // The boxes the opening emptied, and those it gave their list's total
@@ -555,27 +552,62 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
     QSet<int> emptyBefore;
     for (int n : closedByAnswers_)
         if (model_.Vacio(n)) emptyBefore.insert(n);
-    const QString coefficient = model_.text(173);
+    const QString payment = model_.text(302);
     for (int n : rewritten) model_.txtvalor_Change(n);
     // What those computations wrote into a box an answer keeps closed and
-    // empty goes again, as the answer's own closing would leave it.
+    // empty goes again, as the answer's own closing would leave it (its
+    // own stored amount among them: a second opening reads none there).
     QList<int> reclosed(emptyBefore.begin(), emptyBefore.end());
     std::sort(reclosed.begin(), reclosed.end());
     for (int pass = 0; pass < 3; ++pass) {
         bool any = false;
         for (int n : reclosed) {
-            if (model_.Vacio(n) || !model_.box(n).locked || rewritten.contains(n)) continue;
+            if (model_.Vacio(n) || !model_.box(n).locked) continue;
             model_.setText(n, QString());
             any = true;
         }
         if (!any) break;
     }
-    // The proportion the computations wrote (box 173) is what the load
-    // computes box 100's chain from.
-    if (model_.text(173) != coefficient && !model_.Vacio(173)) {
-        model_.txtvalor_Change(100);
-        gsCoefIgv = model_.text(173);
-    }
+    // The load writes box 302 from the rows of 312 and 331, the last one
+    // read; the computations write it from 312 (box 301's chain) or from
+    // 331 (a change of 312 or 331). Where they wrote it, or the opening
+    // emptied 312 or 331, 302 is written again as the next opening will
+    // read it.
+    if (model_.text(302) == payment && !rewritten.contains(312) && !rewritten.contains(331)) return;
+    std::optional<double> loaded;
+    for (int n : {312, 331})
+        if (const auto& v = model_.box(n).numeric()) loaded = *v;
+    if (!loaded) return;
+    const QString plain = platform::valueText(*loaded);
+    if (model_.formaText(302, plain) == model_.text(302)) return;
+    model_.setText(302, plain);
+    model_.Forma(302);
+}
+
+// Boxes of the income-tax debt whose place the period's layout gives to
+// the other one: box 318 outside the months of the Ley 27804 credit, box
+// 328 before the temporary tax on net assets.
+bool DeclarationStore::periodHides(int n) const {
+    return (n == 318 || n == 328) && !model_.box(n).visible;
+}
+
+// A saved declaration whose rows the opened form shows otherwise: boxes its
+// answers or the rules of its period close and empty, boxes the period
+// hides, boxes that show their voucher list's total (171, 179, 326 answered
+// "Si") over another amount, rows the load passes over or the save skips,
+// and boxes the opening computes again. A box the period hides holds
+// nothing: an amount there could be neither seen nor removed, and the
+// boxes computed from it follow. The user is told which stored amounts
+// change and why before the form shows; the rows stay until the
+// declaration is saved.
+void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
+                                           const QSet<int>& emptiedByRules) {
+    auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
+    for (int n : {318, 328})
+        if (periodHides(n) && !model_.Vacio(n)) model_.setText(n, QString());
+    // The coefficient box 301's chain wrote ("0" into an empty box 380)
+    // shows as the load shows its row.
+    if (model_.box(380).numeric()) model_.Forma(380);
 
     QSet<int> byRules = emptiedByRules;
     byRules += droppedAtRead_;
@@ -604,6 +636,8 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
             replaced << named + QStringLiteral("; ") +
                             (empty ? QStringLiteral("su lista de comprobantes está vacía")
                                    : QStringLiteral("total de su lista de comprobantes: ") + shown);
+        } else if (empty && periodHides(n)) {
+            unused << named;
         } else if (empty && byRules.contains(n)) {
             byPeriod << named;
         } else if (empty && emptiedByAnswers_.contains(n)) {
@@ -719,6 +753,10 @@ void DeclarationStore::loadPseudoBox(int box, const QString& v) {
             const bool convenio = v == QStringLiteral("1");
             const QString tab = tabName("SSTab2", 0);
             model_.state.bConvenio = convenio;
+            // The sales rate read before (box 040) is the one in force, as
+            // the purchase rate (041) is already: the boxes are computed at
+            // the rates the declaration holds.
+            if (convenio) model_.TxtTasaVen_Change();
             model_.state.agreementTabEnabled = convenio;
             model_.controls.setEnabled(tab, convenio);
             model_.controls.setVisible(tab, convenio);

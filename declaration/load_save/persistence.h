@@ -109,11 +109,17 @@ public:
     // shown once, the boxes keep the state they had and false is returned;
     // bCargando is cleared in every case.
     bool CargarCasillas();
-    // The end of the load of a saved declaration, once the answers and the
-    // rules of the period have closed what they close: the boxes computed
-    // from a box the opening emptied or gave its list's total are computed
-    // again, and one message names every stored row the form shows
-    // otherwise or the save will not keep, by its cause. Boxes in
+    // Once the answers of a saved declaration are restored and the rules of
+    // the answers have run: the boxes computed from a box the answers
+    // emptied, the read dropped or a list's total replaced are computed
+    // again, what that writes into a box an answer keeps closed goes again,
+    // and box 302 takes the payment on account as the load writes it, so
+    // that the rules of the period run on what a second opening would read.
+    void computeAgainAfterAnswers();
+    // The end of the load of a saved declaration, once the rules of the
+    // period have closed what they close: the boxes the period hides (318,
+    // 328) are emptied, and one message names every stored row the form
+    // shows otherwise or the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
     void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules);
@@ -187,6 +193,7 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
+    bool periodHides(int n) const;
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();

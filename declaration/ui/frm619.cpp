@@ -367,6 +367,9 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
         cmbRuc_->setCurrentIndex(-1);
     };
     logic_->workersChanged = [this] { refreshWorkers(); };
+    logic_->optionTakesClick = [this](const OptionGroup& g, int index) {
+        return optionTakesClick(g, index);
+    };
     logic_->closeForm = [this] {
         unloaded_ = true;
         logic_->Form_Unload();
@@ -520,7 +523,7 @@ QRadioButton* Frm619::option(OptionGroup& group, const char* array, int index,
     r->setAutoExclusive(false);
     connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
         const int before = g->chosen();
-        g->choose(index);
+        logic_->optionClicked(*g, index);
         // A changed answer is a change of the declaration, whatever its
         // handler wrote.
         if (g->chosen() != before) model_->state.bModificado = true;
@@ -633,7 +636,7 @@ QWidget* Frm619::buildIdentification() {
         chkConcepto_[i] = named(new QCheckBox(concepto), controlName("chkConcepto", i));
         connect(chkConcepto_[i], &QCheckBox::clicked, this, [this, i](bool on) {
             const bool before = model_->answers.chkConcepto.ticked(i);
-            model_->answers.chkConcepto.setTicked(i, on);
+            logic_->conceptClicked(i, on);
             if (model_->answers.chkConcepto.ticked(i) != before) model_->state.bModificado = true;
             afterUserAction();
         });
@@ -1765,6 +1768,26 @@ QString Frm619::showModal(ModalWindow window, int casIndice) {
 
 QWidget* Frm619::listPlace(const QString& name) const {
     return places_.value(name);
+}
+
+// Whether a user could click the option as the model stands now (the
+// widgets follow it only after the action): the option is open, and it,
+// every frame around it and its tab are shown and open.
+bool Frm619::optionTakesClick(const OptionGroup& group, int index) const {
+    if (!group.enabled(index)) return false;
+    const QList<QRadioButton*> buttons = options(group);
+    const int i = index - group.first();
+    if (i < 0 || i >= buttons.size() || !buttons.at(i)) return false;
+    const ControlStates& c = model_->controls;
+    for (QWidget* w = buttons.at(i); w && w != this; w = w->parentWidget()) {
+        if (controls_.value(w->objectName()) == w) {
+            const ControlState& s = c.get(w->objectName());
+            if (!s.visible || !s.enabled) return false;
+        }
+        const int tab = tab1_->indexOf(w);
+        if (tab >= 0 && !c.get(tabName("SSTab1", tab)).enabled) return false;
+    }
+    return true;
 }
 
 QList<QRadioButton*> Frm619::options(const OptionGroup& group) const {

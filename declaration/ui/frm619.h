@@ -86,6 +86,7 @@ public:
     QScrollBar* hScroll1() const { return hScroll1_; }
     QScrollBar* vsVertical() const { return vsVertical_; }
     QList<QRadioButton*> options(const OptionGroup& group) const;
+    bool optionTakesClick(const OptionGroup& group, int index) const;
 
     // ---- FormPort ----------------------------------------------------------------
     void focusBox(int box) override;

@@ -3,6 +3,7 @@
 // refusals of the shape pass and the runs that end early.
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -81,6 +82,18 @@ void copyTree(const QString& from, const QString& to) {
         else
             ASSERT_TRUE(QFile::copy(e.filePath(), target)) << e.filePath().toStdString();
     }
+}
+
+// What a file holds; "<missing>" when it cannot be read.
+QByteArray contentsOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// True when anything at all stands at the name, a dangling link included.
+bool standsAt(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 const QString kFieldCount =
@@ -587,62 +600,6 @@ TEST_F(FullDiskRuns, ASmallFileSystemFilledUpEndsTheRunWithItsBox) {
     expectFullDiskFailure([&] { fs.fill(); }, [&] { fs.free(); });
 }
 
-// Only a regular file is replaced by the pair: a link, a FIFO or a folder
-// at the .Log or the .Err stops the run before any row, at once, touching
-// nothing outside, with a message that names it and what stands there.
-// What stands where the pair is written aside is a leftover, taken away
-// (never followed) before the run writes; a folder there, which is not
-// taken away, stops the run the same way.
-TEST_F(FailedRuns, LinksAndFifosAtThePairAreRefusedWithoutWaiting) {
-    using testsupport::Planted;
-    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
-    const struct {
-        QString name;
-        bool aside;
-    } names[] = {
-        {logPath(), false},
-        {errPath(), false},
-        {logPath() + QStringLiteral(".new"), true},
-        {errPath() + QStringLiteral(".new"), true},
-    };
-    for (const auto& n : names) {
-        for (const Planted::Kind kind : {Planted::Link, Planted::Fifo, Planted::Folder}) {
-            SCOPED_TRACE(n.name.toStdString() + " " + Planted::kindName(kind));
-            const QString path = platform::nativePath(n.name);
-            for (const auto& other : names) QFile::remove(platform::nativePath(other.name));
-            Planted planted(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
-            ASSERT_TRUE(planted.planted());
-            boxes_.clear();
-            writeImport(ImportKind::Percepciones, lines);
-            const ImportResult r = run(ImportKind::Percepciones);
-            planted.writerDone();
-            EXPECT_FALSE(planted.writerWaited());
-            EXPECT_TRUE(planted.victimUntouched());
-            if (!n.aside || kind == Planted::Folder) {
-                const char* what = kind == Planted::Link   ? "un enlace"
-                                   : kind == Planted::Fifo ? "una tubería con nombre (FIFO)"
-                                                           : "una carpeta";
-                EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
-                EXPECT_EQ(boxes_.last().prompt,
-                          QStringLiteral("No se puede usar el archivo ") + n.name +
-                              QStringLiteral(": en su lugar hay ") + QString::fromUtf8(what) +
-                              QStringLiteral(".\nRetírelo e intente nuevamente por favor."));
-                EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-                EXPECT_EQ(QFileInfo(path).isSymLink(), kind == Planted::Link);
-                EXPECT_EQ(QFileInfo(path).isDir(), kind == Planted::Folder);
-            } else {
-                EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
-                EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
-                // Read only a regular file: a FIFO put in place would wait.
-                ASSERT_TRUE(QFileInfo(platform::nativePath(logPath())).isFile());
-                EXPECT_EQ(logBytes(), crlf({lines[1]}));
-                db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
-                db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-            }
-        }
-    }
-}
-
 // A killed run leaves the pair it was writing aside; the next run, whatever
 // it comes to, takes it away first.
 TEST_F(Runs, LeftoversOfAKilledRunAreTakenAwayByTheNextRun) {
@@ -822,43 +779,283 @@ TEST_F(Runs, AnEarlierPairOfAnySizeIsLearnedBeforeTheTransactionFromLittleOfIt) 
     }
 }
 
-// An earlier .Log or .Err that the user cannot read is never taken for
-// none: the run stops before its line pass, names it, and leaves the pair
-// as it was.
-TEST_F(Runs, AnEarlierFileThatCannotBeReadStopsTheRunBeforeAnyRow) {
-    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
-    for (const QString& unreadable : {logPath(), errPath()}) {
-        SCOPED_TRACE(unreadable.toStdString());
-        boxes_.clear();
+// What stands at the pair's names stops only a run that must write the
+// pair: a link, a FIFO or a folder at any name of it, a .Log or an .Err
+// the user cannot read, or a report folder that cannot be searched. A
+// run that rejects nothing transfers every row and leaves all of it as it
+// was; one that rejects lines stops at its first reject, names what
+// stands there, and no row of it stays. Nothing is followed, waited on or
+// taken away.
+TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
+    using testsupport::Planted;
+    QStringList clean, rejecting;
+    for (int i = 1; i <= 3000; ++i) {
+        if (i <= 99) clean << pLine(QString::number(i), "10", "F001");
+        rejecting << pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12");
+    }
+    enum class Put { Link, Fifo, Folder, Mode0200, Mode0000, FolderUnsearchable };
+    struct Case {
+        QString name;  // as gsDirRpt names it, after the report folder
+        Put put;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {".Log", ".Err", ".Log.new", ".Err.new"})
+        for (const Put put : {Put::Link, Put::Fifo, Put::Folder}) cases.push_back({name, put});
+    cases.push_back({".Log", Put::Mode0200});
+    cases.push_back({".Err", Put::Mode0000});
+    cases.push_back({".Log", Put::FolderUnsearchable});
+    const QString rpt = gsDirRpt;
+    const QString hidden = dir_.filePath(QStringLiteral("rpt"));
+    ASSERT_TRUE(QDir().mkpath(hidden));
+    for (const Case& c : cases) {
+        const bool unsearchable = c.put == Put::FolderUnsearchable;
+        setDeclaration(gsPeriodo, db_.get(), unsearchable ? hidden + QStringLiteral("/RPT") : rpt);
+        const QString shown = gsDirRpt + gsFormulario + gsRuc + gsPeriodo + c.name;
+        const QString path = platform::nativePath(shown);
+        SCOPED_TRACE(shown.toStdString() + " " + std::to_string(int(c.put)));
+        afresh();
         earlierPair();
-        const QByteArray file = QFile::encodeName(platform::nativePath(unreadable));
-        ASSERT_EQ(::chmod(file.constData(), 0200), 0);
-        ImportRequest rq = request(ImportKind::Percepciones);
-        rq.progressInterval = 0;
-        int linesDone = 0;
-        rq.progress = [&](const ImportProgress&) { ++linesDone; };
-        std::optional<ImportResult> r;
+        std::optional<Planted> planted;
+        QString expected;
+        if (c.put == Put::Link || c.put == Put::Fifo || c.put == Put::Folder) {
+            const Planted::Kind kind = c.put == Put::Link   ? Planted::Link
+                                       : c.put == Put::Fifo ? Planted::Fifo
+                                                            : Planted::Folder;
+            if (!c.name.endsWith(QLatin1String(".new"))) ASSERT_TRUE(QFile::remove(path));
+            planted.emplace(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
+            ASSERT_TRUE(planted->planted());
+            expected = QStringLiteral("No se puede usar el archivo ") + shown +
+                       QStringLiteral(": en su lugar hay ") +
+                       QString::fromUtf8(c.put == Put::Link   ? "un enlace"
+                                         : c.put == Put::Fifo ? "una tubería con nombre (FIFO)"
+                                                              : "una carpeta") +
+                       QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        } else if (unsearchable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(hidden).constData(), 0600), 0);
+            expected = QStringLiteral("No se puede acceder a la carpeta ") + hidden +
+                       QStringLiteral(". Permita el acceso a ella e intente nuevamente por favor.");
+        } else {
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(path).constData(), c.put == Put::Mode0200 ? 0200 : 0000),
+                0);
+            expected =
+                QStringLiteral("No se puede leer el archivo ") + shown +
+                QStringLiteral(". Permita su lectura o retírelo e intente nuevamente por favor.");
+        }
+        std::optional<ImportResult> cleanRun, rejectingRun;
         {
             OwnerRights owner;
-            ASSERT_FALSE(QFile(QFile::decodeName(file)).open(QIODevice::ReadOnly));
-            r = runImport(rq);
+            writeImport(ImportKind::Percepciones, clean);
+            cleanRun = run(ImportKind::Percepciones);
+            ASSERT_EQ(boxes_.count(), 1);
+            EXPECT_TRUE(boxes_.last().prompt.endsWith(QLatin1String("P.TXT transferido")))
+                << boxes_.last().prompt.toStdString();
+            EXPECT_EQ(cleanRun->outcome, ImportOutcome::Transferred);
+            EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 99);
+
+            boxes_.clear();
+            db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+            db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+            writeImport(ImportKind::Percepciones, rejecting);
+            rejectingRun = run(ImportKind::Percepciones);
         }
-        ASSERT_EQ(::chmod(file.constData(), 0600), 0);
-        EXPECT_EQ(r->outcome, ImportOutcome::RejectWriteFailed);
+        ::chmod(QFile::encodeName(unsearchable ? hidden : path).constData(),
+                unsearchable ? 0700 : 0600);
+        EXPECT_EQ(rejectingRun->outcome, ImportOutcome::RejectWriteFailed);
         ASSERT_EQ(boxes_.count(), 1);
-        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se puede leer el archivo ") +
-                                            unreadable +
-                                            QStringLiteral(". Permita su lectura o retírelo e "
-                                                           "intente nuevamente por favor."));
+        EXPECT_EQ(boxes_.last().prompt, expected);
         EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
-        EXPECT_EQ(linesDone, 0);
+        EXPECT_EQ(rejectingRun->lblTransferidos, QLatin1String("0 Importados"));
         EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
         EXPECT_FALSE(db_->tableExists(QStringLiteral("PENDING_PAIR")));
-        EXPECT_EQ(logBytes(), "earlier\r\n");
-        EXPECT_EQ(errBytes(), "earlier\r\n");
-        for (const QString& name : {logPath(), errPath()})
-            EXPECT_FALSE(QFile::exists(platform::nativePath(name + QStringLiteral(".new"))));
+        if (planted) {
+            planted->writerDone();
+            EXPECT_FALSE(planted->writerWaited());
+            EXPECT_TRUE(planted->victimUntouched());
+            EXPECT_EQ(QFileInfo(path).isSymLink(), c.put == Put::Link);
+            EXPECT_EQ(QFileInfo(path).isDir(), c.put == Put::Folder);
+        }
+        for (const QString& name : {logPath(), errPath()}) {
+            if (name + QStringLiteral(".new") != shown)
+                EXPECT_FALSE(standsAt(name + QStringLiteral(".new")));
+            if (name != shown || !planted)
+                EXPECT_EQ(contentsOf(name), QByteArray("earlier\r\n")) << name.toStdString();
+        }
+        planted.reset();
     }
+    setDeclaration(gsPeriodo, db_.get(), rpt);
+}
+
+// An earlier .Log taken away for the lost .Log of a waiting pair goes only
+// while it is still the file that was read. One that another program
+// extends once the run has it open, or between its read and its removal,
+// is the user's: kept whole with all that was added, and no message calls
+// it lost. A .Log of 3 GiB under a note of the previous version, which
+// knew it by the digest of all of it, is read no further than the moment
+// it starts to grow.
+TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
+    const QByteArray added = "añadida\r\n";
+    const qint64 mid = qint64(6) << 20, large = qint64(3) << 30;
+    const struct {
+        const char* name;
+        qint64 size;
+        std::optional<FileCheck> when;  // none: left as it was
+        bool previousNote;
+    } cases[] = {
+        {"6 MiB, left as it was", mid, std::nullopt, false},
+        {"6 MiB, a line added once it is open", mid, FileCheck::Opened, false},
+        {"6 MiB, a line added between its read and its removal", mid, FileCheck::Read, false},
+        {"3 GiB under a note of the previous version, extended once it is open", large,
+         FileCheck::Opened, true},
+    };
+    const QString lostLog =
+        QStringLiteral(
+            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
+            "errores ") +
+        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    const QString log = platform::nativePath(logPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        afresh();
+        earlierPair();
+        ASSERT_EQ(::truncate(QFile::encodeName(log).constData(), c.size), 0);
+        ImportRequest rq = request(ImportKind::Percepciones);
+        std::optional<Extender> extender;
+        bool touched = false;
+        rq.checking = [&](FileCheck step, const QString& file) {
+            if (file != log || !c.when || step != *c.when || touched) return;
+            touched = true;
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(added);
+            f.close();
+            if (c.previousNote) extender.emplace(log, qint64(1) << 30);
+        };
+        QByteArray err;
+        if (c.previousNote) {
+            // The pair of a run killed after its commit, its .Log lost, as
+            // the previous version noted it: the earlier .Log by the
+            // SHA-256 of all it holds, "earlier\r\n" and then zeros.
+            for (const auto& [path, bytes] :
+                 {std::pair{errPath() + QStringLiteral(".new"), QByteArray("placed\r\n")}}) {
+                QFile f(platform::nativePath(path));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(bytes);
+            }
+            const auto sha256 = [](const QByteArray& bytes) {
+                return QString::fromLatin1(
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            };
+            db_->exec(QStringLiteral(
+                "CREATE TABLE PENDING_PAIR (base_name TEXT PRIMARY KEY, log_file TEXT, log_size "
+                "INTEGER, log_sha256 TEXT, err_size INTEGER, err_sha256 TEXT, earlier_log_size "
+                "INTEGER, earlier_log_sha256 TEXT, earlier_err_size INTEGER, earlier_err_sha256 "
+                "TEXT)"));
+            db_->exec(
+                QStringLiteral("INSERT INTO PENDING_PAIR VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {gsFormulario + gsRuc + gsPeriodo, QStringLiteral("0:0"), 7, sha256("other\r\n"), 8,
+                 sha256("placed\r\n"), large,
+                 QStringLiteral("76f8f72c50ffcac6094ba49eb143c29fa7f6036d21d6d99e2c2ef84e24fb1ed3"),
+                 9, sha256("earlier\r\n")});
+            writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001")});
+            err = "placed\r\n";
+        } else {
+            // The run's own .Log is lost once it has committed.
+            writeImport(ImportKind::Percepciones,
+                        {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+            rq.reached = [&](EndStep step) {
+                if (step == EndStep::Committed)
+                    ASSERT_TRUE(QFile::remove(log + QStringLiteral(".new")));
+            };
+        }
+        const qint64 before = bytesRead();
+        const ImportResult r = runImport(rq);
+        const qint64 read = bytesRead() - before;
+        extender.reset();
+
+        EXPECT_EQ(r.outcome,
+                  c.previousNote ? ImportOutcome::Transferred : ImportOutcome::TransferredRejects);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+        QStringList prompts;
+        for (const auto& b : boxes_.shown()) prompts << b.prompt;
+        ASSERT_EQ(prompts.size(), c.when ? 1 : 2);
+        if (!c.when) EXPECT_EQ(prompts.first(), lostLog);
+        if (!err.isEmpty()) EXPECT_EQ(errBytes(), err);
+        EXPECT_FALSE(QFile::exists(log + QStringLiteral(".del")));
+        if (!c.when) {
+            EXPECT_FALSE(QFileInfo::exists(log));
+            continue;
+        }
+        QFile kept(log);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.read(9), "earlier\r\n");
+        ASSERT_TRUE(kept.seek(c.size));
+        EXPECT_EQ(kept.read(added.size()), added);
+        if (!c.previousNote) EXPECT_TRUE(kept.atEnd());
+        if (c.previousNote) EXPECT_GT(kept.size(), c.size + added.size());
+        EXPECT_LT(read, 64 << 20);
+    }
+}
+
+// The same by chance: another program adds a line to the earlier .Log as
+// soon as it sees the run open it to tell whose it is. Whenever the line
+// was added, the file stays whole at its name and no message calls it
+// lost.
+TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
+    const QByteArray added = "añadida\r\n";
+    const qint64 size = qint64(6) << 20;
+    const QString log = platform::nativePath(logPath());
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    int addedTimes = 0;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        SCOPED_TRACE(attempt);
+        afresh();
+        earlierPair();
+        ASSERT_EQ(::truncate(QFile::encodeName(log).constData(), size), 0);
+        std::atomic<bool> wrote{false};
+        std::thread other;
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.reached = [&](EndStep step) {
+            if (step != EndStep::Committed) return;
+            ASSERT_TRUE(QFile::remove(log + QStringLiteral(".new")));
+            // Watches the .Log from here on: the run opens it next to tell
+            // whose it is.
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(log).constData(), IN_OPEN), 0);
+            other = std::thread([&, watch] {
+                pollfd p{watch, POLLIN, 0};
+                if (::poll(&p, 1, 10000) == 1) {
+                    const int fd =
+                        ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                    if (fd >= 0) {
+                        wrote = ::write(fd, added.constData(), added.size()) == added.size();
+                        ::close(fd);
+                    }
+                }
+                ::close(watch);
+            });
+        };
+        const ImportResult r = runImport(rq);
+        if (other.joinable()) other.join();
+        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+        bool lostShown = false;
+        for (const auto& b : boxes_.shown())
+            lostShown = lostShown || b.prompt.startsWith(QLatin1String("Se perdió"));
+        if (!wrote) {
+            // Too late: the earlier .Log was gone before the line came.
+            EXPECT_TRUE(lostShown);
+            EXPECT_FALSE(QFileInfo::exists(log));
+            continue;
+        }
+        ++addedTimes;
+        EXPECT_FALSE(lostShown);
+        EXPECT_EQ(QFileInfo(log).size(), size + added.size());
+        QFile kept(log);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && kept.seek(size));
+        EXPECT_EQ(kept.readAll(), added);
+    }
+    EXPECT_GT(addedTimes, 0);
 }
 
 // What takes a name of the pair after the rows are committed keeps the
@@ -1133,10 +1330,7 @@ protected:
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray read(const QString& path) { return contentsOf(path); }
     // The earlier pair and no rows.
     void earlierPairOnly() const {
         for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
@@ -1579,8 +1773,11 @@ TEST_F(KilledRun, AnEarlierFileThatCannotBeReadHoldsTheWaitingPairUntilItCanBe) 
 
 // An earlier .Log larger than the part of it that is read is known by its
 // size, its modification time and that part: left as it was, it is taken
-// away for the lost .Log of the waiting pair; edited beyond that part, it
-// is the user's, kept without a word.
+// away for the lost .Log of the waiting pair. One with that size and
+// that part but another time, edited beyond the part or copied by a copy
+// that did not keep the times, cannot be told from it: it is kept, since
+// it may be the user's, and the message names it as not belonging with
+// the .Err put in place.
 TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
     const qint64 large = qint64(3) << 30;
     const QString lostLog = QStringLiteral(
@@ -1588,15 +1785,29 @@ TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
                                 "solo su archivo de errores ") +
                             pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
                             pairFile(".Log") + QLatin1Char('.');
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited near its end" : "as it was");
+    enum class Then { AsItWas, EditedNearItsEnd, CopiedByCpR };
+    for (const Then then : {Then::AsItWas, Then::EditedNearItsEnd, Then::CopiedByCpR}) {
+        SCOPED_TRACE(int(then));
+        moveTo(install_.sysPath());
         earlierPairOnly();
         const QByteArray log = QFile::encodeName(pairFile(".Log"));
         ASSERT_EQ(::truncate(log.constData(), large), 0);
         writeImport(kLines);
         runKilledAt(EndStep::Committed);
+        QTemporaryDir copy;
+        if (then == Then::CopiedByCpR) {
+            // The whole installation, as "cp -r" copies it: every file
+            // with the time of the copy.
+            ASSERT_TRUE(copy.isValid());
+            ASSERT_EQ(
+                QProcess::execute(QStringLiteral("cp"),
+                                  {QStringLiteral("-r"), install_.sysPath() + ".", copy.path()}),
+                0);
+            moveTo(copy.path() + QLatin1Char('/'));
+            ASSERT_EQ(QFileInfo(pairFile(".Log")).size(), large);
+        }
         ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
-        if (edited) {
+        if (then == Then::EditedNearItsEnd) {
             const int fd = ::open(log.constData(), O_WRONLY);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::pwrite(fd, "x", 1, large - 2), 1);
@@ -1611,12 +1822,44 @@ TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
 
         const Next n = next();
         EXPECT_EQ(n.rows, 1);
-        EXPECT_EQ(n.prompts,
-                  (edited ? QStringList{kFieldCount} : QStringList{lostLog, kFieldCount}));
-        EXPECT_EQ(QFileInfo::exists(pairFile(".Log")), edited);
-        if (edited) EXPECT_EQ(QFileInfo(pairFile(".Log")).size(), large);
+        const QString kept =
+            QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+            pairFile(".Log") +
+            QStringLiteral(
+                " se conservó porque no se puede saber si es el de una importación anterior o "
+                "uno suyo, pero no corresponde al archivo de errores ") +
+            pairFile(".Err") + QStringLiteral(" de la última importación.");
+        EXPECT_EQ(n.prompts, (QStringList{then == Then::AsItWas ? lostLog : kept, kFieldCount}));
+        EXPECT_EQ(QFileInfo::exists(pairFile(".Log")), then != Then::AsItWas);
+        if (then != Then::AsItWas) EXPECT_EQ(QFileInfo(pairFile(".Log")).size(), large);
         EXPECT_EQ(read(pairFile(".Err")), kErr);
+        // Settled once: the next run says nothing more.
+        EXPECT_EQ(next().prompts, QStringList{kFieldCount});
     }
+}
+
+// An import cut short while it takes away the earlier file of a lost
+// one's name, once it has moved it aside: the next import puts it back
+// and tells it again, and it goes with the lost file, named, once.
+TEST_F(KilledRun, AnEarlierFileMovedAsideWhenTheImportWasCutShortIsToldAgain) {
+    killAt(EndStep::Committed, kLines);
+    ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+    runKilledAt(EndStep::EarlierAside);
+    EXPECT_EQ(read(pairFile(".Log.del")), kEarlier);
+    EXPECT_FALSE(QFileInfo::exists(pairFile(".Log")));
+
+    const Next n = next();
+    EXPECT_EQ(n.rows, 1);
+    EXPECT_EQ(n.prompts,
+              (QStringList{QStringLiteral("Se perdió el Archivo Log de la última importación: "
+                                          "quedó solo su archivo de errores ") +
+                               pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
+                               pairFile(".Log") + QLatin1Char('.'),
+                           kFieldCount}));
+    for (const char* name : {".Log", ".Log.del", ".Log.new", ".Err.new"})
+        EXPECT_FALSE(QFileInfo::exists(pairFile(name))) << name;
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+    EXPECT_EQ(next().prompts, QStringList{kFieldCount});
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The form's load by open mode and period, the period entry, the taxpayer
 // choice, Salir and the unload.
+#include <map>
 #include <set>
 
 #include "declaration/boxes/box_array.h"
+#include "declaration/form/form_parts.h"
 #include "declaration/load_save/persistence.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "tests/declaration/form/form_fixture.h"
+#include "tests/support/updated_install.h"
 #include "updater/updater.h"
 
 namespace declaration::testing {
@@ -610,6 +613,289 @@ TEST_F(FormTest, FeeReceiptCopiesFollowTheColumnRules) {
     EXPECT_EQ(db().scalar("SELECT group_concat(num_doc_ret) FROM TMPF985RDCAB").toString(),
               "50000002");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM TMPF985RDDET").toInt(), 0);
+}
+
+// ---- The period typed again ------------------------------------------------------------
+
+// A new declaration with every part the program installs, over an
+// installation as the updater leaves it, typed as a user types it.
+class RetypedPeriodTest : public FormTest {
+public:
+    void SetUp() override {
+        FormTest::SetUp();
+        testsupport::fillUpdatedInstallation(db());
+        // Thousands of period entries: the file stays locked and unsynced.
+        for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE"})
+            db().exec(QLatin1String(pragma), {}, platform::ExecMode::FailOnError);
+    }
+    void TearDown() override {
+        logic.reset();
+        parts.reset();
+        model.reset();
+        FormTest::TearDown();
+    }
+
+    // Nueva and a taxpayer of the list.
+    void newForm(const QString& taxpayer = kTaxpayer) {
+        giModo = 1;
+        gsPeriodo.clear();
+        logic.reset();
+        parts.reset();
+        model.reset();
+        dbLookups = std::make_unique<DbLookups>(db());
+        model = std::make_unique<DeclarationModel>(&port, dbLookups.get());
+        logic = std::make_unique<FormLogic>(*model, &db(), &port, dbLookups.get());
+        port.logic = logic.get();
+        parts = installFormParts(*model, db(), logic.get());
+        ASSERT_TRUE(logic->Form_Load());
+        chooseTaxpayer(taxpayer);
+    }
+
+    // The period "MMYYYY" typed key by key from the first place of the mask:
+    // over what the field shows, each digit landing in turn, or into the
+    // field emptied first. `leave`: the field is then left (its LostFocus).
+    void typePeriodKeys(const QString& mmyyyy, bool over, bool leave) {
+        static const int kPlaces[] = {0, 1, 3, 4, 5, 6};
+        QString text = model->controls.text(QStringLiteral("MkePeriodo"));
+        if (!over || text.size() != 7) {
+            text = QStringLiteral("__/____");
+            typePeriod(text);
+        }
+        for (int i = 0; i < 6; ++i) {
+            text[kPlaces[i]] = mmyyyy[i];
+            typePeriod(text);
+        }
+        if (leave) logic->MkePeriodo_LostFocus();
+        model->markBoxesNotStored();
+    }
+
+    bool takesTyping(int n) const {
+        const Box& b = model->box(n);
+        return b.visible && b.enabled && !b.locked && !b.notStored;
+    }
+
+    // Clicks into the box, types the digits and leaves it, where it takes
+    // typing.
+    void typeAmount(int n, const QString& digits) {
+        if (!takesTyping(n)) return;
+        model->txtvalor_GotFocus(n);
+        model->typeText(n, digits);
+        model->txtvalor_LostFocus(n);
+        model->markBoxesNotStored();
+    }
+
+    void clickOption(OptionGroup& g, int index) {
+        logic->optionClicked(g, index);
+        model->markBoxesNotStored();
+    }
+
+    // What a period's window shows and computes: every box (its amount and
+    // look), every other control, the answers and the rates in force.
+    struct Window {
+        std::vector<Box> boxes;
+        std::map<QString, ControlState> controls;
+        std::map<QString, QString> rest;
+
+        // "what: expected / found" for each thing in which the window as
+        // found (`isBoxes`, `isControls`, `isRest`) differs from this one.
+        QStringList differences(const std::vector<Box>& isBoxes,
+                                const std::map<QString, ControlState>& isControls,
+                                const std::map<QString, QString>& isRest) const {
+            QStringList out;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Box &a = boxes[i], &b = isBoxes[i];
+                if (a.text != b.text || a.visible != b.visible || a.enabled != b.enabled ||
+                    a.locked != b.locked || a.notStored != b.notStored ||
+                    a.background != b.background)
+                    out << QStringLiteral("box %1: %2 / %3").arg(b.number).arg(look(a), look(b));
+            }
+            // Both tables are in the order of the names: one walk through them.
+            static const ControlState defaults;
+            auto a = controls.begin();
+            auto b = isControls.begin();
+            while (a != controls.end() || b != isControls.end()) {
+                const bool onlyA =
+                    b == isControls.end() || (a != controls.end() && a->first < b->first);
+                const bool onlyB = !onlyA && (a == controls.end() || b->first < a->first);
+                const QString& name = onlyA ? a->first : b->first;
+                const ControlState& x = onlyB ? defaults : a->second;
+                const ControlState& y = onlyA ? defaults : b->second;
+                if (!(x == y))
+                    out << QStringLiteral("control %1: %2 / %3").arg(name, look(x), look(y));
+                if (!onlyB) ++a;
+                if (!onlyA) ++b;
+            }
+            for (const auto& [what, value] : rest)
+                if (isRest.at(what) != value)
+                    out << QStringLiteral("%1: %2 / %3").arg(what, value, isRest.at(what));
+            return out;
+        }
+        static QString look(const Box& b) {
+            return QStringLiteral("'%1' shown %2 open %3 locked %4 unstored %5 colour %6")
+                .arg(b.text)
+                .arg(b.visible)
+                .arg(b.enabled)
+                .arg(b.locked)
+                .arg(b.notStored)
+                .arg(static_cast<int>(b.background));
+        }
+        static QString look(const ControlState& c) {
+            return QStringLiteral("shown %1 open %2 locked %3 '%4' '%5' at %6,%7 %8x%9")
+                .arg(c.visible)
+                .arg(c.enabled)
+                .arg(c.locked)
+                .arg(c.caption, c.text)
+                .arg(c.left.value_or(-1))
+                .arg(c.top.value_or(-1))
+                .arg(c.width.value_or(-1))
+                .arg(c.height.value_or(-1));
+        }
+    };
+    Window window() const { return {model->boxStates(), model->controls.states(), rest()}; }
+    // What the window as it stands shows otherwise than `want`.
+    QStringList differencesFrom(const Window& want) const {
+        return want.differences(model->boxStates(), model->controls.states(), rest());
+    }
+    // The answers, the rates and the rest of what the form holds, by name.
+    std::map<QString, QString> rest() const {
+        std::map<QString, QString> w;
+        const Answers& a = model->answers;
+        for (const auto& [name, g] : a.groups()) {
+            QString open;
+            for (int i = g->first(); i < g->first() + g->count(); ++i)
+                open += g->enabled(i) ? u'1' : u'0';
+            w[QStringLiteral("answer ") + QLatin1String(name)] =
+                QStringLiteral("%1 open %2").arg(g->chosen()).arg(open);
+        }
+        QString ticks;
+        for (int i = 0; i < 5; ++i)
+            ticks +=
+                QStringLiteral("%1%2 ").arg(a.chkConcepto.ticked(i)).arg(a.chkConcepto.enabled(i));
+        w[QStringLiteral("answer chkConcepto")] = ticks;
+        const FormState& s = model->state;
+        w[QStringLiteral("state")] = QStringLiteral("%1 %2 %3 %4 %5")
+                                         .arg(s.sRegimenAnterior)
+                                         .arg(s.bConvenio)
+                                         .arg(s.dFactorMin125)
+                                         .arg(s.dFactorMax125)
+                                         .arg(s.bCambioRegimen);
+        // The MYPE rate stays as an earlier period left it before 201701,
+        // where nothing reads it.
+        w[QStringLiteral("rates")] =
+            QStringList{gsTasaIgv,
+                        gsTasaVenta,
+                        gsTasaCompra,
+                        gsTasaRer,
+                        gsTasaIev,
+                        gsTasaIvap,
+                        gsPeriodo >= QLatin1String("201701") ? gsTasaMype : QString()}
+                .join(u' ');
+        w[QStringLiteral("scroll")] =
+            QStringLiteral("%1 %2 %3").arg(logic->hScroll).arg(logic->vsValue).arg(logic->vsMax);
+        w[QStringLiteral("zone")] = QString::number(gyZona) + u' ' + gsActividad;
+        return w;
+    }
+
+    std::unique_ptr<DbLookups> dbLookups;
+    std::unique_ptr<FormParts> parts;
+};
+
+// The periods on both sides of the dates the period's rules change.
+const char* const kRetypedPeriods[] = {"121999", "012001", "042003", "072003", "122003", "012004",
+                                       "042004", "102004", "112004", "062005", "022006", "122007",
+                                       "012008", "102012", "122015", "082017", "032020", "052024"};
+
+// A walk through `count` periods (indices) in which every ordered pair,
+// a period after itself too, comes once: the first period, then always the
+// highest period whose pair with the last one has not come yet.
+std::vector<int> everyOrderedPair(int count) {
+    std::vector<int> walk{0};
+    std::set<std::pair<int, int>> seen;
+    for (bool more = true; more;) {
+        more = false;
+        for (int next = count - 1; next >= 0; --next) {
+            if (seen.insert({walk.back(), next}).second) {
+                walk.push_back(next);
+                more = true;
+                break;
+            }
+        }
+    }
+    return walk;
+}
+
+// A new declaration whose period is typed again and again, each period
+// after every other and after itself, over the one before or into the
+// emptied field, the field left or not: after each period, with boxes 100
+// and 301 typed, the window is the one a new declaration typed that period at
+// once shows (its boxes, their amounts and looks, the other controls, the
+// answers, the rates), the regime answered once at the start kept. Also
+// for a taxpayer whose stability agreement keeps the IGV at 18 % while the
+// rate in force moves.
+TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
+    const QString agreement = QStringLiteral("20470112230  INDUSTRIAS DEL SUR S.A.");
+    const struct {
+        int regime;
+        std::vector<QString> periods;
+        QString taxpayer;
+    } regimes[] = {
+        {renta::General, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}, kTaxpayer},
+        {renta::Especial, {std::begin(kRetypedPeriods), std::end(kRetypedPeriods)}, kTaxpayer},
+        {renta::Mype,
+         {QStringLiteral("082017"), QStringLiteral("032020"), QStringLiteral("052024")},
+         kTaxpayer},
+        {renta::General,
+         {QStringLiteral("072003"), QStringLiteral("122003"), QStringLiteral("032011"),
+          QStringLiteral("052024")},
+         agreement},
+    };
+    const QString amount = QStringLiteral("100000");
+    for (const auto& r : regimes) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(r.regime).arg(r.taxpayer).toStdString());
+        std::vector<Window> direct;
+        for (const QString& p : r.periods) {
+            newForm(r.taxpayer);
+            typePeriodKeys(p, false, true);
+            clickOption(model->answers.optRenta, r.regime);
+            typeAmount(100, amount);
+            typeAmount(301, amount);
+            direct.push_back(window());
+        }
+        const std::vector<int> walk = everyOrderedPair(static_cast<int>(r.periods.size()));
+        for (bool over : {true, false}) {
+            for (bool leave : {true, false}) {
+                std::map<QString, std::set<QString>> differs;
+                newForm(r.taxpayer);
+                messages.clear();
+                for (size_t k = 0; k < walk.size(); ++k) {
+                    typePeriodKeys(r.periods[walk[k]], over, leave);
+                    if (k == 0) clickOption(model->answers.optRenta, r.regime);
+                    typeAmount(100, amount);
+                    typeAmount(301, amount);
+                    const QString pair = (k ? r.periods[walk[k - 1]] : QStringLiteral("none")) +
+                                         u'>' + r.periods[walk[k]];
+                    for (const QString& d : differencesFrom(direct[walk[k]]))
+                        differs[d.section(u':', 0, 0)].insert(pair + d.section(u':', 1));
+                }
+                QStringList lines;
+                for (const auto& [key, pairs] : differs)
+                    lines << key + QStringLiteral(": %1 ").arg(pairs.size()) +
+                                 QStringList(pairs.begin(), pairs.end()).mid(0, 3).join(u' ');
+                EXPECT_TRUE(lines.isEmpty())
+                    << (over ? "over" : "emptied") << (leave ? ", left" : "") << ":\n"
+                    << lines.join(u'\n').toStdString();
+                // Typing over passes periods after today, which the range
+                // check refuses as it should; no other message comes (an
+                // answer given again says nothing, refused or not).
+                QStringList shown;
+                for (const auto& m : messages.shown())
+                    if (m.prompt != QStringLiteral("¡El Periodo tributario no es válido!"))
+                        shown << m.prompt;
+                EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+                messages.clear();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "declaration/lookups.h"
 #include "platform/recordset.h"
 #include "tests/declaration/form/form_fixture.h"
+#include "tests/declaration/load_save/rows_as_shown.h"
 #include "tests/support/updated_install.h"
 
 namespace declaration::testing {
@@ -136,6 +137,43 @@ public:
         gsRazonSocial = QStringLiteral("COMERCIAL LOS ANDES S.A.C.");
         make();
         return logic->Form_Load();
+    }
+
+    using Rows = std::vector<std::pair<const char*, const char*>>;
+    // The declaration of the period prepared and saved alone, then the box
+    // rows written into it as an earlier version or build left them.
+    void savedWith(const QString& periodo, const Rows& rows) {
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepareAndSave(periodo);
+        for (const auto& [box, value] : rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+    }
+    static std::string traceOf(const char* periodo, const Rows& rows) {
+        std::string trace = periodo;
+        for (const auto& [box, value] : rows) trace += std::string(" ") + box + "=" + value;
+        return trace;
+    }
+
+    // Grabar on the opened declaration, which stores what the form shows
+    // (rows of 0 too); then the next opening names nothing, and its Grabar
+    // stores the same rows. The rows of the first save.
+    std::map<QString, QString> savedAsShownThenSettled(const QString& periodo) {
+        const auto shown = rowsAsShown(*model);
+        messages.clear();
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        const auto first = rowsOf(periodo);
+        EXPECT_EQ(storedOtherwiseThanShown(shown, first), "");
+        messages.clear();
+        EXPECT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        EXPECT_EQ(rowsOf(periodo), first);
+        messages.clear();
+        return first;
     }
 
     // A box row of the saved declaration written as an earlier version
@@ -374,6 +412,66 @@ TEST_F(ReopenTest, AmountsInBoxesTheAnswersOrThePeriodCloseAreNamedBeforeTheyGo)
     }
 }
 
+// Saved declarations with an amount in a box their period hides, as
+// earlier builds could store it: 318 outside the months of the Ley 27804
+// credit (alone, with 304, and with 304 and 312) and 328 before the
+// temporary tax on net assets. The opening names the box as one the
+// period does not use and empties it, and names what that computes again;
+// Grabar stores what the form shows, with no row of the hidden box; the
+// next opening names nothing and Grabar stores the same rows.
+TEST_F(ReopenTest, AmountsInBoxesThePeriodHidesAreNamedAndNotStoredAgain) {
+    const QString unused = QStringLiteral(
+        "El período o el régimen de esta declaración no usan casillas que tienen importes "
+        "grabados:\n\n%1\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+        "se eliminarán.");
+    const QString recomputed = QStringLiteral(
+        "\n\nCon esos cambios se calculan de nuevo casillas que tienen importes grabados:\n\n%1"
+        "\n\nSi graba la declaración, sus importes calculados de nuevo reemplazarán los "
+        "grabados.");
+    const QString only318 = unused.arg(QStringLiteral("Casilla 318: (1,318)"));
+    const struct {
+        Rows rows;
+        QString message;
+    } with318[] = {
+        {{{"318", "-1318"}}, only318},
+        {{{"318", "-1318"}, {"304", "1304"}},
+         only318 + recomputed.arg(QStringLiteral("Casilla 304: 1,304; calculada de nuevo: 0"))},
+        {{{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}},
+         only318 + recomputed.arg(QStringLiteral("Casilla 302: 0; calculada de nuevo: 1,312\n"
+                                                 "Casilla 304: 1,304; calculada de nuevo: 1,312\n"
+                                                 "Casilla 324: 0; calculada de nuevo: 1,312"))},
+    };
+    struct Case {
+        const char* periodo;
+        Rows rows;
+        QString message;
+    };
+    std::vector<Case> cases;
+    for (const char* periodo : {"199912", "200101", "200303", "200411", "200412"})
+        for (const auto& c : with318) cases.push_back({periodo, c.rows, c.message});
+    // From 03/2005 box 328 takes the place of 318, and the period hides 318.
+    cases.push_back({"200506", {{"318", "-1318"}}, only318});
+    cases.push_back(
+        {"200307",
+         {{"328", "-1328"}, {"324", "1328"}},
+         unused.arg(QStringLiteral("Casilla 328: (1,328)")) +
+             recomputed.arg(QStringLiteral("Casilla 324: 1,328; calculada de nuevo: 0"))});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(traceOf(c.periodo, c.rows));
+        const QString periodo = QLatin1String(c.periodo);
+        savedWith(periodo, c.rows);
+
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, c.message);
+        const int hidden = QString::fromLatin1(c.rows.front().first).toInt();
+        EXPECT_FALSE(model->box(hidden).visible);
+        EXPECT_TRUE(model->Vacio(hidden));
+        const auto first = savedAsShownThenSettled(periodo);
+        EXPECT_FALSE(first.count(QLatin1String(c.rows.front().first)));
+    }
+}
+
 // Declarations saved by an earlier build after 171 and 179 were typed over
 // on a reopening, with 164 and 165 computed from the typed amounts: the
 // opening writes the lists' totals and computes 164 and 165 again from
@@ -448,10 +546,10 @@ TEST_F(ReopenTest, BoxesComputedFromAListsTotalAreComputedAgainAtOpening) {
 // computes again (as an earlier version or an earlier build could store
 // them), in the answers and regimes they may have: the first reopening
 // names every stored amount its save changes or drops, and keeps what the
-// boxes closed to typing hold; from then on a reopening names nothing and
-// its save stores the rows of the save before it.
+// boxes closed to typing hold; its save stores what the form shows (rows
+// of 0 too); from then on a reopening names nothing and its save stores
+// the rows of the save before it.
 TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
-    using Rows = std::vector<std::pair<const char*, const char*>>;
     const std::vector<std::pair<const char*, Rows>> answers = {
         {"General, IGV No", {}},
         {"General, IGV Si", {{"866", "1"}, {"876", "1"}, {"877", "1"}}},
@@ -463,6 +561,12 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
         {{"101", "180"}, {"103", "-50"}, {"131", "130"}},
         {{"304", "900"}, {"312", "1000"}, {"318", "-50"}},
         {{"128", "50"}, {"131", "50"}},
+        // Box 302 shows the payment on account of 312 or 331; the answers
+        // close 331 outside the special regime.
+        {{"312", "1312"}, {"331", "1331"}},
+        {{"331", "1331"}},
+        // Box 344 is computed from the IVAP's boxes its answer "No" closes.
+        {{"343", "1343"}, {"344", "1344"}},
     };
     struct Case {
         const char* periodo;
@@ -493,6 +597,27 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
     cases.push_back({"200505", {{"861", "1"}, {"301", "10000"}, {"320", "50"}, {"540", "7"}}, {}});
     cases.push_back({"201805", {{"861", "5"}, {"390", "0"}, {"301", "10000"}, {"315", "1.5"}}, {}});
     cases.push_back({"201105", {{"301", "10000"}, {"312", "150"}, {"302", "170"}}, {}});
+    // Box 301's chain writes 0 into an empty box 380.
+    cases.push_back({"201512", {{"301", "10000"}}, {}});
+    cases.push_back(
+        {"200307",
+         {{"861", "1"}, {"301", "10000"}, {"312", "250"}, {"331", "1331"}, {"380", "5"}},
+         {}});
+    cases.push_back({"200512", {{"347", "1347"}, {"344", "1344"}}, {}});
+    cases.push_back({"200812", {{"352", "1352"}, {"344", "1344"}}, {}});
+    // The payment on account in the other regimes.
+    const Rows frontera = {{"861", "3"}, {"864", "230101"}, {"874", "1"}};
+    for (const char* periodo : {"200312", "200812", "201708"}) {
+        cases.push_back({periodo, frontera, {}});
+        cases.back().rows.insert(cases.back().rows.end(), {{"312", "1312"}, {"331", "1331"}});
+    }
+    cases.push_back({"200812", frontera, {}});
+    cases.back().rows.push_back({"331", "1331"});
+    cases.push_back({"201210", {{"861", "4"}, {"312", "1312"}, {"331", "1331"}}, {}});
+    cases.push_back(
+        {"202405",
+         {{"861", "2"}, {"864", "160101"}, {"874", "1"}, {"312", "1312"}, {"331", "1331"}},
+         {}});
 
     const QRegularExpression casilla(QStringLiteral("Casilla (\\d+):"));
     auto amount = [](const std::map<QString, QString>& rows, int n) {
@@ -500,15 +625,9 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
         return it == rows.end() ? 0.0 : platform::vb::CDbl(it->second).value_or(0);
     };
     for (const Case& c : cases) {
-        std::string trace = c.periodo;
-        for (const auto& [box, value] : c.rows) trace += std::string(" ") + box + "=" + value;
-        SCOPED_TRACE(trace);
+        SCOPED_TRACE(traceOf(c.periodo, c.rows));
         const QString periodo = QLatin1String(c.periodo);
-        insert(QStringLiteral("DELETE FROM CAB"));
-        insert(QStringLiteral("DELETE FROM DET"));
-        prepareAndSave(periodo);
-        for (const auto& [box, value] : c.rows)
-            store(periodo, QLatin1String(box), QLatin1String(value));
+        savedWith(periodo, c.rows);
         const auto stored = rowsOf(periodo);
 
         ASSERT_TRUE(modificar(periodo));
@@ -517,22 +636,10 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
             for (auto it = casilla.globalMatch(m.prompt); it.hasNext();)
                 named.insert(it.next().captured(1).toInt());
         for (int n : c.kept) EXPECT_EQ(platform::vb::CDbl(model->text(n)), amount(stored, n)) << n;
-        messages.clear();
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        const auto first = rowsOf(periodo);
+        const auto first = savedAsShownThenSettled(periodo);
         for (int n : kBoxNumbers)
             if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
         for (int n : c.kept) EXPECT_EQ(amount(first, n), amount(stored, n)) << n;
-
-        messages.clear();
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        messages.clear();
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        EXPECT_EQ(rowsOf(periodo), first);
-        messages.clear();
     }
 }
 

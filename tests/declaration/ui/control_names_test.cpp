@@ -112,39 +112,12 @@ QString mismatch(Frm619& form, const QString& name, const ControlState& s) {
     return {};
 }
 
-// The questions by the name of their option array.
-std::vector<std::pair<const char*, OptionGroup*>> questions(Answers& a) {
-    return {{"OptRectifica", &a.OptRectifica},
-            {"optRenta", &a.optRenta},
-            {"optDl885", &a.optDl885},
-            {"Opt_A", &a.Opt_A},
-            {"OptConv", &a.OptConv},
-            {"OptLimite", &a.OptLimite},
-            {"optCopAgra", &a.optCopAgra},
-            {"OptResSusRenta", &a.OptResSusRenta},
-            {"optIgvJusto", &a.optIgvJusto},
-            {"optGra", &a.optGra},
-            {"optArroz", &a.optArroz},
-            {"optAdqArroz", &a.optAdqArroz},
-            {"optClientes", &a.optClientes},
-            {"optProveedor", &a.optProveedor},
-            {"optTercera", &a.optTercera},
-            {"optExonerado", &a.optExonerado},
-            {"optIvap", &a.optIvap},
-            {"optIev", &a.optIev},
-            {"optLiq", &a.optLiq},
-            {"optAct", &a.optAct},
-            {"optSum", &a.optSum},
-            {"optSusPag", &a.optSusPag},
-            {"optcoef", &a.optcoef}};
-}
-
 // Each question's options carry the array's name and index, and are open
 // exactly when both the answer and the control are, never in the view of a
 // sent declaration.
 QStringList optionMismatches(Frm619& form) {
     QStringList out;
-    for (const auto& [array, group] : questions(form.model().answers)) {
+    for (const auto& [array, group] : form.model().answers.groups()) {
         const QList<QRadioButton*> buttons = form.options(*group);
         if (buttons.size() != group->count()) {
             out << QStringLiteral("%1: %2 options").arg(QLatin1String(array)).arg(buttons.size());
@@ -210,7 +183,7 @@ public:
     // Every question answered with each of its options, last to first, so
     // that each ends on its first ("No"; "General" for the regime).
     static void answerEverything(Frm619& form) {
-        for (const auto& [array, group] : questions(form.model().answers)) {
+        for (const auto& [array, group] : form.model().answers.groups()) {
             const QList<QRadioButton*> buttons = form.options(*group);
             for (int i = buttons.size() - 1; i >= 0; --i) buttons.at(i)->click();
         }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -44,6 +45,7 @@
 #include "platform/text.h"
 #include "shell/casillas_recti.h"
 #include "tests/core/core_fixture.h"
+#include "tests/declaration/load_save/rows_as_shown.h"
 #include "tests/declaration/ui/ui_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
@@ -444,10 +446,10 @@ public:
     // "lost: ...", "changed: ..." and "added: ..." texts (empty when both
     // hold the same). Box 302 shows the payment on account: the load writes
     // it again from box 301 (and box 331, typed in the special regime,
-    // wrote it last).
+    // wrote it last), unless `with302`.
     static std::string rowChanges(const std::map<QString, QString>& first,
-                                  const std::map<QString, QString>& second) {
-        const QString kLoadComputed = QStringLiteral("302");
+                                  const std::map<QString, QString>& second, bool with302 = false) {
+        const QString kLoadComputed = with302 ? QString() : QStringLiteral("302");
         QStringList lost, changed, added;
         for (const auto& [box, value] : first) {
             const auto it = second.find(box);
@@ -496,8 +498,9 @@ class ReopenWalkTest : public RoundTripTest {};
 // with the amount it showed (box 302 aside: the load writes it again from
 // box 312); every stored amount is shown, so the load names none (but box
 // 302 of the special regime); Salir would ask nothing, and Grabar after
-// looking at every page writes what the first save did. Opened once more,
-// it names nothing, and Grabar stores the same rows.
+// looking at every page writes what the first save did, each box as the
+// form shows it. Opened once more, it names nothing, and Grabar after the
+// same look stores the same rows, box 302 and rows of 0 among them.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -543,15 +546,18 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
             differs << QStringLiteral("%1 stored %2 unseen").arg(n).arg(row->second);
     }
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
+    const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
     form->cmdGrabar()->click();
     const std::map<QString, QString> second = detRows(db(), periodo);
     EXPECT_EQ(rowChanges(first, second), "");
+    EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, second), "");
     messages.clear();
     form->cmdSalir()->click();
     form = reopen(periodo);
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    forEachPage(*form, [] {});
     form->cmdGrabar()->click();
-    EXPECT_EQ(rowChanges(second, detRows(db(), periodo)), "");
+    EXPECT_EQ(rowChanges(second, detRows(db(), periodo), true), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
@@ -1563,6 +1569,336 @@ TEST_F(Frm619Test, Box318TakesTheLey27804CreditInItsMonths) {
         EXPECT_EQ(form->model().text(318), "(500)");
         ASSERT_TRUE(showBox(*form, 318));
         EXPECT_TRUE(form->box(318)->isEnabled() && !form->box(318)->isReadOnly());
+        form->cmdGrabar()->click();
+        EXPECT_EQ(detRows(db(), periodo), saved);
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+}
+
+// Every IGV question the period asks answered "Si" by a click, as a user
+// answers them on the identification tab.
+void answerIgvQuestionsSi(Frm619& form) {
+    Answers& a = form.model().answers;
+    for (OptionGroup* g : {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev, &a.optLiq,
+                           &a.optClientes, &a.optProveedor, &a.optTercera}) {
+        QRadioButton* si = form.options(*g)[Si];
+        if (si->isVisible() && si->isEnabled()) si->click();
+    }
+}
+
+// A new General declaration with the IGV questions "Si" and box 100 typed
+// (and, where told, the IGV assistants of boxes 102 and 126 used) is
+// computed at the rates in force for its taxpayer and period: the general
+// rate of the period, or the rates of the taxpayer's stability agreement
+// (18 %, below the 19 % in force from 08/2003 to 02/2011). Its reopening
+// computes at the same rates and names nothing; Grabar stores the rows the
+// first save stored, and so does the next reopening.
+TEST_F(Frm619Test, ANewDeclarationAndItsReopeningComputeAtTheSameRates) {
+    const QString agreement = QStringLiteral("20470112230");  // 18.00 and 18.00
+    const struct {
+        const char* mask;
+        QString ruc;
+        const char* tax101;
+        bool assistants;
+    } cases[] = {
+        {"082003", QStringLiteral("20501234568"), "19000", false},
+        {"082003", agreement, "18000", true},
+        {"122003", agreement, "18000", false},
+        {"012008", QStringLiteral("20501234568"), "19000", true},
+        {"012008", agreement, "18000", false},
+        {"032011", QStringLiteral("20501234568"), "18000", false},
+        {"032011", agreement, "18000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + ' ' + c.ruc.toStdString() +
+                     (c.assistants ? " with the assistants" : ""));
+        const QString periodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
+        std::map<QString, QString> saved;
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask), renta::General, c.ruc);
+            form->activateWindow();
+            answer(*form, form->model().answers.optDl885, No);
+            answerIgvQuestionsSi(*form);
+            typeAndLeave(*form, 100, QStringLiteral("100000"));
+            if (c.assistants) {
+                useIgvAssistant(*form, 102, [](assistants::ui::AsisIgvDialog& d) {
+                    typeInto(d, 1, QStringLiteral("10000"));
+                });
+                useIgvAssistant(*form, 126, [](assistants::ui::AsisIgvDialog& d) {
+                    const double rate = d.lblTasVig(1)->text().remove(u'%').trimmed().toDouble();
+                    typeInto(d, 1, QStringLiteral("1000"));
+                    typeInto(d, 2, QString::number(std::round(1000 * rate / 100)));
+                });
+            }
+            messages.clear();
+            form->cmdGrabar()->click();
+            saved = detRows(db(), periodo);
+            EXPECT_EQ(saved[QStringLiteral("101")], QLatin1String(c.tax101));
+            if (c.ruc == agreement) {
+                EXPECT_EQ(saved[QStringLiteral("040")], "18.00");
+                EXPECT_EQ(saved[QStringLiteral("041")], "18.00");
+            } else {
+                EXPECT_EQ(saved.count(QStringLiteral("040")), 0u);
+            }
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            auto form = reopen(periodo, c.ruc);
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            form->cmdGrabar()->click();
+            EXPECT_EQ(detRows(db(), periodo), saved);
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+    }
+}
+
+// ---- A period typed again -----------------------------------------------------------------
+
+// The period "MMYYYY" typed again as a user types it: a click into the
+// field, Home, and the digits typed over what it shows (each landing in
+// turn) or into the field emptied first (all of it selected, Delete). Tab
+// then leaves the field; or, `leave` false, the focus goes elsewhere
+// without the field's handler of leaving it.
+void retypePeriod(Frm619& form, const QString& mmyyyy, bool over, bool leave = true) {
+    QLineEdit* field = form.mkePeriodo();
+    QTest::mouseClick(field, Qt::LeftButton);
+    if (!over) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+    }
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClicks(field, mmyyyy);
+    if (leave)
+        QTest::keyClick(field, Qt::Key_Tab);
+    else
+        form.cmdGrabar()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// What the window shows: each of its named widgets (hidden or not, open or
+// not, its text, caption or check, read-only or not) and its tabs.
+std::map<QString, QString> shownWindow(Frm619& form) {
+    std::map<QString, QString> out;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        QString look = QStringLiteral("hidden %1 open %2").arg(w->isHidden()).arg(w->isEnabled());
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            look += QStringLiteral(" '%1' read-only %2").arg(e->displayText()).arg(e->isReadOnly());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            look += QStringLiteral(" '%1' checked %2").arg(b->text()).arg(b->isChecked());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            look += QStringLiteral(" '%1'").arg(g->title());
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            look += QStringLiteral(" '%1'").arg(l->text());
+        out[w->objectName()] = look;
+    }
+    for (QTabWidget* tabs : {form.tabs1(), form.tabs2()})
+        for (int i = 0; i < tabs->count(); ++i)
+            out[tabs->objectName() + QString::number(i)] = QStringLiteral("'%1' open %2 shown %3")
+                                                               .arg(tabs->tabText(i))
+                                                               .arg(tabs->isTabEnabled(i))
+                                                               .arg(tabs->isTabVisible(i));
+    return out;
+}
+
+// The names of what `is` shows otherwise than `want`.
+QStringList shownOtherwise(const std::map<QString, QString>& want,
+                           const std::map<QString, QString>& is) {
+    QStringList out;
+    for (const auto& [name, look] : want) {
+        const auto it = is.find(name);
+        if (it == is.end() || it->second != look)
+            out << name + QStringLiteral(": ") + look + QStringLiteral(" / ") +
+                       (it == is.end() ? QString() : it->second);
+    }
+    return out;
+}
+
+// A new declaration whose period A is typed and the regime chosen, then
+// period B typed over A or into the emptied field, as a user types them,
+// shows with box 301 typed what a new declaration typed B at once shows:
+// the cases each period's rules set apart (the Ley 27360 answer and box
+// 315 from 202101, box 328 from 200506, the special regime, the boxes and
+// answers of the periods before 200602, 200104 and 201301, the periods
+// typing over passes, box 318 of 2003 and 2004). A click into the field and
+// out of it changes nothing.
+TEST_F(Frm619Test, APeriodTypedAgainShowsThatPeriodsWindow) {
+    const struct {
+        const char* a;
+        const char* b;
+        int regime;
+    } cases[] = {
+        {"032020", "052024", renta::General},  {"062005", "072003", renta::General},
+        {"082017", "122015", renta::Especial}, {"121999", "072003", renta::General},
+        {"032020", "082017", renta::Mype},     {"122007", "022006", renta::General},
+        {"042003", "121999", renta::General},  {"102012", "122015", renta::General},
+        {"072003", "112004", renta::General},  {"082017", "082017", renta::Especial},
+    };
+    std::map<std::pair<QString, int>, std::map<QString, QString>> direct;
+    for (const auto& c : cases) {
+        const auto key = std::make_pair(QLatin1String(c.b), c.regime);
+        if (direct.count(key)) continue;
+        auto form = newDeclaration(QLatin1String(c.b), c.regime);
+        form->activateWindow();
+        typeAndLeave(*form, 301, QStringLiteral("100000"));
+        direct[key] = shownWindow(*form);
+    }
+    for (const auto& c : cases) {
+        for (bool over : {true, false}) {
+            SCOPED_TRACE(std::string(c.a) + " then " + c.b + (over ? " over it" : " emptied"));
+            auto form = newDeclaration(QLatin1String(c.a), c.regime);
+            form->activateWindow();
+            retypePeriod(*form, QLatin1String(c.b), over);
+            if (QLatin1String(c.a) == QLatin1String(c.b)) {
+                const std::map<QString, QString> before = shownWindow(*form);
+                QTest::mouseClick(form->mkePeriodo(), Qt::LeftButton);
+                QTest::keyClick(form->mkePeriodo(), Qt::Key_Tab);
+                EXPECT_EQ(shownOtherwise(before, shownWindow(*form)).join(u'\n').toStdString(), "");
+            }
+            typeAndLeave(*form, 301, QStringLiteral("100000"));
+            EXPECT_EQ(shownOtherwise(direct[{QLatin1String(c.b), c.regime}], shownWindow(*form))
+                          .join(u'\n')
+                          .toStdString(),
+                      "");
+            messages.clear();
+        }
+    }
+}
+
+// What a new declaration typed A and then B stores, against the same
+// declaration typed B at once: box 301 typed, where the Ley 27360 answer of
+// 202101 computes boxes 315 and 312; boxes typed into before B (as the
+// window passes typing in), and after B in the declaration typed B at
+// once, where B takes typing: box 328 of the periods from 200506, which B
+// has not, box 318 of 07/2003, the period typed again without the field's
+// focus events, and box 100, which B keeps. The boxes B has not take no
+// typing and store no row.
+TEST_F(Frm619Test, APeriodTypedAgainStoresWhatThatPeriodsWindowStores) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool leave;
+        std::vector<int> typed;
+        std::vector<int> notInB;
+    } cases[] = {
+        {"032020", "052024", true, {}, {}},
+        {"062005", "072003", true, {328}, {328}},
+        {"122015", "121999", true, {328}, {328}},
+        {"052024", "112004", true, {328, 100}, {328, 318}},
+        {"072003", "112004", false, {318, 100}, {318}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " then " + c.b);
+        const QString periodo = QLatin1String(c.b).right(4) + QLatin1String(c.b).left(2);
+        std::map<QString, QString> rows[2];
+        for (int retyped : {0, 1}) {
+            insert(QStringLiteral("DELETE FROM DET"));
+            insert(QStringLiteral("DELETE FROM CAB"));
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(retyped ? c.a : c.b));
+            form->activateWindow();
+            DeclarationModel& m = form->model();
+            // Leaving the identification tab closes the period field: the
+            // boxes are typed as the window passes typing in, before B in
+            // the declaration typed A first.
+            auto typeBoxes = [&] {
+                for (int n : c.typed) {
+                    const Box& box = m.box(n);
+                    if (box.visible && box.enabled && !box.locked && !box.notStored)
+                        m.typeText(n, QString::number(7000 + n));
+                }
+            };
+            typeBoxes();
+            if (retyped) retypePeriod(*form, QLatin1String(c.b), true, c.leave);
+            if (periodo < QLatin1String("202101")) answer(*form, m.answers.optDl885, No);
+            const std::map<int, SeenBox> seen = boxesAsSeen(*form);
+            for (int n : c.notInB)
+                EXPECT_FALSE(seen.count(n) && seen.at(n).typing) << n << " takes typing";
+            typeAndLeave(*form, 301, QStringLiteral("7301"));
+            messages.clear();
+            form->cmdGrabar()->click();
+            rows[retyped] = detRows(db(), periodo);
+            for (int n : c.notInB)
+                EXPECT_EQ(rows[retyped].count(QString::number(n)), 0u) << n << " stored";
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        EXPECT_EQ(rows[1], rows[0]);
+        for (int n : c.typed)
+            if (!std::count(c.notInB.begin(), c.notInB.end(), n))
+                EXPECT_EQ(rows[1][QString::number(n)], QString::number(7000 + n));
+        if (periodo >= QLatin1String("202101")) {
+            EXPECT_EQ(rows[1][QStringLiteral("315")], "1.50");
+            EXPECT_EQ(rows[1][QStringLiteral("312")], "110");
+        }
+    }
+}
+
+// Declarations an earlier build saved with an amount in a box their period
+// hides: 318 with 304 and 312 in 01/2001 and 12/2004, 328 with 324 in
+// 07/2003. Reopened in the window, the opening names the box as one the
+// period does not use; no page shows it, and the boxes computed from it
+// show what Grabar stores (304 and 324 from 312 alone). Grabar stores no
+// row of it, and the next opening names nothing.
+TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
+    const struct {
+        const char* mask;
+        std::vector<std::pair<const char*, const char*>> rows;  // the hidden box first
+        const char* named;
+        const char* computed;  // what 304 and 324 show
+    } cases[] = {
+        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"072003", {{"328", "-1328"}, {"324", "1328"}}, "328: (1,328)", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = periodOf(c.mask);
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask));
+            form->activateWindow();
+            answer(*form, form->model().answers.optDl885, No);
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        for (const auto& [box, value] : c.rows) {
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                   {periodo, QLatin1String(box)});
+            insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
+                                  "casilla, i_valor, idcasilla, estado) VALUES (6, '20501234568', "
+                                  "?, '0985', ?, ?, '01', 0)"),
+                   {periodo, QLatin1String(box), QLatin1String(value)});
+        }
+        const int hidden = QString::fromLatin1(c.rows.front().first).toInt();
+        messages.clear();
+        auto form = reopen(periodo);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(
+            QStringLiteral("El período o el régimen de esta declaración no usan casillas que "
+                           "tienen importes grabados:\n\nCasilla ") +
+            QLatin1String(c.named) + QLatin1String("\n\n")))
+            << messages.last().prompt.toStdString();
+        messages.clear();
+        EXPECT_FALSE(showBox(*form, hidden));
+        for (int n : {304, 324}) {
+            ASSERT_TRUE(showBox(*form, n)) << n;
+            EXPECT_EQ(form->box(n)->text(), QLatin1String(c.computed)) << n;
+        }
+        const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+        form->cmdGrabar()->click();
+        const std::map<QString, QString> saved = detRows(db(), periodo);
+        EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, saved), "");
+        EXPECT_FALSE(saved.count(QString::number(hidden)));
+        messages.clear();
+        form->cmdSalir()->click();
+        form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
         form->cmdGrabar()->click();
         EXPECT_EQ(detRows(db(), periodo), saved);
         messages.clear();

@@ -65,13 +65,14 @@ public:
         return form;
     }
 
-    // A new declaration of the demo taxpayer: the period typed "MMYYYY"
-    // into its mask and the regime chosen. The checks of leaving the
-    // identification tab are left out.
-    std::unique_ptr<Frm619> newDeclaration(const QString& mmyyyy, int regime = renta::General) {
+    // A new declaration of a taxpayer (the demo taxpayer unless told): the
+    // period typed "MMYYYY" into its mask and the regime chosen. The checks
+    // of leaving the identification tab are left out.
+    std::unique_ptr<Frm619> newDeclaration(const QString& mmyyyy, int regime = renta::General,
+                                           const QString& ruc = QStringLiteral("20501234568")) {
         auto form = open();
         QComboBox* cmb = form->cmbRuc();
-        const int index = cmb->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+        const int index = cmb->findText(ruc, Qt::MatchStartsWith);
         EXPECT_GE(index, 0);
         cmb->setCurrentIndex(index);
         emit cmb->activated(index);
@@ -94,10 +95,11 @@ public:
         form.cmdSalir()->click();
     }
 
-    // Modificar on the demo taxpayer's saved declaration of a period (YYYYMM).
-    std::unique_ptr<Frm619> reopen(const QString& periodo) {
+    // Modificar on a taxpayer's saved declaration of a period (YYYYMM).
+    std::unique_ptr<Frm619> reopen(const QString& periodo,
+                                   const QString& ruc = QStringLiteral("20501234568")) {
         giModo = 2;
-        gsRuc = QStringLiteral("20501234568");
+        gsRuc = ruc;
         gsPeriodo = periodo;
         return open();
     }
