@@ -62,14 +62,17 @@ function(korva_library name)
 endfunction()
 
 # korva_moc_if_needed(target): runs moc on a target only when one of its
-# sources, or the header beside one, declares a QObject class. The test
-# programs seldom do; without a moc step their sources compile as soon as
-# the headers are there, not after every library they link is built.
+# sources, or the header beside one, declares a QObject class. Most
+# targets do not; without a moc step their sources compile as soon as the
+# headers are there, not after every library they link is built, and no
+# empty moc source is compiled. The build applies it to every target once
+# all exist (korva_finish_targets).
 function(korva_moc_if_needed target)
   get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
   set(needed OFF)
   foreach(src IN LISTS sources)
-    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${base})
     get_filename_component(dir ${path} DIRECTORY)
     get_filename_component(stem ${path} NAME_WLE)
     foreach(file IN ITEMS ${path} ${dir}/${stem}.h)

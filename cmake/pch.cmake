@@ -95,8 +95,9 @@ function(korva_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Run once every target exists: gives the test programs' code its options,
-# and each C++ target of the project the precompiled header that fits it.
+# Run once every target exists: runs moc only where a target needs it,
+# gives the test programs' code its options, and each C++ target of the
+# project the precompiled header that fits it.
 function(korva_finish_targets)
   korva_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
@@ -108,6 +109,10 @@ function(korva_finish_targets)
     get_target_property(sources ${t} SOURCES)
     if(NOT sources MATCHES "\\.cpp")
       continue()
+    endif()
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      korva_moc_if_needed(${t})
     endif()
     korva_link_closure(${t} closure)
     set(donor korva_pch)
