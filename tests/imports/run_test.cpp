@@ -999,8 +999,10 @@ TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
 
 // The same by chance: another program adds a line to the earlier .Log as
 // soon as it sees the run open it to tell whose it is. Whenever the line
-// was added, the file stays whole at its name and no message calls it
-// lost.
+// was added while the file still stood, the file stays whole at its name
+// and no message calls it lost; a line that came too late (no file at the
+// name, or only the one already taken away) leaves the file lost, and
+// said so.
 TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
     const QByteArray added = "añadida\r\n";
     const qint64 size = qint64(6) << 20;
@@ -1013,6 +1015,7 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
         earlierPair();
         ASSERT_EQ(::truncate(QFile::encodeName(log).constData(), size), 0);
         std::atomic<bool> wrote{false};
+        int written = -1;  // the other program's file, open until it is looked at
         std::thread other;
         ImportRequest rq = request(ImportKind::Percepciones);
         rq.reached = [&](EndStep step) {
@@ -1030,7 +1033,7 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
                         ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
                     if (fd >= 0) {
                         wrote = ::write(fd, added.constData(), added.size()) == added.size();
-                        ::close(fd);
+                        written = fd;
                     }
                 }
                 ::close(watch);
@@ -1038,12 +1041,16 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
         };
         const ImportResult r = runImport(rq);
         if (other.joinable()) other.join();
+        struct stat st;
+        const bool stood = wrote && ::fstat(written, &st) == 0 && st.st_nlink > 0;
+        if (written >= 0) ::close(written);
         EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
         bool lostShown = false;
         for (const auto& b : boxes_.shown())
-            lostShown = lostShown || b.prompt.startsWith(QLatin1String("Se perdió"));
-        if (!wrote) {
-            // Too late: the earlier .Log was gone before the line came.
+            lostShown = lostShown || b.prompt.startsWith(QStringLiteral("Se perdió"));
+        if (!stood) {
+            // Too late: the earlier .Log was gone, or going, before the
+            // line came.
             EXPECT_TRUE(lostShown);
             EXPECT_FALSE(QFileInfo::exists(log));
             continue;
