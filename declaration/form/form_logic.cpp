@@ -4,6 +4,7 @@
 #include "core/modgen00.h"
 #include "core/modgen01.h"
 #include "core/status_panels.h"
+#include "declaration/questions/questions.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -35,9 +36,12 @@ public:
     ~SilentMessages() override { platform::setMessages(previous_); }
     SilentMessages(const SilentMessages&) = delete;
     SilentMessages& operator=(const SilentMessages&) = delete;
-    int show(const QString&, int style, const QString&) override {
+    int show(const QString& prompt, int style, const QString& title) override {
+        said.push_back({prompt, style, title});
         return platform::msgDefaultResult(style);
     }
+    // What the boxes would have shown, in order.
+    std::vector<ShownMessage> said;
 
 private:
     platform::MessageBoxes* previous_;
@@ -667,6 +671,9 @@ void FormLogic::MkePeriodo_Change() {
         applyAgreement(m_.CargarConvenio());
         replayUserInput();
         laidOutFor_ = gsRuc + gsPeriodo;
+        // Typed into the field, the period is settled when the field is
+        // left; set without the focus there, it is settled now.
+        if (!periodFieldFocused || !periodFieldFocused()) tellRefusals();
     }
     m_.state.bModificado = true;
 }
@@ -709,8 +716,7 @@ void FormLogic::startAsNew() {
                             .impuestoDet = gdImpuestoDet,
                             .ingresoNeto = gdIngresoNeto};
         // What was given before that is part of the start itself.
-        clicks_.clear();
-        ticks_.clear();
+        given_.clear();
         typed_.clear();
         return;
     }
@@ -740,26 +746,31 @@ void FormLogic::startAsNew() {
 }
 
 // What the user gave the declaration, given again to the window of the
-// period just laid out, where that window takes it: the answers as clicks,
-// then the amounts typed into boxes it leaves open. An answer or amount
-// the window does not take stays noted for the next period typed.
+// period just laid out: the answers (options, ticks, the location) in the
+// order the user gave them, each where that window takes it then, as a
+// user giving them in this window does; then the amounts typed into the
+// boxes it leaves open. An answer or amount the window does not take stays
+// noted for the next period typed.
 // The user saw the questions' messages when giving the answers: given
-// again, an answer says nothing, and one the period refuses stays noted
-// without a word (passing through 08/2010 on the way from 03/2020 to
-// 08/2017 does not refuse the MYPE regime again).
+// again, an answer says nothing. One the period refuses stays noted, and
+// what its refusal says is told once the period is settled (tellRefusals):
+// only for the question's last answer, and only when it stays refused.
 void FormLogic::replayUserInput() {
-    Answers& a = m_.answers;
+    refusals_.clear();
+    refusedIn_ = gsPeriodo;
     {
         SilentMessages silent;
-        for (const auto& [group, index] : clicks_) {
-            const bool open =
-                optionTakesClick ? optionTakesClick(*group, index) : group->enabled(index);
-            if (open) group->choose(index);
+        // Each question's last answer given, and what its refusal said.
+        std::vector<std::pair<const Given*, std::vector<ShownMessage>>> last;
+        for (const Given& g : given_) {
+            std::erase_if(last, [&g](const auto& l) { return l.first->sameQuestion(g); });
+            if (!windowTakes(g)) continue;
+            silent.said.clear();
+            give(g);
+            last.emplace_back(&g, inEffect(g) ? std::vector<ShownMessage>{} : silent.said);
         }
-        for (const auto& [index, ticked] : ticks_)
-            if (a.chkConcepto.enabled(index) &&
-                m_.controls.get(controlName("chkConcepto", index)).enabled)
-                a.chkConcepto.setTicked(index, ticked);
+        for (const auto& [g, said] : last)
+            if (!inEffect(*g)) refusals_.insert(refusals_.end(), said.begin(), said.end());
     }
     m_.markBoxesNotStored();
     for (const auto& [n, text] : typed_) {
@@ -768,20 +779,78 @@ void FormLogic::replayUserInput() {
     }
 }
 
+void FormLogic::tellRefusals() {
+    if (refusedIn_ != periodFromMask()) refusals_.clear();
+    const std::vector<ShownMessage> told = std::exchange(refusals_, {});
+    for (const ShownMessage& s : told) MsgBox(s.prompt, s.style, s.title);
+}
+
+FormLogic::Given FormLogic::asNow(const Given& g) const {
+    Given now = g;
+    if (g.group) {
+        now.value = g.group->chosen();
+    } else if (g.tickBox >= 0) {
+        now.value = m_.answers.chkConcepto.ticked(g.tickBox) ? 1 : 0;
+    } else {
+        now.place = {m_.location.lblUbigeo, m_.location.DesUbigeo,
+                     m_.controls.get(QStringLiteral("lblZona")).text, gyZona, gbFrontera};
+    }
+    return now;
+}
+
+bool FormLogic::inEffect(const Given& g) const {
+    const Given now = asNow(g);
+    return now.value == g.value && now.place == g.place;
+}
+
+bool FormLogic::windowTakes(const Given& g) const {
+    const ControlStates& c = m_.controls;
+    auto open = [&c](const QString& name) {
+        const ControlState& s = c.get(name);
+        return s.visible && s.enabled;
+    };
+    if (g.group)
+        return optionTakesClick ? optionTakesClick(*g.group, g.value) : g.group->enabled(g.value);
+    if (g.tickBox >= 0)
+        return m_.answers.chkConcepto.enabled(g.tickBox) &&
+               open(controlName("chkConcepto", g.tickBox)) && open(QStringLiteral("frmConcepto"));
+    return open(QStringLiteral("frmAmazonia")) && open(QStringLiteral("cmdUbicacion"));
+}
+
+void FormLogic::give(const Given& g) {
+    if (g.group) {
+        g.group->choose(g.value);
+    } else if (g.tickBox >= 0) {
+        m_.answers.chkConcepto.setTicked(g.tickBox, g.value == 1);
+    } else {
+        // As the location window leaves it when the user accepts it.
+        gsUbigeo = g.place.code;
+        gsDesUbigeo = g.place.description;
+        gyZona = g.place.zona;
+        gbFrontera = g.place.frontera;
+        locationChosen(m_, g.place.zoneLabel);
+    }
+}
+
+// A click is noted even when its question refuses it: the window of
+// another period may take it.
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     group.choose(index);
-    // A click the question refused leaves the answer given before.
-    if (!group.is(index)) return;
-    std::erase_if(clicks_, [&group](const auto& c) { return c.first == &group; });
-    clicks_.emplace_back(&group, index);
+    given_.push_back({.group = &group, .value = index});
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
-    Answers& a = m_.answers;
-    a.chkConcepto.setTicked(index, ticked);
-    if (a.chkConcepto.ticked(index) != ticked) return;
-    std::erase_if(ticks_, [index](const auto& t) { return t.first == index; });
-    ticks_.emplace_back(index, ticked);
+    m_.answers.chkConcepto.setTicked(index, ticked);
+    given_.push_back({.tickBox = index, .value = ticked ? 1 : 0});
+}
+
+void FormLogic::locationClicked() {
+    const Given asked{.location = true};
+    const Place was = asNow(asked).place;
+    cmdUbicacion_Click(m_);
+    // A location window left without a location changes nothing.
+    const Given now = asNow(asked);
+    if (now.place != was && !now.place.code.isEmpty()) given_.push_back(now);
 }
 
 void FormLogic::noteTyped(int n) {
@@ -804,6 +873,7 @@ void FormLogic::MkePeriodo_LostFocus() {
         MkePeriodo_Change();
     CargarTasas();
     applyAgreement(m_.CargarConvenio());
+    tellRefusals();
 }
 
 // The taxpayer's agreement rates (or none) after a taxpayer or period choice.

@@ -51,6 +51,13 @@ const std::vector<DebtFrame>& debtFrames();
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
 
+// A message box as it was or would have been shown.
+struct ShownMessage {
+    QString prompt;
+    int style = 0;
+    QString title;
+};
+
 // What the load, the save and Salir ask of the persistence (filled when
 // the form is made; empty entries do nothing).
 struct PersistenceCalls {
@@ -121,6 +128,11 @@ public:
     // it for the window of each period typed next.
     void optionClicked(OptionGroup& group, int index);
     void conceptClicked(int index, bool ticked);
+    // The location button: the location window, and what it leaves kept.
+    void locationClicked();
+    // Whether the period field holds the focus (the window tells; without
+    // one, no focus events come).
+    std::function<bool()> periodFieldFocused;
     // Whether the user can click the option in the window as it stands
     // (the window tells; without one, whether the option is open).
     std::function<bool(const OptionGroup&, int)> optionTakesClick;
@@ -256,12 +268,49 @@ private:
         double ingresoNeto;
     };
     std::optional<StartState> start_;
-    // What the user gave the new declaration since then, in the order given
-    // last: the options clicked, the concepts ticked and the boxes typed
-    // (each with what the typing left in it).
-    std::vector<std::pair<OptionGroup*, int>> clicks_;
-    std::vector<std::pair<int, bool>> ticks_;
+
+    // A location as the location window left it.
+    struct Place {
+        QString code;
+        QString description;
+        QString zoneLabel;
+        int zona = 0;
+        bool frontera = false;
+        bool operator==(const Place&) const = default;
+    };
+    // One answer the user gave: an option of a question clicked, a concept
+    // ticked or unticked, or a location accepted.
+    struct Given {
+        OptionGroup* group = nullptr;  // an option of this question,
+        int tickBox = -1;              // or this concept's tick box,
+        bool location = false;         // or the location
+        int value = -1;                // the option, or 1 ticked and 0 not
+        Place place;
+        bool sameQuestion(const Given& o) const {
+            return group == o.group && tickBox == o.tickBox && location == o.location;
+        }
+    };
+    // The answer as the window holds it now.
+    Given asNow(const Given& g) const;
+    bool inEffect(const Given& g) const;
+    // Whether the user could give the answer in the window as it stands.
+    bool windowTakes(const Given& g) const;
+    void give(const Given& g);
+    // Shows, once, what the window of the period in force said refusing
+    // an answer the user gave.
+    void tellRefusals();
+
+    // What the user gave the new declaration since its first period was
+    // accepted: the answers in the order given (an answer's effects can
+    // rest on the answers given before it: a regime left for another keeps
+    // what it answered for the user), and the boxes typed (each with what
+    // the typing left in it).
+    std::vector<Given> given_;
     std::vector<std::pair<int, QString>> typed_;
+    // What the questions said refusing answers when the period in force
+    // (`refusedIn_`) was laid out, not told yet.
+    std::vector<ShownMessage> refusals_;
+    QString refusedIn_;
     // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
     QString laidOutFor_;
 };

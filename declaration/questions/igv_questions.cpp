@@ -222,7 +222,10 @@ void cmdUbicacion_Click(DeclarationModel& m) {
     gsUbigeo = m.location.lblUbigeo;
     // The window writes the zone label and enables the location captions
     // when it accepts a location; it hands the zone label back.
-    const QString zone = m.port().showModal(ModalWindow::FrmUBIGEO);
+    locationChosen(m, m.port().showModal(ModalWindow::FrmUBIGEO));
+}
+
+void locationChosen(DeclarationModel& m, const QString& zone) {
     if (!zone.isEmpty()) {
         m.controls.setText(QStringLiteral("lblZona"), zone);
         enable(m, QStringLiteral("lblZona"));

@@ -48,6 +48,10 @@ void DesCuenta(DeclarationModel& m);  // ... closed, values kept
 void HabIev(DeclarationModel& m);     // IEV sales boxes opened
 void DesIev(DeclarationModel& m);     // ... closed, values kept
 void cmdUbicacion_Click(DeclarationModel& m);
+// What the location window leaves does to the form: its zone label (empty
+// when it was left without one) and the location in gsUbigeo and
+// gsDesUbigeo, then box 315 and box 172 by the location.
+void locationChosen(DeclarationModel& m, const QString& zone);
 // The two rows of rice purchases (boxes 152/153 and 174/175, their
 // captions and numbers) shown or hidden.
 void showRicePurchaseRows(DeclarationModel& m, bool on);

@@ -370,6 +370,7 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
     logic_->optionTakesClick = [this](const OptionGroup& g, int index) {
         return optionTakesClick(g, index);
     };
+    logic_->periodFieldFocused = [this] { return mkePeriodo_ && mkePeriodo_->hasFocus(); };
     logic_->closeForm = [this] {
         unloaded_ = true;
         logic_->Form_Unload();
@@ -727,7 +728,7 @@ QWidget* Frm619::buildIdentification() {
         named(new QPushButton(QStringLiteral("Ubigeo"), ubica), QStringLiteral("cmdUbicacion"));
     cmdUb->setEnabled(isFormWindowRegistered(modalWindowName(ModalWindow::FrmUBIGEO)));
     connect(cmdUb, &QPushButton::clicked, this, [this] {
-        cmdUbicacion_Click(*model_);
+        logic_->locationClicked();
         afterUserAction();
     });
     u->addWidget(cmdUb, 1, 0);

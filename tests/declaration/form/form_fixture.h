@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/globals.h"
@@ -30,7 +31,9 @@ public:
     }
     void setHourglass(bool) override {}
     void clearClipboard() override { calls << QStringLiteral("clipboard cleared"); }
-    QString showModal(ModalWindow, int) override { return {}; }
+    // What a modal window leaves, as the test answers it (none: nothing).
+    std::function<QString(ModalWindow)> modal;
+    QString showModal(ModalWindow w, int) override { return modal ? modal(w) : QString(); }
 };
 
 class TestLookups : public DeclarationLookups {

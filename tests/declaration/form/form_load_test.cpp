@@ -793,6 +793,10 @@ public:
         w[QStringLiteral("scroll")] =
             QStringLiteral("%1 %2 %3").arg(logic->hScroll).arg(logic->vsValue).arg(logic->vsMax);
         w[QStringLiteral("zone")] = QString::number(gyZona) + u' ' + gsActividad;
+        w[QStringLiteral("location")] =
+            QStringList{model->location.lblUbigeo, model->location.DesUbigeo,
+                        gbFrontera ? "frontera" : "-"}
+                .join(u' ');
         return w;
     }
 
@@ -866,6 +870,8 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
             for (bool leave : {true, false}) {
                 std::map<QString, std::set<QString>> differs;
                 newForm(r.taxpayer);
+                // Typed into and then left, the field has the focus.
+                if (leave) logic->periodFieldFocused = [] { return true; };
                 messages.clear();
                 for (size_t k = 0; k < walk.size(); ++k) {
                     typePeriodKeys(r.periods[walk[k]], over, leave);
@@ -886,13 +892,164 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
                     << lines.join(u'\n').toStdString();
                 // Typing over passes periods after today, which the range
                 // check refuses as it should; no other message comes (an
-                // answer given again says nothing, refused or not).
+                // answer given again says nothing, and the periods passed
+                // on the way refuse nothing aloud). Keys reach only the
+                // field that has the focus: typed over without focus
+                // events, each period on the way is one set whole.
                 QStringList shown;
                 for (const auto& m : messages.shown())
                     if (m.prompt != QStringLiteral("¡El Periodo tributario no es válido!"))
                         shown << m.prompt;
-                EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+                if (leave || !over) EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
                 messages.clear();
+            }
+        }
+    }
+}
+
+// What a user gives on the questions' tabs: an option clicked, a concept
+// ticked or unticked, or a location chosen in the location window.
+struct Given {
+    OptionGroup Answers::*group = nullptr;  // an option of this question...
+    int index = 0;                          // ...its index, or the concept's
+    int box = -1;                           // a concept's tick box (index: 1 ticked)
+    const char* place = nullptr;            // a location: its code
+};
+Given click(OptionGroup Answers::*g, int index) {
+    return {g, index};
+}
+Given tick(int box, bool on = true) {
+    return {nullptr, on ? 1 : 0, box};
+}
+Given location(const char* code) {
+    return {nullptr, 0, -1, code};
+}
+
+// The answers given in the order a user gives them, with period A typed
+// before them and B typed over it (or into the emptied field) after them,
+// the field left or not, give the window of B typed at once with the same
+// steps: its answers, open tabs and questions, boxes and location. An
+// answer refused by B is told once, and only for B.
+TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
+    using A = Answers;
+    const QString refusedMype = QStringLiteral("El período tributario no es válido ");
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        std::vector<Given> steps;
+        QString told;     // the message B's window gives (none: "")
+        const char* via;  // a period typed between A and B
+    } cases[] = {
+        {"answers a tick opens",
+         "052004",
+         "062004",
+         {click(&A::OptRectifica, Si), tick(0), click(&A::optClientes, Si),
+          click(&A::optProveedor, Si)}},
+        {"an answer between two regime clicks",
+         "052024",
+         "062024",
+         {click(&A::optRenta, renta::General), click(&A::optExonerado, Si),
+          click(&A::optRenta, renta::Mype)}},
+        {"a tick taken back after the answer it opened",
+         "052004",
+         "062004",
+         {click(&A::OptRectifica, Si), tick(0), click(&A::optClientes, Si), tick(1),
+          tick(0, false)}},
+        {"Amazonía with a location",
+         "052004",
+         "062004",
+         {click(&A::optRenta, renta::Amazonia), location("160101")}},
+        {"Frontera with a location",
+         "062005",
+         "012008",
+         {click(&A::optRenta, renta::Frontera), location("160101")}},
+        {"a location the period excludes from box 172",
+         "012021",
+         "032011",
+         {click(&A::optRenta, renta::Amazonia), location("010101")}},
+        {"a location dropped by the regime",
+         "012021",
+         "122024",
+         {click(&A::optRenta, renta::Amazonia), location("160101"),
+          click(&A::optRenta, renta::General)}},
+        {"a regime the period refuses",
+         "032020",
+         "082010",
+         {click(&A::optRenta, renta::Mype)},
+         refusedMype},
+        {"a refused regime given again by a later period",
+         "032020",
+         "052024",
+         {click(&A::optRenta, renta::Mype)},
+         {},
+         "082010"},
+        {"an answer changed back",
+         "052004",
+         "062004",
+         {click(&A::OptRectifica, Si), tick(0), click(&A::OptRectifica, No),
+          click(&A::optClientes, Si), click(&A::optRenta, renta::Especial),
+          click(&A::optRenta, renta::General)}},
+        {"the rice answer the period sets back",
+         "092000",
+         "102000",
+         {click(&A::optRenta, renta::General), click(&A::optArroz, Si)}},
+    };
+    // The location window: the code chosen and its zone.
+    auto give = [this](const Given& g) {
+        if (g.group) {
+            clickOption(model->answers.*g.group, g.index);
+        } else if (g.box >= 0) {
+            logic->conceptClicked(g.box, g.index == 1);
+            model->markBoxesNotStored();
+        } else {
+            port.modal = [this, code = QString::fromLatin1(g.place)](ModalWindow) {
+                gsUbigeo = code;
+                gsDesUbigeo = QStringLiteral("LUGAR ") + code;
+                gyZona = 2;
+                gbFrontera = model->answers.optRenta.is(renta::Frontera);
+                return QStringLiteral(" 2");
+            };
+            logic->locationClicked();
+            port.modal = nullptr;
+            model->markBoxesNotStored();
+        }
+    };
+    auto told = [this] {
+        QStringList shown;
+        for (const auto& m : messages.shown())
+            if (m.prompt != QStringLiteral("¡El Periodo tributario no es válido!"))
+                shown << m.prompt;
+        return shown.join(u'|');
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        newForm();
+        typePeriodKeys(QString::fromLatin1(c.to), false, true);
+        messages.clear();
+        for (const Given& g : c.steps) give(g);
+        EXPECT_TRUE(told().contains(c.told));
+        typeAmount(100, QStringLiteral("100000"));
+        const Window direct = window();
+        for (bool over : {true, false}) {
+            for (bool leave : {true, false}) {
+                SCOPED_TRACE((over ? "over" : "emptied") + std::string(leave ? ", left" : ""));
+                newForm();
+                // The field keeps the focus while it is typed into when it
+                // is left afterwards.
+                if (leave) logic->periodFieldFocused = [] { return true; };
+                typePeriodKeys(QString::fromLatin1(c.from), false, true);
+                for (const Given& g : c.steps) give(g);
+                if (c.via) typePeriodKeys(QString::fromLatin1(c.via), over, leave);
+                messages.clear();
+                typePeriodKeys(QString::fromLatin1(c.to), over, leave);
+                typeAmount(100, QStringLiteral("100000"));
+                const QStringList differs = differencesFrom(direct);
+                EXPECT_TRUE(differs.isEmpty()) << differs.join(u'\n').toStdString();
+                // Keys reach only the field that has the focus: typed over
+                // without focus events, each period on the way is one set
+                // whole, and its refusals are told as it comes.
+                if (leave || !over) EXPECT_EQ(told(), c.told);
             }
         }
     }

@@ -1769,6 +1769,33 @@ TEST_F(Frm619Test, APeriodTypedAgainShowsThatPeriodsWindow) {
     }
 }
 
+// Answers that a tick opens, given before the period is typed again over
+// the one before, come back in the window of the new period as they do
+// when that period is typed at once with the same clicks: both answers
+// "Si", their tabs open.
+TEST_F(Frm619Test, AnswersATickOpensComeBackAfterARetypedPeriod) {
+    auto answerAll = [this](Frm619& form) {
+        Answers& a = form.model().answers;
+        answer(form, a.OptRectifica, Si);
+        qobject_cast<QCheckBox*>(form.control(QStringLiteral("chkConcepto(0)")))->click();
+        answer(form, a.optClientes, Si);
+        answer(form, a.optProveedor, Si);
+    };
+    auto direct = newDeclaration(QStringLiteral("062004"));
+    direct->activateWindow();
+    answerAll(*direct);
+    const std::map<QString, QString> want = shownWindow(*direct);
+    EXPECT_EQ(want.at(QStringLiteral("SSTab16")).right(14), QStringLiteral("open 1 shown 1"));
+    direct.reset();
+    auto form = newDeclaration(QStringLiteral("052004"));
+    form->activateWindow();
+    answerAll(*form);
+    retypePeriod(*form, QStringLiteral("062004"), true);
+    EXPECT_EQ(shownOtherwise(want, shownWindow(*form)).join(u'\n').toStdString(), "");
+    const Answers& a = form->model().answers;
+    EXPECT_TRUE(a.optClientes.is(Si) && a.optProveedor.is(Si));
+}
+
 // What a new declaration typed A and then B stores, against the same
 // declaration typed B at once: box 301 typed, where the Ley 27360 answer of
 // 202101 computes boxes 315 and 312; boxes typed into before B (as the
