@@ -13,6 +13,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -184,11 +185,14 @@ struct PairFailure {
 // The files of a waiting pair that were lost before they were put in
 // place, and of those the ones whose name still holds a file that may be
 // the earlier import's or the user's: kept, and named as not belonging
-// to the pair.
+// to the pair; and the earlier files held at their .del names that could
+// not go back to their own: kept there, and named there.
 struct LostFiles {
     bool log = false, err = false;
     bool logKept = false, errKept = false;
-    bool any() const { return log || err; }
+    bool logHeld = false, errHeld = false;
+    bool held() const { return logHeld || errHeld; }
+    bool any() const { return log || err || held(); }
 };
 
 // A file at a name of the pair is known by at most this many of its
@@ -214,12 +218,20 @@ struct Contents {
 // stood at their names before (nullopt: a note of an earlier version, which
 // does not say; not known: no regular file stood there), and the device and
 // file number of its .Log aside, all a note of an older version knew (empty
-// when it did not know even that).
+// when it did not know even that); last, the device and file number of an
+// earlier .Log and .Err that a run held at its .del name to take it away,
+// noted right before the move (empty: none held).
 struct PendingNote {
     QString logFile;
     Contents log, err;
     std::optional<Contents> earlierLog, earlierErr;
+    QString heldLog, heldErr;
 };
+
+// Notes in the waiting pair's note that the run holds, or holds no
+// longer (empty), a file at the .Log's (`log`) or the .Err's .del name,
+// by its device and file number; false when it cannot be noted.
+using Holding = std::function<bool(bool log, const QString& file)>;
 
 // What stands at a name instead of a regular file, as a message names it.
 QString obstacleOf(mode_t mode) {
@@ -386,15 +398,18 @@ Matched matchAt(const QString& path, const Contents& c, const CheckHook& hook) {
     return {c.partial() && seen.modified != c.modified ? Match::Unsure : Match::Yes, seen};
 }
 
+// The device and file number of a file, as a note keeps them: a rename
+// keeps them, and no other file has them while the file lives.
+QString identityOf(dev_t device, ino_t number) {
+    return QString::number(static_cast<qulonglong>(device)) + QLatin1Char(':') +
+           QString::number(static_cast<qulonglong>(number));
+}
+
 // The device and file number of a regular file at the name (empty when
-// there is none): a rename keeps them, so the .Log put in place is known
-// as the one written aside.
+// there is none): the .Log put in place is known as the one written aside.
 QString fileIdentity(const QString& path) {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return QString();
-    return QString::number(static_cast<qulonglong>(st.st_dev)) + QLatin1Char(':') +
-           QString::number(static_cast<qulonglong>(st.st_ino));
+    const std::optional<Seen> seen = seenAt(QFile::encodeName(path));
+    return seen ? identityOf(seen->device, seen->number) : QString();
 }
 
 // Moves a file to a name where nothing stands; false with errno when it
@@ -454,7 +469,9 @@ public:
                 {logSize_, logHash_.result().toHex()},
                 {errSize_, errHash_.result().toHex()},
                 earlierLog_,
-                earlierErr_};
+                earlierErr_,
+                {},
+                {}};
     }
 
     // False with the reason when a file cannot be written.
@@ -521,23 +538,26 @@ public:
     // disk never mixes two runs and an earlier pair never stands for the
     // committed one; `lost` says which. The earlier file goes only while it
     // is still the file that was read (it is looked at again once moved out
-    // of the way): one that changed meanwhile is the user's, kept whole. A
-    // file at that name that is neither (one the user edited or saved
-    // anew) is kept, and nothing is called lost for it; one that cannot be
-    // told from the earlier file (a large file with its first bytes but
-    // another time) is kept too, and named as not belonging to the pair. A
+    // of the way, or right before it goes where it stands): one that
+    // changed meanwhile is the user's, kept whole, at its name or, when a
+    // file took that name meanwhile, where it was held, named. A file at
+    // that name that is neither (one the user edited or saved anew, before
+    // or while the earlier one was held) is kept, and nothing is called
+    // lost for it; one that cannot be told from the earlier file (a large
+    // file with its first bytes but another time) is kept too, and named
+    // as not belonging to the pair. A
     // note of an earlier version does not say what stood at the names
     // before: whatever is not the pair's is taken for the earlier file, as
     // that version did; one of an older version knows only the .Log, by
     // the device and file number it had aside (and when it does not know
     // even that, the .Log is taken as put in place). A file that must be
     // read to tell and cannot be is neither taken away nor passed over: it
-    // stops the pair there, named.
-    bool place(PairFailure& f, LostFiles& lost, const PendingNote& note,
+    // stops the pair there, named. When it stops, `lost` says only which
+    // earlier files stay held at their .del names, to be named all the same.
+    bool place(PairFailure& f, LostFiles& lost, const PendingNote& note, const Holding& holding,
                const std::function<void()>& logPlaced = {}) const {
         lost = {};
         if (unreachable(f)) return false;
-        putBackHeld();
         for (const QString& target : {logPath_, errPath_}) {
             const QString name = aside(target);
             if (blocked(name, f)) return false;
@@ -553,6 +573,7 @@ public:
         }
         for (const QString& target : {logPath_, errPath_})
             if (blocked(target, f)) return false;
+        putBackHeld(note, lost, holding);
         const bool logAside = standsAt(aside(logPath_));
         const bool errAside = standsAt(aside(errPath_));
         Gone log, err;
@@ -569,13 +590,13 @@ public:
             else if (!gone(errPath_, note.err, note.earlierErr, err, f))
                 return false;
         }
-        for (const auto& [earlier, g] : {std::pair{&logPath_, &log}, {&errPath_, &err}}) {
-            if (!g->takeEarlier) continue;
-            const Taken taken = takeAway(*earlier, g->seen);
+        for (const bool isLog : {true, false}) {
+            if (!(isLog ? log : err).takeEarlier) continue;
+            const Taken taken =
+                takeAway(isLog ? logPath_ : errPath_, (isLog ? log : err).seen, isLog, holding);
             if (taken == Taken::Failed) return fail(70, f);
-            if (taken == Taken::Changed) *g = {};
+            if (taken == Taken::Held) (isLog ? lost.logHeld : lost.errHeld) = true;
         }
-        lost = {log.lost, err.lost, log.kept, err.kept};
         for (const QString& target : {logPath_, errPath_}) {
             if (std::rename(QFile::encodeName(aside(target)).constData(),
                             QFile::encodeName(target).constData()) != 0 &&
@@ -583,12 +604,37 @@ public:
                 return fail(errno == ENOSPC ? 61 : 70, f);
             if (target == logPath_ && logAside && logPlaced) logPlaced();
         }
+        // A file that stands at a lost one's name (the earlier one that
+        // changed and went back, or one saved there meanwhile) is the
+        // user's, kept: no message calls the file of that name lost.
+        lost.log = log.lost && (log.kept || !standsAt(logPath_));
+        lost.err = err.lost && (err.kept || !standsAt(errPath_));
+        lost.logKept = log.kept;
+        lost.errKept = err.kept;
         return true;
     }
 
     // The message after a waiting pair was put in place without one or
-    // both of its files.
+    // both of its files, or with an earlier file that stays held at its
+    // .del name.
     QString lostText(const LostFiles& lost) const {
+        QStringList said;
+        if (lost.log || lost.err) said << lostOnly(lost);
+        for (const bool log : {true, false}) {
+            if (!(log ? lost.logHeld : lost.errHeld)) continue;
+            const QString& target = log ? logPath_ : errPath_;
+            said << (log ? QStringLiteral("El Archivo Log anterior")
+                         : QStringLiteral("El archivo de errores anterior")) +
+                        QStringLiteral(" se conservó como ") + shown(held(target)) +
+                        QStringLiteral(": no se pudo devolver a ") + shown(target) +
+                        QLatin1Char('.');
+        }
+        return said.join(QLatin1Char(' '));
+    }
+
+private:
+    // What the message says of the files of the pair that were lost.
+    QString lostOnly(const LostFiles& lost) const {
         if (!lost.logKept && !lost.errKept) {
             if (lost.log && lost.err)
                 return QStringLiteral(
@@ -633,7 +679,6 @@ public:
         return text;
     }
 
-private:
     // Where a file of the pair is written until the pair is put in place.
     static QString aside(const QString& target) { return target + QStringLiteral(".new"); }
     // Where an earlier file of the pair is held while it is taken away.
@@ -680,36 +725,62 @@ private:
 
     // Takes away the file at the name as the earlier import's, only while
     // it is still the file that was read (`seen`; none: nothing stood
-    // there). It is moved first to a name of the pair's own, where no
-    // other program looks for it, and looked at there, right before it
-    // goes; one that changed meanwhile is put back, kept whole. Where the
-    // file system cannot move it so, it is looked at in place.
-    enum class Taken { Yes, Changed, Failed };
-    Taken takeAway(const QString& target, const std::optional<Seen>& seen) const {
+    // there). It is moved first to its .del name, where no other program
+    // looks for it, once the waiting pair's note holds it as the run's (a
+    // run cut short there knows it by that alone), and looked at there,
+    // right before it goes; one that changed meanwhile, or cannot be taken
+    // away, is put back (Changed, Failed), or stays held there, whole,
+    // when it cannot be (Held). Where it cannot be moved so without
+    // moving anything over what stands at the .del name, or noted, it is
+    // looked at where it stands, right before it goes.
+    enum class Taken { Yes, Changed, Failed, Held };
+    Taken takeAway(const QString& target, const std::optional<Seen>& seen, bool log,
+                   const Holding& holding) const {
         const QByteArray name = QFile::encodeName(target);
         if (!seen) return standsAt(target) ? Taken::Changed : Taken::Yes;
-        const QByteArray hold = QFile::encodeName(held(target));
-        if (moveToFreeName(name, hold)) {
-            if (rq_.reached) rq_.reached(EndStep::EarlierAside);
-            const bool same = seenAt(hold) == seen;
-            if (same && (::unlink(hold.constData()) == 0 || errno == ENOENT)) return Taken::Yes;
-            // Put back when it changed or cannot be taken away; when a new
-            // file took the name meanwhile, this one stays where it is
-            // held, whole.
-            moveToFreeName(hold, name);
-            return same ? Taken::Failed : Taken::Changed;
+        const QString noted = identityOf(seen->device, seen->number);
+        if (holding(log, noted)) {
+            const QByteArray hold = QFile::encodeName(held(target));
+            const bool moved = moveToFreeName(name, hold);
+            if (moved && rq_.reached) rq_.reached(EndStep::EarlierAside);
+            Taken taken = Taken::Yes;
+            if (moved) {
+                const bool same = seenAt(hold) == seen;
+                if (!same || (::unlink(hold.constData()) != 0 && errno != ENOENT))
+                    taken = !putBack(target, noted) ? Taken::Held
+                            : same                  ? Taken::Failed
+                                                    : Taken::Changed;
+            }
+            holding(log, QString());
+            if (moved) return taken;
         }
-        if (errno == ENOENT) return Taken::Yes;
-        if (seenAt(name) != seen) return Taken::Changed;
+        const std::optional<Seen> now = seenAt(name);
+        if (!now) return standsAt(target) ? Taken::Changed : Taken::Yes;
+        if (now != seen) return Taken::Changed;
         return ::unlink(name.constData()) == 0 || errno == ENOENT ? Taken::Yes : Taken::Failed;
     }
 
-    // An earlier file held by a taking away that was cut short goes back
-    // to its name, where it is told again.
-    void putBackHeld() const {
-        for (const QString& target : {logPath_, errPath_}) {
-            const QByteArray hold = QFile::encodeName(held(target));
-            if (seenAt(hold)) moveToFreeName(hold, QFile::encodeName(target));
+    // Moves the file noted (by its device and file number) as held at the
+    // target's .del name back to the target, checked right before, when
+    // nothing stands there; false when it stays held there.
+    static bool putBack(const QString& target, const QString& noted) {
+        return fileIdentity(held(target)) != noted ||
+               moveToFreeName(QFile::encodeName(held(target)), QFile::encodeName(target)) ||
+               errno == ENOENT;
+    }
+
+    // An earlier file that a run cut short held at its .del name, as its
+    // note says, goes back to its name, where it is told again; one that
+    // cannot go back stays held, whole, and is named. Anything else at a
+    // .del name is no file of the import's and stays as it is. Either
+    // way it is noted as held no longer, so no later run moves it.
+    void putBackHeld(const PendingNote& note, LostFiles& lost, const Holding& holding) const {
+        for (const bool log : {true, false}) {
+            const QString& noted = log ? note.heldLog : note.heldErr;
+            if (noted.isEmpty()) continue;
+            if (!putBack(log ? logPath_ : errPath_, noted))
+                (log ? lost.logHeld : lost.errHeld) = true;
+            holding(log, QString());
         }
     }
 
@@ -819,7 +890,11 @@ const QString kPendingPairs = QStringLiteral("PENDING_PAIR");
 // taken away for a lost one only when it is the earlier import's; last,
 // the modification times of those files, by which one larger than the
 // part of it that was read is known (a note without them read the whole
-// file). A table made before a column is given it at its next use.
+// file); then the device and file number of an earlier .Log and .Err the
+// run holds at its .del name to take it away, noted right before the move
+// and cleared once it is settled, so that a run cut short in between is
+// followed by one that puts back that file and nothing else. A table made
+// before a column is given it at its next use.
 const QString kPendingLogColumn = QStringLiteral("log_file");
 const struct {
     QString name;
@@ -836,6 +911,8 @@ const struct {
     {QStringLiteral("earlier_err_sha256"), QStringLiteral("TEXT")},
     {QStringLiteral("earlier_log_mtime"), QStringLiteral("INTEGER")},
     {QStringLiteral("earlier_err_mtime"), QStringLiteral("INTEGER")},
+    {QStringLiteral("held_log_file"), QStringLiteral("TEXT")},
+    {QStringLiteral("held_err_file"), QStringLiteral("TEXT")},
 };
 
 // A file's modification time as a note holds it: null when none was noted.
@@ -970,6 +1047,8 @@ private:
     void rejectFailure(const PairFailure& f);
     std::optional<PendingNote> pendingPair();
     QStringList pendingColumns();
+    void pendingTable();
+    bool holding(bool log, const QString& file);
     void afterCommitFailure(const QString& what, int number, const QString& description);
     bool settlePair();
     bool finish();
@@ -1056,8 +1135,46 @@ std::optional<PendingNote> Run::pendingPair() {
         return Contents{size, r.at(at + 1).toString().toLatin1(),
                         modified < 0 || r.at(modified).isNull() ? -1 : r.at(modified).toLongLong()};
     };
-    return PendingNote{r.at(0).toString(), contents(1).value_or(Contents{}),
-                       contents(3).value_or(Contents{}), contents(5, 9), contents(7, 10)};
+    return PendingNote{r.at(0).toString(),
+                       contents(1).value_or(Contents{}),
+                       contents(3).value_or(Contents{}),
+                       contents(5, 9),
+                       contents(7, 10),
+                       r.at(11).toString(),
+                       r.at(12).toString()};
+}
+
+// The notes' table with every column of a note (see kPendingNoteColumns).
+void Run::pendingTable() {
+    QStringList definitions;
+    for (const auto& c : kPendingNoteColumns) definitions << c.name + QLatin1Char(' ') + c.type;
+    db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
+                 QStringLiteral(" (base_name TEXT PRIMARY KEY, ") +
+                 definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
+             {}, platform::ExecMode::FailOnError);
+    const QStringList held = pendingColumns();
+    for (const auto& c : kPendingNoteColumns)
+        if (!held.contains(c.name))
+            db_.exec(QStringLiteral("ALTER TABLE ") + kPendingPairs +
+                         QStringLiteral(" ADD COLUMN ") + c.name + QLatin1Char(' ') + c.type,
+                     {}, platform::ExecMode::FailOnError);
+}
+
+// Notes in this declaration's note that the pair holds an earlier file at
+// its .del name, or holds it no longer (see Holding).
+bool Run::holding(bool log, const QString& file) {
+    try {
+        pendingTable();
+        return db_.exec(QStringLiteral("UPDATE ") + kPendingPairs + QStringLiteral(" SET ") +
+                            (log ? QStringLiteral("held_log_file")
+                                 : QStringLiteral("held_err_file")) +
+                            QStringLiteral(" = ? WHERE base_name = ?"),
+                        {file.isEmpty() ? QVariant() : QVariant(file), r_.paths.baseName},
+                        platform::ExecMode::FailOnError)
+                   .rowsAffected == 1;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 // Before anything else: a pair that a committed run left aside is put in
@@ -1071,8 +1188,9 @@ bool Run::settlePair() {
     }
     PairFailure f;
     LostFiles lost;
-    if (!pair.place(f, lost, *note)) {
+    if (!pair.place(f, lost, *note, std::bind_front(&Run::holding, this))) {
         rejectFailure(f);
+        if (lost.any()) MsgBox(pair.lostText(lost), platform::vbExclamation, rq_.caption);
         return false;
     }
     // Gone before this run writes a pair aside of its own.
@@ -1094,22 +1212,12 @@ bool Run::finish() {
             rejectFailure(f);
             return false;
         }
-        QStringList columns, definitions, marks{QStringLiteral("?")};
+        QStringList columns, marks{QStringLiteral("?")};
         for (const auto& c : kPendingNoteColumns) {
             columns << c.name;
-            definitions << c.name + QLatin1Char(' ') + c.type;
             marks << QStringLiteral("?");
         }
-        db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kPendingPairs +
-                     QStringLiteral(" (base_name TEXT PRIMARY KEY, ") +
-                     definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                 {}, platform::ExecMode::FailOnError);
-        const QStringList held = pendingColumns();
-        for (const auto& c : kPendingNoteColumns)
-            if (!held.contains(c.name))
-                db_.exec(QStringLiteral("ALTER TABLE ") + kPendingPairs +
-                             QStringLiteral(" ADD COLUMN ") + c.name + QLatin1Char(' ') + c.type,
-                         {}, platform::ExecMode::FailOnError);
+        pendingTable();
         note = pair_->asideNote();
         db_.exec(
             QStringLiteral("INSERT OR REPLACE INTO ") + kPendingPairs +
@@ -1119,7 +1227,7 @@ bool Run::finish() {
              note.err.size, QString::fromLatin1(note.err.sha256), note.earlierLog->size,
              QString::fromLatin1(note.earlierLog->sha256), note.earlierErr->size,
              QString::fromLatin1(note.earlierErr->sha256), modifiedValue(*note.earlierLog),
-             modifiedValue(*note.earlierErr)},
+             modifiedValue(*note.earlierErr), QVariant(), QVariant()},
             platform::ExecMode::FailOnError);
     }
     reached(EndStep::PairAside);
@@ -1130,7 +1238,8 @@ bool Run::finish() {
     if (!pair_->started()) return true;
     pair_->committed();
     LostFiles lost;
-    if (!pair_->place(f, lost, note, [this] { reached(EndStep::LogPlaced); })) {
+    if (!pair_->place(f, lost, note, std::bind_front(&Run::holding, this),
+                      [this] { reached(EndStep::LogPlaced); })) {
         // It stays aside, and the next run puts it in place; the listing
         // would read the earlier .Err.
         pairAside_ = true;
@@ -1142,6 +1251,7 @@ bool Run::finish() {
             afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
                                    r_.paths.logFile + QLatin1Char('.'),
                                f.number, f.text);
+        if (lost.any()) MsgBox(pair_->lostText(lost), platform::vbExclamation, rq_.caption);
         return true;
     }
     reached(EndStep::PairPlaced);

@@ -39,7 +39,73 @@
 using namespace imports;
 using namespace importtest;
 
+// Where a move that never replaces is not available (a file system without
+// it, an older system), every such move fails as it fails there: this
+// process meets that while a NoReplaceMissing (below) lives.
+static std::atomic<int> gNoReplaceMissing{0};
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags) noexcept {
+    if (gNoReplaceMissing.load() > 0 && (flags & RENAME_NOREPLACE)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
 namespace {
+
+class NoReplaceMissing {
+public:
+    explicit NoReplaceMissing(bool missing = true) : missing_(missing) {
+        if (missing_) ++gNoReplaceMissing;
+    }
+    ~NoReplaceMissing() {
+        if (missing_) --gNoReplaceMissing;
+    }
+    NoReplaceMissing(const NoReplaceMissing&) = delete;
+    NoReplaceMissing& operator=(const NoReplaceMissing&) = delete;
+
+private:
+    bool missing_;
+};
+
+// The file systems on which an earlier file held aside is tried: the
+// test's own disk, a tmpfs, and one where a move that never replaces is
+// not available.
+enum class Fs { Disk, Tmpfs, NoReplace };
+constexpr Fs kEveryFs[] = {Fs::Disk, Fs::Tmpfs, Fs::NoReplace};
+
+const char* fsName(Fs fs) {
+    return fs == Fs::Disk ? "disk" : fs == Fs::Tmpfs ? "tmpfs" : "no move without replacing";
+}
+
+// A folder on a file system: `disk` itself, or a tmpfs mounted for it
+// (none where the machine lets no test mount one).
+class FolderOn {
+public:
+    FolderOn(Fs fs, const QString& disk) {
+        if (fs != Fs::Tmpfs) {
+            path_ = disk;
+            return;
+        }
+        tmpfs_.emplace();
+        if (tmpfs_->mounted()) path_ = tmpfs_->path();
+    }
+    FolderOn(const FolderOn&) = delete;
+    FolderOn& operator=(const FolderOn&) = delete;
+    bool ready() const { return !path_.isEmpty(); }
+    // A report folder made there, as gsDirRpt names it.
+    QString reportFolder() const {
+        const QString rpt = path_ + QStringLiteral("/RPT");
+        QDir().mkpath(rpt);
+        return rpt;
+    }
+
+private:
+    std::optional<testsupport::SmallTmpfs> tmpfs_;
+    QString path_;
+};
 
 // The engine's file layer that a test can fill up, under every database
 // these tests open.
@@ -721,11 +787,11 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         QStringList columns;
         for (const platform::ColumnDef& col : db_->columns(QStringLiteral("PENDING_PAIR")))
             columns << col.name;
-        EXPECT_EQ(
-            columns,
-            (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
-                         "err_sha256", "earlier_log_size", "earlier_log_sha256", "earlier_err_size",
-                         "earlier_err_sha256", "earlier_log_mtime", "earlier_err_mtime"}));
+        EXPECT_EQ(columns,
+                  (QStringList{"base_name", "log_file", "log_size", "log_sha256", "err_size",
+                               "err_sha256", "earlier_log_size", "earlier_log_sha256",
+                               "earlier_err_size", "earlier_err_sha256", "earlier_log_mtime",
+                               "earlier_err_mtime", "held_log_file", "held_err_file"}));
     }
 }
 
@@ -1065,6 +1131,80 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
     EXPECT_GT(addedTimes, 0);
 }
 
+// While the run holds the earlier .Log aside to take it away for its own
+// lost .Log, another program adds a line to it, saves a new .Log, or both.
+// A new .Log is kept, as a file the import did not write, and no message
+// calls the .Log lost while it stands there; a held file that changed goes
+// back to its name, or, when a new .Log took that name, stays where it is
+// held, whole, and is named there. No later run moves it, not even one
+// that writes a pair of its own once the user has moved the .Log away.
+TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
+    const struct {
+        const char* name;
+        bool lineAdded, savedAnew;
+    } cases[] = {
+        {"a line added to it", true, false},
+        {"a new .Log saved", false, true},
+        {"a line added to it and a new .Log saved", true, true},
+    };
+    const QByteArray added = "añadida\r\n", saved = "nuevo\r\n";
+    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
+    const QString rpt = gsDirRpt;
+    // Where no move that never replaces is at hand, nothing is held aside.
+    for (const Fs fs : {Fs::Disk, Fs::Tmpfs}) {
+        const FolderOn folder(fs, dir_.path() + QStringLiteral("/pair"));
+        if (!folder.ready()) continue;  // no tmpfs can be mounted here
+        setDeclaration(gsPeriodo, db_.get(), folder.reportFolder());
+        const QString log = platform::nativePath(logPath());
+        const QString held = log + QStringLiteral(".del");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(fsName(fs)) + ", " + c.name);
+            afresh();
+            earlierPair();
+            writeImport(ImportKind::Percepciones, lines);
+            ImportRequest rq = request(ImportKind::Percepciones);
+            rq.reached = [&](EndStep step) {
+                if (step == EndStep::Committed)
+                    ASSERT_TRUE(QFile::remove(log + QStringLiteral(".new")));
+                if (step != EndStep::EarlierAside) return;
+                if (c.lineAdded) {
+                    QFile f(held);
+                    ASSERT_TRUE(f.open(QIODevice::Append));
+                    f.write(added);
+                }
+                if (c.savedAnew) {
+                    QFile f(log);
+                    ASSERT_TRUE(f.open(QIODevice::NewOnly));
+                    f.write(saved);
+                }
+            };
+            EXPECT_EQ(runImport(rq).outcome, ImportOutcome::TransferredRejects);
+            QStringList prompts;
+            for (const auto& b : boxes_.shown()) prompts << b.prompt;
+            const bool keptHeld = c.lineAdded && c.savedAnew;
+            EXPECT_EQ(prompts.size(), keptHeld ? 2 : 1) << prompts.join('\n').toStdString();
+            if (keptHeld && !prompts.isEmpty())
+                EXPECT_EQ(prompts.first(),
+                          QStringLiteral("El Archivo Log anterior se conservó como ") + held +
+                              QStringLiteral(": no se pudo devolver a ") + log + QLatin1Char('.'));
+            EXPECT_EQ(boxes_.last().title, QLatin1String("Confirmar"));
+            const QByteArray heldBytes = keptHeld ? "earlier\r\n" + added : "<missing>";
+            EXPECT_EQ(contentsOf(log), c.savedAnew ? saved : "earlier\r\n" + added);
+            EXPECT_EQ(contentsOf(held), heldBytes);
+            EXPECT_TRUE(errBytes().startsWith(platform::toCp1252(kAgent + " 0001        2 ")));
+
+            // The user moves the .Log away; a run writes a pair of its own.
+            QFile::remove(log);
+            afresh();
+            EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::TransferredRejects);
+            EXPECT_EQ(logBytes(), crlf({lines[1]}));
+            EXPECT_EQ(contentsOf(held), heldBytes);
+            QFile::remove(held);
+        }
+    }
+    setDeclaration(gsPeriodo, db_.get(), rpt);
+}
+
 // What takes a name of the pair after the rows are committed keeps the
 // pair aside, with its note, and the run's own message names it.
 TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
@@ -1338,6 +1478,34 @@ protected:
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
     static QByteArray read(const QString& path) { return contentsOf(path); }
+    // A file of the user's at the name, with the mode given.
+    static void plant(const QString& path, const QByteArray& bytes, mode_t mode = 0644) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    static mode_t modeOf(const QString& path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                      : mode_t(-1);
+    }
+    // The messages of a waiting pair that lost its .Log, and of an earlier
+    // .Log that the import held aside and could not put back.
+    QString lostLog() const {
+        return QStringLiteral(
+                   "Se perdió el Archivo Log de la última importación: quedó solo su archivo "
+                   "de errores ") +
+               pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") + pairFile(".Log") +
+               QLatin1Char('.');
+    }
+    QString heldLog() const {
+        return QStringLiteral("El Archivo Log anterior se conservó como ") + pairFile(".Log.del") +
+               QStringLiteral(": no se pudo devolver a ") + pairFile(".Log") + QLatin1Char('.');
+    }
+    // The pair's names on `folder` from here on (the database stays).
+    void pairOn(const FolderOn& folder) { rpt_ = folder.reportFolder(); }
     // The earlier pair and no rows.
     void earlierPairOnly() const {
         for (const QString& path : {pairFile(".Log"), pairFile(".Err")}) {
@@ -1847,26 +2015,142 @@ TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
 
 // An import cut short while it takes away the earlier file of a lost
 // one's name, once it has moved it aside: the next import puts it back
-// and tells it again, and it goes with the lost file, named, once.
-TEST_F(KilledRun, AnEarlierFileMovedAsideWhenTheImportWasCutShortIsToldAgain) {
-    killAt(EndStep::Committed, kLines);
-    ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
-    runKilledAt(EndStep::EarlierAside);
-    EXPECT_EQ(read(pairFile(".Log.del")), kEarlier);
-    EXPECT_FALSE(QFileInfo::exists(pairFile(".Log")));
+// only when it is still the file it held there, whatever was added to it,
+// and its name is free; then it tells it again, and it goes with the lost
+// file, named, once. A held file that cannot go back (its name taken by a
+// file saved since, or no move that never replaces) stays where it is,
+// whole, and that import names it there; what else stands at the .del
+// name is left as it is. No later run moves either, not even one that
+// writes a pair of its own once the user has moved the .Log away.
+TEST_F(KilledRun, AnEarlierFileHeldWhenTheImportWasCutShortGoesBackOnlyAsItself) {
+    enum class Then { Nothing, LineAddedAndLogSavedAnew, HeldFileReplaced };
+    const QByteArray added = "añadida\r\n", saved = "nuevo\r\n", other = "otro\r\n";
+    const QStringList rejecting{pLine("6", "10", "F001"), pLine("7", "12a", "F001")};
+    for (const Fs fs : kEveryFs) {
+        const FolderOn folder(fs, install_.sysPath() + QStringLiteral("pair"));
+        if (!folder.ready()) continue;  // no tmpfs can be mounted here
+        pairOn(folder);
+        for (const Then then :
+             {Then::Nothing, Then::LineAddedAndLogSavedAnew, Then::HeldFileReplaced}) {
+            SCOPED_TRACE(std::string(fsName(fs)) + " " + std::to_string(int(then)));
+            killAt(EndStep::Committed, kLines);
+            ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+            runKilledAt(EndStep::EarlierAside);
+            ASSERT_EQ(read(pairFile(".Log.del")), kEarlier);
+            ASSERT_FALSE(QFileInfo::exists(pairFile(".Log")));
+            QByteArray held = kEarlier;
+            if (then == Then::LineAddedAndLogSavedAnew) {
+                QFile f(pairFile(".Log.del"));
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(added);
+                held += added;
+                plant(pairFile(".Log"), saved);
+            } else if (then == Then::HeldFileReplaced) {
+                ASSERT_TRUE(QFile::rename(pairFile(".Log.del"), pairFile(".Log.kept")));
+                held = other;
+                plant(pairFile(".Log.del"), other);
+            }
+            const bool goesBack = then == Then::Nothing && fs != Fs::NoReplace;
 
-    const Next n = next();
-    EXPECT_EQ(n.rows, 1);
-    EXPECT_EQ(n.prompts,
-              (QStringList{QStringLiteral("Se perdió el Archivo Log de la última importación: "
-                                          "quedó solo su archivo de errores ") +
-                               pairFile(".Err") + QStringLiteral(", sin el Archivo Log ") +
-                               pairFile(".Log") + QLatin1Char('.'),
-                           kFieldCount}));
-    for (const char* name : {".Log", ".Log.del", ".Log.new", ".Err.new"})
-        EXPECT_FALSE(QFileInfo::exists(pairFile(name))) << name;
-    EXPECT_EQ(read(pairFile(".Err")), kErr);
-    EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+            std::optional<Next> n;
+            {
+                NoReplaceMissing missing(fs == Fs::NoReplace);
+                n = next();
+            }
+            EXPECT_EQ(n->rows, 1);
+            const QString said = then == Then::LineAddedAndLogSavedAnew ? heldLog()
+                                 : then == Then::Nothing && !goesBack
+                                     ? lostLog() + QLatin1Char(' ') + heldLog()
+                                     : lostLog();
+            EXPECT_EQ(n->prompts, (QStringList{said, kFieldCount}));
+            const QByteArray log =
+                then == Then::LineAddedAndLogSavedAnew ? saved : QByteArray("<missing>");
+            const QByteArray del = goesBack ? QByteArray("<missing>") : held;
+            EXPECT_EQ(read(pairFile(".Err")), kErr);
+            for (int later = 0; later < 2; ++later) {
+                EXPECT_EQ(read(pairFile(".Log")), log);
+                EXPECT_EQ(read(pairFile(".Log.del")), del);
+                for (const char* aside : {".Log.new", ".Err.new"})
+                    EXPECT_FALSE(QFileInfo::exists(pairFile(aside))) << aside;
+                if (!later) EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+            }
+            // The user moves the .Log away; a run writes a pair of its own.
+            QFile::remove(pairFile(".Log"));
+            EXPECT_EQ(next(rejecting).prompts.size(), 1);
+            EXPECT_EQ(read(pairFile(".Log")), crlf({rejecting[1]}));
+            EXPECT_EQ(read(pairFile(".Log.del")), del);
+            QFile::remove(pairFile(".Log.del"));
+            QFile::remove(pairFile(".Log.kept"));
+        }
+    }
+}
+
+// A file at a .del name of the pair that the import did not put there,
+// of any mode, is left as it is: by a run that writes its pair where no
+// earlier one stands, by one that puts a waiting pair in place, by one
+// that puts one that lost its .Log in place with no earlier .Log, and by
+// one that must take the earlier .Log away and finds that name taken
+// (the earlier .Log goes where it stands, looked at right before).
+TEST_F(KilledRun, AFileAtADelNameTheImportDidNotPutThereIsLeftAsItIs) {
+    enum class Pair { None, Waiting, LostLog, LostLogEarlierStands };
+    const struct {
+        const char* name;
+        Pair pair;
+        const char* del;
+        mode_t mode;
+    } cases[] = {
+        {"no pair, a run with rejects", Pair::None, ".Log.del", 0644},
+        {"no pair, a run with rejects", Pair::None, ".Err.del", 0000},
+        {"a waiting pair, no earlier one, a clean run", Pair::Waiting, ".Err.del", 0644},
+        {"a waiting pair that lost its .Log, no earlier .Log", Pair::LostLog, ".Log.del", 0000},
+        {"a waiting pair that lost its .Log, the earlier .Log stands", Pair::LostLogEarlierStands,
+         ".Log.del", 0644},
+    };
+    const QByteArray users = "del usuario\r\n";
+    const QString transferred = QStringLiteral("Archivo : ") + in_ + QStringLiteral("/0985") +
+                                kRuc + QStringLiteral("201312P.TXT transferido");
+    for (const Fs fs : kEveryFs) {
+        const FolderOn folder(fs, install_.sysPath() + QStringLiteral("pair"));
+        if (!folder.ready()) continue;  // no tmpfs can be mounted here
+        pairOn(folder);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(fsName(fs)) + ", " + c.name + " " + c.del);
+            if (c.pair == Pair::None) {
+                earlierPairOnly();
+            } else {
+                killAt(EndStep::Committed, kLines);
+            }
+            if (c.pair == Pair::None || c.pair == Pair::Waiting)
+                for (const char* earlier : {".Log", ".Err"})
+                    ASSERT_TRUE(QFile::remove(pairFile(earlier)));
+            if (c.pair == Pair::LostLog) ASSERT_TRUE(QFile::remove(pairFile(".Log")));
+            if (c.pair == Pair::LostLog || c.pair == Pair::LostLogEarlierStands)
+                ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+            plant(pairFile(c.del), users, c.mode);
+
+            std::optional<Next> n;
+            {
+                NoReplaceMissing missing(fs == Fs::NoReplace);
+                n = c.pair == Pair::None      ? next(kLines)
+                    : c.pair == Pair::Waiting ? next({pLine("5", "10", "F001")})
+                                              : next();
+            }
+            if (c.pair == Pair::None) {
+                ASSERT_EQ(n->prompts.size(), 1);
+                EXPECT_TRUE(n->prompts.first().contains(QStringLiteral("Verifique Archivo Log")));
+            } else {
+                EXPECT_EQ(n->prompts,
+                          (c.pair == Pair::Waiting ? QStringList{transferred}
+                                                   : QStringList{lostLog(), kFieldCount}));
+            }
+            const bool lost = c.pair == Pair::LostLog || c.pair == Pair::LostLogEarlierStands;
+            EXPECT_EQ(read(pairFile(".Log")), lost ? QByteArray("<missing>") : kLog);
+            EXPECT_EQ(read(pairFile(".Err")), kErr);
+            EXPECT_EQ(read(pairFile(c.del)), users);
+            EXPECT_EQ(modeOf(pairFile(c.del)), c.mode);
+            QFile::remove(pairFile(c.del));
+        }
+    }
 }
 
 }  // namespace
