@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -25,9 +26,11 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
@@ -44,6 +47,7 @@
 #include "declaration/ui/box_lines.h"
 #include "declaration/widgets/model_edit.h"
 #include "platform/db.h"
+#include "platform/messagebox.h"
 
 namespace declaration {
 
@@ -160,6 +164,95 @@ void paint(QWidget* w, Background b) {
 bool userFocusReason(Qt::FocusReason r) {
     return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
+
+// How long the period field waits after a key before it gives the message
+// of the period it shows: long enough that a user typing on is not
+// interrupted between two keys.
+constexpr int kPeriodPauseMs = 1000;
+
+// While it lives, a message box is not shown: it is counted and answered
+// with its default button.
+class HeldMessages : public platform::MessageBoxes {
+public:
+    HeldMessages() : previous_(&platform::messages()) { platform::setMessages(this); }
+    ~HeldMessages() override { platform::setMessages(previous_); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    int show(const QString&, int style, const QString&) override {
+        ++count_;
+        return platform::msgDefaultResult(style);
+    }
+    int count() const { return count_; }
+
+private:
+    platform::MessageBoxes* previous_;
+    int count_ = 0;
+};
+
+// The period field: taken by a click, by the keyboard or by the form (a
+// taxpayer chosen) it selects the whole period, so that what is typed
+// replaces it rather than passing through the periods between the old one
+// and the new. A click into the field that has the focus already places
+// the cursor, at the first place when the field is empty.
+class PeriodEdit : public FilteredEdit {
+public:
+    using FilteredEdit::FilteredEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        FilteredEdit::focusInEvent(e);
+        selectOnPress_ = false;
+        switch (e->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+            case Qt::OtherFocusReason:
+                selectAll();
+                break;
+            case Qt::MouseFocusReason:
+                // The press that follows places the cursor: select after it.
+                selectOnPress_ = true;
+                break;
+            default:
+                // Back from another window: typing starts at the first
+                // position of an empty mask, as in a masked box.
+                if (displayText().startsWith(QLatin1Char('_'))) setCursorPosition(0);
+                break;
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        selectOnPress_ = holdSelection_ = false;
+        FilteredEdit::focusOutEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        FilteredEdit::mousePressEvent(e);
+        const bool tookFocus = std::exchange(selectOnPress_, false);
+        if (e->button() != Qt::LeftButton) return;
+        const QString shown = displayText();
+        if (tookFocus) {
+            selectAll();
+            // A hand that moves a little while clicking drags no selection.
+            holdSelection_ = true;
+        } else if (std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); })) {
+            setCursorPosition(0);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!holdSelection_) FilteredEdit::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        holdSelection_ = false;
+        FilteredEdit::mouseReleaseEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override {
+        FilteredEdit::dropEvent(e);
+        selectOnPress_ = false;  // a drop gave the focus, not a press
+    }
+
+private:
+    bool selectOnPress_ = false;
+    bool holdSelection_ = false;
+};
 
 // The workers grid shows its columns by field name, in one order, whatever
 // order the statement bound to the list gives them (the worker buttons
@@ -359,7 +452,9 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
         hScroll1_->setValue(logic_->hScroll);
         vsVertical_->setValue(logic_->vsValue);
     };
-    logic_->focusCmbRuc = [this] { cmbRuc_->setFocus(); };
+    logic_->focusCmbRuc = [this] {
+        if (!holdFocusMove([this] { cmbRuc_->setFocus(); })) cmbRuc_->setFocus();
+    };
     logic_->fillTaxpayers = [this] {
         const QSignalBlocker b(cmbRuc_);
         LlenaComboContrib(cmbRuc_);
@@ -470,8 +565,10 @@ void Frm619::build() {
     tab1_->addTab(buildListTab(QStringLiteral("retenciones")), QString());
     tab1_->addTab(buildDebt(), QString());
     tab1_->installEventFilter(this);
-    connect(tab1_, &QTabWidget::currentChanged, this,
-            [this](int i) { look([this, i] { logic_->selectTab(TabStrip::SSTab1, i); }); });
+    connect(tab1_, &QTabWidget::currentChanged, this, [this](int i) {
+        settlePeriod();
+        look([this, i] { logic_->selectTab(TabStrip::SSTab1, i); });
+    });
     top->addWidget(tab1_, 1);
 
     auto* help = new QHBoxLayout;
@@ -586,16 +683,17 @@ QWidget* Frm619::buildIdentification() {
     ruc->addWidget(numRuc);
     b->addLayout(ruc, 0, 1);
     b->addWidget(new QLabel(QStringLiteral("Período :")), 0, 2);
-    auto* mkePeriodo = new FilteredEdit(basicos);
+    auto* mkePeriodo = new PeriodEdit(basicos);
     mkePeriodo->onKeyPress = [this](int& ascii) { logic_->MkePeriodo_KeyPress(ascii); };
     mkePeriodo_ = named(mkePeriodo, QStringLiteral("MkePeriodo"));
     mkePeriodo_->setInputMask(QStringLiteral("99/9999;_"));
     mkePeriodo_->setMaximumWidth(px(1000));
     mkePeriodo_->installEventFilter(this);
-    connect(mkePeriodo_, &QLineEdit::textEdited, this, [this] {
-        model_->controls.setText(QStringLiteral("MkePeriodo"), mkePeriodo_->displayText());
-        afterUserAction();
-    });
+    connect(mkePeriodo_, &QLineEdit::textEdited, this, [this] { periodTyped(); });
+    periodPause_ = new QTimer(this);
+    periodPause_->setSingleShot(true);
+    periodPause_->setInterval(kPeriodPauseMs);
+    connect(periodPause_, &QTimer::timeout, this, [this] { settlePeriod(); });
     b->addWidget(mkePeriodo_, 0, 3);
     b->addWidget(new QLabel(QStringLiteral("Razón Social :")), 1, 0);
     auto* razon = named(new QLineEdit(basicos), QStringLiteral("TxtRazon"));
@@ -1426,6 +1524,52 @@ void Frm619::afterUserAction() {
     refresh();
 }
 
+// A key that changes the period runs the period's change handler at once,
+// so that the period in force is always the one the field shows. A message
+// the handler gives is held back, and so is a move of the focus it asks
+// for: the keys typed on would go to the message box or to another field.
+// The message comes when the user pauses or leaves the field, and only
+// when the field still shows the period that gave it: the handler then
+// runs again, messages and all.
+void Frm619::periodTyped() {
+    const QString text = mkePeriodo_->displayText();
+    if (model_->controls.text(QStringLiteral("MkePeriodo")) != text) {
+        std::vector<std::function<void()>> moves;
+        int held = 0;
+        {
+            HeldMessages messages;
+            const QScopedValueRollback hold(heldFocusMoves_, &moves);
+            model_->controls.setText(QStringLiteral("MkePeriodo"), text);
+            held = messages.count();
+        }
+        if (held) {
+            periodHeld_ = text;
+        } else {
+            periodHeld_.clear();
+            for (const auto& move : moves) move();
+        }
+    }
+    if (periodHeld_.isEmpty())
+        periodPause_->stop();
+    else
+        periodPause_->start();
+    afterUserAction();
+}
+
+void Frm619::settlePeriod() {
+    periodPause_->stop();
+    const QString held = std::exchange(periodHeld_, QString());
+    if (held.isEmpty() || unloaded_ || mkePeriodo_->displayText() != held) return;
+    logic_->MkePeriodo_Change();
+    afterUserAction();
+}
+
+bool Frm619::holdFocusMove(std::function<void()> move) {
+    if (!heldFocusMoves_) return false;
+    heldFocusMoves_->push_back(std::move(move));
+    return true;
+}
+
 void Frm619::refreshWorkers() {
     if (!db_) return;
     if (!workers_) {
@@ -1539,14 +1683,14 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
         return code == 0;
     }
     if (watched == mkePeriodo_) {
-        // Typing starts at the first position of the mask, as in a masked box.
-        if (e->type() == QEvent::FocusIn && mkePeriodo_->displayText().startsWith(QLatin1Char('_')))
-            QMetaObject::invokeMethod(
-                mkePeriodo_, [this] { mkePeriodo_->setCursorPosition(0); }, Qt::QueuedConnection);
+        // Any key, also one that moves the cursor, means the user types on.
+        if (e->type() == QEvent::KeyPress && periodPause_->isActive()) periodPause_->start();
         if (e->type() == QEvent::FocusOut &&
             userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && mkePeriodo_->isEnabled() &&
             !unloaded_ && !inFocusHandler_) {
             inFocusHandler_ = true;
+            // The message of the period shown comes before the field is left.
+            settlePeriod();
             model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
             logic_->MkePeriodo_LostFocus();
             inFocusHandler_ = false;
@@ -1707,6 +1851,7 @@ void Frm619::bringIntoView(QWidget* w) {
 // ---- FormPort -------------------------------------------------------------------------------
 
 void Frm619::focusBox(int n) {
+    if (holdFocusMove([this, n] { focusBox(n); })) return;
     // Only a box the user sees takes the focus. A request while the form
     // is still loading, or for a box on a page not in front, would give it
     // the focus unseen when the form shows, and its entry would rewrite the
@@ -1717,6 +1862,7 @@ void Frm619::focusBox(int n) {
 }
 
 void Frm619::focusControl(Control control) {
+    if (holdFocusMove([this, control] { focusControl(control); })) return;
     switch (control) {
         case Control::SSTab1:
             tab1_->setFocus(Qt::OtherFocusReason);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/form/form_logic.h"
@@ -26,6 +27,7 @@ class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QSqlQueryModel;
 class QIdentityProxyModel;
 class FormaDePagoMXR;
@@ -85,6 +87,9 @@ public:
     QTableView* grdDatos() const { return grdDatos_; }
     QScrollBar* hScroll1() const { return hScroll1_; }
     QScrollBar* vsVertical() const { return vsVertical_; }
+    // The pause after a key of the period, after which a message of the
+    // period shown is given (see periodTyped).
+    QTimer* periodPause() const { return periodPause_; }
     QList<QRadioButton*> options(const OptionGroup& group) const;
     bool optionTakesClick(const OptionGroup& group, int index) const;
 
@@ -142,6 +147,11 @@ private:
     // changed no amount and no answer, the form stays as modified as it was.
     void look(const std::function<void()>& handler);
     void afterUserAction();
+    void periodTyped();
+    void settlePeriod();
+    // A move of the focus asked for while a key's period is checked waits
+    // for the check's end; true when `move` is held.
+    bool holdFocusMove(std::function<void()> move);
     void installWindowParts(const SubsystemInstaller& installSubsystems);
     // The keyboard's stops of the window as a reader meets them, with
     // `also` placed among them when it is none.
@@ -163,6 +173,9 @@ private:
     bool loading_ = false;
     bool inFocusHandler_ = false;
     bool sentView_ = false;  // the read-only view of a sent declaration
+    QTimer* periodPause_ = nullptr;
+    QString periodHeld_;  // the period shown whose message waits for the pause
+    std::vector<std::function<void()>>* heldFocusMoves_ = nullptr;
 
     QHash<QString, QWidget*> controls_;
     QHash<QString, QWidget*> places_;

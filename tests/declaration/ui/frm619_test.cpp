@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -1862,6 +1863,240 @@ TEST_F(Frm619Test, APeriodTypedAgainStoresWhatThatPeriodsWindowStores) {
             EXPECT_EQ(rows[1][QStringLiteral("315")], "1.50");
             EXPECT_EQ(rows[1][QStringLiteral("312")], "110");
         }
+    }
+}
+
+// ---- A period corrected by typing over it -------------------------------------------------
+
+// Watches the period field while a user types into it: each message box is
+// noted with what the field showed and how many keys had reached the field
+// by then (a box shown while keys are still on their way takes them), and
+// passed on to the test's script.
+class TypingWatch : public QObject, public platform::MessageBoxes {
+public:
+    struct Box {
+        QString prompt;
+        QString field;
+        int keysIn;
+    };
+    explicit TypingWatch(QLineEdit* field) : field_(field), previous_(&platform::messages()) {
+        platform::setMessages(this);
+        field->installEventFilter(this);
+    }
+    ~TypingWatch() override { platform::setMessages(previous_); }
+    int show(const QString& prompt, int style, const QString& title) override {
+        boxes.append({prompt, field_->displayText(), keysIn});
+        return previous_->show(prompt, style, title);
+    }
+    QList<Box> boxes;
+    int keysIn = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) ++keysIn;
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    platform::MessageBoxes* previous_;
+};
+
+class PeriodTypingTest : public Frm619Test {
+public:
+    const QString badPeriod = QStringLiteral("¡El Periodo tributario no es válido!");
+
+    // A new declaration of 03/2020 as the report tried it: the regime
+    // clicked, which takes the focus from the period field.
+    std::unique_ptr<Frm619> typedMarch2020() {
+        giModo = 1;
+        auto form = newDeclaration(QStringLiteral("032020"));
+        form->activateWindow();
+        QApplication::processEvents();
+        form->options(form->model().answers.optRenta)[renta::General]->setFocus(
+            Qt::MouseFocusReason);
+        return form;
+    }
+
+    // A click into the period field, Home, and the digits typed over what
+    // it shows, each landing in turn.
+    static void typeFromHome(QLineEdit* field, const QString& digits) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, digits);
+    }
+
+    // Digits typed faster than the form takes them: every key is queued
+    // before the first one is handled, as keys typed on while a handler
+    // runs are.
+    static void typeAhead(QLineEdit* field, const QString& digits) {
+        for (const QChar c : digits) {
+            const int key = Qt::Key_0 + (c.unicode() - u'0');
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(field,
+                                            new QKeyEvent(t, key, Qt::NoModifier, QString(c)));
+        }
+        QCoreApplication::sendPostedEvents(field);
+    }
+
+    // The user stops typing: the pause the form waits for after a key of
+    // the period runs out now.
+    static void userPauses(Frm619& form) {
+        QTimer* pause = form.periodPause();
+        if (!pause->isActive()) return;
+        const int interval = pause->interval();
+        pause->start(0);
+        EXPECT_TRUE(QTest::qWaitFor([pause] { return !pause->isActive(); }, 2000));
+        pause->setInterval(interval);
+    }
+};
+
+// 12/1999 typed over 03/2020 each way a user types it: a click into the
+// field (which selects what it shows) and the digits; a click, Home and the
+// digits landing one by one (13/2020, 12/2020, 12/1020, 12/1920 and
+// 12/1990 on the way, each out of range but 12/2020); the same, queued
+// faster than the form takes them; Tab into the field; and a click into
+// the field still empty, where the taxpayer's choice put the focus. Every
+// key reaches the field, no box shows for a period passed through, neither
+// at once nor when the user stops, and the window is that of 12/1999 typed
+// at once, also after Tab.
+TEST_F(PeriodTypingTest, APeriodTypedOverAnotherLosesNoKeyToThePeriodsBetween) {
+    std::map<QString, QString> direct;
+    {
+        auto form = newDeclaration(QStringLiteral("121999"));
+        direct = shownWindow(*form);
+    }
+    enum class Into { Click, ClickHome, ClickHomeAhead, Tab, ClickEmpty };
+    const struct {
+        Into into;
+        const char* name;
+    } routes[] = {{Into::Click, "click"},
+                  {Into::ClickHome, "click and Home"},
+                  {Into::ClickHomeAhead, "click, Home and keys queued"},
+                  {Into::Tab, "Tab"},
+                  {Into::ClickEmpty, "click into the empty field"}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Frm619> form;
+        if (r.into == Into::ClickEmpty) {
+            form = open();
+            form->activateWindow();
+            QApplication::processEvents();
+            QComboBox* cmb = form->cmbRuc();
+            const int index = cmb->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+            cmb->setCurrentIndex(index);
+            emit cmb->activated(index);
+        } else {
+            form = typedMarch2020();
+        }
+        QLineEdit* field = form->mkePeriodo();
+        TypingWatch watch(field);
+        if (r.into == Into::Tab) {
+            form->cmbRuc()->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(form->cmbRuc(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), field);
+        } else {
+            QTest::mouseClick(field, Qt::LeftButton);
+        }
+        if (r.into == Into::ClickHome || r.into == Into::ClickHomeAhead)
+            QTest::keyClick(field, Qt::Key_Home);
+        watch.keysIn = 0;
+        if (r.into == Into::ClickHomeAhead)
+            typeAhead(field, QStringLiteral("121999"));
+        else
+            QTest::keyClicks(field, QStringLiteral("121999"));
+        EXPECT_EQ(watch.keysIn, 6);
+        EXPECT_EQ(field->displayText(), "12/1999");
+        EXPECT_EQ(gsPeriodo, "199912");
+        userPauses(*form);
+        if (r.into == Into::ClickEmpty)
+            form->options(form->model().answers.optRenta)[renta::General]->click();
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(watch.boxes.size(), 0) << watch.boxes.value(0).field.toStdString();
+        EXPECT_EQ(shownOtherwise(direct, shownWindow(*form)).join(u'\n').toStdString(), "");
+        EXPECT_EQ(panels.panel(core::StatusPanel::Periodo), "12/1999");
+    }
+}
+
+// A period still out of range when the user stops typing gives its message
+// once, with every key typed before it in the field; the keys typed after
+// the message reach the field too. Over 03/2020 (click, Home), each step's
+// keys queued at once: 1 and a pause show the message for 13/2020; 21999
+// typed on ends at 12/1999 with no box; then Home and 131999 pass six
+// refused periods and show one box, for 13/1999, at the pause, which
+// leaves the period in force as it was.
+TEST_F(PeriodTypingTest, APeriodStillRefusedWhenTheUserStopsIsToldOnce) {
+    const struct {
+        bool home;
+        const char* keys;
+        const char* shown;
+        bool told;  // the message of the period shown, once, at the pause
+        const char* inForce;
+    } steps[] = {
+        {true, "1", "13/2020", true, "202003"},
+        {false, "21999", "12/1999", false, "199912"},
+        {true, "131999", "13/1999", true, "199912"},
+    };
+    auto form = typedMarch2020();
+    QLineEdit* field = form->mkePeriodo();
+    QTest::mouseClick(field, Qt::LeftButton);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        TypingWatch watch(field);
+        if (step.home) QTest::keyClick(field, Qt::Key_Home);
+        watch.keysIn = 0;
+        typeAhead(field, QLatin1String(step.keys));
+        EXPECT_EQ(watch.boxes.size(), 0);
+        userPauses(*form);
+        EXPECT_FALSE(form->periodPause()->isActive());
+        EXPECT_EQ(field->displayText(), QLatin1String(step.shown));
+        EXPECT_EQ(gsPeriodo, QLatin1String(step.inForce));
+        ASSERT_EQ(watch.boxes.size(), step.told ? 1 : 0);
+        if (!step.told) continue;
+        EXPECT_EQ(watch.boxes[0].prompt, badPeriod);
+        EXPECT_EQ(watch.boxes[0].field, QLatin1String(step.shown));
+        EXPECT_EQ(watch.boxes[0].keysIn, static_cast<int>(std::strlen(step.keys)));
+        EXPECT_EQ(messages.last().icon(), platform::vbCritical);
+        EXPECT_EQ(messages.last().title, form->windowTitle());
+    }
+}
+
+// Leaving the field right after the last key, before the user's pause,
+// settles the period first: Grabar stores the period the field shows, and
+// Tab after a refused period shows the refusal of the key and then that of
+// leaving the field, and nothing later.
+TEST_F(PeriodTypingTest, LeavingThePeriodRightAfterTypingActsOnWhatItShows) {
+    {
+        auto form = typedMarch2020();
+        QLineEdit* field = form->mkePeriodo();
+        TypingWatch watch(field);
+        typeFromHome(field, QStringLiteral("121999"));
+        answer(*form, form->model().answers.optDl885, No);
+        form->cmdGrabar()->click();
+        userPauses(*form);
+        for (const TypingWatch::Box& b : watch.boxes) EXPECT_NE(b.prompt, badPeriod);
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT periodo FROM CAB WHERE doc_id_d = '20501234568'"));
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.text(QStringLiteral("periodo")), "199912");
+        rs.moveNext();
+        EXPECT_TRUE(rs.eof());
+    }
+    {
+        auto form = typedMarch2020();
+        QLineEdit* field = form->mkePeriodo();
+        TypingWatch watch(field);
+        typeFromHome(field, QStringLiteral("131999"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), field);
+        ASSERT_EQ(watch.boxes.size(), 2);
+        for (const TypingWatch::Box& b : watch.boxes) {
+            EXPECT_EQ(b.prompt, badPeriod);
+            EXPECT_EQ(b.field, "13/1999");
+        }
+        EXPECT_EQ(gsPeriodo, "202003");
+        userPauses(*form);
+        EXPECT_EQ(watch.boxes.size(), 2);
     }
 }
 
