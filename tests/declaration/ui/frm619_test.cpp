@@ -2100,6 +2100,26 @@ TEST_F(PeriodTypingTest, LeavingThePeriodRightAfterTypingActsOnWhatItShows) {
     }
 }
 
+// The MYPE regime, refused by 08/2010, is told once when the period is
+// settled, not for the periods typing over passes; 03/2020 typed again
+// gives it back without a word.
+TEST_F(PeriodTypingTest, ARegimeThePeriodRefusesIsToldOnceAndComesBack) {
+    auto form = newDeclaration(QStringLiteral("032020"), renta::Mype);
+    form->activateWindow();
+    messages.clear();
+    retypePeriod(*form, QStringLiteral("082010"), true);
+    userPauses(*form);
+    QStringList told;
+    for (const auto& m : messages.shown()) told << m.prompt;
+    EXPECT_EQ(told.join(u'|'), QStringLiteral("El período tributario no es válido "));
+    EXPECT_FALSE(form->model().answers.optRenta.answered());
+    messages.clear();
+    retypePeriod(*form, QStringLiteral("032020"), true);
+    userPauses(*form);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(form->model().answers.optRenta.is(renta::Mype));
+}
+
 // Declarations an earlier build saved with an amount in a box their period
 // hides: 318 with 304 and 312 in 01/2001 and 12/2004, 328 with 324 in
 // 07/2003. Reopened in the window, the opening names the box as one the
