@@ -35,6 +35,7 @@
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
+#include "declaration/form/form_logic.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "host/host_rows.h"
@@ -488,6 +489,15 @@ std::map<int, SeenBox> boxesAsSeen(Frm619& form) {
     return seen;
 }
 
+// The boxes the pages of the window show, with the texts their fields show
+// once every page was looked at.
+std::map<int, QString> shownInTheWindow(Frm619& form) {
+    std::map<int, QString> shown;
+    for (const auto& [n, box] : boxesAsSeen(form))
+        if (box.shown) shown[n] = form.box(n)->text();
+    return shown;
+}
+
 // The reopening walked against the new declaration: a wider walk of
 // periods and regimes than the typing cycles of RoundTripTest.
 class ReopenWalkTest : public RoundTripTest {};
@@ -496,11 +506,12 @@ class ReopenWalkTest : public RoundTripTest {};
 // assistant filled for boxes 102 and 126) and saved, then opened again:
 // every page shows, and takes typing in, the boxes the new one did, each
 // with the amount it showed (box 302 aside: the load writes it again from
-// box 312); every stored amount is shown, so the load names none (but box
-// 302 of the special regime); Salir would ask nothing, and Grabar after
-// looking at every page writes what the first save did, each box as the
-// form shows it. Opened once more, it names nothing, and Grabar after the
-// same look stores the same rows, box 302 and rows of 0 among them.
+// box 312); the form knows as it opens which boxes its pages show; every
+// stored amount is shown, so the load names none (but box 302 of the
+// special regime); Salir would ask nothing, and Grabar after looking at
+// every page writes what the first save did, each box as the window shows
+// it. Opened once more, it names nothing, and Grabar after the same look
+// stores the same rows, box 302 and rows of 0 among them.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -530,6 +541,9 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     expectOpeningNamesAtMost302(regime);
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     const auto amount = [](const QString& text) { return platform::vb::CDbl(text).value_or(0); };
+    // The form knows, as it opens, which boxes its pages will show.
+    std::map<int, bool> known;
+    for (int n : kBoxNumbers) known[n] = shownOnSomePage(form->model(), n);
     const std::map<int, SeenBox> seen = boxesAsSeen(*form);
     QStringList differs;
     for (int n : kBoxNumbers) {
@@ -544,9 +558,16 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
         const auto row = first.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
         if (row != first.end() && amount(row->second) != 0 && !is.shown)
             differs << QStringLiteral("%1 stored %2 unseen").arg(n).arg(row->second);
+        if (known[n] != is.shown)
+            differs << QStringLiteral("%1 %2 as the form opens")
+                           .arg(n)
+                           .arg(known[n] ? "shown" : "hidden");
     }
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
-    const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+    std::map<int, QString> shownTexts;
+    for (const auto& [n, box] : seen)
+        if (box.shown) shownTexts[n] = form->box(n)->text();
+    const std::map<QString, QString> shownRows = testing::rowsAsShown(shownTexts);
     form->cmdGrabar()->click();
     const std::map<QString, QString> second = detRows(db(), periodo);
     EXPECT_EQ(rowChanges(first, second), "");
@@ -1890,7 +1911,7 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
             ASSERT_TRUE(showBox(*form, n)) << n;
             EXPECT_EQ(form->box(n)->text(), QLatin1String(c.computed)) << n;
         }
-        const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+        const std::map<QString, QString> shownRows = testing::rowsAsShown(shownInTheWindow(*form));
         form->cmdGrabar()->click();
         const std::map<QString, QString> saved = detRows(db(), periodo);
         EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, saved), "");
