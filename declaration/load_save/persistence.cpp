@@ -579,7 +579,13 @@ void DeclarationStore::computeAgainAfterAnswers() {
     // 331 (a change of 312 or 331). Where they wrote it, or the opening
     // emptied 312 or 331, 302 is written again as the next opening will
     // read it.
-    if (model_.text(302) == payment && !rewritten.contains(312) && !rewritten.contains(331)) return;
+    if (model_.text(302) != payment || rewritten.contains(312) || rewritten.contains(331))
+        writePaymentAsLoaded();
+}
+
+// Box 302 from 312 and 331 as the load writes it: the amount of the last
+// of them that holds one.
+void DeclarationStore::writePaymentAsLoaded() {
     std::optional<double> loaded;
     for (int n : {312, 331})
         if (const auto& v = model_.box(n).numeric()) loaded = *v;
@@ -620,6 +626,9 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
         }
         if (!any) break;
     }
+    // The rules of the period compute the payment on account again (box
+    // 301's chain): box 302 shows it as the next opening reads it.
+    writePaymentAsLoaded();
     // The coefficient box 301's chain wrote ("0" into an empty box 380)
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);

@@ -119,7 +119,8 @@ public:
     // The end of the load of a saved declaration, once the rules of the
     // period have closed what they close: the boxes no page of the window
     // shows (`notShown`) are emptied where the save would keep them or an
-    // amount was stored, and one message names every stored row the form
+    // amount was stored, box 302 shows the payment on account as the next
+    // opening reads it, and one message names every stored row the form
     // shows otherwise or the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
@@ -195,6 +196,7 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
+    void writePaymentAsLoaded();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();

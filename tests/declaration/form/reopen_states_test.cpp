@@ -118,6 +118,14 @@ public:
         logic->selectTab(TabStrip::SSTab1, 1);
         EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     }
+    // A box typed into as a user does: entered, the text typed, left.
+    void typeInto(int n, const QString& text) {
+        const Box& b = model->box(n);
+        EXPECT_TRUE(b.enabled && !b.locked && b.visible && !b.notStored) << n;
+        model->txtvalor_GotFocus(n);
+        model->typeText(n, text);
+        model->txtvalor_LostFocus(n);
+    }
     // A General declaration prepared: the screen just before Grabar. The
     // declaration is then saved and the form closed.
     Screen prepareAndSave(const QString& periodo) {
@@ -753,6 +761,40 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         }
         EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
         savedAsShownThenSettled(periodo);
+    }
+}
+
+// A new declaration of the special regime, its net income (301) and box 331
+// typed as a user types them: box 302 shows the amount of 331, typed last,
+// and Grabar stores it; reopened, the declaration names nothing and shows
+// the same, before and after 09/2008, from when the opening computes the
+// special regime's payment on account again.
+TEST_F(ReopenTest, ANewSpecialRegimeDeclarationShowsThePaymentItsReopeningShows) {
+    for (const char* p : {"200801", "200812", "201210", "201512", "201708", "202003", "202101",
+                          "202405", "202501"}) {
+        SCOPED_TRACE(p);
+        const QString periodo = QLatin1String(p);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepare(periodo, renta::Especial);
+        // From 01/2007 to 09/2008 the regime asks for the activity.
+        if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
+            model->answers.optAct.choose(No);
+        logic->selectTab(TabStrip::SSTab1, 2);
+        typeInto(301, QStringLiteral("10000"));
+        typeInto(331, QStringLiteral("331"));
+        EXPECT_EQ(model->text(302), "331");
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        const auto rows = rowsOf(periodo);
+        ASSERT_TRUE(rows.count(QStringLiteral("302")));
+        EXPECT_EQ(rows.at(QStringLiteral("302")), "331");
+        messages.clear();
+
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_EQ(model->text(302), "331");
+        EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
     }
 }
 

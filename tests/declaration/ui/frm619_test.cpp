@@ -363,22 +363,6 @@ public:
         return form;
     }
 
-    // The opening names nothing, but box 302 of the special regime: the
-    // load computes it again from box 312 where box 331, typed, wrote it
-    // last.
-    void expectOpeningNamesAtMost302(int regime) {
-        static const QRegularExpression only302(QStringLiteral(
-            "^Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
-            "grabados:\n\nCasilla 302: [^\n]+; calculada de nuevo: [^\n]+\n\nSi graba la "
-            "declaración, sus importes calculados de nuevo reemplazarán los grabados\\.$"));
-        if (regime == renta::Especial && messages.count() == 1 &&
-            only302.match(messages.last().prompt).hasMatch()) {
-            messages.clear();
-            return;
-        }
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-    }
-
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
     }
@@ -445,22 +429,19 @@ public:
 
     // What the second save changed of the rows of the first, as
     // "lost: ...", "changed: ..." and "added: ..." texts (empty when both
-    // hold the same). Box 302 shows the payment on account: the load writes
-    // it again from box 301 (and box 331, typed in the special regime,
-    // wrote it last), unless `with302`.
+    // hold the same).
     static std::string rowChanges(const std::map<QString, QString>& first,
-                                  const std::map<QString, QString>& second, bool with302 = false) {
-        const QString kLoadComputed = with302 ? QString() : QStringLiteral("302");
+                                  const std::map<QString, QString>& second) {
         QStringList lost, changed, added;
         for (const auto& [box, value] : first) {
             const auto it = second.find(box);
             if (it == second.end())
                 lost << box;
-            else if (!sameValue(value, it->second) && box != kLoadComputed)
+            else if (!sameValue(value, it->second))
                 changed << box + QLatin1Char(' ') + value + QStringLiteral(" -> ") + it->second;
         }
         for (const auto& [box, value] : second)
-            if (!first.count(box) && box != kLoadComputed) added << box + QLatin1Char('=') + value;
+            if (!first.count(box)) added << box + QLatin1Char('=') + value;
         QStringList out;
         if (!lost.isEmpty()) out << QStringLiteral("lost: ") + lost.join(u' ');
         if (!changed.isEmpty()) out << QStringLiteral("changed: ") + changed.join(u',');
@@ -505,13 +486,13 @@ class ReopenWalkTest : public RoundTripTest {};
 // A new declaration typed in every box that takes typing (the IGV
 // assistant filled for boxes 102 and 126) and saved, then opened again:
 // every page shows, and takes typing in, the boxes the new one did, each
-// with the amount it showed (box 302 aside: the load writes it again from
-// box 312); the form knows as it opens which boxes its pages show; every
-// stored amount is shown, so the load names none (but box 302 of the
-// special regime); Salir would ask nothing, and Grabar after looking at
-// every page writes what the first save did, each box as the window shows
-// it. Opened once more, it names nothing, and Grabar after the same look
-// stores the same rows, box 302 and rows of 0 among them.
+// with the amount it showed (box 302 of the special regime, which box 331
+// typed wrote last, among them); the form knows as it opens which boxes
+// its pages show; every stored amount is shown, so the load names none;
+// Salir would ask nothing, and Grabar after looking at every page writes
+// what the first save did, each box as the window shows it. Opened once
+// more, it names nothing, and Grabar after the same look stores the same
+// rows, rows of 0 among them.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -538,7 +519,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
         EXPECT_FALSE(form->isVisible());
     }
     auto form = reopen(periodo);
-    expectOpeningNamesAtMost302(regime);
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     const auto amount = [](const QString& text) { return platform::vb::CDbl(text).value_or(0); };
     // The form knows, as it opens, which boxes its pages will show.
@@ -552,7 +533,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
             differs << QStringLiteral("%1 %2").arg(n).arg(is.shown ? "shown" : "hidden");
         else if (was.typing != is.typing)
             differs << QStringLiteral("%1 %2").arg(n).arg(is.typing ? "open" : "closed");
-        if (n != 302 && amount(shown[n]) != amount(form->model().text(n)))
+        if (amount(shown[n]) != amount(form->model().text(n)))
             differs
                 << QStringLiteral("%1 '%2' -> '%3'").arg(n).arg(shown[n], form->model().text(n));
         const auto row = first.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
@@ -578,7 +559,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     forEachPage(*form, [] {});
     form->cmdGrabar()->click();
-    EXPECT_EQ(rowChanges(second, detRows(db(), periodo), true), "");
+    EXPECT_EQ(rowChanges(second, detRows(db(), periodo)), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
@@ -607,7 +588,7 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
         form->cmdSalir()->click();
     }
     auto form = reopen(periodo);
-    expectOpeningNamesAtMost302(std::get<1>(GetParam()));
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
     EXPECT_EQ(rowChanges(typedAgain, detRows(db(), periodo)), "");
