@@ -121,6 +121,40 @@ const std::vector<DebtCaption>& debtCaptions() {
     return captions;
 }
 
+const std::vector<BoxPlace>& boxPlaces() {
+    static const std::vector<BoxPlace> places = [] {
+        std::vector<BoxPlace> p;
+        auto add = [&p](std::initializer_list<int> boxes, int tab, const char* frame) {
+            for (int n : boxes) p.push_back({n, tab, frame});
+        };
+        add({132, 180, 181}, 1, "frmArroz");
+        add({190, 191, 192, 193}, 1, "fraVentasArroz");
+        add({340, 341}, 1, "fraIvapVentas");
+        add({301, 312, 315, 330, 331, 380}, 2, "Frame99");
+        add({516}, 2, "fraSum2");
+        add({308, 309, 310, 311}, 2, nullptr);
+        add({320, 321, 322, 540, 541, 547}, 3, nullptr);
+        // The income-statement answer by its date: kept, never shown.
+        add({837, 838, 839, 843}, -1, nullptr);
+        return p;
+    }();
+    return places;
+}
+
+BoxPlace placeOf(int n) {
+    for (const DebtBox& b : debtBoxes())
+        if (b.box == n) return {n, 7, b.frame};
+    for (const BoxPlace& p : boxPlaces())
+        if (p.box == n) return p;
+    return {n, 1, nullptr};
+}
+
+QString parentFrame(const QString& frame) {
+    for (const DebtFrame& d : debtFrames())
+        if (frame == QLatin1String(d.name)) return QLatin1String(d.parent);
+    return {};
+}
+
 QString debtLabel(const DebtBox& b) {
     if (b.box == 336) return QStringLiteral("lblNum(96)");
     return b.label ? QString::fromLatin1(b.label) : QStringLiteral("lblNum(c%1)").arg(b.box);
@@ -212,6 +246,29 @@ void FormLogic::placeBox(int box, const QString& label, int top) {
 }
 
 // ---- Tabs ------------------------------------------------------------------------------
+
+namespace {
+
+// What entering a tab lays out otherwise than the form stands before it:
+// the debt tab puts box 328 in the row of 318 from 03/2005 and box 336 in
+// the row of 306 from 03/2020 (Determinacion2006); the income-tax tab of
+// the special regime hides the area and the supply numbers from 01/2007,
+// and the activity after 09/2008 (SSTab1_Click).
+std::optional<bool> boxShownOnEntry(const QString& per, int n) {
+    if (per >= QLatin1String("202003") && (n == 306 || n == 336)) return n == 336;
+    if (per >= QLatin1String("200503") && (n == 318 || n == 328)) return n == 328;
+    return std::nullopt;
+}
+
+QStringList supplyFramesHiddenOnEntry(const QString& per) {
+    if (per > QLatin1String("200809"))
+        return {QStringLiteral("fraSum1"), QStringLiteral("fraSum2"), QStringLiteral("fraSum3")};
+    if (per >= QLatin1String("200701"))
+        return {QStringLiteral("fraSum2"), QStringLiteral("fraSum3")};
+    return {};
+}
+
+}  // namespace
 
 void FormLogic::selectTab(TabStrip strip, int tab) {
     int& current = strip == TabStrip::SSTab1 ? tab1_ : tab2_;
@@ -387,20 +444,13 @@ void FormLogic::SSTab1_Click(int previousTab) {
             } else if (per <= QLatin1String("200612")) {
                 c.setEnabled(QStringLiteral("Frame99"), a.optAct.answered());
                 c.setTop(QStringLiteral("Frame99"), 2880);
-            } else if (per <= QLatin1String("200809")) {
-                for (const char* f : {"fraSum2", "fraSum3"}) {
-                    c.setEnabled(QLatin1String(f), false);
-                    c.setVisible(QLatin1String(f), false);
-                }
-                c.setLeft(QStringLiteral("fraSum1"), 3650);
-                c.setTop(QStringLiteral("Frame99"), 2880);
             } else {
-                for (const char* f : {"fraSum1", "fraSum2", "fraSum3"}) {
-                    c.setEnabled(QLatin1String(f), false);
-                    c.setVisible(QLatin1String(f), false);
+                for (const QString& f : supplyFramesHiddenOnEntry(per)) {
+                    c.setEnabled(f, false);
+                    c.setVisible(f, false);
                 }
                 c.setLeft(QStringLiteral("fraSum1"), 3650);
-                c.setTop(QStringLiteral("Frame99"), 1680);
+                c.setTop(QStringLiteral("Frame99"), per <= QLatin1String("200809") ? 2880 : 1680);
             }
             c.setVisible(QStringLiteral("frmResolucion"), false);
             c.setVisible(QStringLiteral("frmNuevasCasillas"), false);
@@ -854,7 +904,8 @@ void FormLogic::DeterNuevaCredito() {
         m_.setVisible(318, false);
         c.setCaption(QStringLiteral("Label28"),
                      QStringLiteral("Impues.Temp.Activos Netos(Ley N°28424)"));
-        if (month < 3) m_.Descasilla(328);
+        // January and February have no temporary tax on net assets.
+        if (month < 3) closeByRule(328);
     }
 }
 
@@ -885,61 +936,68 @@ void FormLogic::Determinacion2006() {
         lay(c, kDeterminacion2006Before200707);
     else
         lay(c, kDeterminacion2006From200707);
-    if (per.mid(4, 2).toInt() < 3) m_.Descasilla(328);
+    if (per.mid(4, 2).toInt() < 3) closeByRule(328);
 }
 
 // ---- Columns and scrolling ---------------------------------------------------------------
 
-void FormLogic::OrdenaDeuda() {
-    ControlStates& c = m_.controls;
-    const Answers& a = m_.answers;
-    const QString per = periodFromMask();
-    c.setVisible(QStringLiteral("eti(2)"), true);
+namespace {
+
+// The tax concepts' columns the debt section shows at place `h` of its
+// scroll bar, left to right, with their headings; nullopt at the place
+// that shows nothing new (the IVAP's, before it).
+struct DebtColumns {
+    QStringList frames;
+    QStringList heads;
+};
+std::optional<DebtColumns> debtColumnsAt(const Answers& a, const QString& per, int h) {
     const bool after = per >= QLatin1String("200011");
     const QString cuarta = QStringLiteral("4ta Categoría (Retenc.)");
     const QString ies = QStringLiteral("IES (Retenciones)");
-    QStringList cols, heads;
-    switch (hScroll) {
+    switch (h) {
         case 1:
-            if (after && a.optIev.is(Si) && per <= QLatin1String("200104")) {
-                cols = {"fraDeudaPropia", "fraImpArroz", "fraDeudaRenta"};
-                heads = {"IGV Cta Propia", "IEV", "Renta"};
-            } else if (after) {
-                cols = {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"};
-                heads = {"IGV Cta Propia", "Renta", QStringLiteral("4ta categoría (Retenc.)")};
-            } else if (a.optArroz.is(Si)) {
-                cols = {"fraDeudaPropia", "fraDeudaAgrario", "fraDeudaRenta"};
-                heads = {"IGV Cta Propia", "IGV Productor de arroz", "Renta"};
-                place(QStringLiteral("fraDeuAgrario1"), 1430);
-            } else {
-                cols = {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"};
-                heads = {"IGV Cta Propia", "Renta", cuarta};
-            }
-            break;
+            if (after && a.optIev.is(Si) && per <= QLatin1String("200104"))
+                return DebtColumns{{"fraDeudaPropia", "fraImpArroz", "fraDeudaRenta"},
+                                   {"IGV Cta Propia", "IEV", "Renta"}};
+            if (after)
+                return DebtColumns{
+                    {"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"},
+                    {"IGV Cta Propia", "Renta", QStringLiteral("4ta categoría (Retenc.)")}};
+            if (a.optArroz.is(Si))
+                return DebtColumns{{"fraDeudaPropia", "fraDeudaAgrario", "fraDeudaRenta"},
+                                   {"IGV Cta Propia", "IGV Productor de arroz", "Renta"}};
+            return DebtColumns{{"fraDeudaPropia", "fraDeudaRenta", "fraDeuda4ta"},
+                               {"IGV Cta Propia", "Renta", cuarta}};
         case 2:
-            if (!after && a.optArroz.is(Si)) {
-                cols = {"fraDeudaAgrario", "fraDeudaRenta", "fraDeuda4ta"};
-                heads = {"IGV Productor de Arroz", "Renta", cuarta};
-            } else {
-                cols = {"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"};
-                heads = {"Renta", cuarta, ies};
-            }
-            break;
+            if (!after && a.optArroz.is(Si))
+                return DebtColumns{{"fraDeudaAgrario", "fraDeudaRenta", "fraDeuda4ta"},
+                                   {"IGV Productor de Arroz", "Renta", cuarta}};
+            return DebtColumns{{"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"},
+                               {"Renta", cuarta, ies}};
         case 3:
-            if (after) {
-                cols = {"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"};
-                heads = {"Renta", cuarta, ies};
-            } else {
-                cols = {"fraDeuda4ta", "fraDeudaIes"};
-                heads = {cuarta, ies, QString()};
-            }
-            break;
+            if (after)
+                return DebtColumns{{"fraDeudaRenta", "fraDeuda4ta", "fraDeudaIes"},
+                                   {"Renta", cuarta, ies}};
+            return DebtColumns{{"fraDeuda4ta", "fraDeudaIes"}, {cuarta, ies, QString()}};
         default:
-            if (per < QLatin1String("200404")) return;
-            cols = {"fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"};
-            heads = {cuarta, ies, "IVAP"};
-            break;
+            if (per < QLatin1String("200404")) return std::nullopt;
+            return DebtColumns{{"fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"},
+                               {cuarta, ies, "IVAP"}};
     }
+}
+
+}  // namespace
+
+void FormLogic::OrdenaDeuda() {
+    ControlStates& c = m_.controls;
+    const QString per = periodFromMask();
+    c.setVisible(QStringLiteral("eti(2)"), true);
+    const auto columns = debtColumnsAt(m_.answers, per, hScroll);
+    if (!columns) return;
+    const QStringList& cols = columns->frames;
+    const QStringList& heads = columns->heads;
+    if (hScroll == 1 && cols.contains(QStringLiteral("fraDeudaAgrario")))
+        place(QStringLiteral("fraDeuAgrario1"), 1430);
     for (const char* f : {"fraDeudaPropia", "fraImpArroz", "fraDeudaAgrario", "fraDeudaRenta",
                           "fraDeuda4ta", "fraDeudaIes", "fraIvapDeuda"}) {
         const int i = cols.indexOf(QLatin1String(f));
@@ -960,6 +1018,32 @@ void FormLogic::OrdenaDeuda() {
     };
     if (hScroll == 1) focusIfOpen(145);
     if (hScroll >= 3) focusIfOpen(303);
+}
+
+bool shownOnSomePage(const DeclarationModel& m, int n) {
+    if (!m.hasBox(n)) return false;
+    const QString per = periodOfMask(m.controls.text(QStringLiteral("MkePeriodo")));
+    if (!boxShownOnEntry(per, n).value_or(m.box(n).visible)) return false;
+    const BoxPlace place = placeOf(n);
+    if (place.tab < 0) return false;
+    const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
+    if (!page.enabled || !page.visible) return false;
+    // The tax concepts' columns of the debt section that some place of its
+    // scroll bar shows.
+    QStringList columns;
+    for (int h = 1; h <= 4; ++h)
+        if (const auto c = debtColumnsAt(m.answers, per, h)) columns += c->frames;
+    const bool especial = m.answers.optRenta.is(renta::Especial);
+    for (QString f = place.frame ? QLatin1String(place.frame) : QString(); !f.isEmpty();) {
+        const QString parent = parentFrame(f);
+        const bool column = parent == QLatin1String("Frame11");
+        if (column ? !columns.contains(f)
+                   : !m.controls.get(f).visible ||
+                         (especial && supplyFramesHiddenOnEntry(per).contains(f)))
+            return false;
+        f = parent;
+    }
+    return true;
 }
 
 void FormLogic::Subeframe(int posicion) {

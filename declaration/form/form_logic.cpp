@@ -397,8 +397,12 @@ void FormLogic::rulesEveryMode() {
                vbCritical);
     }
     rulesOfPeriod(true);
-    if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts)
-        persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_);
+    if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
+        QSet<int> notShown;
+        for (int n : kBoxNumbers)
+            if (!shownOnSomePage(m_, n)) notShown.insert(n);
+        persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_, notShown);
+    }
     port_->setHourglass(false);
     s.bFormCargado = true;
     DibPantalla();
@@ -452,7 +456,8 @@ void FormLogic::rulesOfPeriod(bool loading) {
     // the sales discounts (103, 128), which only their assistant writes,
     // and, before 200602, the third-category withholdings, whose frame the
     // period hides. A saved declaration keeps them closed too, with what
-    // they hold; the view of a sent one shows what was sent.
+    // they hold (the end of its load empties and names what no page shows);
+    // the view of a sent one shows what was sent.
     if (!gbHistorico) {
         for (int n : {103, 128}) m_.closeKeeping(n);
         if (!per.isEmpty() && per < QLatin1String("200602")) m_.closeKeeping(326);
@@ -498,7 +503,7 @@ void FormLogic::rulesOfPeriod(bool loading) {
     }
 }
 
-// A rule of the load that closes a box and empties it; the box is noted
+// A rule of the period that closes a box and empties it; the box is noted
 // so that a stored amount it held is named by its cause.
 void FormLogic::closeByRule(int n) {
     emptiedByRules_ += n;

@@ -50,6 +50,26 @@ struct DebtFrame {
 const std::vector<DebtFrame>& debtFrames();
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
+// A box outside the debt section as the window places it: the tab of
+// SSTab1 whose page holds it (-1: no page) and the frame around it
+// (nullptr: the page itself). The boxes of the IGV tab's sales and
+// purchases outside a frame are not listed.
+struct BoxPlace {
+    int box;
+    int tab;
+    const char* frame;
+};
+const std::vector<BoxPlace>& boxPlaces();
+// Where the window places box n: the debt section's boxes on tab 7 in
+// their frame, the listed ones as listed, any other on the IGV tab.
+BoxPlace placeOf(int n);
+// The frame that holds a frame of the debt section ("" for any other).
+QString parentFrame(const QString& frame);
+// Whether a page of the window shows box n as the form stands: its tab can
+// be brought to the front, and the box and every frame around it show once
+// it is (as entering the tab lays them out; in the debt section, at some
+// place of its scroll bar).
+bool shownOnSomePage(const DeclarationModel& m, int n);
 
 // A message box as it was or would have been shown.
 struct ShownMessage {
@@ -83,8 +103,10 @@ struct PersistenceCalls {
     std::function<void()> computeAgainAfterAnswers;
     // The end of a saved declaration's load
     // (DeclarationStore::settleStoredAmounts): the boxes a notice of the
-    // load named already, and those its rules of the period emptied.
-    std::function<void(const QSet<int>& toldByNotices, const QSet<int>& emptiedByRules)>
+    // load named already, those its rules of the period emptied, and those
+    // no page of the window shows.
+    std::function<void(const QSet<int>& toldByNotices, const QSet<int>& emptiedByRules,
+                       const QSet<int>& notShown)>
         settleStoredAmounts;
 };
 

@@ -37,8 +37,9 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
         p.replayAnswers = [s] { s->replayAnswers(); };
         p.computeAgainAfterAnswers = [s] { s->computeAgainAfterAnswers(); };
-        p.settleStoredAmounts = [s](const QSet<int>& told, const QSet<int>& byRules) {
-            s->settleStoredAmounts(told, byRules);
+        p.settleStoredAmounts = [s](const QSet<int>& told, const QSet<int>& byRules,
+                                    const QSet<int>& notShown) {
+            s->settleStoredAmounts(told, byRules, notShown);
         };
     }
     return parts;

@@ -45,6 +45,12 @@ QString box3(int box) {
     return QStringLiteral("%1").arg(box, 3, 10, QLatin1Char('0'));
 }
 
+// The boxes of the income-tax debt that share a row, of which the period's
+// layout shows one: 318 or 328, 306 or 336.
+bool sharesItsRow(int box) {
+    return box == 318 || box == 328 || box == 306 || box == 336;
+}
+
 QString yes(const OptionGroup& g) {
     return g.is(Si) ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -573,7 +579,13 @@ void DeclarationStore::computeAgainAfterAnswers() {
     // 331 (a change of 312 or 331). Where they wrote it, or the opening
     // emptied 312 or 331, 302 is written again as the next opening will
     // read it.
-    if (model_.text(302) == payment && !rewritten.contains(312) && !rewritten.contains(331)) return;
+    if (model_.text(302) != payment || rewritten.contains(312) || rewritten.contains(331))
+        writePaymentAsLoaded();
+}
+
+// Box 302 from 312 and 331 as the load writes it: the amount of the last
+// of them that holds one.
+void DeclarationStore::writePaymentAsLoaded() {
     std::optional<double> loaded;
     for (int n : {312, 331})
         if (const auto& v = model_.box(n).numeric()) loaded = *v;
@@ -584,27 +596,39 @@ void DeclarationStore::computeAgainAfterAnswers() {
     model_.Forma(302);
 }
 
-// Boxes of the income-tax debt whose place the period's layout gives to
-// the other one: box 318 outside the months of the Ley 27804 credit, box
-// 328 before the temporary tax on net assets.
-bool DeclarationStore::periodHides(int n) const {
-    return (n == 318 || n == 328) && !model_.box(n).visible;
-}
-
 // A saved declaration whose rows the opened form shows otherwise: boxes its
-// answers or the rules of its period close and empty, boxes the period
-// hides, boxes that show their voucher list's total (171, 179, 326 answered
-// "Si") over another amount, rows the load passes over or the save skips,
-// and boxes the opening computes again. A box the period hides holds
-// nothing: an amount there could be neither seen nor removed, and the
-// boxes computed from it follow. The user is told which stored amounts
-// change and why before the form shows; the rows stay until the
-// declaration is saved.
+// answers or the rules of its period close and empty, boxes no page of the
+// window shows, boxes that show their voucher list's total (171, 179, 326
+// answered "Si") over another amount, rows the load passes over or the
+// save skips, and boxes the opening computes again. A box no page shows
+// holds nothing the save keeps: an amount there could be neither seen nor
+// removed, and the boxes computed from it follow. The user is told which
+// stored amounts change and why before the form shows; the rows stay
+// until the declaration is saved.
 void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
-                                           const QSet<int>& emptiedByRules) {
+                                           const QSet<int>& emptiedByRules,
+                                           const QSet<int>& notShown) {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
-    for (int n : {318, 328})
-        if (periodHides(n) && !model_.Vacio(n)) model_.setText(n, QString());
+    // The boxes no page shows are emptied where the save would keep them
+    // or an amount was stored; what emptying one computes into another goes
+    // too.
+    QList<int> unseen;
+    for (int n : notShown)
+        if (model_.hasBox(n) && (model_.saveStores(n) || amount(storedRows_.value(n)) != 0))
+            unseen << n;
+    std::sort(unseen.begin(), unseen.end());
+    for (int pass = 0; pass < 3; ++pass) {
+        bool any = false;
+        for (int n : unseen) {
+            if (model_.Vacio(n)) continue;
+            model_.setText(n, QString());
+            any = true;
+        }
+        if (!any) break;
+    }
+    // The rules of the period compute the payment on account again (box
+    // 301's chain): box 302 shows it as the next opening reads it.
+    writePaymentAsLoaded();
     // The coefficient box 301's chain wrote ("0" into an empty box 380)
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);
@@ -627,6 +651,20 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
         if (!model_.hasBox(n)) continue;
         const QString shown = model_.text(n);
         const bool kept = model_.saveStores(n);
+        if (notShown.contains(n)) {
+            // Emptied above, and named by what keeps it from the pages: a
+            // rule of the period, an answer, or the layout of the period
+            // and the regime (a box whose row the period gives to another
+            // one, whatever an answer's handling emptied on the way).
+            if (amount(*it) == 0) continue;
+            if (byRules.contains(n))
+                byPeriod << named;
+            else if (emptiedByAnswers_.contains(n) && !sharesItsRow(n))
+                byAnswers << named;
+            else
+                unused << named;
+            continue;
+        }
         if (amount(shown) == amount(*it)) {
             if (!kept && amount(*it) != 0) unused << named;
             continue;
@@ -636,8 +674,6 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
             replaced << named + QStringLiteral("; ") +
                             (empty ? QStringLiteral("su lista de comprobantes está vacía")
                                    : QStringLiteral("total de su lista de comprobantes: ") + shown);
-        } else if (empty && periodHides(n)) {
-            unused << named;
         } else if (empty && byRules.contains(n)) {
             byPeriod << named;
         } else if (empty && emptiedByAnswers_.contains(n)) {

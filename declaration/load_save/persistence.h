@@ -117,12 +117,15 @@ public:
     // that the rules of the period run on what a second opening would read.
     void computeAgainAfterAnswers();
     // The end of the load of a saved declaration, once the rules of the
-    // period have closed what they close: the boxes the period hides (318,
-    // 328) are emptied, and one message names every stored row the form
+    // period have closed what they close: the boxes no page of the window
+    // shows (`notShown`) are emptied where the save would keep them or an
+    // amount was stored, box 302 shows the payment on account as the next
+    // opening reads it, and one message names every stored row the form
     // shows otherwise or the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
-    void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules);
+    void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules,
+                             const QSet<int>& notShown);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -193,7 +196,7 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
-    bool periodHides(int n) const;
+    void writePaymentAsLoaded();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();

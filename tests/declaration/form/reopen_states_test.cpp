@@ -96,11 +96,11 @@ public:
         return s;
     }
 
-    // Nueva, the taxpayer, the period, the General regime (and the answer
-    // "No" to Ley 27360 where it is asked), out of the identification tab:
-    // the screen just before Grabar. The declaration is then saved and the
-    // form closed.
-    Screen prepareAndSave(const QString& periodo) {
+    // Nueva, the taxpayer, the period and the regime (the General regime
+    // answers "No" to Ley 27360 where it is asked, and to the third-category
+    // withholdings where the regime leaves them unanswered), out of the
+    // identification tab.
+    void prepare(const QString& periodo, int regime) {
         giModo = 1;
         gsPeriodo.clear();
         make();
@@ -109,10 +109,27 @@ public:
         logic->CmbRuc_Click();
         model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
         logic->MkePeriodo_LostFocus();
-        model->answers.optRenta.choose(renta::General);
-        if (periodo < QLatin1String("202101")) model->answers.optDl885.choose(No);
+        model->answers.optRenta.choose(regime);
+        if (regime == renta::General && periodo < QLatin1String("202101"))
+            model->answers.optDl885.choose(No);
+        if (regime == renta::General && periodo >= QLatin1String("200602") &&
+            !model->answers.optTercera.answered())
+            model->answers.optTercera.choose(No);
         logic->selectTab(TabStrip::SSTab1, 1);
-        EXPECT_EQ(messages.count(), 0);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    }
+    // A box typed into as a user does: entered, the text typed, left.
+    void typeInto(int n, const QString& text) {
+        const Box& b = model->box(n);
+        EXPECT_TRUE(b.enabled && !b.locked && b.visible && !b.notStored) << n;
+        model->txtvalor_GotFocus(n);
+        model->typeText(n, text);
+        model->txtvalor_LostFocus(n);
+    }
+    // A General declaration prepared: the screen just before Grabar. The
+    // declaration is then saved and the form closed.
+    Screen prepareAndSave(const QString& periodo) {
+        prepare(periodo, renta::General);
         const Screen prepared = screen();
         logic->CmdGrabar_Click();
         EXPECT_EQ(
@@ -155,11 +172,12 @@ public:
         return trace;
     }
 
-    // Grabar on the opened declaration, which stores what the form shows
-    // (rows of 0 too); then the next opening names nothing, and its Grabar
-    // stores the same rows. The rows of the first save.
+    // Grabar on the opened declaration once its pages were looked at, which
+    // stores what the pages show (rows of 0 too); then the next opening
+    // names nothing, and its Grabar stores the same rows. The rows of the
+    // first save.
     std::map<QString, QString> savedAsShownThenSettled(const QString& periodo) {
-        const auto shown = rowsAsShown(*model);
+        const auto shown = rowsAsShown(shownOnThePages(*logic));
         messages.clear();
         logic->CmdGrabar_Click();
         logic->CmdCancelar_Click();
@@ -588,7 +606,8 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
          {103, 128}});
     cases.push_back({"200308", {{"102", "-1000"}, {"103", "-190"}}, {103}});
     cases.push_back({"200307", {{"312", "1000"}, {"318", "-50"}, {"304", "950"}}, {318}});
-    cases.push_back({"200307", {{"326", "-3267"}}, {326}});
+    // Box 326 before 02/2006: no page shows its frame.
+    cases.push_back({"200307", {{"326", "-3267"}}, {}});
     // The IVAP's boxes its answer "No" closes, and those the period or the
     // regime does not use.
     cases.push_back({"200512", {{"342", "10"}, {"343", "5"}}, {}});
@@ -640,6 +659,142 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
         for (int n : kBoxNumbers)
             if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
         for (int n : c.kept) EXPECT_EQ(amount(first, n), amount(stored, n)) << n;
+    }
+}
+
+// The paragraph of the opening's message that names each box.
+enum class Cause { Answers, Rules, Layout, Computed };
+std::map<int, Cause> causesNamed(const QString& prompt) {
+    static const QRegularExpression casilla(QStringLiteral("^Casilla (\\d+):"));
+    std::map<int, Cause> named;
+    Cause cause = Cause::Computed;
+    for (const QString& line : prompt.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Las respuestas")))
+            cause = Cause::Answers;
+        else if (line.startsWith(QStringLiteral("Las reglas del período")))
+            cause = Cause::Rules;
+        else if (line.startsWith(QStringLiteral("El período o el régimen")))
+            cause = Cause::Layout;
+        else if (line.startsWith(QStringLiteral("Al abrir")) ||
+                 line.startsWith(QStringLiteral("Con esos cambios")))
+            cause = Cause::Computed;
+        else if (const auto m = casilla.match(line); m.hasMatch())
+            named[m.captured(1).toInt()] = cause;
+    }
+    return named;
+}
+
+// Saved General declarations with an amount in every amount box of the form
+// (its own number; the rates 173, 315 and 380 aside), in periods on both
+// sides of the dates the pages change: every stored amount that no page of
+// the opened form shows (its tab, frame or row not shown, at any place of
+// the debt section's scroll bar) is emptied and named under its cause: the
+// answers that hide it, a rule of the period, or the layout of the period
+// and the regime. Grabar stores what the pages show and the declaration
+// settles. The causes of some boxes, by period:
+// - the rice producer's boxes, hidden by the answers "No" in 12/1999 and by
+//   the period from 01/2001; the perceptions' and withholdings' debt rows
+//   before 10/2002; the fee receipts' tab from 01/2008; the area of the
+//   special regime's farm (516) in the General regime;
+// - 336 before 03/2020 and 306 from then on: the debt tab gives their row
+//   to the other; 328 in January and February: a rule of the period.
+TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
+    using enum Cause;
+    const struct {
+        const char* periodo;
+        std::map<int, Cause> causes;
+    } cases[] = {
+        {"199912",
+         {{152, Answers},
+          {180, Answers},
+          {195, Answers},
+          {164, Layout},
+          {168, Layout},
+          {190, Layout},
+          {336, Layout},
+          {516, Layout}}},
+        {"200101",
+         {{152, Layout},
+          {180, Layout},
+          {195, Layout},
+          {164, Layout},
+          {176, Layout},
+          {336, Layout},
+          {516, Layout}}},
+        {"200307", {{180, Layout}, {190, Layout}, {199, Layout}, {336, Layout}}},
+        {"200602", {{328, Rules}, {336, Layout}, {153, Layout}}},
+        {"200801", {{328, Rules}, {320, Layout}, {547, Layout}, {336, Layout}}},
+        {"201512", {{321, Layout}, {336, Layout}, {516, Layout}}},
+        {"201912", {{322, Layout}, {336, Layout}}},
+        {"202003", {{306, Layout}, {320, Layout}}},
+        {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
+        {"202501", {{306, Layout}, {328, Rules}, {197, Layout}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodo);
+        const QString periodo = QLatin1String(c.periodo);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepareAndSave(periodo);
+        std::vector<int> stored;
+        for (int n : kBoxNumbers) {
+            if (n == 173 || n == 315 || n == 380 || n == 1810 || n > 800) continue;
+            store(periodo, QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
+                  QString::number(n));
+            stored.push_back(n);
+        }
+
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        const std::map<int, Cause> named = causesNamed(messages.last().prompt);
+        for (const auto& [n, cause] : c.causes) {
+            ASSERT_TRUE(named.count(n)) << n;
+            EXPECT_EQ(named.at(n), cause) << n;
+        }
+        const std::map<int, QString> shown = shownOnThePages(*logic);
+        QStringList unseen;
+        for (int n : stored) {
+            if (shown.count(n)) continue;
+            const auto it = named.find(n);
+            if (!model->Vacio(n) || it == named.end() || it->second == Computed)
+                unseen << QStringLiteral("%1 '%2'").arg(n).arg(model->text(n));
+        }
+        EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
+        savedAsShownThenSettled(periodo);
+    }
+}
+
+// A new declaration of the special regime, its net income (301) and box 331
+// typed as a user types them: box 302 shows the amount of 331, typed last,
+// and Grabar stores it; reopened, the declaration names nothing and shows
+// the same, before and after 09/2008, from when the opening computes the
+// special regime's payment on account again.
+TEST_F(ReopenTest, ANewSpecialRegimeDeclarationShowsThePaymentItsReopeningShows) {
+    for (const char* p : {"200801", "200812", "201210", "201512", "201708", "202003", "202101",
+                          "202405", "202501"}) {
+        SCOPED_TRACE(p);
+        const QString periodo = QLatin1String(p);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepare(periodo, renta::Especial);
+        // From 01/2007 to 09/2008 the regime asks for the activity.
+        if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
+            model->answers.optAct.choose(No);
+        logic->selectTab(TabStrip::SSTab1, 2);
+        typeInto(301, QStringLiteral("10000"));
+        typeInto(331, QStringLiteral("331"));
+        EXPECT_EQ(model->text(302), "331");
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        const auto rows = rowsOf(periodo);
+        ASSERT_TRUE(rows.count(QStringLiteral("302")));
+        EXPECT_EQ(rows.at(QStringLiteral("302")), "331");
+        messages.clear();
+
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_EQ(model->text(302), "331");
+        EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
     }
 }
 

@@ -36,6 +36,7 @@
 #include "core/globals.h"
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
+#include "declaration/form/form_logic.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "host/host_rows.h"
@@ -363,22 +364,6 @@ public:
         return form;
     }
 
-    // The opening names nothing, but box 302 of the special regime: the
-    // load computes it again from box 312 where box 331, typed, wrote it
-    // last.
-    void expectOpeningNamesAtMost302(int regime) {
-        static const QRegularExpression only302(QStringLiteral(
-            "^Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
-            "grabados:\n\nCasilla 302: [^\n]+; calculada de nuevo: [^\n]+\n\nSi graba la "
-            "declaración, sus importes calculados de nuevo reemplazarán los grabados\\.$"));
-        if (regime == renta::Especial && messages.count() == 1 &&
-            only302.match(messages.last().prompt).hasMatch()) {
-            messages.clear();
-            return;
-        }
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-    }
-
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
     }
@@ -445,22 +430,19 @@ public:
 
     // What the second save changed of the rows of the first, as
     // "lost: ...", "changed: ..." and "added: ..." texts (empty when both
-    // hold the same). Box 302 shows the payment on account: the load writes
-    // it again from box 301 (and box 331, typed in the special regime,
-    // wrote it last), unless `with302`.
+    // hold the same).
     static std::string rowChanges(const std::map<QString, QString>& first,
-                                  const std::map<QString, QString>& second, bool with302 = false) {
-        const QString kLoadComputed = with302 ? QString() : QStringLiteral("302");
+                                  const std::map<QString, QString>& second) {
         QStringList lost, changed, added;
         for (const auto& [box, value] : first) {
             const auto it = second.find(box);
             if (it == second.end())
                 lost << box;
-            else if (!sameValue(value, it->second) && box != kLoadComputed)
+            else if (!sameValue(value, it->second))
                 changed << box + QLatin1Char(' ') + value + QStringLiteral(" -> ") + it->second;
         }
         for (const auto& [box, value] : second)
-            if (!first.count(box) && box != kLoadComputed) added << box + QLatin1Char('=') + value;
+            if (!first.count(box)) added << box + QLatin1Char('=') + value;
         QStringList out;
         if (!lost.isEmpty()) out << QStringLiteral("lost: ") + lost.join(u' ');
         if (!changed.isEmpty()) out << QStringLiteral("changed: ") + changed.join(u',');
@@ -489,6 +471,15 @@ std::map<int, SeenBox> boxesAsSeen(Frm619& form) {
     return seen;
 }
 
+// The boxes the pages of the window show, with the texts their fields show
+// once every page was looked at.
+std::map<int, QString> shownInTheWindow(Frm619& form) {
+    std::map<int, QString> shown;
+    for (const auto& [n, box] : boxesAsSeen(form))
+        if (box.shown) shown[n] = form.box(n)->text();
+    return shown;
+}
+
 // The reopening walked against the new declaration: a wider walk of
 // periods and regimes than the typing cycles of RoundTripTest.
 class ReopenWalkTest : public RoundTripTest {};
@@ -496,12 +487,13 @@ class ReopenWalkTest : public RoundTripTest {};
 // A new declaration typed in every box that takes typing (the IGV
 // assistant filled for boxes 102 and 126) and saved, then opened again:
 // every page shows, and takes typing in, the boxes the new one did, each
-// with the amount it showed (box 302 aside: the load writes it again from
-// box 312); every stored amount is shown, so the load names none (but box
-// 302 of the special regime); Salir would ask nothing, and Grabar after
-// looking at every page writes what the first save did, each box as the
-// form shows it. Opened once more, it names nothing, and Grabar after the
-// same look stores the same rows, box 302 and rows of 0 among them.
+// with the amount it showed (box 302 of the special regime, which box 331
+// typed wrote last, among them); the form knows as it opens which boxes
+// its pages show; every stored amount is shown, so the load names none;
+// Salir would ask nothing, and Grabar after looking at every page writes
+// what the first save did, each box as the window shows it. Opened once
+// more, it names nothing, and Grabar after the same look stores the same
+// rows, rows of 0 among them.
 TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     const auto [mask, regime, igv] = GetParam();
     const QString periodo = periodOf(mask);
@@ -528,9 +520,12 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
         EXPECT_FALSE(form->isVisible());
     }
     auto form = reopen(periodo);
-    expectOpeningNamesAtMost302(regime);
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     const auto amount = [](const QString& text) { return platform::vb::CDbl(text).value_or(0); };
+    // The form knows, as it opens, which boxes its pages will show.
+    std::map<int, bool> known;
+    for (int n : kBoxNumbers) known[n] = shownOnSomePage(form->model(), n);
     const std::map<int, SeenBox> seen = boxesAsSeen(*form);
     QStringList differs;
     for (int n : kBoxNumbers) {
@@ -539,15 +534,22 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
             differs << QStringLiteral("%1 %2").arg(n).arg(is.shown ? "shown" : "hidden");
         else if (was.typing != is.typing)
             differs << QStringLiteral("%1 %2").arg(n).arg(is.typing ? "open" : "closed");
-        if (n != 302 && amount(shown[n]) != amount(form->model().text(n)))
+        if (amount(shown[n]) != amount(form->model().text(n)))
             differs
                 << QStringLiteral("%1 '%2' -> '%3'").arg(n).arg(shown[n], form->model().text(n));
         const auto row = first.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
         if (row != first.end() && amount(row->second) != 0 && !is.shown)
             differs << QStringLiteral("%1 stored %2 unseen").arg(n).arg(row->second);
+        if (known[n] != is.shown)
+            differs << QStringLiteral("%1 %2 as the form opens")
+                           .arg(n)
+                           .arg(known[n] ? "shown" : "hidden");
     }
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
-    const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+    std::map<int, QString> shownTexts;
+    for (const auto& [n, box] : seen)
+        if (box.shown) shownTexts[n] = form->box(n)->text();
+    const std::map<QString, QString> shownRows = testing::rowsAsShown(shownTexts);
     form->cmdGrabar()->click();
     const std::map<QString, QString> second = detRows(db(), periodo);
     EXPECT_EQ(rowChanges(first, second), "");
@@ -558,7 +560,7 @@ TEST_P(ReopenWalkTest, WhatIsTypedAndSavedOpensAsItWasSaved) {
     EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     forEachPage(*form, [] {});
     form->cmdGrabar()->click();
-    EXPECT_EQ(rowChanges(second, detRows(db(), periodo), true), "");
+    EXPECT_EQ(rowChanges(second, detRows(db(), periodo)), "");
 }
 
 // A new declaration typed in every box that takes typing, and then the
@@ -587,7 +589,7 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
         form->cmdSalir()->click();
     }
     auto form = reopen(periodo);
-    expectOpeningNamesAtMost302(std::get<1>(GetParam()));
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     EXPECT_FALSE(form->model().state.bModificado) << "Salir would ask";
     QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
     EXPECT_EQ(rowChanges(typedAgain, detRows(db(), periodo)), "");
@@ -2172,7 +2174,7 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
             ASSERT_TRUE(showBox(*form, n)) << n;
             EXPECT_EQ(form->box(n)->text(), QLatin1String(c.computed)) << n;
         }
-        const std::map<QString, QString> shownRows = testing::rowsAsShown(form->model());
+        const std::map<QString, QString> shownRows = testing::rowsAsShown(shownInTheWindow(*form));
         form->cmdGrabar()->click();
         const std::map<QString, QString> saved = detRows(db(), periodo);
         EXPECT_EQ(testing::storedOtherwiseThanShown(shownRows, saved), "");
