@@ -35,4 +35,15 @@ void setMessages(MessageBoxes* boxes) {
     gBoxes = boxes;
 }
 
+QuietMessages::QuietMessages() : previous_(&messages()) {
+    setMessages(this);
+}
+QuietMessages::~QuietMessages() {
+    setMessages(previous_);
+}
+int QuietMessages::show(const QString& prompt, int style, const QString& title) {
+    said.push_back({prompt, style, title});
+    return msgDefaultResult(style);
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -65,6 +66,27 @@ public:
 MessageBoxes& messages();
 // Installs a facade (not owned; nullptr restores the default).
 void setMessages(MessageBoxes* boxes);
+
+// While it lives, the facade in use: a box is not shown but kept, and
+// answered with its default button; then the facade before it is back.
+class QuietMessages : public MessageBoxes {
+public:
+    struct Box {
+        QString prompt;
+        int style = 0;
+        QString title;
+    };
+    QuietMessages();
+    ~QuietMessages() override;
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+    int show(const QString& prompt, int style, const QString& title) override;
+    // The boxes that would have been shown, in order.
+    std::vector<Box> said;
+
+private:
+    MessageBoxes* previous_;
+};
 
 // Shorthand for messages().show(...).
 inline int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString()) {

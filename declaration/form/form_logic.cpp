@@ -28,25 +28,6 @@ QString maskOfPeriod(const QString& periodo) {
 
 namespace {
 
-// While it lives, every message box is answered with its default button
-// and not shown.
-class SilentMessages : public platform::MessageBoxes {
-public:
-    SilentMessages() : previous_(&platform::messages()) { platform::setMessages(this); }
-    ~SilentMessages() override { platform::setMessages(previous_); }
-    SilentMessages(const SilentMessages&) = delete;
-    SilentMessages& operator=(const SilentMessages&) = delete;
-    int show(const QString& prompt, int style, const QString& title) override {
-        said.push_back({prompt, style, title});
-        return platform::msgDefaultResult(style);
-    }
-    // What the boxes would have shown, in order.
-    std::vector<ShownMessage> said;
-
-private:
-    platform::MessageBoxes* previous_;
-};
-
 // A factor of box 125: a row not in force (an empty text) keeps 0.
 double factor(int tipo) {
     const auto v = vb::CDbl(LimiteVigente(tipo));
@@ -764,15 +745,16 @@ void FormLogic::replayUserInput() {
     refusals_.clear();
     refusedIn_ = gsPeriodo;
     {
-        SilentMessages silent;
+        platform::QuietMessages silent;
         // Each question's last answer given, and what its refusal said.
-        std::vector<std::pair<const Given*, std::vector<ShownMessage>>> last;
+        std::vector<std::pair<const Given*, std::vector<platform::QuietMessages::Box>>> last;
         for (const Given& g : given_) {
             std::erase_if(last, [&g](const auto& l) { return l.first->sameQuestion(g); });
             if (!windowTakes(g)) continue;
             silent.said.clear();
             give(g);
-            last.emplace_back(&g, inEffect(g) ? std::vector<ShownMessage>{} : silent.said);
+            last.emplace_back(
+                &g, inEffect(g) ? std::vector<platform::QuietMessages::Box>{} : silent.said);
         }
         for (const auto& [g, said] : last)
             if (!inEffect(*g)) refusals_.insert(refusals_.end(), said.begin(), said.end());
@@ -786,8 +768,8 @@ void FormLogic::replayUserInput() {
 
 void FormLogic::tellRefusals() {
     if (refusedIn_ != periodFromMask()) refusals_.clear();
-    const std::vector<ShownMessage> told = std::exchange(refusals_, {});
-    for (const ShownMessage& s : told) MsgBox(s.prompt, s.style, s.title);
+    const std::vector<platform::QuietMessages::Box> told = std::exchange(refusals_, {});
+    for (const platform::QuietMessages::Box& s : told) MsgBox(s.prompt, s.style, s.title);
 }
 
 FormLogic::Given FormLogic::asNow(const Given& g) const {

@@ -16,6 +16,7 @@
 
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/load_save/persistence.h"
+#include "platform/messagebox.h"
 
 namespace platform {
 class Database;
@@ -70,13 +71,6 @@ QString parentFrame(const QString& frame);
 // it is (as entering the tab lays them out; in the debt section, at some
 // place of its scroll bar).
 bool shownOnSomePage(const DeclarationModel& m, int n);
-
-// A message box as it was or would have been shown.
-struct ShownMessage {
-    QString prompt;
-    int style = 0;
-    QString title;
-};
 
 // What the load, the save and Salir ask of the persistence (filled when
 // the form is made; empty entries do nothing).
@@ -331,7 +325,7 @@ private:
     std::vector<std::pair<int, QString>> typed_;
     // What the questions said refusing answers when the period in force
     // (`refusedIn_`) was laid out, not told yet.
-    std::vector<ShownMessage> refusals_;
+    std::vector<platform::QuietMessages::Box> refusals_;
     QString refusedIn_;
     // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
     QString laidOutFor_;

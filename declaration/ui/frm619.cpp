@@ -170,25 +170,6 @@ bool userFocusReason(Qt::FocusReason r) {
 // interrupted between two keys.
 constexpr int kPeriodPauseMs = 1000;
 
-// While it lives, a message box is not shown: it is counted and answered
-// with its default button.
-class HeldMessages : public platform::MessageBoxes {
-public:
-    HeldMessages() : previous_(&platform::messages()) { platform::setMessages(this); }
-    ~HeldMessages() override { platform::setMessages(previous_); }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-    int show(const QString&, int style, const QString&) override {
-        ++count_;
-        return platform::msgDefaultResult(style);
-    }
-    int count() const { return count_; }
-
-private:
-    platform::MessageBoxes* previous_;
-    int count_ = 0;
-};
-
 // The period field: taken by a click, by the keyboard or by the form (a
 // taxpayer chosen) it selects the whole period, so that what is typed
 // replaces it rather than passing through the periods between the old one
@@ -1537,10 +1518,10 @@ void Frm619::periodTyped() {
         std::vector<std::function<void()>> moves;
         int held = 0;
         {
-            HeldMessages messages;
+            platform::QuietMessages messages;
             const QScopedValueRollback hold(heldFocusMoves_, &moves);
             model_->controls.setText(QStringLiteral("MkePeriodo"), text);
-            held = messages.count();
+            held = static_cast<int>(messages.said.size());
         }
         if (held) {
             periodHeld_ = text;
