@@ -62,6 +62,10 @@ public:
         EXPECT_TRUE(form->load());
         form->resize(1400, 1000);
         form->show();
+        // The tests read the widgets, not their pixels: the form is painted
+        // once as it shows, and not again at each change (a whole form
+        // painted offscreen for every key and tab).
+        form->setUpdatesEnabled(false);
         return form;
     }
 
