@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,15 +185,19 @@ struct PairFailure {
 
 // The files of a waiting pair that were lost before they were put in
 // place, and of those the ones whose name still holds a file that may be
-// the earlier import's or the user's: kept, and named as not belonging
-// to the pair; and the earlier files held at their .del names that could
-// not go back to their own: kept there, and named there.
+// the earlier import's or the user's (kept, and named as not belonging
+// to the pair) or one that is not the pair's, where the loss is known
+// (kept, and named as not the pair's); the earlier files held at their
+// .del names that could not go back to their own (kept there, and named
+// there), and the files at those names that cannot be told from the ones
+// held there (kept, and named there).
 struct LostFiles {
     bool log = false, err = false;
     bool logKept = false, errKept = false;
+    bool logOther = false, errOther = false;
     bool logHeld = false, errHeld = false;
-    bool held() const { return logHeld || errHeld; }
-    bool any() const { return log || err || held(); }
+    bool logUnsure = false, errUnsure = false;
+    bool any() const { return log || err || logHeld || errHeld || logUnsure || errUnsure; }
 };
 
 // A file at a name of the pair is known by at most this many of its
@@ -412,11 +417,228 @@ QString fileIdentity(const QString& path) {
     return seen ? identityOf(seen->device, seen->number) : QString();
 }
 
+// The birth time of the file at the name or open as `fd` (name empty), in
+// nanoseconds, where its file system keeps one; -1 otherwise. No call can
+// set it: a file made later at the same number has another.
+qint64 bornOf(int fd, const QByteArray& name = QByteArray()) {
+    struct statx sx;
+    const int flags = name.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+    if (::statx(name.isEmpty() ? fd : AT_FDCWD, name.constData(), flags, STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
+        return -1;
+    return qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
+
+// What an earlier file held at its .del name is known by in the note, for
+// a run that follows one cut short: its device and file number, its birth
+// time (-1: its file system keeps none), its size when it was held and the
+// SHA-256 of its first bytes then (at most kDigestBound; none when it could
+// not be read). A file number alone is given out again as soon as the file
+// is gone; with the birth time it is the file's own, and its first bytes
+// stay what they were whatever is added to it.
+struct HeldId {
+    quint64 device = 0, number = 0;
+    qint64 born = -1;
+    qint64 size = -1;
+    QByteArray sha256;
+
+    // As the note holds it; the version before this one noted the device
+    // and file number alone.
+    QString text() const {
+        return QString::number(device) + QLatin1Char(':') + QString::number(number) +
+               QLatin1Char(':') + QString::number(born) + QLatin1Char(':') + QString::number(size) +
+               QLatin1Char(':') + QString::fromLatin1(sha256);
+    }
+    static std::optional<HeldId> parse(const QString& text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 2 && parts.size() != 5) return std::nullopt;
+        HeldId id;
+        bool ok = true, all = true;
+        id.device = parts.at(0).toULongLong(&ok);
+        all = all && ok;
+        id.number = parts.at(1).toULongLong(&ok);
+        all = all && ok;
+        if (parts.size() == 5) {
+            id.born = parts.at(2).toLongLong(&ok);
+            all = all && ok;
+            id.size = parts.at(3).toLongLong(&ok);
+            all = all && ok;
+            id.sha256 = parts.at(4).toLatin1();
+        }
+        return all ? std::optional<HeldId>(id) : std::nullopt;
+    }
+};
+
+// What the file pinned by `pin`, at `name` as `seen`, is known by once it
+// is held; nullopt when it is no longer as it was seen.
+std::optional<HeldId> heldIdOf(int pin, const QByteArray& name, const Seen& seen) {
+    HeldId id{seen.device, seen.number, bornOf(pin), seen.size, {}};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return id;  // known without its first bytes
+    struct stat st;
+    bool changed = ::fstat(fd, &st) != 0 || !(seenOf(st) == seen);
+    std::optional<QByteArray> digest;
+    if (!changed) digest = digestOf(fd, std::min<qint64>(seen.size, kDigestBound), &seen, &changed);
+    ::close(fd);
+    if (changed) return std::nullopt;
+    if (digest) id.sha256 = *digest;
+    return id;
+}
+
+// What stands at a .del name, told against the file a note holds there:
+// nothing; anything else (no regular file, one of other first bytes, or
+// another file on the same device that does not hold them either); that
+// very file, whatever was added to it since; or one that cannot be told
+// from it (a copy, the same file seen where its birth time is not kept,
+// the same file changed otherwise than by what was added).
+enum class HeldNow { Gone, Other, Known, Unsure };
+HeldNow heldAt(const QString& path, const HeldId& id) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? HeldNow::Gone : HeldNow::Unsure;
+    if (!S_ISREG(st.st_mode)) return HeldNow::Other;
+    const qint64 born = bornOf(-1, name);
+    const bool bothBorn = id.born >= 0 && born >= 0;
+    // Seen through another device number (a copy, a mount) the number and
+    // the birth time still tell it; on the same device either tells
+    // another file.
+    const bool same = bothBorn && st.st_ino == id.number && born == id.born;
+    const bool other = !same && st.st_dev == id.device && (st.st_ino != id.number || bothBorn);
+    enum { Unknown, Match, Mismatch } first = Unknown;
+    if (id.size >= 0 && !id.sha256.isEmpty()) {
+        first = Mismatch;
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat now;
+        if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
+            now.st_ino != st.st_ino) {
+            first = Unknown;
+        } else if (now.st_size >= id.size) {
+            const std::optional<QByteArray> digest =
+                digestOf(fd, std::min<qint64>(id.size, kDigestBound));
+            first = !digest ? Unknown : *digest == id.sha256 ? Match : Mismatch;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    if (first == Match) return same ? HeldNow::Known : HeldNow::Unsure;
+    if (same) return HeldNow::Unsure;
+    return first == Mismatch || other ? HeldNow::Other : HeldNow::Unsure;
+}
+
 // Moves a file to a name where nothing stands; false with errno when it
 // cannot (a file there, or a file system that cannot promise it).
 bool moveToFreeName(const QByteArray& from, const QByteArray& to) {
     return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
 }
+
+// Why a name of the pair cannot be used: `what` stands there instead of a
+// regular file, and is left there.
+PairFailure refusal(const QString& shownName, const QString& what) {
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se puede usar el archivo ") + shownName +
+                QStringLiteral(": en su lugar hay ") + what +
+                QStringLiteral(".\nRetírelo e intente nuevamente por favor.")};
+}
+
+// Why a file at a name of the pair cannot be used: it cannot be read.
+PairFailure unreadableFile(const QString& shownName) {
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se puede leer el archivo ") + shownName +
+                QStringLiteral(". Permita su lectura o retírelo e intente nuevamente por favor.")};
+}
+
+// One import at a time acts on a declaration's reject pair: each holds the
+// system's file lock on a file of the pair's base name with ".lock" after
+// it, in the pair's folder, from before it settles the pair to its end, so
+// that no import moves, removes or reads a file of the pair while another
+// holds it or writes it aside. The system lets the lock go when the
+// process ends, however it ends; a file left by one that ended is taken
+// over, and the file is taken away at the end while it is still the one
+// locked. The lock is tested on whatever the file lets the user open.
+class PairLock {
+public:
+    enum class State {
+        Held,     // this run holds it
+        Busy,     // another import holds it
+        Blocked,  // something other than a regular file stands at its name,
+                  // or a file there opens in no way (problem())
+        Unused,   // the folder lets no file be made there, so no file of the
+                  // pair can be made, moved or removed there either
+    };
+
+    PairLock(const QString& path, const QString& shownPath)
+        : name_(QFile::encodeName(path)), shown_(shownPath) {}
+    ~PairLock() {
+        if (fd_ < 0) return;
+        struct stat locked, now;
+        if (::fstat(fd_, &locked) == 0 && ::lstat(name_.constData(), &now) == 0 &&
+            locked.st_dev == now.st_dev && locked.st_ino == now.st_ino)
+            ::unlink(name_.constData());
+        ::close(fd_);
+    }
+    PairLock(const PairLock&) = delete;
+    PairLock& operator=(const PairLock&) = delete;
+
+    // Never waits: for another import, nor on a FIFO.
+    State take() {
+        constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        // A few rounds: the holder may take its file away between our
+        // opening and our lock.
+        for (int round = 0; round < 8; ++round) {
+            struct stat st;
+            if (::lstat(name_.constData(), &st) == 0) {
+                if (!S_ISREG(st.st_mode)) return blocked(refusal(shown_, obstacleOf(st.st_mode)));
+            } else if (errno != ENOENT) {
+                return State::Unused;  // a folder that cannot be searched
+            }
+            int fd = ::open(name_.constData(), O_RDONLY | O_CREAT | kOpen, 0600);
+            // One that may not be read is tested through what it lets us open.
+            const bool there = fd < 0 && errno == EACCES && ::lstat(name_.constData(), &st) == 0;
+            if (there) fd = ::open(name_.constData(), O_WRONLY | kOpen);
+            if (fd < 0) {
+                const int error = errno;
+                if (::lstat(name_.constData(), &st) == 0)
+                    return blocked(S_ISREG(st.st_mode) ? unreadableFile(shown_)
+                                                       : refusal(shown_, obstacleOf(st.st_mode)));
+                if (there && error == ENOENT) continue;  // taken away meanwhile
+                return State::Unused;
+            }
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                const mode_t mode = st.st_mode;
+                ::close(fd);
+                return blocked(refusal(shown_, obstacleOf(mode)));
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int number = errno;
+                ::close(fd);
+                // A file system that keeps no such locks cannot tell either.
+                return number == EWOULDBLOCK ? State::Busy : State::Unused;
+            }
+            struct stat now;
+            if (::lstat(name_.constData(), &now) != 0 || now.st_dev != st.st_dev ||
+                now.st_ino != st.st_ino) {
+                ::close(fd);  // the holder that ended took this one away
+                continue;
+            }
+            fd_ = fd;
+            return State::Held;
+        }
+        return State::Busy;
+    }
+
+    const PairFailure& problem() const { return problem_; }
+
+private:
+    State blocked(const PairFailure& f) {
+        problem_ = f;
+        return State::Blocked;
+    }
+
+    QByteArray name_;
+    QString shown_;
+    int fd_ = -1;
+    PairFailure problem_;
+};
 
 // Writes the rejects of a run beside the pair and puts them in place once
 // the run has committed. What stands at the pair's names is learned before
@@ -459,6 +681,12 @@ public:
     void survey() {
         PairFailure f;
         if (!learn(f)) stopped_ = f;
+    }
+
+    // What else stops the pair at the run's first reject, unless its names
+    // stop it first.
+    void stopWith(const PairFailure& f) {
+        if (!stopped_) stopped_ = f;
     }
 
     // The note of the pair written aside, committed with the rows: with
@@ -581,13 +809,15 @@ public:
             if (!note.log.known())
                 log = taking(logPath_, errAside && !note.logFile.isEmpty() &&
                                            fileIdentity(logPath_) != note.logFile);
-            else if (!gone(logPath_, note.log, note.earlierLog, log, f))
+            else if (!gone(logPath_, note.log, note.earlierLog,
+                           committed_ || !note.heldLog.isEmpty(), log, f))
                 return false;
         }
         if (!errAside) {
             if (!note.err.known())
                 err = taking(errPath_, logAside);
-            else if (!gone(errPath_, note.err, note.earlierErr, err, f))
+            else if (!gone(errPath_, note.err, note.earlierErr,
+                           committed_ || !note.heldErr.isEmpty(), err, f))
                 return false;
         }
         for (const bool isLog : {true, false}) {
@@ -606,28 +836,44 @@ public:
         }
         // A file that stands at a lost one's name (the earlier one that
         // changed and went back, or one saved there meanwhile) is the
-        // user's, kept: no message calls the file of that name lost.
-        lost.log = log.lost && (log.kept || !standsAt(logPath_));
-        lost.err = err.lost && (err.kept || !standsAt(errPath_));
-        lost.logKept = log.kept;
-        lost.errKept = err.kept;
+        // user's, kept: no message calls the file of that name lost. Where
+        // the loss is known (this run wrote the pair, or a run cut short
+        // held the earlier file, or took it for the earlier one) it is
+        // said, and the file at the name is named as not the pair's.
+        for (const bool isLog : {true, false}) {
+            const Gone& g = isLog ? log : err;
+            const bool stands = standsAt(isLog ? logPath_ : errPath_);
+            const bool known =
+                committed_ || g.takeEarlier || !(isLog ? note.heldLog : note.heldErr).isEmpty();
+            (isLog ? lost.log : lost.err) = g.lost && (g.kept || !stands || known);
+            (isLog ? lost.logOther : lost.errOther) = g.lost && !g.kept && stands && known;
+            (isLog ? lost.logKept : lost.errKept) = g.kept;
+        }
         return true;
     }
 
     // The message after a waiting pair was put in place without one or
     // both of its files, or with an earlier file that stays held at its
-    // .del name.
+    // .del name, or beside a file there that cannot be told from it.
     QString lostText(const LostFiles& lost) const {
         QStringList said;
         if (lost.log || lost.err) said << lostOnly(lost);
         for (const bool log : {true, false}) {
-            if (!(log ? lost.logHeld : lost.errHeld)) continue;
             const QString& target = log ? logPath_ : errPath_;
-            said << (log ? QStringLiteral("El Archivo Log anterior")
-                         : QStringLiteral("El archivo de errores anterior")) +
-                        QStringLiteral(" se conservó como ") + shown(held(target)) +
-                        QStringLiteral(": no se pudo devolver a ") + shown(target) +
-                        QLatin1Char('.');
+            if (log ? lost.logHeld : lost.errHeld)
+                said << (log ? QStringLiteral("El Archivo Log anterior")
+                             : QStringLiteral("El archivo de errores anterior")) +
+                            QStringLiteral(" se conservó como ") + shown(held(target)) +
+                            QStringLiteral(": no se pudo devolver a ") + shown(target) +
+                            QLatin1Char('.');
+            if (log ? lost.logUnsure : lost.errUnsure)
+                said << QStringLiteral("El archivo ") + shown(held(target)) +
+                            QStringLiteral(" se conservó porque no se puede saber si es ") +
+                            (log ? QStringLiteral("el Archivo Log anterior")
+                                 : QStringLiteral("el archivo de errores anterior")) +
+                            QStringLiteral(
+                                " que una importación apartó o uno suyo: no se devolvió a ") +
+                            shown(target) + QLatin1Char('.');
         }
         return said.join(QLatin1Char(' '));
     }
@@ -635,7 +881,7 @@ public:
 private:
     // What the message says of the files of the pair that were lost.
     QString lostOnly(const LostFiles& lost) const {
-        if (!lost.logKept && !lost.errKept) {
+        if (!lost.logKept && !lost.errKept && !lost.logOther && !lost.errOther) {
             if (lost.log && lost.err)
                 return QStringLiteral(
                            "Se perdieron el Archivo Log y el archivo de errores de la última "
@@ -664,10 +910,23 @@ private:
                 ? QStringLiteral("Se perdió el Archivo Log de la última importación.")
                 : QStringLiteral("Se perdió el archivo de errores de la última importación.");
         for (const bool log : {true, false}) {
-            if (!(log ? lost.logKept : lost.errKept)) continue;
+            const bool kept = log ? lost.logKept : lost.errKept;
+            const bool other = log ? lost.logOther : lost.errOther;
+            if (!kept && !other) continue;
             const bool otherPlaced = log ? !lost.err : !lost.log;
-            text += QStringLiteral(" El archivo ") + (log ? logShown_ : errShown_) +
-                    QStringLiteral(
+            text += QStringLiteral(" El archivo ") + (log ? logShown_ : errShown_);
+            if (other) {
+                text += QStringLiteral(
+                            " que está en su lugar se conservó, pero no es el de la última "
+                            "importación") +
+                        (!otherPlaced ? QStringLiteral(".")
+                         : log        ? QStringLiteral(": no corresponde al archivo de errores ") +
+                                     errShown_ + QLatin1Char('.')
+                               : QStringLiteral(": no corresponde al Archivo Log ") + logShown_ +
+                                     QLatin1Char('.'));
+                continue;
+            }
+            text += QStringLiteral(
                         " se conservó porque no se puede saber si es el de una importación "
                         "anterior o uno suyo, pero no corresponde ") +
                     (!otherPlaced ? QStringLiteral("a la última importación.")
@@ -700,11 +959,12 @@ private:
 
     // The file at the name is the pair's (put in place), the earlier
     // import's (taken away: the pair's was lost), nothing (lost), the
-    // user's own (kept, nothing lost), or one that cannot be told from the
+    // user's own (kept: nothing lost, or, where the pair's file is known
+    // to be lost, lost all the same), or one that cannot be told from the
     // earlier import's (kept, named). False, with the message, when the
     // file must be read to tell and cannot be.
     bool gone(const QString& target, const Contents& pair, const std::optional<Contents>& earlier,
-              Gone& g, PairFailure& f) const {
+              bool knownLost, Gone& g, PairFailure& f) const {
         g = {};
         Matched m = matchAt(target, pair, rq_.checking);
         if (m.match == Match::No) {
@@ -719,6 +979,7 @@ private:
             m = matchAt(target, *earlier, rq_.checking);
             if (m.match == Match::Yes) g = {true, true, m.seen, false};
             if (m.match == Match::Unsure) g = {true, false, std::nullopt, true};
+            if (m.match == Match::No && knownLost) g.lost = true;
         }
         return m.match != Match::Unreadable || unreadable(target, f);
     }
@@ -730,56 +991,80 @@ private:
     // run cut short there knows it by that alone), and looked at there,
     // right before it goes; one that changed meanwhile, or cannot be taken
     // away, is put back (Changed, Failed), or stays held there, whole,
-    // when it cannot be (Held). Where it cannot be moved so without
-    // moving anything over what stands at the .del name, or noted, it is
-    // looked at where it stands, right before it goes.
+    // when it cannot be (Held). While it is held it stays open here, so
+    // that no other file can get its number meanwhile. Where it cannot be
+    // moved so without moving anything over what stands at the .del name,
+    // or noted, it is looked at where it stands, right before it goes.
     enum class Taken { Yes, Changed, Failed, Held };
     Taken takeAway(const QString& target, const std::optional<Seen>& seen, bool log,
                    const Holding& holding) const {
         const QByteArray name = QFile::encodeName(target);
         if (!seen) return standsAt(target) ? Taken::Changed : Taken::Yes;
-        const QString noted = identityOf(seen->device, seen->number);
-        if (holding(log, noted)) {
+        const int pin = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        std::optional<HeldId> id;
+        if (pin >= 0 && ::fstat(pin, &st) == 0 && seenOf(st) == *seen)
+            id = heldIdOf(pin, name, *seen);
+        Taken taken = Taken::Yes;
+        bool moved = false;
+        if (id && holding(log, id->text())) {
             const QByteArray hold = QFile::encodeName(held(target));
-            const bool moved = moveToFreeName(name, hold);
+            moved = moveToFreeName(name, hold);
             if (moved && rq_.reached) rq_.reached(EndStep::EarlierAside);
-            Taken taken = Taken::Yes;
             if (moved) {
                 const bool same = seenAt(hold) == seen;
                 if (!same || (::unlink(hold.constData()) != 0 && errno != ENOENT))
-                    taken = !putBack(target, noted) ? Taken::Held
-                            : same                  ? Taken::Failed
-                                                    : Taken::Changed;
+                    taken = !putBackPinned(target, pin) ? Taken::Held
+                            : same                      ? Taken::Failed
+                                                        : Taken::Changed;
             }
             holding(log, QString());
-            if (moved) return taken;
         }
-        const std::optional<Seen> now = seenAt(name);
-        if (!now) return standsAt(target) ? Taken::Changed : Taken::Yes;
-        if (now != seen) return Taken::Changed;
-        return ::unlink(name.constData()) == 0 || errno == ENOENT ? Taken::Yes : Taken::Failed;
+        if (!moved) {
+            const std::optional<Seen> now = seenAt(name);
+            if (!now)
+                taken = standsAt(target) ? Taken::Changed : Taken::Yes;
+            else if (now != seen)
+                taken = Taken::Changed;
+            else if (::unlink(name.constData()) != 0 && errno != ENOENT)
+                taken = Taken::Failed;
+        }
+        if (pin >= 0) ::close(pin);
+        return taken;
     }
 
-    // Moves the file noted (by its device and file number) as held at the
-    // target's .del name back to the target, checked right before, when
-    // nothing stands there; false when it stays held there.
-    static bool putBack(const QString& target, const QString& noted) {
-        return fileIdentity(held(target)) != noted ||
-               moveToFreeName(QFile::encodeName(held(target)), QFile::encodeName(target)) ||
-               errno == ENOENT;
+    // Moves the file this run holds open as `pin` back from the target's
+    // .del name to the target, checked right before, when nothing stands
+    // there; false when it stays held there.
+    static bool putBackPinned(const QString& target, int pin) {
+        const QByteArray hold = QFile::encodeName(held(target));
+        struct stat pinned, there;
+        if (::fstat(pin, &pinned) != 0 || ::lstat(hold.constData(), &there) != 0 ||
+            pinned.st_dev != there.st_dev || pinned.st_ino != there.st_ino)
+            return true;  // no longer there
+        return moveToFreeName(hold, QFile::encodeName(target)) || errno == ENOENT;
     }
 
     // An earlier file that a run cut short held at its .del name, as its
-    // note says, goes back to its name, where it is told again; one that
-    // cannot go back stays held, whole, and is named. Anything else at a
-    // .del name is no file of the import's and stays as it is. Either
-    // way it is noted as held no longer, so no later run moves it.
+    // note says, goes back to its name, where it is told again, when it is
+    // that very file (see HeldNow) and its name is free; one that cannot go
+    // back stays held, whole, and is named, and so is a file there that
+    // cannot be told from it. Anything else at a .del name is no file of
+    // the import's and stays as it is. Either way it is noted as held no
+    // longer, so no later run moves it.
     void putBackHeld(const PendingNote& note, LostFiles& lost, const Holding& holding) const {
         for (const bool log : {true, false}) {
             const QString& noted = log ? note.heldLog : note.heldErr;
             if (noted.isEmpty()) continue;
-            if (!putBack(log ? logPath_ : errPath_, noted))
+            const QString& target = log ? logPath_ : errPath_;
+            const std::optional<HeldId> id = HeldId::parse(noted);
+            const HeldNow now = id ? heldAt(held(target), *id) : HeldNow::Unsure;
+            if (now == HeldNow::Known &&
+                !moveToFreeName(QFile::encodeName(held(target)), QFile::encodeName(target)) &&
+                errno != ENOENT)
                 (log ? lost.logHeld : lost.errHeld) = true;
+            if (now == HeldNow::Unsure && standsAt(held(target)))
+                (log ? lost.logUnsure : lost.errUnsure) = true;
             holding(log, QString());
         }
     }
@@ -825,19 +1110,13 @@ private:
 
     // Fails with the message that `what` stands at the name and is left there.
     bool refuse(const QString& name, const QString& what, PairFailure& f) const {
-        fail(70, f);
-        f.blocked = QStringLiteral("No se puede usar el archivo ") + shown(name) +
-                    QStringLiteral(": en su lugar hay ") + what +
-                    QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        f = refusal(shown(name), what);
         return false;
     }
 
     // Fails with the message that the file at the name cannot be read.
     bool unreadable(const QString& name, PairFailure& f) const {
-        fail(70, f);
-        f.blocked =
-            QStringLiteral("No se puede leer el archivo ") + shown(name) +
-            QStringLiteral(". Permita su lectura o retírelo e intente nuevamente por favor.");
+        f = unreadableFile(shown(name));
         return false;
     }
 
@@ -1069,6 +1348,10 @@ private:
     VoucherTable vouchers_;  // EstaEnCab / EstaEnCabN
     std::unique_ptr<RowWriter> header_, detail_;
     std::unique_ptr<RejectPair> pair_;
+    // Held to the end of the run; what stands in its way stops the run
+    // only where it must act on the pair.
+    std::optional<PairLock> lock_;
+    std::optional<PairFailure> lockProblem_;
     LineReader reader_;
     QElapsedTimer timer_;
     bool inLinePass_ = false;
@@ -1183,8 +1466,13 @@ bool Run::settlePair() {
     RejectPair pair(r_.paths.logFile, r_.paths.errFile, rq_);
     const std::optional<PendingNote> note = pendingPair();
     if (!note) {
-        pair.removeLeftovers();
+        // Without the lock, what stands aside may be another import's.
+        if (!lockProblem_) pair.removeLeftovers();
         return true;
+    }
+    if (lockProblem_) {
+        rejectFailure(*lockProblem_);
+        return false;
     }
     PairFailure f;
     LostFiles lost;
@@ -1571,6 +1859,21 @@ ImportResult Run::go() {
     ctx_.periodo = gsPeriodo;
     ctx_.today = platform::today();
     ctx_.topeRecibo = gsTopeRecibo;
+    // One import at a time acts on the pair, from its settling to the end.
+    const QString lockFile = r_.paths.logFile.chopped(4) + QStringLiteral(".lock");
+    lock_.emplace(platform::nativePath(lockFile), lockFile);
+    const PairLock::State locked = lock_->take();
+    if (locked == PairLock::State::Busy) {
+        MsgBox(QStringLiteral("No se puede importar ahora: otra importación de esta declaración "
+                              "está usando su Archivo Log ") +
+                   r_.paths.logFile + QStringLiteral(" y su archivo de errores ") +
+                   r_.paths.errFile +
+                   QStringLiteral(".\nEspere a que termine e intente nuevamente por favor."),
+               platform::vbCritical, rq_.caption);
+        r_.outcome = ImportOutcome::PairInUse;
+        return r_;
+    }
+    if (locked == PairLock::State::Blocked) lockProblem_ = lock_->problem();
     try {
         if (!settlePair()) return r_;
         if (v_.kind == ImportKind::Recibos) {
@@ -1618,6 +1921,7 @@ ImportResult Run::go() {
         // reject, and no row of it stays.
         pair_ = std::make_unique<RejectPair>(r_.paths.logFile, r_.paths.errFile, rq_);
         pair_->survey();
+        if (lockProblem_) pair_->stopWith(*lockProblem_);
 
         // The line pass, one transaction.
         if (!reader_.open(path)) throw DbError(70, platform::genericErrorText(70));

@@ -83,6 +83,7 @@ enum class ImportOutcome {
     Failed,              // Errores_Transferencia: rolled back
     RejectWriteFailed,   // GraboLog could not write: rolled back
     BadDeclaration,      // the RUC or period cannot name a file
+    PairInUse,           // another import of the declaration holds its pair
 };
 
 struct ImportResult {

@@ -956,9 +956,10 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
 // while it is still the file that was read. One that another program
 // extends once the run has it open, or between its read and its removal,
 // is the user's: kept whole with all that was added, and no message calls
-// it lost. A .Log of 3 GiB under a note of the previous version, which
-// knew it by the digest of all of it, is read no further than the moment
-// it starts to grow.
+// it lost; where the run's own .Log is the one lost, the message says so
+// and names the file kept as not the run's. A .Log of 3 GiB under a note
+// of the previous version, which knew it by the digest of all of it, is
+// read no further than the moment it starts to grow.
 TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
     const QByteArray added = "añadida\r\n";
     const qint64 mid = qint64(6) << 20, large = qint64(3) << 30;
@@ -979,6 +980,13 @@ TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
             "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
             "errores ") +
         errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    const QString notTheRuns =
+        QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+        logPath() +
+        QStringLiteral(
+            " que está en su lugar se conservó, pero no es el de la última importación: no "
+            "corresponde al archivo de errores ") +
+        errPath() + QLatin1Char('.');
     const QString log = platform::nativePath(logPath());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1044,8 +1052,8 @@ TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
         EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
         QStringList prompts;
         for (const auto& b : boxes_.shown()) prompts << b.prompt;
-        ASSERT_EQ(prompts.size(), c.when ? 1 : 2);
-        if (!c.when) EXPECT_EQ(prompts.first(), lostLog);
+        ASSERT_EQ(prompts.size(), c.previousNote ? 1 : 2);
+        if (!c.previousNote) EXPECT_EQ(prompts.first(), c.when ? notTheRuns : lostLog);
         if (!err.isEmpty()) EXPECT_EQ(errBytes(), err);
         EXPECT_FALSE(QFile::exists(log + QStringLiteral(".del")));
         if (!c.when) {
@@ -1065,14 +1073,26 @@ TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
 
 // The same by chance: another program adds a line to the earlier .Log as
 // soon as it sees the run open it to tell whose it is. Whenever the line
-// was added while the file still stood, the file stays whole at its name
-// and no message calls it lost; a line that came too late (no file at the
-// name, or only the one already taken away) leaves the file lost, and
-// said so.
+// was added while the file still stood, the file stays whole at its name,
+// no message calls it lost, and the message of the run's lost .Log names
+// it as not the run's; a line that came too late (no file at the name, or
+// only the one already taken away) leaves the file lost, and said so.
 TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
     const QByteArray added = "añadida\r\n";
     const qint64 size = qint64(6) << 20;
     const QString log = platform::nativePath(logPath());
+    const QString lostLog =
+        QStringLiteral(
+            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
+            "errores ") +
+        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    const QString notTheRuns =
+        QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+        logPath() +
+        QStringLiteral(
+            " que está en su lugar se conservó, pero no es el de la última importación: no "
+            "corresponde al archivo de errores ") +
+        errPath() + QLatin1Char('.');
     writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
     int addedTimes = 0;
     for (int attempt = 0; attempt < 25; ++attempt) {
@@ -1111,18 +1131,18 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
         const bool stood = wrote && ::fstat(written, &st) == 0 && st.st_nlink > 0;
         if (written >= 0) ::close(written);
         EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
-        bool lostShown = false;
-        for (const auto& b : boxes_.shown())
-            lostShown = lostShown || b.prompt.startsWith(QStringLiteral("Se perdió"));
+        QStringList prompts;
+        for (const auto& b : boxes_.shown()) prompts << b.prompt;
+        ASSERT_EQ(prompts.size(), 2);
         if (!stood) {
             // Too late: the earlier .Log was gone, or going, before the
             // line came.
-            EXPECT_TRUE(lostShown);
+            EXPECT_EQ(prompts.first(), lostLog);
             EXPECT_FALSE(QFileInfo::exists(log));
             continue;
         }
         ++addedTimes;
-        EXPECT_FALSE(lostShown);
+        EXPECT_EQ(prompts.first(), notTheRuns);
         EXPECT_EQ(QFileInfo(log).size(), size + added.size());
         QFile kept(log);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && kept.seek(size));
@@ -1132,20 +1152,25 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
 }
 
 // While the run holds the earlier .Log aside to take it away for its own
-// lost .Log, another program adds a line to it, saves a new .Log, or both.
-// A new .Log is kept, as a file the import did not write, and no message
-// calls the .Log lost while it stands there; a held file that changed goes
+// lost .Log, another program adds a line to it, saves a new .Log, or both;
+// or the earlier .Log is saved anew before the run tells it. A new .Log is
+// kept, as a file the import did not write; a held file that changed goes
 // back to its name, or, when a new .Log took that name, stays where it is
-// held, whole, and is named there. No later run moves it, not even one
-// that writes a pair of its own once the user has moved the .Log away.
+// held, whole, and is named there. The run's own .Log is lost all the
+// same: the message says so and names the file at its name as not the
+// run's, before the closing question sends the user to that name. No later
+// run moves the held file, not even one that writes a pair of its own once
+// the user has moved the .Log away.
 TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
     const struct {
         const char* name;
+        EndStep when;
         bool lineAdded, savedAnew;
     } cases[] = {
-        {"a line added to it", true, false},
-        {"a new .Log saved", false, true},
-        {"a line added to it and a new .Log saved", true, true},
+        {"a line added to it", EndStep::EarlierAside, true, false},
+        {"a new .Log saved", EndStep::EarlierAside, false, true},
+        {"a line added to it and a new .Log saved", EndStep::EarlierAside, true, true},
+        {"the earlier .Log saved anew before it is told", EndStep::Committed, false, true},
     };
     const QByteArray added = "añadida\r\n", saved = "nuevo\r\n";
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
@@ -1157,6 +1182,13 @@ TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
         setDeclaration(gsPeriodo, db_.get(), folder.reportFolder());
         const QString log = platform::nativePath(logPath());
         const QString held = log + QStringLiteral(".del");
+        const QString notTheRuns =
+            QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+            logPath() +
+            QStringLiteral(
+                " que está en su lugar se conservó, pero no es el de la última importación: no "
+                "corresponde al archivo de errores ") +
+            errPath() + QLatin1Char('.');
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(fsName(fs)) + ", " + c.name);
             afresh();
@@ -1166,27 +1198,38 @@ TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
             rq.reached = [&](EndStep step) {
                 if (step == EndStep::Committed)
                     ASSERT_TRUE(QFile::remove(log + QStringLiteral(".new")));
-                if (step != EndStep::EarlierAside) return;
+                if (step != c.when) return;
                 if (c.lineAdded) {
                     QFile f(held);
                     ASSERT_TRUE(f.open(QIODevice::Append));
                     f.write(added);
                 }
                 if (c.savedAnew) {
-                    QFile f(log);
+                    // An editor writes a new file and puts it at the name.
+                    QFile f(log + QStringLiteral("~"));
                     ASSERT_TRUE(f.open(QIODevice::NewOnly));
                     f.write(saved);
+                    f.close();
+                    ASSERT_EQ(std::rename(QFile::encodeName(f.fileName()).constData(),
+                                          QFile::encodeName(log).constData()),
+                              0);
                 }
             };
             EXPECT_EQ(runImport(rq).outcome, ImportOutcome::TransferredRejects);
             QStringList prompts;
             for (const auto& b : boxes_.shown()) prompts << b.prompt;
             const bool keptHeld = c.lineAdded && c.savedAnew;
-            EXPECT_EQ(prompts.size(), keptHeld ? 2 : 1) << prompts.join('\n').toStdString();
-            if (keptHeld && !prompts.isEmpty())
-                EXPECT_EQ(prompts.first(),
-                          QStringLiteral("El Archivo Log anterior se conservó como ") + held +
-                              QStringLiteral(": no se pudo devolver a ") + log + QLatin1Char('.'));
+            EXPECT_EQ(
+                prompts,
+                (QStringList{
+                    keptHeld
+                        ? notTheRuns +
+                              QStringLiteral(" El Archivo Log anterior se conservó como ") + held +
+                              QStringLiteral(": no se pudo devolver a ") + log + QLatin1Char('.')
+                        : notTheRuns,
+                    QStringLiteral("¡Algunos registros han sido rechazados!\nVerifique "
+                                   "Archivo Log: ") +
+                        logPath() + QStringLiteral("\n¿Desea Visualizar Reporte de errores?")}));
             EXPECT_EQ(boxes_.last().title, QLatin1String("Confirmar"));
             const QByteArray heldBytes = keptHeld ? "earlier\r\n" + added : "<missing>";
             EXPECT_EQ(contentsOf(log), c.savedAnew ? saved : "earlier\r\n" + added);
@@ -1503,6 +1546,25 @@ protected:
     QString heldLog() const {
         return QStringLiteral("El Archivo Log anterior se conservó como ") + pairFile(".Log.del") +
                QStringLiteral(": no se pudo devolver a ") + pairFile(".Log") + QLatin1Char('.');
+    }
+    // The message of a waiting pair that lost its .Log where a file that
+    // is not the pair's stands at its name.
+    QString lostLogBesideAnother() const {
+        return QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+               pairFile(".Log") +
+               QStringLiteral(
+                   " que está en su lugar se conservó, pero no es el de la última importación: "
+                   "no corresponde al archivo de errores ") +
+               pairFile(".Err") + QLatin1Char('.');
+    }
+    // The message of a file at the .Log's .del name that cannot be told
+    // from the earlier .Log held there.
+    QString unsureLog() const {
+        return QStringLiteral("El archivo ") + pairFile(".Log.del") +
+               QStringLiteral(
+                   " se conservó porque no se puede saber si es el Archivo Log anterior que una "
+                   "importación apartó o uno suyo: no se devolvió a ") +
+               pairFile(".Log") + QLatin1Char('.');
     }
     // The pair's names on `folder` from here on (the database stays).
     void pairOn(const FolderOn& folder) { rpt_ = folder.reportFolder(); }
@@ -2019,7 +2081,8 @@ TEST_F(KilledRun, AnEarlierFileLargerThanThePartReadIsKnownByItsTimeToo) {
 // and its name is free; then it tells it again, and it goes with the lost
 // file, named, once. A held file that cannot go back (its name taken by a
 // file saved since, or no move that never replaces) stays where it is,
-// whole, and that import names it there; what else stands at the .del
+// whole, and that import names it there, with the lost .Log and the file
+// at its name that is not the pair's; what else stands at the .del
 // name is left as it is. No later run moves either, not even one that
 // writes a pair of its own once the user has moved the .Log away.
 TEST_F(KilledRun, AnEarlierFileHeldWhenTheImportWasCutShortGoesBackOnlyAsItself) {
@@ -2058,7 +2121,8 @@ TEST_F(KilledRun, AnEarlierFileHeldWhenTheImportWasCutShortGoesBackOnlyAsItself)
                 n = next();
             }
             EXPECT_EQ(n->rows, 1);
-            const QString said = then == Then::LineAddedAndLogSavedAnew ? heldLog()
+            const QString said = then == Then::LineAddedAndLogSavedAnew
+                                     ? lostLogBesideAnother() + QLatin1Char(' ') + heldLog()
                                  : then == Then::Nothing && !goesBack
                                      ? lostLog() + QLatin1Char(' ') + heldLog()
                                      : lostLog();
