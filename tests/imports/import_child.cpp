@@ -3,11 +3,13 @@
 // seventh argument the first progress report is written to standard
 // output, so the test knows the run is in its line pass before it kills
 // this process; with one, the process kills itself when the run's end
-// reaches that step (a number of imports::EndStep).
+// reaches that step (a number of imports::EndStep), or, with an eighth
+// argument "stop", stops there until the test lets it go on.
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/db.h"
 #include "tests/imports/import_fixture.h"
@@ -25,8 +27,9 @@ int main(int argc, char** argv) {
     rq.db = db.get();
     rq.progressInterval = 0;
     const int stop = argc > 7 ? std::atoi(argv[7]) : -1;
-    rq.reached = [stop](imports::EndStep step) {
-        if (static_cast<int>(step) == stop) std::raise(SIGKILL);
+    const bool pause = argc > 8 && std::strcmp(argv[8], "stop") == 0;
+    rq.reached = [stop, pause](imports::EndStep step) {
+        if (static_cast<int>(step) == stop) std::raise(pause ? SIGSTOP : SIGKILL);
     };
     rq.progress = [](const imports::ImportProgress& p) {
         if (p.transferred + p.rejected >= 1000) {

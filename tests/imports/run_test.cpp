@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -846,8 +847,9 @@ TEST_F(Runs, AnEarlierPairOfAnySizeIsLearnedBeforeTheTransactionFromLittleOfIt) 
 }
 
 // What stands at the pair's names stops only a run that must write the
-// pair: a link, a FIFO or a folder at any name of it, a .Log or an .Err
-// the user cannot read, or a report folder that cannot be searched. A
+// pair: a link, a FIFO or a folder at any name of it or at the name of its
+// lock, a .Log, an .Err or a lock file the user cannot read, or a report
+// folder that cannot be searched. A
 // run that rejects nothing transfers every row and leaves all of it as it
 // was; one that rejects lines stops at its first reject, names what
 // stands there, and no row of it stays. Nothing is followed, waited on or
@@ -865,10 +867,11 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
         Put put;
     };
     std::vector<Case> cases;
-    for (const char* name : {".Log", ".Err", ".Log.new", ".Err.new"})
+    for (const char* name : {".Log", ".Err", ".Log.new", ".Err.new", ".lock"})
         for (const Put put : {Put::Link, Put::Fifo, Put::Folder}) cases.push_back({name, put});
     cases.push_back({".Log", Put::Mode0200});
     cases.push_back({".Err", Put::Mode0000});
+    cases.push_back({".lock", Put::Mode0000});
     cases.push_back({".Log", Put::FolderUnsearchable});
     const QString rpt = gsDirRpt;
     const QString hidden = dir_.filePath(QStringLiteral("rpt"));
@@ -887,7 +890,8 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
             const Planted::Kind kind = c.put == Put::Link   ? Planted::Link
                                        : c.put == Put::Fifo ? Planted::Fifo
                                                             : Planted::Folder;
-            if (!c.name.endsWith(QLatin1String(".new"))) ASSERT_TRUE(QFile::remove(path));
+            if (c.name == QLatin1String(".Log") || c.name == QLatin1String(".Err"))
+                ASSERT_TRUE(QFile::remove(path));
             planted.emplace(kind, path, dir_.filePath(QStringLiteral("victim.txt")));
             ASSERT_TRUE(planted->planted());
             expected = QStringLiteral("No se puede usar el archivo ") + shown +
@@ -901,6 +905,7 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
             expected = QStringLiteral("No se puede acceder a la carpeta ") + hidden +
                        QStringLiteral(". Permita el acceso a ella e intente nuevamente por favor.");
         } else {
+            if (!standsAt(path)) ASSERT_TRUE(QFile(path).open(QIODevice::NewOnly));
             ASSERT_EQ(
                 ::chmod(QFile::encodeName(path).constData(), c.put == Put::Mode0200 ? 0200 : 0000),
                 0);
@@ -1502,8 +1507,10 @@ protected:
         file.write(crlf(lines));
     }
     // Starts the child on the import file; it is killed at `step` when one
-    // is given (else the caller kills it).
-    void start(QProcess& child, std::optional<EndStep> step = std::nullopt) const {
+    // is given (else the caller kills it), or stopped there (`stop`) until
+    // the caller lets it go on (goOn).
+    void start(QProcess& child, std::optional<EndStep> step = std::nullopt,
+               bool stop = false) const {
         QStringList args{install_.dbFile(),
                          install_.workgroupFile(),
                          install_.user(),
@@ -1511,8 +1518,31 @@ protected:
                          rpt_,
                          in_};
         if (step) args << QString::number(static_cast<int>(*step));
+        if (stop) args << QStringLiteral("stop");
         child.start(QCoreApplication::applicationDirPath() + "/import_child", args);
         ASSERT_TRUE(child.waitForStarted());
+    }
+    // True once the child stands stopped at its step (false when it ended
+    // or did not stop within a minute).
+    static bool stopped(const QProcess& child) {
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(child.processId());
+        for (int waited = 0; waited < 60000; waited += 10) {
+            QFile f(stat);
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const QByteArray line = f.readAll();
+            const qsizetype state = line.lastIndexOf(") ") + 2;
+            if (state < 2 || line.at(state) == 'Z') return false;
+            if (line.at(state) == 'T') return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Lets a stopped child go on to its end; what it said on its way.
+    static QString goOn(QProcess& child) {
+        ::kill(static_cast<pid_t>(child.processId()), SIGCONT);
+        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        return QString::fromUtf8(child.readAllStandardError());
     }
     void runKilledAt(EndStep step) const {
         QProcess child;
@@ -2215,6 +2245,247 @@ TEST_F(KilledRun, AFileAtADelNameTheImportDidNotPutThereIsLeftAsItIs) {
             QFile::remove(pairFile(c.del));
         }
     }
+}
+
+// The file number of what stands at the name (0: nothing).
+ino_t numberOf(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Saves `bytes` at `path` as a new file of the user's, on the file number
+// `number` where the file system gives it out again within a few dozen
+// new files (an ordinary disk gives it to the very next one): true when
+// the file got it.
+bool saveOnNumber(const QString& path, ino_t number, const QByteArray& bytes) {
+    QStringList tries;
+    bool got = false;
+    for (int i = 0; i < 64 && !got; ++i) {
+        tries << path + QStringLiteral(".try%1").arg(i);
+        QFile f(tries.last());
+        if (!f.open(QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush())
+            return false;
+        f.close();
+        got = numberOf(tries.last()) == number;
+    }
+    const bool placed = std::rename(QFile::encodeName(tries.last()).constData(),
+                                    QFile::encodeName(path).constData()) == 0;
+    tries.removeLast();
+    for (const QString& t : tries) QFile::remove(t);
+    return placed && got;
+}
+
+// A note that still names a held earlier .Log that is gone: an import was
+// killed right after it moved the file aside and the user removed it, or
+// an import removed it and then found the database held when it came to
+// clear the note. A file of the user's saved at the .del name, on the very
+// number the held file had (where the file system gives it out again), is
+// not taken for it: it stays as it is, unnamed, the lost .Log is named,
+// and the next run clears the note.
+TEST_F(KilledRun, AFileOnTheNumberOfAHeldFileThatIsGoneIsNotTakenForIt) {
+    enum class Stale { Killed, DatabaseHeld };
+    const QByteArray users = "del usuario\r\n";
+    int reused = 0;
+    for (const Fs fs : kEveryFs) {
+        const FolderOn folder(fs, install_.sysPath() + QStringLiteral("pair"));
+        if (!folder.ready()) continue;  // no tmpfs can be mounted here
+        pairOn(folder);
+        const QString held = pairFile(".Log.del");
+        for (const Stale stale : {Stale::Killed, Stale::DatabaseHeld}) {
+            SCOPED_TRACE(std::string(fsName(fs)) +
+                         (stale == Stale::Killed ? ", killed" : ", held"));
+            killAt(EndStep::Committed, kLines);
+            ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+            ino_t number = 0;
+            if (stale == Stale::Killed) {
+                runKilledAt(EndStep::EarlierAside);
+                number = numberOf(held);
+                ASSERT_TRUE(QFile::remove(held));
+            } else {
+                testsupport::ScriptedMessages boxes;
+                auto db = install_.open();
+                setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+                sqlite3* other = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(install_.dbFile()).constData(), &other),
+                          SQLITE_OK);
+                ImportRequest rq;
+                rq.kind = ImportKind::Percepciones;
+                rq.folder = in_;
+                rq.db = db.get();
+                rq.reached = [&](EndStep step) {
+                    if (step != EndStep::EarlierAside) return;
+                    number = numberOf(held);
+                    // Held from here on; the run meets it at once.
+                    sqlite3_busy_timeout(db->handle(), 0);
+                    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                              SQLITE_OK);
+                };
+                EXPECT_EQ(runImport(rq).outcome, ImportOutcome::Failed);
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                goBaseDatos = nullptr;
+                ASSERT_EQ(boxes.count(), 1);
+                EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Tecnico: ")));
+                EXPECT_FALSE(standsAt(held));  // the run took it away
+            }
+            ASSERT_NE(number, ino_t(0));
+            ASSERT_FALSE(install_.open()
+                             ->scalar("select held_log_file from PENDING_PAIR")
+                             .toString()
+                             .isEmpty());
+            if (saveOnNumber(held, number, users)) ++reused;
+
+            std::optional<Next> n;
+            {
+                NoReplaceMissing missing(fs == Fs::NoReplace);
+                n = next();
+            }
+            EXPECT_EQ(n->rows, 1);
+            EXPECT_EQ(n->prompts, (QStringList{lostLog(), kFieldCount}));
+            for (int later = 0; later < 2; ++later) {
+                EXPECT_EQ(read(held), users);
+                EXPECT_EQ(read(pairFile(".Log")), QByteArray("<missing>"));
+                EXPECT_EQ(read(pairFile(".Err")), kErr);
+                if (!later) EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+            }
+            QFile::remove(held);
+        }
+    }
+    // Where the disk gives numbers out again, the user's file got it.
+    std::printf("the held file's number given to the user's file %d times\n", reused);
+}
+
+// An import killed right after it moved the earlier .Log aside; then the
+// installation is copied (cp -a) to another folder of the disk or to a
+// tmpfs, imported there with or without moves that never replace, or the
+// same folder is seen through another device number (mounted again). A
+// file at the .del name that the run knows for the held one (the same
+// number and birth time, whatever the device) goes back and is told
+// again, as on its own device; a copy, which it cannot know for it, is
+// left as it is and named where it stands, beside the lost .Log. No later
+// run moves either.
+TEST_F(KilledRun, AHeldFileIsNamedWhereverTheFolderNowLives) {
+    enum class Then { CopiedOnTheDisk, CopiedToATmpfs, CopiedWithoutNoReplace, OtherDevice };
+    for (const Then then : {Then::CopiedOnTheDisk, Then::CopiedToATmpfs,
+                            Then::CopiedWithoutNoReplace, Then::OtherDevice}) {
+        SCOPED_TRACE(int(then));
+        moveTo(install_.sysPath());
+        {
+            auto db = install_.open();
+            db->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
+        }
+        for (const char* aside : {".Log.new", ".Err.new", ".Log.del"})
+            QFile::remove(pairFile(aside));
+        killAt(EndStep::Committed, kLines);
+        ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+        runKilledAt(EndStep::EarlierAside);
+        ASSERT_EQ(read(pairFile(".Log.del")), kEarlier);
+        QTemporaryDir copy;
+        std::optional<testsupport::SmallTmpfs> tmpfs;
+        if (then == Then::OtherDevice) {
+            // What a mount through another device shows of the same file.
+            auto db = install_.open();
+            QStringList noted =
+                db->scalar("select held_log_file from PENDING_PAIR").toString().split(':');
+            ASSERT_GE(noted.size(), 2);
+            noted[0] = QString::number(noted[0].toULongLong() + 1);
+            db->exec(QStringLiteral("UPDATE PENDING_PAIR SET held_log_file = ?"),
+                     {noted.join(QLatin1Char(':'))});
+        } else {
+            QString root = copy.path();
+            if (then != Then::CopiedOnTheDisk) {
+                tmpfs.emplace(64 * 1024);
+                if (!tmpfs->mounted()) continue;  // no tmpfs can be mounted here
+                root = tmpfs->path();
+            }
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"),
+                                        {QStringLiteral("-a"), install_.sysPath() + ".", root}),
+                      0);
+            ASSERT_TRUE(QFile::remove(pairFile(".Log.del")));  // the original's
+            moveTo(root + QLatin1Char('/'));
+            ASSERT_EQ(read(pairFile(".Log.del")), kEarlier);
+        }
+
+        std::optional<Next> n;
+        {
+            NoReplaceMissing missing(then == Then::CopiedWithoutNoReplace);
+            n = next();
+        }
+        const bool known = then == Then::OtherDevice;
+        EXPECT_EQ(n->rows, 1);
+        EXPECT_EQ(n->prompts,
+                  (QStringList{known ? lostLog() : lostLog() + QLatin1Char(' ') + unsureLog(),
+                               kFieldCount}));
+        for (int later = 0; later < 2; ++later) {
+            EXPECT_EQ(read(pairFile(".Log.del")), known ? QByteArray("<missing>") : kEarlier);
+            EXPECT_EQ(read(pairFile(".Log")), QByteArray("<missing>"));
+            EXPECT_EQ(read(pairFile(".Err")), kErr);
+            if (!later) EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+        }
+    }
+}
+
+// Two imports of one declaration at once, in two processes: while one
+// holds the earlier .Log aside to take it away for the waiting pair's lost
+// .Log, or has committed its rows and not yet put its pair in place, the
+// other touches nothing of the pair and says why. The first then ends as
+// it would alone, and what it says is true of what stands when it says
+// it: a .Log the user saved meanwhile is named as not the pair's.
+TEST_F(KilledRun, TwoImportsOfAPairNeverActOnItAtOnce) {
+    const QString busy =
+        QStringLiteral(
+            "No se puede importar ahora: otra importación de esta declaración está usando su "
+            "Archivo Log ") +
+        pairFile(".Log") + QStringLiteral(" y su archivo de errores ") + pairFile(".Err") +
+        QStringLiteral(".\nEspere a que termine e intente nuevamente por favor.");
+    const QByteArray saved = "nuevo\r\n";
+
+    // The first holds the earlier .Log aside.
+    killAt(EndStep::Committed, kLines);
+    ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+    {
+        QProcess first;
+        start(first, EndStep::EarlierAside, true);
+        ASSERT_TRUE(stopped(first));
+        const Next refused = next();
+        EXPECT_EQ(refused.prompts, QStringList{busy});
+        EXPECT_EQ(refused.rows, 1);
+        EXPECT_EQ(read(pairFile(".Log.del")), kEarlier);
+        EXPECT_FALSE(standsAt(pairFile(".Log")));
+        EXPECT_EQ(read(pairFile(".Err.new")), kErr);
+        plant(pairFile(".Log"), saved);
+        const QString said = goOn(first);
+        EXPECT_TRUE(said.contains(lostLogBesideAnother())) << said.toStdString();
+        EXPECT_TRUE(said.contains(kFieldCount)) << said.toStdString();
+    }
+    EXPECT_EQ(read(pairFile(".Log")), saved);
+    EXPECT_FALSE(standsAt(pairFile(".Log.del")));
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+    EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+
+    // The first has committed its rows and not yet put its pair in place.
+    earlierPairOnly();
+    writeImport(kLines);
+    {
+        QProcess first;
+        start(first, EndStep::Committed, true);
+        ASSERT_TRUE(stopped(first));
+        const Next refused = next(kLines);
+        EXPECT_EQ(refused.prompts, QStringList{busy});
+        EXPECT_EQ(refused.rows, 1);
+        EXPECT_EQ(read(pairFile(".Log.new")), kLog);
+        EXPECT_EQ(read(pairFile(".Err.new")), kErr);
+        const QString said = goOn(first);
+        EXPECT_TRUE(said.contains(QStringLiteral("Verifique Archivo Log: ") + pairFile(".Log")))
+            << said.toStdString();
+    }
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+    for (const char* aside : {".Log.new", ".Err.new"})
+        EXPECT_FALSE(standsAt(pairFile(aside))) << aside;
+    const Next after = next();
+    EXPECT_EQ(after.prompts, QStringList{kFieldCount});
+    EXPECT_EQ(after.rows, 1);
 }
 
 }  // namespace
