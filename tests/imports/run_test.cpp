@@ -289,6 +289,22 @@ protected:
         db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
         db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
     }
+    // The messages of a lost .Log of the pair: with nothing at its name,
+    // and beside a file there that is not the pair's.
+    QString lostLogText() const {
+        return QStringLiteral(
+                   "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
+                   "errores ") +
+               errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    }
+    QString lostLogBesideAnotherText() const {
+        return QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+               logPath() +
+               QStringLiteral(
+                   " que está en su lugar se conservó, pero no es el de la última importación: "
+                   "no corresponde al archivo de errores ") +
+               errPath() + QLatin1Char('.');
+    }
     // An earlier pair of a line each, and nothing aside.
     void earlierPair() {
         for (const QString& name : {logPath(), errPath()}) {
@@ -725,11 +741,7 @@ TEST_F(Runs, NotesOfEarlierVersionsAreFinishedAsBefore) {
         return QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     };
-    const QString lostLog =
-        QStringLiteral(
-            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
-            "errores ") +
-        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
+    const QString lostLog = lostLogText();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         afresh();
@@ -980,18 +992,8 @@ TEST_F(Runs, AnEarlierFileThatChangesWhileItIsToldIsKeptWhole) {
         {"3 GiB under a note of the previous version, extended once it is open", large,
          FileCheck::Opened, true},
     };
-    const QString lostLog =
-        QStringLiteral(
-            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
-            "errores ") +
-        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
-    const QString notTheRuns =
-        QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
-        logPath() +
-        QStringLiteral(
-            " que está en su lugar se conservó, pero no es el de la última importación: no "
-            "corresponde al archivo de errores ") +
-        errPath() + QLatin1Char('.');
+    const QString lostLog = lostLogText();
+    const QString notTheRuns = lostLogBesideAnotherText();
     const QString log = platform::nativePath(logPath());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1086,18 +1088,8 @@ TEST_F(Runs, ALineAddedByChanceWhileTheEarlierFileIsToldIsNeverLost) {
     const QByteArray added = "añadida\r\n";
     const qint64 size = qint64(6) << 20;
     const QString log = platform::nativePath(logPath());
-    const QString lostLog =
-        QStringLiteral(
-            "Se perdió el Archivo Log de la última importación: quedó solo su archivo de "
-            "errores ") +
-        errPath() + QStringLiteral(", sin el Archivo Log ") + logPath() + QLatin1Char('.');
-    const QString notTheRuns =
-        QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
-        logPath() +
-        QStringLiteral(
-            " que está en su lugar se conservó, pero no es el de la última importación: no "
-            "corresponde al archivo de errores ") +
-        errPath() + QLatin1Char('.');
+    const QString lostLog = lostLogText();
+    const QString notTheRuns = lostLogBesideAnotherText();
     writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
     int addedTimes = 0;
     for (int attempt = 0; attempt < 25; ++attempt) {
@@ -1187,13 +1179,7 @@ TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
         setDeclaration(gsPeriodo, db_.get(), folder.reportFolder());
         const QString log = platform::nativePath(logPath());
         const QString held = log + QStringLiteral(".del");
-        const QString notTheRuns =
-            QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
-            logPath() +
-            QStringLiteral(
-                " que está en su lugar se conservó, pero no es el de la última importación: no "
-                "corresponde al archivo de errores ") +
-            errPath() + QLatin1Char('.');
+        const QString notTheRuns = lostLogBesideAnotherText();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(fsName(fs)) + ", " + c.name);
             afresh();
@@ -1615,37 +1601,55 @@ protected:
         writeImport(lines);
         runKilledAt(step);
     }
+    // A run on the import file as it stands, on which another program
+    // takes the database as soon as the run reaches `step` (the run meets
+    // it at once rather than after the busy timeout, `atStep` is called
+    // first) and holds it until the run's closing work, or its end: how it
+    // ended and the texts of its boxes.
+    struct Held {
+        ImportOutcome outcome;
+        QStringList prompts;
+    };
+    Held heldFrom(EndStep step, const std::function<void()>& atStep = {}) const {
+        testsupport::ScriptedMessages boxes;
+        auto db = install_.open();
+        setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(install_.dbFile()).constData(), &other),
+                  SQLITE_OK);
+        bool held = false;
+        const auto release = [&] {
+            if (held) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            held = false;
+            sqlite3_busy_timeout(db->handle(), 3000);
+        };
+        ImportRequest rq;
+        rq.kind = ImportKind::Percepciones;
+        rq.folder = in_;
+        rq.db = db.get();
+        rq.reached = [&](EndStep reached) {
+            if (reached != step) return;
+            if (atStep) atStep();
+            sqlite3_busy_timeout(db->handle(), 0);
+            held = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            EXPECT_TRUE(held);
+        };
+        rq.closingWork = release;
+        Held h{runImport(rq).outcome, {}};
+        release();
+        sqlite3_close(other);
+        goBaseDatos = nullptr;
+        for (const auto& b : boxes.shown()) h.prompts << b.prompt;
+        return h;
+    }
     // The earlier pair and no rows, then a run of `lines` that puts its pair
     // in place whole but, as another program holds the database then,
     // cannot take its note away: the note stays, as the run allows.
     void heldAtTheEnd(const QStringList& lines) const {
         earlierPairOnly();
         writeImport(lines);
-        testsupport::ScriptedMessages boxes;
-        auto db = install_.open();
-        setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(install_.dbFile()).constData(), &other),
-                  SQLITE_OK);
-        ImportRequest rq;
-        rq.kind = ImportKind::Percepciones;
-        rq.folder = in_;
-        rq.db = db.get();
-        rq.reached = [&](EndStep step) {
-            if (step != EndStep::PairPlaced) return;
-            // Held right after the pair is in place; the note's removal
-            // meets it at once rather than after the busy timeout.
-            sqlite3_busy_timeout(db->handle(), 0);
-            EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        };
-        rq.closingWork = [&] {
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_busy_timeout(db->handle(), 3000);
-        };
-        EXPECT_EQ(runImport(rq).outcome, ImportOutcome::TransferredRejects);
-        sqlite3_close(other);
-        goBaseDatos = nullptr;
-        EXPECT_EQ(db->scalar("select count(*) from PENDING_PAIR").toInt(), 1);
+        EXPECT_EQ(heldFrom(EndStep::PairPlaced).outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(install_.open()->scalar("select count(*) from PENDING_PAIR").toInt(), 1);
     }
     // The next run, which settles the pair first, on `lines` (by default a
     // file that its field count refuses): how it ended, the texts of its
@@ -2302,30 +2306,10 @@ TEST_F(KilledRun, AFileOnTheNumberOfAHeldFileThatIsGoneIsNotTakenForIt) {
                 number = numberOf(held);
                 ASSERT_TRUE(QFile::remove(held));
             } else {
-                testsupport::ScriptedMessages boxes;
-                auto db = install_.open();
-                setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
-                sqlite3* other = nullptr;
-                ASSERT_EQ(sqlite3_open(QFile::encodeName(install_.dbFile()).constData(), &other),
-                          SQLITE_OK);
-                ImportRequest rq;
-                rq.kind = ImportKind::Percepciones;
-                rq.folder = in_;
-                rq.db = db.get();
-                rq.reached = [&](EndStep step) {
-                    if (step != EndStep::EarlierAside) return;
-                    number = numberOf(held);
-                    // Held from here on; the run meets it at once.
-                    sqlite3_busy_timeout(db->handle(), 0);
-                    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
-                              SQLITE_OK);
-                };
-                EXPECT_EQ(runImport(rq).outcome, ImportOutcome::Failed);
-                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                sqlite3_close(other);
-                goBaseDatos = nullptr;
-                ASSERT_EQ(boxes.count(), 1);
-                EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Tecnico: ")));
+                const Held h = heldFrom(EndStep::EarlierAside, [&] { number = numberOf(held); });
+                EXPECT_EQ(h.outcome, ImportOutcome::Failed);
+                ASSERT_EQ(h.prompts.size(), 1);
+                EXPECT_TRUE(h.prompts.first().startsWith(QStringLiteral("Error Tecnico: ")));
                 EXPECT_FALSE(standsAt(held));  // the run took it away
             }
             ASSERT_NE(number, ino_t(0));
