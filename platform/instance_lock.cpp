@@ -72,8 +72,14 @@ QString InstanceLockFile::problemText() const {
 InstanceLockFile::~InstanceLockFile() {
     if (fd_ < 0) return;
     // Taken away while still held, so that nobody takes the lock of a
-    // file that is no longer at the name.
-    ::unlink(QFile::encodeName(path_).constData());
+    // file that is no longer at the name; and only while the name still
+    // holds this very file: one put there since (after ours was taken
+    // away) may be the lock of a copy that runs now.
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat held, now;
+    if (::fstat(fd_, &held) == 0 && ::lstat(name.constData(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+        ::unlink(name.constData());
     ::close(fd_);
 }
 

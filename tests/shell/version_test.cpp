@@ -117,6 +117,25 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     qunsetenv("KORVA_RUNTIME_DIR");
 }
 
+// A lock file taken away while its copy runs, and made again by a second
+// copy, stays the second copy's when the first one ends: a third copy is
+// refused while the second runs.
+TEST(InstanceLock, ACopyEndingLeavesAnotherCopysLockFileInPlace) {
+    QTemporaryDir runtime;
+    qputenv("KORVA_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString path = runtime.filePath(QStringLiteral("orvand.lock"));
+    auto first = std::make_unique<shell::FileInstanceLock>();
+    ASSERT_TRUE(first->acquire());
+    ASSERT_TRUE(QFile::remove(path));
+    shell::FileInstanceLock second;
+    ASSERT_TRUE(second.acquire());
+    first.reset();
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    shell::FileInstanceLock third;
+    EXPECT_FALSE(third.acquire());
+    qunsetenv("KORVA_RUNTIME_DIR");
+}
+
 // A lock file that no running copy holds (left empty or with anything in
 // it) is taken over; a folder, a link or a FIFO at its name is no running
 // copy either: refused at once, with a problem that names the path, and
