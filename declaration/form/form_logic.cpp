@@ -384,6 +384,10 @@ void FormLogic::rulesEveryMode() {
             if (!shownOnSomePage(m_, n)) notShown.insert(n);
         persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_, notShown);
     }
+    // The rules of the period compute box 301's chain in every open mode:
+    // the view of a sent declaration shows the payment on account it sent.
+    if (giModo != 1 && gbHistorico && persistence.showPaymentAsStored)
+        persistence.showPaymentAsStored();
     port_->setHourglass(false);
     s.bFormCargado = true;
     DibPantalla();

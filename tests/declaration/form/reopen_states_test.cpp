@@ -765,36 +765,72 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
 }
 
 // A new declaration of the special regime, its net income (301) and box 331
-// typed as a user types them: box 302 shows the amount of 331, typed last,
-// and Grabar stores it; reopened, the declaration names nothing and shows
-// the same, before and after 09/2008, from when the opening computes the
-// special regime's payment on account again.
+// typed as a user types them, in every order: box 302 shows the payment on
+// account of whichever of 312 (computed from 301) and 331 was written
+// last, and Grabar stores it; reopened, the declaration names nothing and
+// shows box 302 as stored (no row: empty), before and after 09/2008, from
+// when the opening computes the special regime's payment on account
+// again; Grabar then stores the rows of the first Grabar.
 TEST_F(ReopenTest, ANewSpecialRegimeDeclarationShowsThePaymentItsReopeningShows) {
+    using Typed = std::vector<std::pair<int, const char*>>;
+    // Box 302 as the rows store it: the amount of 312, computed from 301 at
+    // the special regime's rate (2.5 % in 01/2008 for the activity answered
+    // "No", 1.5 % from 10/2008; none from 01/2013 to 12/2016, where the
+    // unanswered cooperative question leaves 312 to the 301 assistant), or
+    // the amount of 331.
+    enum class Payment { Of312, Of331, None };
+    const struct {
+        const char* order;
+        Typed typed;
+        Payment payment;
+        int amount;  // the last 301 typed, or 331's amount
+    } orders[] = {
+        {"331, then 301", {{331, "331"}, {301, "10000"}}, Payment::Of312, 10000},
+        {"301, 331, then 301 corrected",
+         {{301, "10000"}, {331, "331"}, {301, "20000"}},
+         Payment::Of312,
+         20000},
+        {"301, then 331", {{301, "10000"}, {331, "331"}}, Payment::Of331, 331},
+        {"331, 301, then 331 corrected",
+         {{331, "331"}, {301, "10000"}, {331, "400"}},
+         Payment::Of331,
+         400},
+        {"301, 331, then 331 emptied", {{301, "10000"}, {331, "331"}, {331, ""}}, Payment::None, 0},
+    };
     for (const char* p : {"200801", "200812", "201210", "201512", "201708", "202003", "202101",
                           "202405", "202501"}) {
-        SCOPED_TRACE(p);
         const QString periodo = QLatin1String(p);
-        insert(QStringLiteral("DELETE FROM CAB"));
-        insert(QStringLiteral("DELETE FROM DET"));
-        prepare(periodo, renta::Especial);
-        // From 01/2007 to 09/2008 the regime asks for the activity.
-        if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
-            model->answers.optAct.choose(No);
-        logic->selectTab(TabStrip::SSTab1, 2);
-        typeInto(301, QStringLiteral("10000"));
-        typeInto(331, QStringLiteral("331"));
-        EXPECT_EQ(model->text(302), "331");
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        const auto rows = rowsOf(periodo);
-        ASSERT_TRUE(rows.count(QStringLiteral("302")));
-        EXPECT_EQ(rows.at(QStringLiteral("302")), "331");
-        messages.clear();
+        const bool noComputed312 =
+            periodo >= QLatin1String("201301") && periodo < QLatin1String("201701");
+        const int rateInThousandths = periodo < QLatin1String("200810") ? 25 : 15;
+        for (const auto& o : orders) {
+            SCOPED_TRACE(std::string(p) + ": " + o.order);
+            insert(QStringLiteral("DELETE FROM CAB"));
+            insert(QStringLiteral("DELETE FROM DET"));
+            prepare(periodo, renta::Especial);
+            // From 01/2007 to 09/2008 the regime asks for the activity.
+            if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
+                model->answers.optAct.choose(No);
+            logic->selectTab(TabStrip::SSTab1, 2);
+            for (const auto& [n, text] : o.typed) typeInto(n, QLatin1String(text));
+            QString payment;
+            if (o.payment == Payment::Of331)
+                payment = QString::number(o.amount);
+            else if (o.payment == Payment::Of312 && !noComputed312)
+                payment = QString::number(o.amount * rateInThousandths / 1000);
+            EXPECT_EQ(model->text(302), payment);
+            logic->CmdGrabar_Click();
+            logic->CmdCancelar_Click();
+            const auto rows = rowsOf(periodo);
+            const auto row302 = rows.find(QStringLiteral("302"));
+            EXPECT_EQ(row302 == rows.end() ? QString() : row302->second, payment);
+            messages.clear();
 
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        EXPECT_EQ(model->text(302), "331");
-        EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
+            ASSERT_TRUE(modificar(periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_EQ(model->text(302), payment);
+            EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
+        }
     }
 }
 
