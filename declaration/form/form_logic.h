@@ -228,6 +228,7 @@ private:
     void tableB(const QString& per);
     void tableC(const QString& per);
     void rulesExisting();
+    void datedQuestionFlags();
     void rulesOfAnswers();
     void rulesEveryMode();
     void rulesOfPeriod(bool loading);

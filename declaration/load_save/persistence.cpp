@@ -584,12 +584,12 @@ void DeclarationStore::computeAgainAfterAnswers() {
 // of them wrote it last in the window that saved the declaration. Its own
 // row holds what it showed (no row: nothing), and so tells which: the box
 // whose row holds the same. The opening shows that row, and where it gave
-// that box another amount (312 at the rate now in force, a box an answer
-// or the period empties), box 302 follows it, as it does in the window at
-// each change of it. A row that neither box's row holds was not written
-// by the window: box 302 shows the payment as the load reads it, from the
-// last of 312 and 331 that holds one. The view of a sent declaration shows
-// the row as it was sent.
+// that box another amount (312 computed again, a box an answer or the
+// period empties), box 302 follows it, as it does in the window at each
+// change of it. A row that neither box's row holds was not written by the
+// window: box 302 shows the payment as the load reads it, from the last of
+// 312 and 331 that holds one. The view of a sent declaration shows the row
+// as it was sent.
 void DeclarationStore::showPaymentAsStored() {
     auto rowOf = [this](int n) -> std::optional<double> {
         const auto it = storedRows_.constFind(n);
@@ -601,13 +601,14 @@ void DeclarationStore::showPaymentAsStored() {
     const std::optional<double> stored = rowOf(302);
     QString plain = plainOf(stored);
     if (!gbHistorico) {
-        QList<int> sources;
-        for (int n : {312, 331})
-            if (rowOf(n) == stored) sources << n;
-        const bool kept = std::any_of(sources.begin(), sources.end(),
-                                      [&](int n) { return model_.box(n).numeric() == stored; });
-        if (!kept && !sources.isEmpty()) {
-            plain = plainOf(model_.box(sources.first()).numeric());
+        QList<int> sources, changed;
+        for (int n : {312, 331}) {
+            if (rowOf(n) != stored) continue;
+            sources << n;
+            if (model_.box(n).numeric() != stored) changed << n;
+        }
+        if (!changed.isEmpty()) {
+            plain = plainOf(model_.box(changed.last()).numeric());
         } else if (sources.isEmpty() && stored) {
             std::optional<double> loaded;
             for (int n : {312, 331})
