@@ -290,7 +290,46 @@ namespace {
 bool monthIn(int month, int from, int to) {
     return month >= from && month <= to;
 }
+
+// The date the profit-and-loss question asks about in a period, and the
+// flag of the pseudo-box its answer is stored under (none: the period's
+// month asks nothing).
+struct DatedQuestion {
+    bool* flag = nullptr;
+    const char* date = "";
+};
+DatedQuestion datedQuestion(const QString& per) {
+    const int month = per.mid(4, 2).toInt();
+    if (per < QLatin1String("201301")) {
+        if (monthIn(month, 4, 6)) return {&gbEstGanMarzo, "31 de marzo"};
+        if (monthIn(month, 7, 12)) return {&gbEstGanJunio, "30 de junio"};
+    } else {
+        if (monthIn(month, 5, 7)) return {&gbEstGanAbril, "30 de abril"};
+        if (monthIn(month, 8, 12)) return {&gbEstGanJulio, "31 de julio"};
+    }
+    return {};
+}
+
+// Whether the income-tax tab asks the profit-and-loss question for the
+// regime chosen: a general-type regime from 201208; MYPE, and from 201301
+// once its limit is answered.
+bool asksDatedQuestion(const Answers& a, const QString& per) {
+    const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+                         a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio);
+    if (general) return per >= QLatin1String("201208");
+    if (!a.optRenta.is(renta::Mype)) return false;
+    return !a.OptLimite.answered() || per >= QLatin1String("201301");
+}
 }  // namespace
+
+// The question-date flags as entering a tab leaves them for the
+// declaration's period and regime: an opened declaration computes its
+// payment on account, and stores its answer, as its pages do.
+void FormLogic::datedQuestionFlags() {
+    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
+    if (!asksDatedQuestion(m_.answers, gsPeriodo)) return;
+    if (bool* flag = datedQuestion(gsPeriodo).flag) *flag = true;
+}
 
 void FormLogic::SSTab1_Click(int previousTab) {
     ControlStates& c = m_.controls;
@@ -353,6 +392,7 @@ void FormLogic::SSTab1_Click(int previousTab) {
     // Payment-on-account presentation and the income-statement question.
     const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
                          a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio);
+    const bool asks = asksDatedQuestion(a, per);
     auto showOptA = [&](bool shown, bool enabled) {
         c.setVisible(QStringLiteral("Opt_A(1)"), shown);
         c.setVisible(QStringLiteral("Opt_A(2)"), shown);
@@ -385,21 +425,9 @@ void FormLogic::SSTab1_Click(int previousTab) {
         QString date;
         if (f) {
             c.setVisible(QStringLiteral("frmEstGanPer"), true);
-            if (!from("201301")) {
-                if (monthIn(month, 4, 6)) {
-                    gbEstGanMarzo = true;
-                    date = QStringLiteral("31 de marzo");
-                } else if (monthIn(month, 7, 12)) {
-                    gbEstGanJunio = true;
-                    date = QStringLiteral("30 de junio");
-                }
-            } else if (monthIn(month, 5, 7)) {
-                gbEstGanAbril = true;
-                date = QStringLiteral("30 de abril");
-            } else if (monthIn(month, 8, 12)) {
-                gbEstGanJulio = true;
-                date = QStringLiteral("31 de julio");
-            }
+            const DatedQuestion q = datedQuestion(per);
+            if (q.flag) *q.flag = true;
+            date = QString::fromUtf8(q.date);
             if (date.isEmpty()) c.setVisible(QStringLiteral("frmEstGanPer"), false);
         }
         if (g && from("201301")) {
@@ -421,15 +449,15 @@ void FormLogic::SSTab1_Click(int previousTab) {
         // No row keeps the income-statement answer before 201208.
         c.setVisible(QStringLiteral("frmEstGanPer"), false);
     } else if (general) {
-        common(true, true, true, true, false);
+        common(true, true, asks, true, false);
     } else if (mype && a.OptLimite.is(No)) {
-        common(false, false, from("201301"), false, false);
+        common(false, false, asks, false, false);
         c.setCaption(QStringLiteral("Label46"), note);
     } else if (mype && a.OptLimite.is(Si)) {
-        common(true, true, from("201301"), false, true);
+        common(true, true, asks, false, true);
         c.setCaption(QStringLiteral("Label46"), note);
     } else if (mype) {
-        common(true, true, true, false, false);
+        common(true, true, asks, false, false);
     } else {
         showOptA(true, false);
         c.setVisible(QStringLiteral("frmEstGanPer"), false);

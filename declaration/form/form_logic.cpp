@@ -47,6 +47,20 @@ void runClick(OptionGroup& g, int index) {
     if (g.onClick) g.onClick(index);
 }
 
+// The values a declaration's window sets program-wide and reads later, as
+// the first declaration of the run finds them, so that nothing of the
+// declaration opened before carries into this one: the question-date
+// flags, which the tab handler and the load set from this declaration's
+// period and regime; the tax unit of its period, which the tab handler
+// reads; the zone, which the load or the location chosen sets; the IGV
+// proportion, which box 173 hands over.
+void startOfDeclaration() {
+    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
+    gsUit.clear();
+    gyZona = 0;
+    gsCoefIgv.clear();
+}
+
 // The box's amount made absolute and rounded to whole units.
 double wholeAbs(double v) {
     return vb::CDbl(vb::Format(std::abs(v), QStringLiteral("###,###,###,##0"))).value_or(0);
@@ -127,6 +141,7 @@ bool FormLogic::Form_Load() {
     if (nueva) gsPeriodo.clear();
     toldByNotices_.clear();
     emptiedByRules_.clear();
+    startOfDeclaration();
     gdCoefRenta = 0;
     s.bConvenio = false;
     s.bRectificaCargada = false;
@@ -214,6 +229,7 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
+        datedQuestionFlags();
         rulesExisting();
         if (!gbHistorico && persistence.computeAgainAfterAnswers)
             persistence.computeAgainAfterAnswers();
@@ -384,6 +400,10 @@ void FormLogic::rulesEveryMode() {
             if (!shownOnSomePage(m_, n)) notShown.insert(n);
         persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_, notShown);
     }
+    // The rules of the period compute box 301's chain in every open mode:
+    // the view of a sent declaration shows the payment on account it sent.
+    if (giModo != 1 && gbHistorico && persistence.showPaymentAsStored)
+        persistence.showPaymentAsStored();
     port_->setHourglass(false);
     s.bFormCargado = true;
     DibPantalla();

@@ -102,6 +102,10 @@ struct PersistenceCalls {
     std::function<void(const QSet<int>& toldByNotices, const QSet<int>& emptiedByRules,
                        const QSet<int>& notShown)>
         settleStoredAmounts;
+    // The payment on account (box 302) as the declaration's row holds it,
+    // for the view of a sent declaration
+    // (DeclarationStore::showPaymentAsStored).
+    std::function<void()> showPaymentAsStored;
 };
 
 class FormLogic {
@@ -224,6 +228,7 @@ private:
     void tableB(const QString& per);
     void tableC(const QString& per);
     void rulesExisting();
+    void datedQuestionFlags();
     void rulesOfAnswers();
     void rulesEveryMode();
     void rulesOfPeriod(bool loading);

@@ -41,6 +41,7 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
                                     const QSet<int>& notShown) {
             s->settleStoredAmounts(told, byRules, notShown);
         };
+        p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
     }
     return parts;
 }

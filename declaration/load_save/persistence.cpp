@@ -558,7 +558,6 @@ void DeclarationStore::computeAgainAfterAnswers() {
     QSet<int> emptyBefore;
     for (int n : closedByAnswers_)
         if (model_.Vacio(n)) emptyBefore.insert(n);
-    const QString payment = model_.text(302);
     for (int n : rewritten) model_.txtvalor_Change(n);
     // What those computations wrote into a box an answer keeps closed and
     // empty goes again, as the answer's own closing would leave it (its
@@ -576,21 +575,48 @@ void DeclarationStore::computeAgainAfterAnswers() {
     }
     // The load writes box 302 from the rows of 312 and 331, the last one
     // read; the computations write it from 312 (box 301's chain) or from
-    // 331 (a change of 312 or 331). Where they wrote it, or the opening
-    // emptied 312 or 331, 302 is written again as the next opening will
-    // read it.
-    if (model_.text(302) != payment || rewritten.contains(312) || rewritten.contains(331))
-        writePaymentAsLoaded();
+    // 331 (a change of 312 or 331). The rules of the period run on it as
+    // the declaration stored it.
+    showPaymentAsStored();
 }
 
-// Box 302 from 312 and 331 as the load writes it: the amount of the last
-// of them that holds one.
-void DeclarationStore::writePaymentAsLoaded() {
-    std::optional<double> loaded;
-    for (int n : {312, 331})
-        if (const auto& v = model_.box(n).numeric()) loaded = *v;
-    if (!loaded) return;
-    const QString plain = platform::valueText(*loaded);
+// Box 302 shows the payment on account of box 312 or of box 331, whichever
+// of them wrote it last in the window that saved the declaration. Its own
+// row holds what it showed (no row: nothing), and so tells which: the box
+// whose row holds the same. The opening shows that row, and where it gave
+// that box another amount (312 computed again, a box an answer or the
+// period empties), box 302 follows it, as it does in the window at each
+// change of it. A row that neither box's row holds was not written by the
+// window: box 302 shows the payment as the load reads it, from the last of
+// 312 and 331 that holds one. The view of a sent declaration shows the row
+// as it was sent.
+void DeclarationStore::showPaymentAsStored() {
+    auto rowOf = [this](int n) -> std::optional<double> {
+        const auto it = storedRows_.constFind(n);
+        return it == storedRows_.constEnd() ? std::nullopt : vb::CDbl(*it);
+    };
+    auto plainOf = [](const std::optional<double>& v) {
+        return v ? platform::valueText(*v) : QString();
+    };
+    const std::optional<double> stored = rowOf(302);
+    QString plain = plainOf(stored);
+    if (!gbHistorico) {
+        QList<int> sources, changed;
+        for (int n : {312, 331}) {
+            if (rowOf(n) != stored) continue;
+            sources << n;
+            if (model_.box(n).numeric() != stored) changed << n;
+        }
+        if (!changed.isEmpty()) {
+            plain = plainOf(model_.box(changed.last()).numeric());
+        } else if (sources.isEmpty() && stored) {
+            std::optional<double> loaded;
+            for (int n : {312, 331})
+                if (const auto& v = model_.box(n).numeric()) loaded = *v;
+            if (!loaded) return;
+            plain = plainOf(loaded);
+        }
+    }
     if (model_.formaText(302, plain) == model_.text(302)) return;
     model_.setText(302, plain);
     model_.Forma(302);
@@ -627,8 +653,8 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
         if (!any) break;
     }
     // The rules of the period compute the payment on account again (box
-    // 301's chain): box 302 shows it as the next opening reads it.
-    writePaymentAsLoaded();
+    // 301's chain writes box 302 from 312): box 302 shows it as stored.
+    if (!notShown.contains(302)) showPaymentAsStored();
     // The coefficient box 301's chain wrote ("0" into an empty box 380)
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);

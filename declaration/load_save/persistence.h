@@ -113,19 +113,25 @@ public:
     // the answers have run: the boxes computed from a box the answers
     // emptied, the read dropped or a list's total replaced are computed
     // again, what that writes into a box an answer keeps closed goes again,
-    // and box 302 takes the payment on account as the load writes it, so
-    // that the rules of the period run on what a second opening would read.
+    // and box 302 takes the payment on account as stored, so that the rules
+    // of the period run on what a second opening would read.
     void computeAgainAfterAnswers();
     // The end of the load of a saved declaration, once the rules of the
     // period have closed what they close: the boxes no page of the window
     // shows (`notShown`) are emptied where the save would keep them or an
-    // amount was stored, box 302 shows the payment on account as the next
-    // opening reads it, and one message names every stored row the form
-    // shows otherwise or the save will not keep, by its cause. Boxes in
+    // amount was stored, box 302 shows the payment on account as stored,
+    // and one message names every stored row the form shows otherwise or
+    // the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
     void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules,
                              const QSet<int>& notShown);
+    // Box 302, the payment on account, as the declaration's row holds it
+    // (empty without one); in a saved declaration it follows box 312 or 331,
+    // whichever the row shows it took, where the opening gave that box
+    // another amount. The view of a sent declaration calls it once its rules
+    // of the period have run.
+    void showPaymentAsStored();
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -196,7 +202,6 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
-    void writePaymentAsLoaded();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();

@@ -96,11 +96,8 @@ public:
         return s;
     }
 
-    // Nueva, the taxpayer, the period and the regime (the General regime
-    // answers "No" to Ley 27360 where it is asked, and to the third-category
-    // withholdings where the regime leaves them unanswered), out of the
-    // identification tab.
-    void prepare(const QString& periodo, int regime) {
+    // Nueva, the taxpayer and the period.
+    void startNew(const QString& periodo) {
         giModo = 1;
         gsPeriodo.clear();
         make();
@@ -109,8 +106,16 @@ public:
         logic->CmbRuc_Click();
         model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
         logic->MkePeriodo_LostFocus();
+    }
+    // Nueva, the taxpayer, the period and the regime (the General and MYPE
+    // regimes answer "No" to Ley 27360 where it is asked, the General one to
+    // the third-category withholdings where the regime leaves them
+    // unanswered), out of the identification tab.
+    void prepare(const QString& periodo, int regime) {
+        startNew(periodo);
         model->answers.optRenta.choose(regime);
-        if (regime == renta::General && periodo < QLatin1String("202101"))
+        if ((regime == renta::General || regime == renta::Mype) &&
+            periodo < QLatin1String("202101"))
             model->answers.optDl885.choose(No);
         if (regime == renta::General && periodo >= QLatin1String("200602") &&
             !model->answers.optTercera.answered())
@@ -765,36 +770,72 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
 }
 
 // A new declaration of the special regime, its net income (301) and box 331
-// typed as a user types them: box 302 shows the amount of 331, typed last,
-// and Grabar stores it; reopened, the declaration names nothing and shows
-// the same, before and after 09/2008, from when the opening computes the
-// special regime's payment on account again.
+// typed as a user types them, in every order: box 302 shows the payment on
+// account of whichever of 312 (computed from 301) and 331 was written
+// last, and Grabar stores it; reopened, the declaration names nothing and
+// shows box 302 as stored (no row: empty), before and after 09/2008, from
+// when the opening computes the special regime's payment on account
+// again; Grabar then stores the rows of the first Grabar.
 TEST_F(ReopenTest, ANewSpecialRegimeDeclarationShowsThePaymentItsReopeningShows) {
+    using Typed = std::vector<std::pair<int, const char*>>;
+    // Box 302 as the rows store it: the amount of 312, computed from 301 at
+    // the special regime's rate (2.5 % in 01/2008 for the activity answered
+    // "No", 1.5 % from 10/2008; none from 01/2013 to 12/2016, where the
+    // unanswered cooperative question leaves 312 to the 301 assistant), or
+    // the amount of 331.
+    enum class Payment { Of312, Of331, None };
+    const struct {
+        const char* order;
+        Typed typed;
+        Payment payment;
+        int amount;  // the last 301 typed, or 331's amount
+    } orders[] = {
+        {"331, then 301", {{331, "331"}, {301, "10000"}}, Payment::Of312, 10000},
+        {"301, 331, then 301 corrected",
+         {{301, "10000"}, {331, "331"}, {301, "20000"}},
+         Payment::Of312,
+         20000},
+        {"301, then 331", {{301, "10000"}, {331, "331"}}, Payment::Of331, 331},
+        {"331, 301, then 331 corrected",
+         {{331, "331"}, {301, "10000"}, {331, "400"}},
+         Payment::Of331,
+         400},
+        {"301, 331, then 331 emptied", {{301, "10000"}, {331, "331"}, {331, ""}}, Payment::None, 0},
+    };
     for (const char* p : {"200801", "200812", "201210", "201512", "201708", "202003", "202101",
                           "202405", "202501"}) {
-        SCOPED_TRACE(p);
         const QString periodo = QLatin1String(p);
-        insert(QStringLiteral("DELETE FROM CAB"));
-        insert(QStringLiteral("DELETE FROM DET"));
-        prepare(periodo, renta::Especial);
-        // From 01/2007 to 09/2008 the regime asks for the activity.
-        if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
-            model->answers.optAct.choose(No);
-        logic->selectTab(TabStrip::SSTab1, 2);
-        typeInto(301, QStringLiteral("10000"));
-        typeInto(331, QStringLiteral("331"));
-        EXPECT_EQ(model->text(302), "331");
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        const auto rows = rowsOf(periodo);
-        ASSERT_TRUE(rows.count(QStringLiteral("302")));
-        EXPECT_EQ(rows.at(QStringLiteral("302")), "331");
-        messages.clear();
+        const bool noComputed312 =
+            periodo >= QLatin1String("201301") && periodo < QLatin1String("201701");
+        const int rateInThousandths = periodo < QLatin1String("200810") ? 25 : 15;
+        for (const auto& o : orders) {
+            SCOPED_TRACE(std::string(p) + ": " + o.order);
+            insert(QStringLiteral("DELETE FROM CAB"));
+            insert(QStringLiteral("DELETE FROM DET"));
+            prepare(periodo, renta::Especial);
+            // From 01/2007 to 09/2008 the regime asks for the activity.
+            if (periodo >= QLatin1String("200701") && periodo <= QLatin1String("200809"))
+                model->answers.optAct.choose(No);
+            logic->selectTab(TabStrip::SSTab1, 2);
+            for (const auto& [n, text] : o.typed) typeInto(n, QLatin1String(text));
+            QString payment;
+            if (o.payment == Payment::Of331)
+                payment = QString::number(o.amount);
+            else if (o.payment == Payment::Of312 && !noComputed312)
+                payment = QString::number(o.amount * rateInThousandths / 1000);
+            EXPECT_EQ(model->text(302), payment);
+            logic->CmdGrabar_Click();
+            logic->CmdCancelar_Click();
+            const auto rows = rowsOf(periodo);
+            const auto row302 = rows.find(QStringLiteral("302"));
+            EXPECT_EQ(row302 == rows.end() ? QString() : row302->second, payment);
+            messages.clear();
 
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        EXPECT_EQ(model->text(302), "331");
-        EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
+            ASSERT_TRUE(modificar(periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_EQ(model->text(302), payment);
+            EXPECT_EQ(savedAsShownThenSettled(periodo), rows);
+        }
     }
 }
 
@@ -817,6 +858,227 @@ TEST_F(ReopenTest, Box318TakesTheCreditOnlyWhereTheIncomeTaxIsRectified) {
     a.chkConcepto.setTicked(1, true);
     EXPECT_TRUE(takesTyping(318));
     EXPECT_TRUE(takesTyping(303));
+}
+
+// The values the form keeps program-wide as a run of the program starts.
+void asTheProgramStarts() {
+    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
+    gsUit.clear();
+    gyZona = 0;
+    gsCoefIgv.clear();
+}
+
+// Declarations one after another in one run: each opens, names and stores
+// what it does as the first of a run, and a saved one what it stored,
+// whatever the declaration before it set: the profit-and-loss question of its income-tax tab (as of
+// 31 July for 09/2019 and 10/2019, as of 30 April for 05/2024) and the tax unit of its period, the
+// zone of the special regime (10/2005), the IGV proportion of box 173 (06/2002):
+// - a General 01/2021 declaration with 301 typed (302, 304, 312 and 324 at
+//   1,500), opened and saved again;
+// - a General 08/2017 declaration whose question was answered "No" (843 =
+//   0), opened and saved again;
+// - a new MYPE 12/2018 declaration, its limit answered "No" (which answers
+//   the question "No") and saved from the identification tab, as it was
+//   tried;
+// - a MYPE 11/2018 declaration an earlier build stored with its limit
+//   answered "No", 301 above 300 tax units and a coefficient in 380, opened
+//   and saved: the opening computes 312 (1 % of 301) and box 302 with it;
+// - a new Amazonía 11/2005 declaration saved without a location (box 315
+//   by the zone);
+// - a General 10/2012 declaration with 301 and the coefficient 380 typed,
+//   its question (as of 30 June) unanswered: 312 by the coefficient (500,
+//   below the percentage's 2,000), opened and saved again;
+// - a new General 07/2002 declaration, "Si" to non-taxed sales and box 110
+//   typed (its tax by the proportion, 111).
+TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore) {
+    // What the user is told, what the boxes show before Grabar, what
+    // Grabar stores.
+    struct Outcome {
+        QStringList told;
+        std::map<int, QString> shown;
+        std::map<QString, QString> rows;
+    };
+    auto shown = [this] {
+        std::map<int, QString> texts;
+        for (int n : kBoxNumbers) texts[n] = model->text(n);
+        return texts;
+    };
+    auto told = [this] {
+        QStringList out;
+        for (const auto& box : messages.shown()) out << box.prompt;
+        messages.clear();
+        return out;
+    };
+    auto fresh = [this](const QString& periodo) {
+        for (const char* table : {"CAB", "DET", "COEF"})
+            insert(QStringLiteral("DELETE FROM %1 WHERE periodo = ?").arg(QLatin1String(table)),
+                   {periodo});
+    };
+    auto saveAndLeave = [this] {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+    auto newSaved = [&](const char* periodo, int regime) {
+        fresh(QLatin1String(periodo));
+        prepare(QLatin1String(periodo), regime);
+        saveAndLeave();
+    };
+    // A new declaration: the taxpayer, the period and the answers clicked on
+    // the identification tab.
+    using Clicks = std::vector<std::pair<OptionGroup Answers::*, int>>;
+    auto startWith = [&](const char* periodo, const Clicks& clicks) {
+        fresh(QLatin1String(periodo));
+        startNew(QLatin1String(periodo));
+        for (const auto& [group, index] : clicks)
+            logic->optionClicked(model->answers.*group, index);
+    };
+    auto restore = [this](const QString& periodo, const std::map<QString, QString>& rows) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+        for (const auto& [box, value] : rows) store(periodo, box, value);
+    };
+
+    // The saved declarations, and their rows as Grabar stored them.
+    prepare(QStringLiteral("202101"), renta::General);
+    logic->selectTab(TabStrip::SSTab1, 2);
+    typeInto(301, QStringLiteral("100000"));
+    saveAndLeave();
+    const auto rows202101 = rowsOf(QStringLiteral("202101"));
+    prepare(QStringLiteral("201708"), renta::General);
+    logic->selectTab(TabStrip::SSTab1, 2);
+    logic->optionClicked(model->answers.OptConv, No);
+    saveAndLeave();
+    const auto rows201708 = rowsOf(QStringLiteral("201708"));
+    prepare(QStringLiteral("201811"), renta::Mype);
+    logic->optionClicked(model->answers.OptLimite, No);
+    saveAndLeave();
+    store(QStringLiteral("201811"), QStringLiteral("301"), QStringLiteral("2000000"));
+    store(QStringLiteral("201811"), QStringLiteral("380"), QStringLiteral("0.5"));
+    const auto rows201811 = rowsOf(QStringLiteral("201811"));
+    prepare(QStringLiteral("201210"), renta::General);
+    logic->selectTab(TabStrip::SSTab1, 2);
+    typeInto(301, QStringLiteral("100000"));
+    typeInto(380, QStringLiteral("0.005"));
+    saveAndLeave();
+    const auto rows201210 = rowsOf(QStringLiteral("201210"));
+    // 06/2002: "Si" to non-taxed sales, and the sales of 05/2002 that give
+    // its proportion of 0.5.
+    savedWith(QStringLiteral("200206"), {{"866", "1"}, {"173", "0.5000"}});
+    insert(
+        QStringLiteral("INSERT INTO COEF (tip_doc_d, doc_id_d, periodo, formulario, "
+                       "per_dec_mto, mto_ven_nac, mto_exporta, mto_ven_nogra) VALUES (6, "
+                       "'20501234568', '200206', '0985', '200205', '100', '0', '100')"));
+
+    const struct {
+        const char* before;
+        std::function<void()> run;
+    } before[] = {
+        {"a new General 09/2019", [&] { newSaved("201909", renta::General); }},
+        {"a new MYPE 10/2019", [&] { newSaved("201910", renta::Mype); }},
+        {"a new General 05/2024", [&] { newSaved("202405", renta::General); }},
+        {"a new Especial 10/2005", [&] { newSaved("200510", renta::Especial); }},
+        {"the 06/2002 declaration opened",
+         [&] {
+             EXPECT_TRUE(modificar(QStringLiteral("200206")));
+             logic->CmdCancelar_Click();
+             messages.clear();
+         }},
+    };
+    auto openedAndSaved = [&](const char* periodo, const std::map<QString, QString>& rows) {
+        restore(QLatin1String(periodo), rows);
+        EXPECT_TRUE(modificar(QLatin1String(periodo)));
+        Outcome o{told(), shown(), {}};
+        saveAndLeave();
+        o.rows = rowsOf(QLatin1String(periodo));
+        return o;
+    };
+    auto savedNew = [&](const char* periodo) {
+        Outcome o{told(), shown(), {}};
+        saveAndLeave();
+        o.rows = rowsOf(QLatin1String(periodo));
+        return o;
+    };
+    // Each declaration, and the indices in `before` of the ones that set
+    // what it reads.
+    const struct {
+        const char* declaration;
+        std::vector<int> after;
+        std::function<Outcome()> run;
+    } declarations[] = {
+        {"the General 01/2021 opened and saved",
+         {0, 1},
+         [&] { return openedAndSaved("202101", rows202101); }},
+        {"the General 08/2017 opened and saved",
+         {2},
+         [&] { return openedAndSaved("201708", rows201708); }},
+        {"a new MYPE 12/2018 saved",
+         {0, 2},
+         [&] {
+             startWith("201812", {{&Answers::optRenta, renta::Mype},
+                                  {&Answers::optDl885, No},
+                                  {&Answers::OptLimite, No}});
+             return savedNew("201812");
+         }},
+        {"the MYPE 11/2018 opened and saved",
+         {0},
+         [&] { return openedAndSaved("201811", rows201811); }},
+        {"a new Amazonía 11/2005 saved",
+         {3},
+         [&] {
+             startWith("200511", {{&Answers::optRenta, renta::Amazonia}});
+             return savedNew("200511");
+         }},
+        {"the General 10/2012 opened and saved",
+         {2},
+         [&] { return openedAndSaved("201210", rows201210); }},
+        {"a new General 07/2002 saved",
+         {4},
+         [&] {
+             startWith("200207", {{&Answers::optRenta, renta::General},
+                                  {&Answers::optDl885, No},
+                                  {&Answers::optGra, Si}});
+             typeInto(110, QStringLiteral("1000"));
+             return savedNew("200207");
+         }},
+    };
+    std::vector<Outcome> first;
+    for (const auto& d : declarations) {
+        SCOPED_TRACE(d.declaration);
+        asTheProgramStarts();
+        const Outcome alone = first.emplace_back(d.run());
+        for (int i : d.after) {
+            const auto& b = before[i];
+            SCOPED_TRACE(std::string("after ") + b.before);
+            asTheProgramStarts();
+            b.run();
+            const Outcome after = d.run();
+            EXPECT_EQ(after.told, alone.told);
+            EXPECT_EQ(after.shown, alone.shown);
+            EXPECT_EQ(after.rows, alone.rows);
+        }
+    }
+    // The first of a run: the first two open silently and keep their
+    // payment on account and their answer; the new MYPE one, saved without
+    // entering its income-tax tab, stores no answer to the question that tab
+    // asks; the MYPE 11/2018 one names 302 with the amounts it computes.
+    EXPECT_EQ(first[0].told, QStringList());
+    for (const char* box : {"302", "304", "312", "324"})
+        EXPECT_EQ(first[0].rows.at(QLatin1String(box)), "1500") << box;
+    EXPECT_EQ(first[1].told, QStringList());
+    EXPECT_EQ(first[1].rows.at(QStringLiteral("843")), "0");
+    for (const char* box : {"837", "838", "839"}) {
+        EXPECT_FALSE(first[1].rows.count(QLatin1String(box))) << box;
+        EXPECT_FALSE(first[2].rows.count(QLatin1String(box))) << box;
+    }
+    EXPECT_FALSE(first[2].rows.count(QStringLiteral("843")));
+    ASSERT_EQ(first[3].told.size(), 1);
+    EXPECT_TRUE(first[3].told[0].contains(QStringLiteral(
+        "Casilla 302: 20,000\nCasilla 304: 20,000\nCasilla 312: 20,000\nCasilla 324: 20,000")))
+        << first[3].told[0].toStdString();
+    EXPECT_EQ(first[3].rows.at(QStringLiteral("302")), "20000");
+    EXPECT_EQ(first[5].told, QStringList());
+    for (const char* box : {"302", "312"})
+        EXPECT_EQ(first[5].rows.at(QLatin1String(box)), "500") << box;
 }
 
 }  // namespace

@@ -1660,6 +1660,53 @@ TEST_F(Frm619Test, ANewDeclarationAndItsReopeningComputeAtTheSameRates) {
     }
 }
 
+// A new declaration of the special regime, boxes 331 and 301 typed in the
+// window in either order: box 302 shows the payment on account written
+// last (312, 1.5 % of 301, or 331) and Grabar stores it; the reopening names
+// nothing and shows it, and Grabar stores the same rows; the view of the
+// declaration once sent shows box 302 as it was sent.
+TEST_F(Frm619Test, TheSpecialRegimesPaymentOnAccountOpensAsStoredAndAsSent) {
+    const struct {
+        const char* mask;
+        std::vector<std::pair<int, const char*>> typed;
+        const char* payment;
+    } cases[] = {
+        {"122008", {{331, "331"}, {301, "10000"}}, "150"},
+        {"052024", {{301, "10000"}, {331, "331"}}, "331"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
+        std::map<QString, QString> saved;
+        {
+            giModo = 1;
+            auto form = newDeclaration(QLatin1String(c.mask), renta::Especial);
+            form->activateWindow();
+            for (const auto& [n, digits] : c.typed) typeAndLeave(*form, n, QLatin1String(digits));
+            EXPECT_EQ(form->box(302)->text(), QLatin1String(c.payment));
+            messages.clear();
+            form->cmdGrabar()->click();
+            saved = detRows(db(), periodo);
+            EXPECT_EQ(saved[QStringLiteral("302")], QLatin1String(c.payment));
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        {
+            auto form = reopen(periodo);
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_EQ(form->box(302)->text(), QLatin1String(c.payment));
+            form->cmdGrabar()->click();
+            EXPECT_EQ(detRows(db(), periodo), saved);
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+        auto form = openSent(periodo);
+        EXPECT_EQ(form->box(302)->text(), QLatin1String(c.payment));
+        form->cmdSalir()->click();
+        gbHistorico = false;
+    }
+}
+
 // ---- A period typed again -----------------------------------------------------------------
 
 // The period "MMYYYY" typed again as a user types it: a click into the
