@@ -850,11 +850,10 @@ void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastG
 }
 
 // A run is given as often as the user gave it, unless a round leaves the
-// window as the round before it left it, the database unchanged: what a
-// round does follows from the state it starts from alone, so every round
-// after it would start from that state and leave it again, and say again
-// what it said (each question's last answer and its refusal stay those of
-// that round).
+// window as it found it, the database unchanged: what a round does follows
+// from the state it starts from alone, so every round after it would start
+// from that state and leave it again, and say again what it said (each
+// question's last answer and its refusal stay those of that round).
 void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessages& silent,
                           LastGiven& last) {
     auto databaseChanges = [this]() -> qlonglong {
@@ -870,14 +869,14 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
             giveAgain(step.given, silent, last);
             continue;
         }
-        std::optional<WindowState> before;
+        WindowState before = windowState();
         for (int round = 1; round <= step.times; ++round) {
             const qlonglong changes = databaseChanges();
             giveAgain(step.run, silent, last);
             if (round == step.times) break;
             WindowState after = windowState();
-            if (before && after == *before && changes >= 0 && databaseChanges() == changes) break;
-            before.emplace(std::move(after));
+            if (after == before && changes >= 0 && databaseChanges() == changes) break;
+            before = std::move(after);
         }
     }
 }
