@@ -1000,14 +1000,17 @@ void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {
     m_.state.bModificado = true;
 }
 
+bool FormLogic::periodLaidOut() const {
+    const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
+    const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
+    return giModo == 1 && !laidOutFor_.isEmpty() && ruc + periodOfMask(text) == laidOutFor_;
+}
+
 void FormLogic::MkePeriodo_LostFocus() {
     // The period's window is laid out as the period is typed: leaving the
     // field with the taxpayer and period it was laid out for lays out
     // nothing again, so a click into the field and out changes nothing.
-    const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
-    const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
-    if (giModo != 1 || laidOutFor_.isEmpty() || ruc + periodOfMask(text) != laidOutFor_)
-        MkePeriodo_Change();
+    if (!periodLaidOut()) MkePeriodo_Change();
     CargarTasas();
     applyAgreement(m_.CargarConvenio());
     tellRefusals();

@@ -139,6 +139,10 @@ public:
     void MkePeriodo_Change();
     void MkePeriodo_KeyPress(int& keyAscii);
     void MkePeriodo_LostFocus();
+    // Whether the period field shows the taxpayer and period whose window
+    // the form shows: leaving it then lays nothing out again (a period the
+    // field refused is checked again, and told again, when it is left).
+    bool periodLaidOut() const;
     // A user's click on an option, and on a rectified concept's tick box:
     // the answer is given as a click gives it, and a new declaration keeps
     // it for the window of each period typed next.
