@@ -856,8 +856,9 @@ void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastG
 // question's last answer and its refusal stay those of that round).
 void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessages& silent,
                           LastGiven& last) {
+    // The rows the connection changed so far (-1: not known).
     auto databaseChanges = [this]() -> qlonglong {
-        if (!db_) return 0;
+        if (!db_) return -1;
         try {
             return db_->scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
         } catch (const DbError&) {
@@ -875,7 +876,7 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
             giveAgain(step.run, silent, last);
             if (round == step.times) break;
             WindowState after = windowState();
-            if (after == before && changes >= 0 && databaseChanges() == changes) break;
+            if (changes >= 0 && databaseChanges() == changes && after == before) break;
             before = std::move(after);
         }
     }

@@ -286,8 +286,8 @@ private:
         double coefRenta;
         double impuestoDet;
         double ingresoNeto;
-        // The location the location window left (none before the first
-        // period: the new declaration's own).
+        // The location the location window left (gbFrontera, gsUbigeo,
+        // gsDesUbigeo).
         bool frontera;
         QString ubigeo;
         QString desUbigeo;
