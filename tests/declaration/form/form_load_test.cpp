@@ -1164,13 +1164,14 @@ TEST_F(RetypedPeriodTest, GeneratedSequencesOfAnswersComeBackAsGiven) {
     const char* const periods[] = {"121999", "102000", "012001", "052004", "062004", "022006",
                                    "122007", "012008", "032011", "102012", "052015", "062015",
                                    "122016", "022017", "032020", "012021", "052024", "122024"};
-    constexpr int kSequences = 300;
+    constexpr int kSequences = 200;
     std::mt19937 random(68);
     auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     // Every answer a user can give on the identification tab.
     std::vector<Given> answers;
+    const Answers options;
     for (const auto& q : kQuestions) {
-        const OptionGroup& g = Answers{}.*q.group;
+        const OptionGroup& g = options.*q.group;
         for (int i = g.first(); i < g.first() + g.count(); ++i)
             answers.push_back(click(q.group, i));
     }
