@@ -204,4 +204,15 @@ void CoeficienteIgv::unload() {
     loaded_ = false;
 }
 
+QStringList CoeficienteIgv::held() const {
+    QStringList h{QString::number(loaded_), QString::number(bCancelado),
+                  QString::number(cellsEnabled_), QString::number(aceptarEnabled_), txtCoe_};
+    for (int month = 0; month < 13; ++month) {
+        h << labels_[month];
+        for (int column = 0; column < 4; ++column)
+            h << cells_[month][column] << QString::number(maxLength_[month][column]);
+    }
+    return h;
+}
+
 }  // namespace declaration

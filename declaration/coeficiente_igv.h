@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "declaration/lookups.h"
@@ -62,6 +63,10 @@ public:
     // Form_Unload, whoever closes it: box 173 receives the coefficient
     // unless the last action was Cancelar. Nothing when not loaded.
     void unload();
+
+    // Everything the window holds, field by field, to tell two of its
+    // states apart.
+    QStringList held() const;
 
 private:
     void load();

@@ -185,4 +185,12 @@ void CoeficienteRenta::closeBox() {
     destroy();
 }
 
+QStringList CoeficienteRenta::held() const {
+    QStringList h{QString::number(loaded_), QString::number(aceptarEnabled_), lblmensaje_};
+    for (const Coef1Field* f : {&det_, &netos_, &coef_})
+        h << f->text << QString::number(f->enabled)
+          << QString::number(static_cast<int>(f->background)) << QString::number(f->maxLength);
+    return h;
+}
+
 }  // namespace declaration

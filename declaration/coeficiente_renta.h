@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "declaration/form_state.h"
@@ -61,6 +62,10 @@ public:
     bool Aceptar();
     void Salir();
     void closeBox();
+
+    // Everything the window holds, field by field, to tell two of its
+    // states apart.
+    QStringList held() const;
 
 private:
     void load();

@@ -51,6 +51,8 @@ struct FormState {
     // Index of the last income regime whose handling ran to its end, as a
     // digit; empty until a regime is accepted (written by the regime options).
     QString sRegimenAnterior;
+
+    bool operator==(const FormState&) const = default;
 };
 
 // The agreement-rate fields TxtTasaVen (sales, "040") and txtTasaCom
@@ -59,6 +61,7 @@ struct RateField {
     QString text;
     bool enabled = true;
     Background background = Background::White;
+    bool operator==(const RateField&) const = default;
 };
 
 // The maker's payment-form control FormaDePagoMXR1 (its text properties).
@@ -67,18 +70,21 @@ struct PaymentForm {
     QString TipoPago;  // "C" cheque, "E" cash
     QString CodBanco;  // "XX" for none
     QString NroCheque;
+    bool operator==(const PaymentForm&) const = default;
 };
 
 // The frame of the IGV JUSTO question (the answer is Answers::optIgvJusto).
 struct IgvJustoFrame {
     bool frameEnabled = true;  // frmIgvJusto
     bool labelEnabled = true;  // lblIgvJusto
+    bool operator==(const IgvJustoFrame&) const = default;
 };
 
 // The location labels of the identification tab.
 struct LocationLabels {
     QString lblUbigeo;  // six-digit location code
     QString DesUbigeo;  // its description
+    bool operator==(const LocationLabels&) const = default;
 };
 
 }  // namespace declaration

@@ -4,8 +4,13 @@
 // same text passed to the model alone (the cascade without a window). The
 // goal: a keystroke within a few milliseconds. Each box is typed into from
 // empty up to seven digits, then emptied outside the timing.
+//
+// Also the period of a new declaration corrected in the window after 2,000
+// clicks on its answers, against the same correction after none: the
+// ratio's goal is 1.5 at most.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,10 +18,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/status_panels.h"
@@ -50,7 +57,8 @@ struct Form {
     core::MemoryStatusPanels panels;
     std::unique_ptr<Frm619> form;
 
-    Form() {
+    // `mmyyyy` typed into the period; the general regime clicked when told.
+    explicit Form(const QString& mmyyyy = QStringLiteral("052024"), bool general = true) {
         platform::setMessages(&quiet);
         db = platform::Database::create(dir.filePath(QStringLiteral("host.db")));
         host::createHostTables(*db);
@@ -85,8 +93,9 @@ struct Form {
         QLineEdit* period = form->mkePeriodo();
         period->setFocus();
         period->setCursorPosition(0);
-        QTest::keyClicks(period, QStringLiteral("052024"));
-        if (gsPeriodo != QLatin1String("202405")) std::abort();
+        QTest::keyClicks(period, mmyyyy);
+        if (gsPeriodo != mmyyyy.right(4) + mmyyyy.left(2)) std::abort();
+        if (!general) return;
         form->options(form->model().answers.optRenta)[declaration::renta::General]->click();
         for (int box : {100, 105, 106, 120, 301})
             form->model().setText(box, QString::number(box * 1000));
@@ -164,6 +173,88 @@ void BM_DigitTypedInTheModel(benchmark::State& st) {
 BENCHMARK(BM_DigitTypedInTheModel)
     ->Args({100, 1, 1})
     ->Args({301, 2, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The period corrected as a user corrects it: the field selected, the new
+// period typed over it; the time of its last digit, the one that completes
+// the period, until the window is repainted with the period's window and
+// the answers given back.
+double correctPeriod(Frm619& form, const QString& mmyyyy) {
+    QApplication::setActiveWindow(&form);
+    QLineEdit* period = form.mkePeriodo();
+    period->setFocus();
+    period->selectAll();
+    QTest::keyClicks(period, mmyyyy.left(5));
+    const double t = seconds([&] {
+        QTest::keyClick(period, mmyyyy.at(5).toLatin1());
+        QApplication::processEvents();
+    });
+    if (gsPeriodo != mmyyyy.right(4) + mmyyyy.left(2)) std::abort();
+    return t;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Arg: the answers clicked 2,000 times in the window of 03/2020 before its
+// period is corrected (to 05/2024 and back, in turn): 0 the regime,
+// Especial and General in turn; 1 the clients' withholdings, No and Si in
+// turn; 2 the IGV concept of a rectifying declaration ("Si" clicked to the
+// rectification first), ticked and unticked in turn. Each iteration
+// corrects that declaration once and the same declaration without the
+// 2,000 clicks once: the counters give the median of each and their
+// ratio.
+void BM_PeriodCorrectionAfterClicks(benchmark::State& st) {
+    using declaration::Answers;
+    using declaration::OptionGroup;
+    const int kind = int(st.range(0));
+    constexpr int kClicks = 2000;
+    Form none(QStringLiteral("032020"), false);
+    Form clicked(QStringLiteral("032020"), false);
+    Frm619& form = *clicked.form;
+    Answers& a = form.model().answers;
+    auto option = [](Frm619& f, OptionGroup& g, int index) {
+        return f.options(g)[index - g.first()];
+    };
+    if (kind == 2) {
+        for (Frm619* f : {none.form.get(), &form})
+            option(*f, f->model().answers.OptRectifica, declaration::Si)->click();
+    }
+    auto* igv = qobject_cast<QAbstractButton*>(form.control(QStringLiteral("chkConcepto(0)")));
+    for (int i = 0; i < kClicks; ++i) {
+        QAbstractButton* b = nullptr;
+        if (kind == 0)
+            b = option(form, a.optRenta,
+                       i % 2 ? declaration::renta::General : declaration::renta::Especial);
+        if (kind == 1) b = option(form, a.optClientes, i % 2 ? declaration::Si : declaration::No);
+        if (kind == 2) b = igv;
+        if (!b || !b->isEnabled()) {
+            st.SkipWithError("an answer the window does not take");
+            return;
+        }
+        b->click();
+    }
+    std::vector<double> after0, after2000;
+    int turn = 0;
+    for (auto _ : st) {
+        const QString mmyyyy = turn++ % 2 ? QStringLiteral("032020") : QStringLiteral("052024");
+        after0.push_back(correctPeriod(*none.form, mmyyyy));
+        const double t = correctPeriod(form, mmyyyy);
+        after2000.push_back(t);
+        st.SetIterationTime(t);
+    }
+    st.counters["after_0_ms"] = median(after0) * 1000;
+    st.counters["after_2000_ms"] = median(after2000) * 1000;
+    st.counters["ratio"] = median(after0) > 0 ? median(after2000) / median(after0) : 0;
+}
+BENCHMARK(BM_PeriodCorrectionAfterClicks)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

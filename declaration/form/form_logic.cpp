@@ -697,9 +697,10 @@ void FormLogic::asReopened() {
 // Each period accepted lays its window out from what the new declaration
 // held before its first period was accepted, not from the window of the
 // period typed before: the boxes (nothing computed before survives), the
-// answers, the other controls, the debt section's scroll bars and the
-// values the answers and the coefficients set. The identification fields
-// keep what they show.
+// answers, the other controls, the debt section's scroll bars, the values
+// the answers and the coefficients set, and the location (a location kept
+// from another period would close box 172 and hold a code no label shows).
+// The identification fields keep what they show.
 void FormLogic::startAsNew() {
     FormState& s = m_.state;
     if (!start_) {
@@ -720,7 +721,10 @@ void FormLogic::startAsNew() {
                             .coefIgv = gsCoefIgv,
                             .coefRenta = gdCoefRenta,
                             .impuestoDet = gdImpuestoDet,
-                            .ingresoNeto = gdIngresoNeto};
+                            .ingresoNeto = gdIngresoNeto,
+                            .frontera = gbFrontera,
+                            .ubigeo = gsUbigeo,
+                            .desUbigeo = gsDesUbigeo};
         // What was given before that is part of the start itself.
         given_.clear();
         typed_.clear();
@@ -749,6 +753,9 @@ void FormLogic::startAsNew() {
     gdCoefRenta = st.coefRenta;
     gdImpuestoDet = st.impuestoDet;
     gdIngresoNeto = st.ingresoNeto;
+    gbFrontera = st.frontera;
+    gsUbigeo = st.ubigeo;
+    gsDesUbigeo = st.desUbigeo;
 }
 
 // What the user gave the declaration, given again to the window of the
@@ -767,15 +774,8 @@ void FormLogic::replayUserInput() {
     {
         platform::QuietMessages silent;
         // Each question's last answer given, and what its refusal said.
-        std::vector<std::pair<const Given*, std::vector<platform::QuietMessages::Box>>> last;
-        for (const Given& g : given_) {
-            std::erase_if(last, [&g](const auto& l) { return l.first->sameQuestion(g); });
-            if (!windowTakes(g)) continue;
-            silent.said.clear();
-            give(g);
-            last.emplace_back(
-                &g, inEffect(g) ? std::vector<platform::QuietMessages::Box>{} : silent.said);
-        }
+        LastGiven last;
+        giveAgain(given_, silent, last);
         for (const auto& [g, said] : last)
             if (!inEffect(*g)) refusals_.insert(refusals_.end(), said.begin(), said.end());
     }
@@ -783,6 +783,157 @@ void FormLogic::replayUserInput() {
     for (const auto& [n, text] : typed_) {
         const Box& b = m_.box(n);
         if (b.visible && b.enabled && !b.locked && !b.notStored) m_.setText(n, text);
+    }
+}
+
+// What a replayed answer can read or change besides the database: the
+// boxes, the answers (chosen and open), the other controls, the form's
+// state and small windows, the location, the scroll bars and tabs, and the
+// values shared through the program that the form's code writes.
+struct FormLogic::WindowState {
+    std::vector<Box> boxes;
+    std::map<QString, ControlState> controls;
+    QByteArray answers;
+    FormState state;
+    PaymentForm payment;
+    IgvJustoFrame igvJusto;
+    LocationLabels location;
+    RateField tasaVen, tasaCom;
+    QStringList coefIgv, coefRenta, reportLines;
+    std::vector<int> scrollsAndTabs;
+    QStringList texts;
+    std::vector<double> numbers;
+    std::vector<bool> flags;
+    std::array<QString, 500> casAsisIgv;
+    std::array<std::array<QString, 4>, 13> coeficientes;
+    std::array<QString, 607> casAsi301;
+    std::array<QString, 187> casAsi127;
+
+    bool operator==(const WindowState& o) const {
+        auto sameBox = [](const Box& a, const Box& b) {
+            return a.number == b.number && a.text == b.text && a.enabled == b.enabled &&
+                   a.locked == b.locked && a.background == b.background && a.visible == b.visible &&
+                   a.maxLength == b.maxLength && a.formatWaits == b.formatWaits &&
+                   a.notStored == b.notStored;
+        };
+        return std::equal(boxes.begin(), boxes.end(), o.boxes.begin(), o.boxes.end(), sameBox) &&
+               controls == o.controls && answers == o.answers && state == o.state &&
+               payment == o.payment && igvJusto == o.igvJusto && location == o.location &&
+               tasaVen == o.tasaVen && tasaCom == o.tasaCom && coefIgv == o.coefIgv &&
+               coefRenta == o.coefRenta && reportLines == o.reportLines &&
+               scrollsAndTabs == o.scrollsAndTabs && texts == o.texts && numbers == o.numbers &&
+               flags == o.flags && casAsisIgv == o.casAsisIgv && coeficientes == o.coeficientes &&
+               casAsi301 == o.casAsi301 && casAsi127 == o.casAsi127;
+    }
+};
+
+FormLogic::WindowState FormLogic::windowState() const {
+    const Answers& a = m_.answers;
+    QByteArray answers;
+    for (const auto& [name, g] : a.groups())
+        for (int i = g->first(); i < g->first() + g->count(); ++i)
+            answers += char('0' + (g->is(i) ? 1 : 0) + (g->enabled(i) ? 2 : 0));
+    for (int i = 0; i < 5; ++i)
+        answers +=
+            char('0' + (a.chkConcepto.ticked(i) ? 1 : 0) + (a.chkConcepto.enabled(i) ? 2 : 0));
+    return {.boxes = m_.boxStates(),
+            .controls = m_.controls.states(),
+            .answers = answers,
+            .state = m_.state,
+            .payment = m_.FormaDePagoMXR,
+            .igvJusto = m_.frmIgvJusto,
+            .location = m_.location,
+            .tasaVen = m_.TxtTasaVen,
+            .tasaCom = m_.txtTasaCom,
+            .coefIgv = m_.FrmCoeficiente.held(),
+            .coefRenta = m_.frmcoef1.held(),
+            .reportLines = m_.reportLines,
+            .scrollsAndTabs = {hScroll, vsValue, vsMax, tab1_, tab2_, layoutHeight, gyZona,
+                               gyTipoErrores},
+            .texts = {gsUbigeo, gsDesUbigeo, gsActividad, gsCoefIgv, gsTasaVenta, gsTasaCompra,
+                      gsTasaRer, gsUit, gsMensaje},
+            .numbers = {gdCoefRenta, gdImpuestoDet, gdIngresoNeto},
+            .flags = {gbFrontera, gbCoefCargado, gbEstGanMarzo, gbEstGanJunio, gbEstGanAbril,
+                      gbEstGanJulio},
+            .casAsisIgv = gaCasAsisIgv,
+            .coeficientes = gaCoeficientes,
+            .casAsi301 = gaCasAsi301,
+            .casAsi127 = gaCasAsi127};
+}
+
+void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastGiven& last) {
+    std::erase_if(last, [&g](const auto& l) { return l.first->sameQuestion(g); });
+    if (!windowTakes(g)) return;
+    silent.said.clear();
+    give(g);
+    last.emplace_back(&g, inEffect(g) ? Said{} : silent.said);
+}
+
+// A run is given as often as the user gave it, unless a round leaves the
+// window as it found it, the database unchanged: what a round does follows
+// from the state it starts from alone, so every round after it would start
+// from that state and leave it again, and say again what it said (each
+// question's last answer and its refusal stay those of that round).
+void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessages& silent,
+                          LastGiven& last) {
+    // The rows the connection changed so far (-1: not known).
+    auto databaseChanges = [this]() -> qlonglong {
+        if (!db_) return -1;
+        try {
+            return db_->scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+        } catch (const DbError&) {
+            return -1;
+        }
+    };
+    for (const Step& step : steps) {
+        if (step.run.empty()) {
+            giveAgain(step.given, silent, last);
+            continue;
+        }
+        WindowState before = windowState();
+        for (int round = 1; round <= step.times; ++round) {
+            const qlonglong changes = databaseChanges();
+            giveAgain(step.run, silent, last);
+            if (round == step.times) break;
+            WindowState after = windowState();
+            if (changes >= 0 && databaseChanges() == changes && after == before) break;
+            before = std::move(after);
+        }
+    }
+}
+
+void FormLogic::noteGiven(const Given& g) {
+    given_.push_back({.given = g});
+    foldRepeats(given_);
+}
+
+// The steps given last, where they repeat the steps just before them,
+// become one run given twice, and where they repeat a run's steps, that run
+// is given once more: the steps stand for the same answers in the same
+// order, so giving them again is giving every answer again. A sequence of
+// answers that keeps coming back to the same ones (a regime clicked in
+// turn with another, a question answered No and Si in turn, a tick put and
+// taken back) is held in a few steps however long the user goes on.
+void FormLogic::foldRepeats(std::vector<Step>& steps) {
+    // The longest repeat looked for, in steps.
+    constexpr size_t kLongest = 24;
+    for (bool folded = true; folded;) {
+        folded = false;
+        const size_t n = steps.size();
+        for (size_t k = 1; k <= kLongest && k < n && !folded; ++k) {
+            const auto tail = steps.end() - static_cast<std::ptrdiff_t>(k);
+            Step& before = steps[n - k - 1];
+            if (before.run.size() == k && std::equal(tail, steps.end(), before.run.begin())) {
+                ++before.times;
+                steps.erase(tail, steps.end());
+                folded = true;
+            } else if (2 * k <= n && std::equal(tail, steps.end(), tail - k)) {
+                Step run{.run = {tail, steps.end()}, .times = 2};
+                steps.erase(tail - static_cast<std::ptrdiff_t>(k), steps.end());
+                steps.push_back(std::move(run));
+                folded = true;
+            }
+        }
     }
 }
 
@@ -843,12 +994,12 @@ void FormLogic::give(const Given& g) {
 // another period may take it.
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     group.choose(index);
-    given_.push_back({.group = &group, .value = index});
+    noteGiven({.group = &group, .value = index});
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
     m_.answers.chkConcepto.setTicked(index, ticked);
-    given_.push_back({.tickBox = index, .value = ticked ? 1 : 0});
+    noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
 }
 
 void FormLogic::locationClicked() {
@@ -857,7 +1008,7 @@ void FormLogic::locationClicked() {
     cmdUbicacion_Click(m_);
     // A location window left without a location changes nothing.
     const Given now = asNow(asked);
-    if (now.place != was && !now.place.code.isEmpty()) given_.push_back(now);
+    if (now.place != was && !now.place.code.isEmpty()) noteGiven(now);
 }
 
 void FormLogic::noteTyped(int n) {
@@ -870,14 +1021,17 @@ void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {
     m_.state.bModificado = true;
 }
 
+bool FormLogic::periodLaidOut() const {
+    const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
+    const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
+    return giModo == 1 && !laidOutFor_.isEmpty() && ruc + periodOfMask(text) == laidOutFor_;
+}
+
 void FormLogic::MkePeriodo_LostFocus() {
     // The period's window is laid out as the period is typed: leaving the
     // field with the taxpayer and period it was laid out for lays out
     // nothing again, so a click into the field and out changes nothing.
-    const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
-    const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
-    if (giModo != 1 || laidOutFor_.isEmpty() || ruc + periodOfMask(text) != laidOutFor_)
-        MkePeriodo_Change();
+    if (!periodLaidOut()) MkePeriodo_Change();
     CargarTasas();
     applyAgreement(m_.CargarConvenio());
     tellRefusals();

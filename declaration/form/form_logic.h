@@ -143,6 +143,10 @@ public:
     void MkePeriodo_Change();
     void MkePeriodo_KeyPress(int& keyAscii);
     void MkePeriodo_LostFocus();
+    // Whether the period field shows the taxpayer and period whose window
+    // the form shows: leaving it then lays nothing out again (a period the
+    // field refused is checked again, and told again, when it is left).
+    bool periodLaidOut() const;
     // A user's click on an option, and on a rectified concept's tick box:
     // the answer is given as a click gives it, and a new declaration keeps
     // it for the window of each period typed next.
@@ -287,6 +291,11 @@ private:
         double coefRenta;
         double impuestoDet;
         double ingresoNeto;
+        // The location the location window left (gbFrontera, gsUbigeo,
+        // gsDesUbigeo).
+        bool frontera;
+        QString ubigeo;
+        QString desUbigeo;
     };
     std::optional<StartState> start_;
 
@@ -310,7 +319,31 @@ private:
         bool sameQuestion(const Given& o) const {
             return group == o.group && tickBox == o.tickBox && location == o.location;
         }
+        bool operator==(const Given&) const = default;
     };
+    // The answers given, in the order given: one answer (`run` empty), or
+    // a run of answers given `times` times over in a row.
+    struct Step {
+        Given given;
+        std::vector<Step> run;
+        int times = 1;
+        bool operator==(const Step&) const = default;
+    };
+    // A new answer noted after the others: where the answers given last
+    // repeat those before them, the repeats become one run.
+    void noteGiven(const Given& g);
+    static void foldRepeats(std::vector<Step>& steps);
+    // Everything a replayed answer reads or writes outside the database:
+    // the window's state, as it stands.
+    struct WindowState;
+    WindowState windowState() const;
+    // Gives the steps again, each answer where the window takes it; what
+    // each question's refusal said is noted in `last`.
+    using Said = std::vector<platform::QuietMessages::Box>;
+    using LastGiven = std::vector<std::pair<const Given*, Said>>;
+    void giveAgain(const std::vector<Step>& steps, platform::QuietMessages& silent,
+                   LastGiven& last);
+    void giveAgain(const Given& g, platform::QuietMessages& silent, LastGiven& last);
     // The answer as the window holds it now.
     Given asNow(const Given& g) const;
     bool inEffect(const Given& g) const;
@@ -324,9 +357,9 @@ private:
     // What the user gave the new declaration since its first period was
     // accepted: the answers in the order given (an answer's effects can
     // rest on the answers given before it: a regime left for another keeps
-    // what it answered for the user), and the boxes typed (each with what
-    // the typing left in it).
-    std::vector<Given> given_;
+    // what it answered for the user), repeats folded into runs, and the
+    // boxes typed (each with what the typing left in it).
+    std::vector<Step> given_;
     std::vector<std::pair<int, QString>> typed_;
     // What the questions said refusing answers when the period in force
     // (`refusedIn_`) was laid out, not told yet.

@@ -1545,6 +1545,11 @@ void Frm619::settlePeriod() {
     afterUserAction();
 }
 
+void Frm619::dropHeldPeriod() {
+    periodPause_->stop();
+    periodHeld_.clear();
+}
+
 bool Frm619::holdFocusMove(std::function<void()> move) {
     if (!heldFocusMoves_) return false;
     heldFocusMoves_->push_back(std::move(move));
@@ -1670,9 +1675,15 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
             userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && mkePeriodo_->isEnabled() &&
             !unloaded_ && !inFocusHandler_) {
             inFocusHandler_ = true;
-            // The message of the period shown comes before the field is left.
-            settlePeriod();
             model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
+            // A period the field refused is checked again as the field is
+            // left, and that tells what the typing held back: told once
+            // for one key or click. What a period laid out held back is
+            // told before the field is left.
+            if (logic_->periodLaidOut())
+                settlePeriod();
+            else
+                dropHeldPeriod();
             logic_->MkePeriodo_LostFocus();
             inFocusHandler_ = false;
             afterUserAction();

@@ -149,6 +149,8 @@ private:
     void afterUserAction();
     void periodTyped();
     void settlePeriod();
+    // What the typing held back is not told (the field's leaving tells it).
+    void dropHeldPeriod();
     // A move of the focus asked for while a key's period is checked waits
     // for the check's end; true when `move` is held.
     bool holdFocusMove(std::function<void()> move);

@@ -1,8 +1,10 @@
 // The form's load by open mode and period, the period entry, the taxpayer
 // choice, Salir and the unload.
 #include <map>
+#include <random>
 #include <set>
 
+#include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/load_save/persistence.h"
@@ -617,6 +619,47 @@ TEST_F(FormTest, FeeReceiptCopiesFollowTheColumnRules) {
 
 // ---- The period typed again ------------------------------------------------------------
 
+// What a user gives on the identification tab: an option clicked, a
+// concept ticked or unticked, or a location chosen in the location window.
+struct Given {
+    OptionGroup Answers::*group = nullptr;  // an option of this question...
+    int index = 0;                          // ...its index, or the concept's
+    int box = -1;                           // a concept's tick box (index: 1 ticked)
+    const char* place = nullptr;            // a location: its code
+};
+Given click(OptionGroup Answers::*g, int index) {
+    return {g, index};
+}
+Given tick(int box, bool on = true) {
+    return {nullptr, on ? 1 : 0, box};
+}
+Given location(const char* code) {
+    return {nullptr, 0, -1, code};
+}
+
+// The questions of the identification tab: the option array and the frame
+// around it, as the window lays them out.
+const struct {
+    OptionGroup Answers::*group;
+    const char* array;
+    const char* frame;
+} kQuestions[] = {
+    {&Answers::OptRectifica, "OptRectifica", "Frame17"},
+    {&Answers::optRenta, "optRenta", "Frame19"},
+    {&Answers::optDl885, "optDl885", "Frame20"},
+    {&Answers::optGra, "optGra", "frame9"},
+    {&Answers::optArroz, "optArroz", "fraProductorArroz"},
+    {&Answers::optAdqArroz, "optAdqArroz", "Frame16"},
+    {&Answers::optClientes, "optClientes", "fraCliente"},
+    {&Answers::optProveedor, "optProveedor", "fraProveedor"},
+    {&Answers::optTercera, "optTercera", "fraTercera"},
+    {&Answers::optExonerado, "optExonerado", "FraExonerado"},
+    {&Answers::optIvap, "optIvap", "fraIvap"},
+    {&Answers::optIev, "optIev", "fraVentasIev"},
+    {&Answers::optLiq, "optLiq", "fraLiquidaciones"},
+    {&Answers::optCopAgra, "optCopAgra", "fracopagra"},
+};
+
 // A new declaration with every part the program installs, over an
 // installation as the updater leaves it, typed as a user types it.
 class RetypedPeriodTest : public FormTest {
@@ -646,9 +689,62 @@ public:
         model = std::make_unique<DeclarationModel>(&port, dbLookups.get());
         logic = std::make_unique<FormLogic>(*model, &db(), &port, dbLookups.get());
         port.logic = logic.get();
+        // The window lets a click through only where a user can click.
+        logic->optionTakesClick = [this](const OptionGroup& g, int index) {
+            return clickable(g, index);
+        };
         parts = installFormParts(*model, db(), logic.get());
+        // No location chosen yet in the run.
+        gsUbigeo.clear();
+        gsDesUbigeo.clear();
+        gyZona = 0;
         ASSERT_TRUE(logic->Form_Load());
         chooseTaxpayer(taxpayer);
+    }
+
+    bool shownAndOpen(const QString& control) const {
+        const ControlState& c = model->controls.get(control);
+        return c.visible && c.enabled;
+    }
+    // Whether a user can click the option in the window as it stands: the
+    // option open, its button and the frame of its question shown and open.
+    bool clickable(const OptionGroup& g, int index) const {
+        for (const auto& q : kQuestions)
+            if (&(model->answers.*q.group) == &g)
+                return g.enabled(index) && shownAndOpen(controlName(q.array, index)) &&
+                       shownAndOpen(QLatin1String(q.frame));
+        return false;
+    }
+    bool clickable(const Given& g) const {
+        if (g.group) return clickable(model->answers.*g.group, g.index);
+        if (g.box >= 0)
+            return model->answers.chkConcepto.enabled(g.box) &&
+                   shownAndOpen(controlName("chkConcepto", g.box)) &&
+                   shownAndOpen(QStringLiteral("frmConcepto"));
+        return shownAndOpen(QStringLiteral("frmAmazonia")) &&
+               shownAndOpen(QStringLiteral("cmdUbicacion"));
+    }
+    // Gives the answer as a user does, where the window lets the user give
+    // it; the location window accepts the code with its zone and frontier
+    // flag as the location table gives them.
+    bool give(const Given& g) {
+        if (!clickable(g)) return false;
+        if (g.group) {
+            clickOption(model->answers.*g.group, g.index);
+        } else if (g.box >= 0) {
+            logic->conceptClicked(g.box, g.index == 1);
+            model->markBoxesNotStored();
+        } else {
+            port.modal = [code = QString::fromLatin1(g.place)](ModalWindow) {
+                gsUbigeo = code;
+                gsDesUbigeo = DescUbigeo(code);
+                return u' ' + QString::number(gyZona);
+            };
+            logic->locationClicked();
+            port.modal = nullptr;
+            model->markBoxesNotStored();
+        }
+        return true;
     }
 
     // The period "MMYYYY" typed key by key from the first place of the mask:
@@ -795,8 +891,8 @@ public:
         w[QStringLiteral("zone")] = QString::number(gyZona) + u' ' + gsActividad;
         w[QStringLiteral("location")] =
             QStringList{model->location.lblUbigeo, model->location.DesUbigeo,
-                        gbFrontera ? "frontera" : "-"}
-                .join(u' ');
+                        gbFrontera ? "frontera" : "-", gsUbigeo, gsDesUbigeo}
+                .join(u'|');
         return w;
     }
 
@@ -907,39 +1003,29 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
     }
 }
 
-// What a user gives on the questions' tabs: an option clicked, a concept
-// ticked or unticked, or a location chosen in the location window.
-struct Given {
-    OptionGroup Answers::*group = nullptr;  // an option of this question...
-    int index = 0;                          // ...its index, or the concept's
-    int box = -1;                           // a concept's tick box (index: 1 ticked)
-    const char* place = nullptr;            // a location: its code
-};
-Given click(OptionGroup Answers::*g, int index) {
-    return {g, index};
-}
-Given tick(int box, bool on = true) {
-    return {nullptr, on ? 1 : 0, box};
-}
-Given location(const char* code) {
-    return {nullptr, 0, -1, code};
-}
-
 // The answers given in the order a user gives them, with period A typed
 // before them and B typed over it (or into the emptied field) after them,
 // the field left or not, give the window of B typed at once with the same
-// steps: its answers, open tabs and questions, boxes and location. An
-// answer refused by B is told once, and only for B.
+// steps, each given where the window lets a user give it: its answers,
+// open tabs and questions, boxes and location. An answer refused by B is
+// told once, and only for B. Among the steps, answers a shorter record of
+// them would lose: an option clicked again (the regime's note on box 380
+// follows the Ley 27360 answer the click before set), an option clicked
+// again with an answer it opened between, and a regime clicked in turn
+// with another whose first round leaves another window than the next.
 TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
     using A = Answers;
     const QString refusedMype = QStringLiteral("El período tributario no es válido ");
+    const Given especial = click(&A::optRenta, renta::Especial);
+    const Given general = click(&A::optRenta, renta::General);
     const struct {
         const char* what;
         const char* from;
         const char* to;
         std::vector<Given> steps;
-        QString told;     // the message B's window gives (none: "")
-        const char* via;  // a period typed between A and B
+        QString told;         // the message B's window gives (none: "")
+        const char* via;      // a period typed between A and B
+        bool worker = false;  // a worker registered on the fee-receipts tab
     } cases[] = {
         {"answers a tick opens",
          "052004",
@@ -963,7 +1049,7 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
         {"Frontera with a location",
          "062005",
          "012008",
-         {click(&A::optRenta, renta::Frontera), location("160101")}},
+         {click(&A::optRenta, renta::Frontera), location("230101")}},
         {"a location the period excludes from box 172",
          "012021",
          "032011",
@@ -994,26 +1080,31 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
          "092000",
          "102000",
          {click(&A::optRenta, renta::General), click(&A::optArroz, Si)}},
-    };
-    // The location window: the code chosen and its zone.
-    auto give = [this](const Given& g) {
-        if (g.group) {
-            clickOption(model->answers.*g.group, g.index);
-        } else if (g.box >= 0) {
-            logic->conceptClicked(g.box, g.index == 1);
-            model->markBoxesNotStored();
-        } else {
-            port.modal = [this, code = QString::fromLatin1(g.place)](ModalWindow) {
-                gsUbigeo = code;
-                gsDesUbigeo = QStringLiteral("LUGAR ") + code;
-                gyZona = 2;
-                gbFrontera = model->answers.optRenta.is(renta::Frontera);
-                return QStringLiteral(" 2");
-            };
-            logic->locationClicked();
-            port.modal = nullptr;
-            model->markBoxesNotStored();
-        }
+        {"a frontier location chosen where no regime closes it, MYPE refused",
+         "012001",
+         "022017",
+         {click(&A::optRenta, renta::Mype), location("240101")}},
+        {"a frontier location, then General",
+         "012001",
+         "022017",
+         {click(&A::optRenta, renta::Mype), location("230101"), general}},
+        {"a frontier location, the agreement refused, then General",
+         "052004",
+         "052024",
+         {click(&A::optRenta, renta::Convenio), location("230101"), general}},
+        {"General clicked again after Especial", "052015", "062015", {especial, general, general}},
+        {"General clicked again with the answer it opened between",
+         "052024",
+         "062024",
+         {general, click(&A::optExonerado, Si), general}},
+        {"Especial refused in turn with General: the first round unlike the next",
+         "052015",
+         "062015",
+         {click(&A::optRenta, renta::Convenio), especial, general, especial, general, especial,
+          general, especial, general},
+         {},
+         nullptr,
+         true},
     };
     auto told = [this] {
         QStringList shown;
@@ -1022,9 +1113,15 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
                 shown << m.prompt;
         return shown.join(u'|');
     };
+    auto registerWorker = [this] {
+        insert(
+            QStringLiteral("INSERT INTO TMPF985RDCAB (num_doc_ret, tip_doc_ret, "
+                           "Tip_Retencion) VALUES ('10203040', '1', 'R')"));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         newForm();
+        if (c.worker) registerWorker();
         typePeriodKeys(QString::fromLatin1(c.to), false, true);
         messages.clear();
         for (const Given& g : c.steps) give(g);
@@ -1035,6 +1132,7 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
             for (bool leave : {true, false}) {
                 SCOPED_TRACE((over ? "over" : "emptied") + std::string(leave ? ", left" : ""));
                 newForm();
+                if (c.worker) registerWorker();
                 // The field keeps the focus while it is typed into when it
                 // is left afterwards.
                 if (leave) logic->periodFieldFocused = [] { return true; };
@@ -1052,6 +1150,96 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
                 if (leave || !over) EXPECT_EQ(told(), c.told);
             }
         }
+    }
+}
+
+// Sequences of answers generated as a user gives them: a period A typed,
+// answers clicked in its window (only what the window lets a user click,
+// some clicked in turn again and again), then one or two periods typed
+// over the one before or into the emptied field, the field left or not,
+// with answers between. Each gives the window of the last period typed at
+// once with the same answers, each given where its window lets a user give
+// it: boxes, controls, answers, rates, scroll bars, zone and location.
+TEST_F(RetypedPeriodTest, GeneratedSequencesOfAnswersComeBackAsGiven) {
+    const char* const periods[] = {"121999", "102000", "012001", "052004", "062004", "022006",
+                                   "122007", "012008", "032011", "102012", "052015", "062015",
+                                   "122016", "022017", "032020", "012021", "052024", "122024"};
+    constexpr int kSequences = 200;
+    std::mt19937 random(68);
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    // Every answer a user can give on the identification tab.
+    std::vector<Given> answers;
+    const Answers options;
+    for (const auto& q : kQuestions) {
+        const OptionGroup& g = options.*q.group;
+        for (int i = g.first(); i < g.first() + g.count(); ++i)
+            answers.push_back(click(q.group, i));
+    }
+    for (int box = 0; box < 5; ++box) answers.push_back(tick(box));
+    for (const char* code : {"160101", "230101", "010101"}) answers.push_back(location(code));
+    for (int n = 0; n < kSequences; ++n) {
+        const bool over = pick(2), leave = pick(2);
+        QStringList typed{QLatin1String(periods[pick(std::size(periods))])};
+        for (int more = 1 + pick(2); more > 0; --more)
+            typed.push_back(QLatin1String(periods[pick(std::size(periods))]));
+        newForm();
+        if (leave) logic->periodFieldFocused = [] { return true; };
+        std::vector<Given> given;
+        // A few answers the window takes, the last two sometimes given in
+        // turn again several times.
+        // A click on a tick box puts or takes back the tick.
+        auto asClicked = [this](Given g) {
+            if (g.box >= 0) g.index = model->answers.chkConcepto.ticked(g.box) ? 0 : 1;
+            return g;
+        };
+        auto answer = [&] {
+            for (int k = pick(6); k >= 0; --k) {
+                std::vector<Given> open;
+                for (const Given& g : answers)
+                    if (clickable(asClicked(g))) open.push_back(asClicked(g));
+                if (open.empty()) return;
+                const Given g = open[pick(static_cast<int>(open.size()))];
+                give(g);
+                given.push_back(g);
+                if (given.size() >= 2 && pick(4) == 0) {
+                    const std::vector<Given> turn(given.end() - 2, given.end());
+                    for (int again = 1 + pick(20); again > 0; --again) {
+                        for (const Given& t : turn) {
+                            const Given c = asClicked(t);
+                            if (give(c)) given.push_back(c);
+                        }
+                    }
+                }
+            }
+        };
+        typePeriodKeys(typed[0], false, true);
+        answer();
+        for (qsizetype i = 1; i < typed.size(); ++i) {
+            typePeriodKeys(typed[i], over, leave);
+            if (i + 1 < typed.size()) answer();
+        }
+        typeAmount(100, QStringLiteral("100000"));
+        const Window retyped = window();
+        QStringList sequence{typed.join(u'>')};
+        for (const Given& g : given) {
+            if (g.box >= 0) {
+                sequence << QStringLiteral("tick%1=%2").arg(g.box).arg(g.index);
+            } else if (!g.group) {
+                sequence << QLatin1String(g.place);
+            } else {
+                for (const auto& q : kQuestions)
+                    if (q.group == g.group) sequence << controlName(q.array, g.index);
+            }
+        }
+        newForm();
+        typePeriodKeys(typed.back(), false, true);
+        for (const Given& g : given) give(g);
+        typeAmount(100, QStringLiteral("100000"));
+        const QStringList differs =
+            window().differences(retyped.boxes, retyped.controls, retyped.rest);
+        EXPECT_TRUE(differs.isEmpty()) << (over ? "over" : "emptied") << (leave ? ", left" : "")
+                                       << ": " << sequence.join(u' ').toStdString() << "\n"
+                                       << differs.join(u'\n').toStdString();
     }
 }
 

@@ -34,6 +34,7 @@
 #include "assistants/asis_igv.h"
 #include "assistants/ui/assistant_dialogs.h"
 #include "core/globals.h"
+#include "core/modgen00.h"
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_logic.h"
@@ -1846,6 +1847,47 @@ TEST_F(Frm619Test, AnswersATickOpensComeBackAfterARetypedPeriod) {
     EXPECT_TRUE(a.optClientes.is(Si) && a.optProveedor.is(Si));
 }
 
+// A location chosen where the window of A offers it goes with that window:
+// 01/2001, the MYPE regime clicked (01/2001 refuses it), the frontier
+// location 240101 chosen, then 02/2017 typed into the emptied field holds
+// the location, its frontier flag, code and description, as 02/2017 typed
+// at once with the same clicks holds it: none, since MYPE accepted closes
+// the location button there.
+TEST_F(Frm619Test, ALocationTheNewPeriodsWindowDoesNotOfferIsNotKept) {
+    auto chooseLocation = [](Frm619& form) {
+        // The location window stands in: it accepts the code as the real
+        // one does.
+        registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [](const WindowFields&) {
+            gsUbigeo = QStringLiteral("240101");
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        });
+        auto* button = qobject_cast<QPushButton*>(form.control(QStringLiteral("cmdUbicacion")));
+        if (button->isEnabled() && button->isVisibleTo(&form)) button->click();
+    };
+    auto location = [] {
+        return QStringList{gbFrontera ? "frontera" : "-", gsUbigeo, gsDesUbigeo};
+    };
+    gsUbigeo.clear();
+    gsDesUbigeo.clear();
+    auto direct = newDeclaration(QStringLiteral("022017"), renta::Mype);
+    direct->activateWindow();
+    chooseLocation(*direct);
+    const std::map<QString, QString> want = shownWindow(*direct);
+    const QStringList wantLocation = location();
+    EXPECT_EQ(wantLocation, QStringList({"-", "", ""}));
+    direct.reset();
+    messages.clear();
+    auto form = newDeclaration(QStringLiteral("012001"), renta::Mype);
+    form->activateWindow();
+    EXPECT_EQ(messages.count(), 1);
+    chooseLocation(*form);
+    EXPECT_EQ(location(), QStringList({"frontera", "240101", "TUMBES-TUMBES-TUMBES"}));
+    retypePeriod(*form, QStringLiteral("022017"), false);
+    EXPECT_EQ(shownOtherwise(want, shownWindow(*form)).join(u'\n').toStdString(), "");
+    EXPECT_EQ(location(), wantLocation);
+}
+
 // What a new declaration typed A and then B stores, against the same
 // declaration typed B at once: box 301 typed, where the Ley 27360 answer of
 // 202101 computes boxes 315 and 312; boxes typed into before B (as the
@@ -1956,10 +1998,24 @@ public:
     const QString badPeriod = QStringLiteral("¡El Periodo tributario no es válido!");
 
     // A new declaration of 03/2020 as the report tried it: the regime
-    // clicked, which takes the focus from the period field.
-    std::unique_ptr<Frm619> typedMarch2020() {
+    // clicked, which takes the focus from the period field. `checks`: the
+    // checks of leaving the identification tab and of Grabar are kept.
+    std::unique_ptr<Frm619> typedMarch2020(bool checks = false) {
         giModo = 1;
-        auto form = newDeclaration(QStringLiteral("032020"));
+        std::unique_ptr<Frm619> form;
+        if (checks) {
+            form = open();
+            QComboBox* cmb = form->cmbRuc();
+            const int index = cmb->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+            cmb->setCurrentIndex(index);
+            emit cmb->activated(index);
+            form->mkePeriodo()->setFocus();
+            form->mkePeriodo()->setCursorPosition(0);
+            QTest::keyClicks(form->mkePeriodo(), QStringLiteral("032020"));
+            form->options(form->model().answers.optRenta)[renta::General]->click();
+        } else {
+            form = newDeclaration(QStringLiteral("032020"));
+        }
         form->activateWindow();
         QApplication::processEvents();
         form->options(form->model().answers.optRenta)[renta::General]->setFocus(
@@ -2112,8 +2168,7 @@ TEST_F(PeriodTypingTest, APeriodStillRefusedWhenTheUserStopsIsToldOnce) {
 
 // Leaving the field right after the last key, before the user's pause,
 // settles the period first: Grabar stores the period the field shows, and
-// Tab after a refused period shows the refusal of the key and then that of
-// leaving the field, and nothing later.
+// Tab after a refused period shows the refusal once, and nothing later.
 TEST_F(PeriodTypingTest, LeavingThePeriodRightAfterTypingActsOnWhatItShows) {
     {
         auto form = typedMarch2020();
@@ -2138,14 +2193,73 @@ TEST_F(PeriodTypingTest, LeavingThePeriodRightAfterTypingActsOnWhatItShows) {
         typeFromHome(field, QStringLiteral("131999"));
         QTest::keyClick(field, Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), field);
-        ASSERT_EQ(watch.boxes.size(), 2);
-        for (const TypingWatch::Box& b : watch.boxes) {
-            EXPECT_EQ(b.prompt, badPeriod);
-            EXPECT_EQ(b.field, "13/1999");
-        }
+        ASSERT_EQ(watch.boxes.size(), 1);
+        EXPECT_EQ(watch.boxes[0].prompt, badPeriod);
+        EXPECT_EQ(watch.boxes[0].field, "13/1999");
         EXPECT_EQ(gsPeriodo, "202003");
         userPauses(*form);
-        EXPECT_EQ(watch.boxes.size(), 2);
+        EXPECT_EQ(watch.boxes.size(), 1);
+    }
+}
+
+// One key or click after a refused period gives the period's message
+// once: 03/2020 with General, 13/2020 typed over it (a click into the
+// field selects it) at an ordinary speed, then Tab, a click on Grabar or a
+// click on the Renta tab, at once or after the user stops typing. At once,
+// the message comes once for the key or click; after the pause, once at
+// the pause and once more as the field is left (a refused period is told
+// again when the field is left). Then what the action itself says, with
+// message boxes that let the click through: Grabar's check of the period,
+// the tab's check of the identification. Nothing is saved, the period in
+// force stays 03/2020 and the identification tab stays in front.
+TEST_F(PeriodTypingTest, OneKeyOrClickGivesThePeriodsMessageOnce) {
+    enum class Leave { Tab, Grabar, RentaTab };
+    const QString own = QStringLiteral("¡El Período tributario no es Válido!");
+    const struct {
+        Leave leave;
+        const char* how;
+        bool pause;
+        QStringList told;  // after the keys: at the pause, then at the key or click
+    } cases[] = {
+        {Leave::Tab, "Tab", false, {badPeriod}},
+        {Leave::Tab, "Tab", true, {badPeriod, badPeriod}},
+        {Leave::Grabar, "Grabar", false, {badPeriod, own}},
+        {Leave::Grabar, "Grabar", true, {badPeriod, badPeriod, own}},
+        {Leave::RentaTab, "the Renta tab", false, {badPeriod, own}},
+        {Leave::RentaTab, "the Renta tab", true, {badPeriod, badPeriod, own}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.pause ? " after a pause" : " at once"));
+        auto form = typedMarch2020(true);
+        QLineEdit* field = form->mkePeriodo();
+        TypingWatch watch(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("132020"));
+        if (c.pause) userPauses(*form);
+        EXPECT_EQ(watch.boxes.size(), c.pause ? 1 : 0);
+        switch (c.leave) {
+            case Leave::Tab:
+                QTest::keyClick(field, Qt::Key_Tab);
+                break;
+            case Leave::Grabar:
+                QTest::mouseClick(form->cmdGrabar(), Qt::LeftButton);
+                break;
+            case Leave::RentaTab: {
+                QTabBar* bar = form->tabs1()->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+                break;
+            }
+        }
+        userPauses(*form);
+        QStringList told;
+        for (const TypingWatch::Box& b : watch.boxes) {
+            told << b.prompt;
+            EXPECT_EQ(b.field, "13/2020");
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(gsPeriodo, "202003");
+        EXPECT_EQ(form->tabs1()->currentIndex(), 0);
+        EXPECT_TRUE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CAB")).toInt() == 0);
     }
 }
 
