@@ -382,7 +382,9 @@ void FormLogic::rulesEveryMode() {
         QSet<int> notShown;
         for (int n : kBoxNumbers)
             if (!shownOnSomePage(m_, n)) notShown.insert(n);
-        persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_, notShown);
+        persistence.settleStoredAmounts(
+            toldByNotices_, emptiedByRules_, notShown,
+            [this](const QSet<int>& boxes) { return shownByAnswers(boxes); });
     }
     port_->setHourglass(false);
     s.bFormCargado = true;

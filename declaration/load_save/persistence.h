@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,8 +125,13 @@ public:
     // shows otherwise or the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
+    // A stored amount no page shows is named under the answers where
+    // `shownByAnswers` (asked of the boxes to name) says that answering the
+    // window's questions otherwise would show it, else under the period and
+    // the regime.
     void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules,
-                             const QSet<int>& notShown);
+                             const QSet<int>& notShown,
+                             const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
