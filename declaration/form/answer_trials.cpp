@@ -205,9 +205,10 @@ QSet<int> FormLogic::shownByAnswers(const QSet<int>& boxes) {
     for (const Given& a : first) {
         if (tryAnswers({&a})) break;
         bool all = false;
-        // The answers the first one opened, each after it.
+        // After it, each answer it opened, and its own question answered
+        // again otherwise (a handling need not undo what another did).
         for (const Given& b : offered())
-            if (!offeredFirst(b) && (all = tryAnswers({&a, &b}))) break;
+            if ((!offeredFirst(b) || b.sameQuestion(a)) && (all = tryAnswers({&a, &b}))) break;
         if (all) break;
     }
     return shown;

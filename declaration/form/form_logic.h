@@ -213,9 +213,10 @@ public:
     // Which of `boxes` some page of the window would show had the user
     // answered the window's questions otherwise: each answer the window
     // takes as it stands (an option not chosen, a concept's tick; the
-    // regime aside), and each one such an answer opens after it, is tried
-    // on the form, which is then put back as it was. Nothing of the tries
-    // reaches the window, the messages, the files or the lists.
+    // regime aside), and after it each answer it opened and its own
+    // question answered again otherwise, is tried on the form, which is
+    // then put back as it was. Nothing of the tries reaches the window,
+    // the messages, the files or the lists.
     QSet<int> shownByAnswers(const QSet<int>& boxes);
 
     // Fee-receipt working copies of a saved or sent declaration (bound,

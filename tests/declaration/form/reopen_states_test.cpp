@@ -719,8 +719,11 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
 //   the IVAP's boxes before 04/2004, which has no IVAP question yet;
 // - the withholdings' debt rows 165 and 176, shown by the clients' "Si"
 //   in 06/2002, and hidden by the period before 06/2002; the perceptions'
-//   before 10/2002; the fee receipts' tab from 01/2008; the area of the
-//   special regime's farm (516) in the General regime;
+//   before 10/2002; the fee receipts' tab from 01/2008;
+// - the area of the special regime's farm (516) in the General regime,
+//   but from 01/2013 to 12/2016, when the agrarian cooperative's "Si"
+//   takes the special regime and its "No" after it leaves the special
+//   regime's frames shown;
 // - 336 before 03/2020 and 306 from then on: the debt tab gives their row
 //   to the other; 328 in January and February: a rule of the period.
 TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
@@ -764,7 +767,7 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
           {351, Layout}}},
         {"200602", {{328, Rules}, {336, Layout}, {153, Layout}}},
         {"200801", {{328, Rules}, {320, Layout}, {547, Layout}, {336, Layout}}},
-        {"201512", {{321, Layout}, {336, Layout}, {516, Layout}}},
+        {"201512", {{321, Layout}, {336, Layout}, {516, Answers}}},
         {"201912", {{322, Layout}, {336, Layout}}},
         {"202003", {{306, Layout}, {320, Layout}}},
         {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
@@ -801,6 +804,103 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         }
         EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
         savedAsShownThenSettled(periodo);
+    }
+}
+
+// The answers tried on an opened declaration, to tell which hidden boxes
+// they would show, leave it as it stood: every box (its amount and look),
+// every other control, the answers, the form's flags, the tabs and scroll
+// bars, and the values the questions set for the whole program; nothing
+// is said. Answering "Si" to the rice producer's question shows its boxes
+// in 12/1999; 336, whose row the period gives to 306, no answer shows;
+// rectifying the income tax alone, "No" to the rectification shows the
+// IGV tab; in 12/2015 the agrarian cooperative's "Si", which takes the
+// special regime, and its "No" after it show the special regime's farm
+// area (516), which the General regime hides.
+TEST_F(ReopenTest, TryingTheAnswersLeavesTheFormAsItStood) {
+    const struct {
+        const char* periodo;
+        const char* marks;  // the concepts it rectifies, as box 871 holds them
+        std::set<int> shown, hidden;
+    } cases[] = {
+        {"199912", nullptr, {152, 180, 195}, {336}},
+        {"202405", "01000", {100, 131}, {306}},
+        {"201512", nullptr, {516}, {336}},
+    };
+    auto everything = [this] {
+        QStringList out;
+        for (int n : kBoxNumbers) {
+            const Box& b = model->box(n);
+            out << QStringLiteral("%1 '%2' %3%4%5%6%7")
+                       .arg(n)
+                       .arg(b.text)
+                       .arg(b.enabled)
+                       .arg(b.locked)
+                       .arg(b.visible)
+                       .arg(b.notStored)
+                       .arg(int(b.background));
+        }
+        // A control in its default state looks as one never set.
+        for (const auto& [name, s] : model->controls.states())
+            if (!(s == ControlState{}))
+                out << QStringLiteral("%1 %2%3 '%4' '%5' %6 %7")
+                           .arg(name)
+                           .arg(s.enabled)
+                           .arg(s.visible)
+                           .arg(s.caption, s.text)
+                           .arg(s.left.value_or(-1))
+                           .arg(s.top.value_or(-1));
+        Answers& a = model->answers;
+        QString open;
+        for (const auto& [name, g] : a.groups())
+            for (int i = g->first(); i < g->first() + g->count(); ++i)
+                open += g->enabled(i) ? '1' : '0';
+        for (int k = 0; k < 5; ++k) open += a.chkConcepto.enabled(k) ? '1' : '0';
+        const FormState& s = model->state;
+        out << a.fingerprint() << open << s.sRegimenAnterior
+            << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(s.bModificado)
+                   .arg(s.bFormCargado)
+                   .arg(s.bConvenio)
+                   .arg(s.bRectificaCargada)
+                   .arg(s.bCambioRegimen)
+            << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(logic->tab1())
+                   .arg(logic->tab2())
+                   .arg(logic->hScroll)
+                   .arg(logic->vsValue)
+                   .arg(logic->vsMax)
+            << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9%10%11")
+                   .arg(gyZona)
+                   .arg(gsTasaRer, gsCoefIgv, gsActividad, gsUbigeo)
+                   .arg(gdCoefRenta)
+                   .arg(gbFrontera)
+                   .arg(gbEstGanMarzo)
+                   .arg(gbEstGanJunio)
+                   .arg(gbEstGanAbril)
+                   .arg(gbEstGanJulio);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodo);
+        const QString periodo = QLatin1String(c.periodo);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepareAndSave(periodo);
+        if (c.marks) store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        QSet<int> boxes;
+        for (int n : c.shown) boxes.insert(n);
+        for (int n : c.hidden) boxes.insert(n);
+        for (int n : boxes) ASSERT_FALSE(shownOnSomePage(*model, n)) << n;
+
+        const QStringList before = everything();
+        const QSet<int> shown = logic->shownByAnswers(boxes);
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        for (int n : c.shown) EXPECT_TRUE(shown.contains(n)) << n;
+        for (int n : c.hidden) EXPECT_FALSE(shown.contains(n)) << n;
     }
 }
 

@@ -814,9 +814,10 @@ public:
 // Opened, the declaration names each stored amount the window's pages do
 // not show (at any place of the debt section's scroll bar), and empties
 // it: under the answers exactly when answering the window's questions
-// otherwise shows it (an answer the window offers clicked, or one that
-// answer opens after it), under the rules of the period where one closes
-// it, else under the period and the regime. What the form knows of its
+// otherwise shows it (an answer the window offers clicked, and after it an
+// answer it opened or its own question answered again), under the rules
+// of the period where one closes it, else under the period and the
+// regime. What the form knows of its
 // pages is what the pages show, as opened and after each answer; Grabar
 // stores nothing the pages do not show.
 TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
@@ -881,10 +882,12 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
         f->cmdSalir()->click();
         return then;
     };
+    auto question = [](const QString& name) { return name.section(u'(', 0, 0); };
     for (const QString& first : offered) {
         if (byAnswers.size() == hidden.size()) break;
         for (const QString& second : answered({first}))
-            if (!offered.count(second) && byAnswers.size() < hidden.size())
+            if ((!offered.count(second) || question(second) == question(first)) &&
+                byAnswers.size() < hidden.size())
                 answered({first, second});
     }
 
