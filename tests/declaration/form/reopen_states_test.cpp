@@ -884,10 +884,7 @@ TEST_F(ReopenTest, TryingTheAnswersLeavesTheFormAsItStood) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
         const QString periodo = QLatin1String(c.periodo);
-        insert(QStringLiteral("DELETE FROM CAB"));
-        insert(QStringLiteral("DELETE FROM DET"));
-        prepareAndSave(periodo);
-        if (c.marks) store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        savedWith(periodo, c.marks ? Rows{{"871", c.marks}} : Rows{});
         ASSERT_TRUE(modificar(periodo));
         messages.clear();
         QSet<int> boxes;
