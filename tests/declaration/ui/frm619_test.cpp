@@ -796,9 +796,9 @@ struct HiddenCase {
 class HiddenAmountsTest : public SavedAmountsTest,
                           public ::testing::WithParamInterface<HiddenCase> {
 public:
-    // The boxes of the window that show, as the form knows it before a page
-    // is looked at against what the walk through the pages finds: the
-    // boxes on which they differ.
+    // Which boxes the form knows its pages show before one is looked at,
+    // against what a walk through them shows (into `seen`): the boxes on
+    // which the two differ.
     static QStringList knownOtherwise(Frm619& form, std::map<int, SeenBox>& seen) {
         std::map<int, bool> known;
         for (int n : kBoxNumbers) known[n] = shownOnSomePage(form.model(), n);
@@ -817,9 +817,8 @@ public:
 // otherwise shows it (an answer the window offers clicked, and after it an
 // answer it opened or its own question answered again), under the rules
 // of the period where one closes it, else under the period and the
-// regime. What the form knows of its
-// pages is what the pages show, as opened and after each answer; Grabar
-// stores nothing the pages do not show.
+// regime. What the form knows of its pages is what they show, as opened and
+// after each answer; Grabar stores nothing the pages do not show.
 TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
     const HiddenCase c = GetParam();
     const QString periodo = periodOf(c.mask);
@@ -866,7 +865,9 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
 
     // The hidden boxes the window shows once answered otherwise.
     std::set<int> byAnswers;
-    auto answered = [&](const std::vector<QString>& given) {
+    // The answers given in turn on the declaration as opened; the answers
+    // the window offers then, after a first one.
+    auto tryAnswers = [&](const std::vector<QString>& given) {
         messages.clear();
         auto f = reopen(periodo);
         for (const QString& g : given) giveAnswer(*f, g);
@@ -876,7 +877,7 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
                            QStringList(given.begin(), given.end()).join(u'+');
         for (int n : hidden)
             if (s[n].shown) byAnswers.insert(n);
-        const std::set<QString> then = answersOffered(*f);
+        const std::set<QString> then = given.size() == 1 ? answersOffered(*f) : std::set<QString>{};
         messages.clear();
         f->model().state.bModificado = false;
         f->cmdSalir()->click();
@@ -885,10 +886,10 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
     auto question = [](const QString& name) { return name.section(u'(', 0, 0); };
     for (const QString& first : offered) {
         if (byAnswers.size() == hidden.size()) break;
-        for (const QString& second : answered({first}))
+        for (const QString& second : tryAnswers({first}))
             if ((!offered.count(second) || question(second) == question(first)) &&
                 byAnswers.size() < hidden.size())
-                answered({first, second});
+                tryAnswers({first, second});
     }
 
     // Grabar after a look at every page stores none of them.
