@@ -68,10 +68,10 @@ const std::vector<BoxPlace>& boxPlaces();
 BoxPlace placeOf(int n);
 // The frame that holds a frame of the debt section ("" for any other).
 QString parentFrame(const QString& frame);
-// Whether a page of the window shows box n as the form stands: its tab can
-// be brought to the front, and the box and every frame around it show once
-// it is (as entering the tab lays them out; in the debt section, at some
-// place of its scroll bar).
+// Whether a page of the window shows box n as the form stands: its tab (and
+// on the IGV tab its sub-tab) can be brought to the front, and the box and
+// every frame around it show once it is (as entering the tab lays them out;
+// in the debt section, at some place of its scroll bar).
 bool shownOnSomePage(const DeclarationModel& m, int n);
 
 // What the load, the save and Salir ask of the persistence (filled when
