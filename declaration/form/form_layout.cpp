@@ -124,9 +124,14 @@ const std::vector<DebtCaption>& debtCaptions() {
 const std::vector<BoxPlace>& boxPlaces() {
     static const std::vector<BoxPlace> places = [] {
         std::vector<BoxPlace> p;
-        auto add = [&p](std::initializer_list<int> boxes, int tab, const char* frame) {
-            for (int n : boxes) p.push_back({n, tab, frame});
+        auto add = [&p](std::initializer_list<int> boxes, int tab, const char* frame,
+                        int subTab = -1) {
+            for (int n : boxes) p.push_back({n, tab, frame, subTab});
         };
+        // The purchases, on the IGV tab's "Compras".
+        add({107, 108, 110, 111, 113, 114, 115, 116, 117, 119, 120,
+             122, 152, 153, 169, 172, 173, 174, 175, 178, 182},
+            1, nullptr, 2);
         add({132, 180, 181}, 1, "frmArroz");
         add({190, 191, 192, 193}, 1, "fraVentasArroz");
         add({340, 341}, 1, "fraIvapVentas");
@@ -1056,6 +1061,10 @@ bool shownOnSomePage(const DeclarationModel& m, int n) {
     if (place.tab < 0) return false;
     const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
     if (!page.enabled || !page.visible) return false;
+    if (place.subTab >= 0) {
+        const ControlState& sub = m.controls.get(tabName("SSTab2", place.subTab));
+        if (!sub.enabled || !sub.visible) return false;
+    }
     // The tax concepts' columns of the debt section that some place of its
     // scroll bar shows.
     QStringList columns;

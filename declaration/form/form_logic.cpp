@@ -398,7 +398,9 @@ void FormLogic::rulesEveryMode() {
         QSet<int> notShown;
         for (int n : kBoxNumbers)
             if (!shownOnSomePage(m_, n)) notShown.insert(n);
-        persistence.settleStoredAmounts(toldByNotices_, emptiedByRules_, notShown);
+        persistence.settleStoredAmounts(
+            toldByNotices_, emptiedByRules_, notShown,
+            [this](const QSet<int>& boxes) { return shownByAnswers(boxes); });
     }
     // The rules of the period compute box 301's chain in every open mode:
     // the view of a sent declaration shows the payment on account it sent.

@@ -52,13 +52,15 @@ const std::vector<DebtFrame>& debtFrames();
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
 // A box outside the debt section as the window places it: the tab of
-// SSTab1 whose page holds it (-1: no page) and the frame around it
-// (nullptr: the page itself). The boxes of the IGV tab's sales and
-// purchases outside a frame are not listed.
+// SSTab1 whose page holds it (-1: no page), the frame around it (nullptr:
+// the page itself) and, on the IGV tab, the tab of SSTab2 that holds it
+// (-1: none). The boxes of the IGV tab's sales outside a frame are not
+// listed.
 struct BoxPlace {
     int box;
     int tab;
     const char* frame;
+    int subTab = -1;
 };
 const std::vector<BoxPlace>& boxPlaces();
 // Where the window places box n: the debt section's boxes on tab 7 in
@@ -66,10 +68,10 @@ const std::vector<BoxPlace>& boxPlaces();
 BoxPlace placeOf(int n);
 // The frame that holds a frame of the debt section ("" for any other).
 QString parentFrame(const QString& frame);
-// Whether a page of the window shows box n as the form stands: its tab can
-// be brought to the front, and the box and every frame around it show once
-// it is (as entering the tab lays them out; in the debt section, at some
-// place of its scroll bar).
+// Whether a page of the window shows box n as the form stands: its tab (and
+// on the IGV tab its sub-tab) can be brought to the front, and the box and
+// every frame around it show once it is (as entering the tab lays them out;
+// in the debt section, at some place of its scroll bar).
 bool shownOnSomePage(const DeclarationModel& m, int n);
 
 // What the load, the save and Salir ask of the persistence (filled when
@@ -97,10 +99,12 @@ struct PersistenceCalls {
     std::function<void()> computeAgainAfterAnswers;
     // The end of a saved declaration's load
     // (DeclarationStore::settleStoredAmounts): the boxes a notice of the
-    // load named already, those its rules of the period emptied, and those
-    // no page of the window shows.
+    // load named already, those its rules of the period emptied, those no
+    // page of the window shows, and which of some boxes answering the
+    // window's questions otherwise would show (FormLogic::shownByAnswers).
     std::function<void(const QSet<int>& toldByNotices, const QSet<int>& emptiedByRules,
-                       const QSet<int>& notShown)>
+                       const QSet<int>& notShown,
+                       const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers)>
         settleStoredAmounts;
     // The payment on account (box 302) as the declaration's row holds it,
     // for the view of a sent declaration
@@ -213,6 +217,15 @@ public:
 
     // Fills the form-window entries of model.hooks with these procedures.
     void installHooks();
+
+    // Which of `boxes` some page of the window would show had the user
+    // answered the window's questions otherwise: each answer the window
+    // takes as it stands (an option not chosen, a concept's tick; the
+    // regime aside), and after it each answer it opened and its own
+    // question answered again otherwise, is tried on the form, which is
+    // then put back as it was. Nothing of the tries reaches the window,
+    // the messages, the files or the lists.
+    QSet<int> shownByAnswers(const QSet<int>& boxes);
 
     // Fee-receipt working copies of a saved or sent declaration (bound,
     // set-based); the number of issuers copied.

@@ -37,10 +37,11 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };
         p.replayAnswers = [s] { s->replayAnswers(); };
         p.computeAgainAfterAnswers = [s] { s->computeAgainAfterAnswers(); };
-        p.settleStoredAmounts = [s](const QSet<int>& told, const QSet<int>& byRules,
-                                    const QSet<int>& notShown) {
-            s->settleStoredAmounts(told, byRules, notShown);
-        };
+        p.settleStoredAmounts =
+            [s](const QSet<int>& told, const QSet<int>& byRules, const QSet<int>& notShown,
+                const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers) {
+                s->settleStoredAmounts(told, byRules, notShown, shownByAnswers);
+            };
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
     }
     return parts;

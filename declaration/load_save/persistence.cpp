@@ -45,12 +45,6 @@ QString box3(int box) {
     return QStringLiteral("%1").arg(box, 3, 10, QLatin1Char('0'));
 }
 
-// The boxes of the income-tax debt that share a row, of which the period's
-// layout shows one: 318 or 328, 306 or 336.
-bool sharesItsRow(int box) {
-    return box == 318 || box == 328 || box == 306 || box == 336;
-}
-
 QString yes(const OptionGroup& g) {
     return g.is(Si) ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -631,10 +625,23 @@ void DeclarationStore::showPaymentAsStored() {
 // removed, and the boxes computed from it follow. The user is told which
 // stored amounts change and why before the form shows; the rows stay
 // until the declaration is saved.
-void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
-                                           const QSet<int>& emptiedByRules,
-                                           const QSet<int>& notShown) {
+void DeclarationStore::settleStoredAmounts(
+    const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules, const QSet<int>& notShown,
+    const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers) {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
+    QSet<int> byRules = emptiedByRules;
+    byRules += droppedAtRead_;
+    // The stored amounts no page shows and no rule of the period empties:
+    // named under the answers where answering the window's questions
+    // otherwise would show them, else under the period and the regime.
+    QSet<int> unseenStored;
+    for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it)
+        if (notShown.contains(it.key()) && !byRules.contains(it.key()) &&
+            !toldElsewhere.contains(it.key()) && !passedOver_.contains(it.key()) &&
+            amount(*it) != 0)
+            unseenStored.insert(it.key());
+    const QSet<int> answersShow =
+        shownByAnswers && !unseenStored.isEmpty() ? shownByAnswers(unseenStored) : QSet<int>{};
     // The boxes no page shows are emptied where the save would keep them
     // or an amount was stored; what emptying one computes into another goes
     // too.
@@ -659,8 +666,6 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);
 
-    QSet<int> byRules = emptiedByRules;
-    byRules += droppedAtRead_;
     auto shownAs = [this](int n, const QString& value) {
         return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
                                     : model_.formaText(n, value);
@@ -679,13 +684,12 @@ void DeclarationStore::settleStoredAmounts(const QSet<int>& toldElsewhere,
         const bool kept = model_.saveStores(n);
         if (notShown.contains(n)) {
             // Emptied above, and named by what keeps it from the pages: a
-            // rule of the period, an answer, or the layout of the period
-            // and the regime (a box whose row the period gives to another
-            // one, whatever an answer's handling emptied on the way).
+            // rule of the period, the answers, or the layout of the period
+            // and the regime.
             if (amount(*it) == 0) continue;
             if (byRules.contains(n))
                 byPeriod << named;
-            else if (emptiedByAnswers_.contains(n) && !sharesItsRow(n))
+            else if (answersShow.contains(n))
                 byAnswers << named;
             else
                 unused << named;

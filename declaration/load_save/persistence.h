@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,8 +125,13 @@ public:
     // the save will not keep, by its cause. Boxes in
     // `toldElsewhere` were named by a notice of their own; those in
     // `emptiedByRules` are the ones the load's rules of the period empty.
+    // A stored amount no page shows is named under the answers where
+    // `shownByAnswers` (asked of the boxes to name) says that answering the
+    // window's questions otherwise would show it, else under the period and
+    // the regime.
     void settleStoredAmounts(const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules,
-                             const QSet<int>& notShown);
+                             const QSet<int>& notShown,
+                             const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers);
     // Box 302, the payment on account, as the declaration's row holds it
     // (empty without one); in a saved declaration it follows box 312 or 331,
     // whichever the row shows it took, where the opening gave that box

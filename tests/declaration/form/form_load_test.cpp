@@ -1007,15 +1007,27 @@ TEST_F(RetypedPeriodTest, ARetypedPeriodShowsThatPeriodsWindow) {
 // before them and B typed over it (or into the emptied field) after them,
 // the field left or not, give the window of B typed at once with the same
 // steps, each given where the window lets a user give it: its answers,
-// open tabs and questions, boxes and location. An answer refused by B is
-// told once, and only for B. Among the steps, answers a shorter record of
+// open tabs and questions, boxes and location. Given in B typed at once,
+// the steps say what their questions say (a rectification reminds the user
+// to rectify the debt boxes too); given again by the retyped period they
+// say nothing, but an answer refused by B is told once, and only for B.
+// Among the steps, answers a shorter record of
 // them would lose: an option clicked again (the regime's note on box 380
 // follows the Ley 27360 answer the click before set), an option clicked
 // again with an answer it opened between, and a regime clicked in turn
 // with another whose first round leaves another window than the next.
 TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
     using A = Answers;
+    const QString none;
     const QString refusedMype = QStringLiteral("El período tributario no es válido ");
+    const QString rectifies = QStringLiteral(
+        "Recuerde que solo debe consignar información en todas las casillas asociadas a los "
+        "tributos que esta rectificando, inclusive en las de determinación de la deuda");
+    // Asked at each click on another regime while a worker is registered;
+    // the default answer keeps the regime.
+    const QString workersAsked = QStringLiteral(
+        "Ya Existen trabajadores Registrados. Si cambia de regimén se borrará esta información. "
+        "¿Esta seguro de cambiar de regimén?");
     const Given especial = click(&A::optRenta, renta::Especial);
     const Given general = click(&A::optRenta, renta::General);
     const struct {
@@ -1023,7 +1035,8 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
         const char* from;
         const char* to;
         std::vector<Given> steps;
-        QString told;         // the message B's window gives (none: "")
+        QString atOnce;       // what the steps say in B typed at once (none: "")
+        QString told;         // what B's window says when the period is retyped
         const char* via;      // a period typed between A and B
         bool worker = false;  // a worker registered on the fee-receipts tab
     } cases[] = {
@@ -1031,78 +1044,112 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
          "052004",
          "062004",
          {click(&A::OptRectifica, Si), tick(0), click(&A::optClientes, Si),
-          click(&A::optProveedor, Si)}},
+          click(&A::optProveedor, Si)},
+         rectifies,
+         none},
         {"an answer between two regime clicks",
          "052024",
          "062024",
          {click(&A::optRenta, renta::General), click(&A::optExonerado, Si),
-          click(&A::optRenta, renta::Mype)}},
+          click(&A::optRenta, renta::Mype)},
+         none,
+         none},
         {"a tick taken back after the answer it opened",
          "052004",
          "062004",
          {click(&A::OptRectifica, Si), tick(0), click(&A::optClientes, Si), tick(1),
-          tick(0, false)}},
+          tick(0, false)},
+         rectifies,
+         none},
         {"Amazonía with a location",
          "052004",
          "062004",
-         {click(&A::optRenta, renta::Amazonia), location("160101")}},
+         {click(&A::optRenta, renta::Amazonia), location("160101")},
+         none,
+         none},
         {"Frontera with a location",
          "062005",
          "012008",
-         {click(&A::optRenta, renta::Frontera), location("230101")}},
+         {click(&A::optRenta, renta::Frontera), location("230101")},
+         none,
+         none},
         {"a location the period excludes from box 172",
          "012021",
          "032011",
-         {click(&A::optRenta, renta::Amazonia), location("010101")}},
+         {click(&A::optRenta, renta::Amazonia), location("010101")},
+         none,
+         none},
         {"a location dropped by the regime",
          "012021",
          "122024",
          {click(&A::optRenta, renta::Amazonia), location("160101"),
-          click(&A::optRenta, renta::General)}},
+          click(&A::optRenta, renta::General)},
+         none,
+         none},
         {"a regime the period refuses",
          "032020",
          "082010",
          {click(&A::optRenta, renta::Mype)},
+         refusedMype,
          refusedMype},
         {"a refused regime given again by a later period",
          "032020",
          "052024",
          {click(&A::optRenta, renta::Mype)},
-         {},
+         none,
+         none,
          "082010"},
         {"an answer changed back",
          "052004",
          "062004",
          {click(&A::OptRectifica, Si), tick(0), click(&A::OptRectifica, No),
           click(&A::optClientes, Si), click(&A::optRenta, renta::Especial),
-          click(&A::optRenta, renta::General)}},
+          click(&A::optRenta, renta::General)},
+         rectifies,
+         none},
         {"the rice answer the period sets back",
          "092000",
          "102000",
-         {click(&A::optRenta, renta::General), click(&A::optArroz, Si)}},
+         {click(&A::optRenta, renta::General), click(&A::optArroz, Si)},
+         none,
+         none},
         {"a frontier location chosen where no regime closes it, MYPE refused",
          "012001",
          "022017",
-         {click(&A::optRenta, renta::Mype), location("240101")}},
+         {click(&A::optRenta, renta::Mype), location("240101")},
+         none,
+         none},
         {"a frontier location, then General",
          "012001",
          "022017",
-         {click(&A::optRenta, renta::Mype), location("230101"), general}},
+         {click(&A::optRenta, renta::Mype), location("230101"), general},
+         none,
+         none},
         {"a frontier location, the agreement refused, then General",
          "052004",
          "052024",
-         {click(&A::optRenta, renta::Convenio), location("230101"), general}},
-        {"General clicked again after Especial", "052015", "062015", {especial, general, general}},
+         {click(&A::optRenta, renta::Convenio), location("230101"), general},
+         none,
+         none},
+        {"General clicked again after Especial",
+         "052015",
+         "062015",
+         {especial, general, general},
+         none,
+         none},
         {"General clicked again with the answer it opened between",
          "052024",
          "062024",
-         {general, click(&A::optExonerado, Si), general}},
+         {general, click(&A::optExonerado, Si), general},
+         none,
+         none},
         {"Especial refused in turn with General: the first round unlike the next",
          "052015",
          "062015",
          {click(&A::optRenta, renta::Convenio), especial, general, especial, general, especial,
           general, especial, general},
-         {},
+         QStringList(4, workersAsked).join(u'|'),
+         none,
          nullptr,
          true},
     };
@@ -1125,7 +1172,7 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
         typePeriodKeys(QString::fromLatin1(c.to), false, true);
         messages.clear();
         for (const Given& g : c.steps) give(g);
-        EXPECT_TRUE(told().contains(c.told));
+        EXPECT_EQ(told(), c.atOnce);
         typeAmount(100, QStringLiteral("100000"));
         const Window direct = window();
         for (bool over : {true, false}) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
@@ -83,6 +84,44 @@ public:
         port.logic = logic.get();
         parts = installFormParts(*model, db(), logic.get());
         logic->closeForm = [this] { logic->Form_Unload(); };
+        logic->optionTakesClick = [this](const OptionGroup& g, int i) { return takesClick(g, i); };
+    }
+
+    // Whether the window would let a user click the option, as the window
+    // tells the form: the option open, and the frame of its question and
+    // the tab that holds it shown and open.
+    bool takesClick(const OptionGroup& g, int i) const {
+        static const std::vector<std::tuple<OptionGroup Answers::*, const char*, int>> questions = {
+            {&Answers::OptRectifica, "Frame17", 0},
+            {&Answers::optRenta, "Frame19", 0},
+            {&Answers::optDl885, "Frame20", 0},
+            {&Answers::optGra, "frame9", 0},
+            {&Answers::optArroz, "fraProductorArroz", 0},
+            {&Answers::optAdqArroz, "Frame16", 0},
+            {&Answers::optClientes, "fraCliente", 0},
+            {&Answers::optProveedor, "fraProveedor", 0},
+            {&Answers::optTercera, "fraTercera", 0},
+            {&Answers::optExonerado, "FraExonerado", 0},
+            {&Answers::optIvap, "fraIvap", 0},
+            {&Answers::optIev, "fraVentasIev", 0},
+            {&Answers::optLiq, "fraLiquidaciones", 0},
+            {&Answers::optCopAgra, "fracopagra", 0},
+            {&Answers::OptConv, "frmEstGanPer", 2},
+            {&Answers::optAct, "fraSum1", 2},
+            {&Answers::optSum, "fraSumQ", 2},
+            {&Answers::OptLimite, "fraLimites", 2},
+            {&Answers::OptResSusRenta, "frmResolucion", 2},
+            {&Answers::optcoef, "fracoef", 2},
+            {&Answers::optSusPag, "frasuspen", 2},
+            {&Answers::optIgvJusto, "frmIgvJusto", 2},
+            {&Answers::Opt_A, "Frame99", 2}};
+        if (!g.enabled(i)) return false;
+        for (const auto& [group, frame, tab] : questions) {
+            if (&(model->answers.*group) != &g) continue;
+            const ControlState& f = model->controls.get(QLatin1String(frame));
+            return f.visible && f.enabled && model->controls.get(tabName("SSTab1", tab)).enabled;
+        }
+        return true;
     }
 
     Screen screen() const {
@@ -667,40 +706,29 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
     }
 }
 
-// The paragraph of the opening's message that names each box.
-enum class Cause { Answers, Rules, Layout, Computed };
-std::map<int, Cause> causesNamed(const QString& prompt) {
-    static const QRegularExpression casilla(QStringLiteral("^Casilla (\\d+):"));
-    std::map<int, Cause> named;
-    Cause cause = Cause::Computed;
-    for (const QString& line : prompt.split(u'\n')) {
-        if (line.startsWith(QStringLiteral("Las respuestas")))
-            cause = Cause::Answers;
-        else if (line.startsWith(QStringLiteral("Las reglas del período")))
-            cause = Cause::Rules;
-        else if (line.startsWith(QStringLiteral("El período o el régimen")))
-            cause = Cause::Layout;
-        else if (line.startsWith(QStringLiteral("Al abrir")) ||
-                 line.startsWith(QStringLiteral("Con esos cambios")))
-            cause = Cause::Computed;
-        else if (const auto m = casilla.match(line); m.hasMatch())
-            named[m.captured(1).toInt()] = cause;
-    }
-    return named;
-}
-
 // Saved General declarations with an amount in every amount box of the form
 // (its own number; the rates 173, 315 and 380 aside), in periods on both
 // sides of the dates the pages change: every stored amount that no page of
 // the opened form shows (its tab, frame or row not shown, at any place of
 // the debt section's scroll bar) is emptied and named under its cause: the
-// answers that hide it, a rule of the period, or the layout of the period
-// and the regime. Grabar stores what the pages show and the declaration
-// settles. The causes of some boxes, by period:
-// - the rice producer's boxes, hidden by the answers "No" in 12/1999 and by
-//   the period from 01/2001; the perceptions' and withholdings' debt rows
-//   before 10/2002; the fee receipts' tab from 01/2008; the area of the
-//   special regime's farm (516) in the General regime;
+// answers, where answering the window's questions otherwise would show it,
+// a rule of the period, or else the layout of the period and the regime.
+// Grabar stores what the pages show and the declaration settles. The
+// causes of some boxes, by period:
+// - the rice producer's boxes, shown by its "Si" in 12/1999; in 02/1999
+//   the period has no rice producers' IGV to answer "Si" to, and from
+//   11/2000 the period hides the rice questions (132, in the rice frame
+//   of the sales, from 11/2000, the rice purchases 174 and 175 from
+//   01/2001);
+// - the IEV's tax 191, shown by the IEV's "Si" from 11/2000 to 04/2001;
+//   the IVAP's boxes before 04/2004, which has no IVAP question yet;
+// - the withholdings' debt rows 165 and 176, shown by the clients' "Si"
+//   in 06/2002, and hidden by the period before 06/2002; the perceptions'
+//   before 10/2002; the fee receipts' tab from 01/2008;
+// - the area of the special regime's farm (516) in the General regime,
+//   but from 01/2013 to 12/2016, when the agrarian cooperative's "Si"
+//   takes the special regime and its "No" after it leaves the special
+//   regime's frames shown;
 // - 336 before 03/2020 and 306 from then on: the debt tab gives their row
 //   to the other; 328 in January and February: a rule of the period.
 TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
@@ -709,6 +737,7 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         const char* periodo;
         std::map<int, Cause> causes;
     } cases[] = {
+        {"199902", {{152, Layout}, {180, Layout}, {195, Layout}}},
         {"199912",
          {{152, Answers},
           {180, Answers},
@@ -718,6 +747,7 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
           {190, Layout},
           {336, Layout},
           {516, Layout}}},
+        {"200011", {{132, Layout}, {191, Answers}, {340, Layout}, {353, Layout}}},
         {"200101",
          {{152, Layout},
           {180, Layout},
@@ -725,11 +755,24 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
           {164, Layout},
           {176, Layout},
           {336, Layout},
-          {516, Layout}}},
-        {"200307", {{180, Layout}, {190, Layout}, {199, Layout}, {336, Layout}}},
+          {516, Layout},
+          {132, Layout},
+          {174, Layout},
+          {175, Layout},
+          {191, Answers}}},
+        {"200206", {{165, Answers}, {176, Answers}, {164, Layout}, {168, Layout}}},
+        {"200307",
+         {{180, Layout},
+          {190, Layout},
+          {199, Layout},
+          {336, Layout},
+          {341, Layout},
+          {345, Layout},
+          {347, Layout},
+          {351, Layout}}},
         {"200602", {{328, Rules}, {336, Layout}, {153, Layout}}},
         {"200801", {{328, Rules}, {320, Layout}, {547, Layout}, {336, Layout}}},
-        {"201512", {{321, Layout}, {336, Layout}, {516, Layout}}},
+        {"201512", {{321, Layout}, {336, Layout}, {516, Answers}}},
         {"201912", {{322, Layout}, {336, Layout}}},
         {"202003", {{306, Layout}, {320, Layout}}},
         {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
@@ -766,6 +809,100 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         }
         EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
         savedAsShownThenSettled(periodo);
+    }
+}
+
+// The answers tried on an opened declaration, to tell which hidden boxes
+// they would show, leave it as it stood: every box (its amount and look),
+// every other control, the answers, the form's flags, the tabs and scroll
+// bars, and the values the questions set for the whole program; nothing
+// is said. Answering "Si" to the rice producer's question shows its boxes
+// in 12/1999; 336, whose row the period gives to 306, no answer shows;
+// rectifying the income tax alone, "No" to the rectification shows the
+// IGV tab; in 12/2015 the agrarian cooperative's "Si", which takes the
+// special regime, and its "No" after it show the special regime's farm
+// area (516), which the General regime hides.
+TEST_F(ReopenTest, TryingTheAnswersLeavesTheFormAsItStood) {
+    const struct {
+        const char* periodo;
+        const char* marks;  // the concepts it rectifies, as box 871 holds them
+        std::set<int> shown, hidden;
+    } cases[] = {
+        {"199912", nullptr, {152, 180, 195}, {336}},
+        {"202405", "01000", {100, 131}, {306}},
+        {"201512", nullptr, {516}, {336}},
+    };
+    auto everything = [this] {
+        QStringList out;
+        for (int n : kBoxNumbers) {
+            const Box& b = model->box(n);
+            out << QStringLiteral("%1 '%2' %3%4%5%6%7")
+                       .arg(n)
+                       .arg(b.text)
+                       .arg(b.enabled)
+                       .arg(b.locked)
+                       .arg(b.visible)
+                       .arg(b.notStored)
+                       .arg(int(b.background));
+        }
+        // A control in its default state looks as one never set.
+        for (const auto& [name, s] : model->controls.states())
+            if (!(s == ControlState{}))
+                out << QStringLiteral("%1 %2%3 '%4' '%5' %6 %7")
+                           .arg(name)
+                           .arg(s.enabled)
+                           .arg(s.visible)
+                           .arg(s.caption, s.text)
+                           .arg(s.left.value_or(-1))
+                           .arg(s.top.value_or(-1));
+        Answers& a = model->answers;
+        QString open;
+        for (const auto& [name, g] : a.groups())
+            for (int i = g->first(); i < g->first() + g->count(); ++i)
+                open += g->enabled(i) ? '1' : '0';
+        for (int k = 0; k < 5; ++k) open += a.chkConcepto.enabled(k) ? '1' : '0';
+        const FormState& s = model->state;
+        out << a.fingerprint() << open << s.sRegimenAnterior
+            << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(s.bModificado)
+                   .arg(s.bFormCargado)
+                   .arg(s.bConvenio)
+                   .arg(s.bRectificaCargada)
+                   .arg(s.bCambioRegimen)
+            << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(logic->tab1())
+                   .arg(logic->tab2())
+                   .arg(logic->hScroll)
+                   .arg(logic->vsValue)
+                   .arg(logic->vsMax)
+            << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9%10%11")
+                   .arg(gyZona)
+                   .arg(gsTasaRer, gsCoefIgv, gsActividad, gsUbigeo)
+                   .arg(gdCoefRenta)
+                   .arg(gbFrontera)
+                   .arg(gbEstGanMarzo)
+                   .arg(gbEstGanJunio)
+                   .arg(gbEstGanAbril)
+                   .arg(gbEstGanJulio);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodo);
+        const QString periodo = QLatin1String(c.periodo);
+        savedWith(periodo, c.marks ? Rows{{"871", c.marks}} : Rows{});
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        QSet<int> boxes;
+        for (int n : c.shown) boxes.insert(n);
+        for (int n : c.hidden) boxes.insert(n);
+        for (int n : boxes) ASSERT_FALSE(shownOnSomePage(*model, n)) << n;
+
+        const QStringList before = everything();
+        const QSet<int> shown = logic->shownByAnswers(boxes);
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        for (int n : c.shown) EXPECT_TRUE(shown.contains(n)) << n;
+        for (int n : c.hidden) EXPECT_FALSE(shown.contains(n)) << n;
     }
 }
 

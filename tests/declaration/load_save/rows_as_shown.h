@@ -3,6 +3,7 @@
 // them, against the box rows Grabar stored.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -66,7 +67,8 @@ inline std::string storedOtherwiseThanShown(const std::map<QString, QString>& sh
 // to them: each tab that can be brought to the front is (its handler
 // lays it out), from the debt section, at each place of its scroll bar,
 // back to the IGV tab; a box shows where it, and every frame the window
-// puts around it, is visible. The boxes and the other controls are then
+// puts around it, is visible, and the IGV tab's sub-tab that holds it is
+// open. The boxes and the other controls are then
 // put back as they stood (a tab's handler may compute), so the texts are
 // those the form shows as it stands.
 inline std::map<int, QString> shownOnThePages(FormLogic& logic) {
@@ -76,6 +78,8 @@ inline std::map<int, QString> shownOnThePages(FormLogic& logic) {
     auto visible = [&m, &logic](int n) {
         const BoxPlace place = placeOf(n);
         if (place.tab != logic.tab1() || !m.box(n).visible) return false;
+        if (place.subTab >= 0 && !m.controls.get(tabName("SSTab2", place.subTab)).enabled)
+            return false;
         for (QString f = place.frame ? QLatin1String(place.frame) : QString(); !f.isEmpty();
              f = parentFrame(f))
             if (!m.controls.get(f).visible) return false;
@@ -105,6 +109,28 @@ inline std::map<int, QString> shownOnThePages(FormLogic& logic) {
     std::map<int, QString> shown;
     for (const auto& [n, yes] : seen) shown[n] = m.text(n);
     return shown;
+}
+
+// The paragraph of the opening's message that names each box.
+enum class Cause { Answers, Rules, Layout, Computed };
+inline std::map<int, Cause> causesNamed(const QString& prompt) {
+    static const QRegularExpression casilla(QStringLiteral("^Casilla (\\d+):"));
+    std::map<int, Cause> named;
+    Cause cause = Cause::Computed;
+    for (const QString& line : prompt.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Las respuestas")))
+            cause = Cause::Answers;
+        else if (line.startsWith(QStringLiteral("Las reglas del período")))
+            cause = Cause::Rules;
+        else if (line.startsWith(QStringLiteral("El período o el régimen")))
+            cause = Cause::Layout;
+        else if (line.startsWith(QStringLiteral("Al abrir")) ||
+                 line.startsWith(QStringLiteral("Con esos cambios")))
+            cause = Cause::Computed;
+        else if (const auto m = casilla.match(line); m.hasMatch())
+            named[m.captured(1).toInt()] = cause;
+    }
+    return named;
 }
 
 }  // namespace declaration::testing

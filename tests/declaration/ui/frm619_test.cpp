@@ -349,6 +349,16 @@ private:
 // The boxes a save would store, shown against the rows it stored.
 class SavedAmountsTest : public Frm619Test {
 public:
+    // The rectification lists, as the program's start-up fills them, while
+    // it lives.
+    struct RectificationLists {
+        RectificationLists() { CargarCasillasRecti(); }
+        ~RectificationLists() {
+            for (auto& kind : gaCasRecti)
+                for (QStringList& list : kind) list.clear();
+        }
+    };
+
     // Modificar on the demo taxpayer's declaration of the period.
     std::unique_ptr<Frm619> reopen(const QString& periodo) {
         giModo = 2;
@@ -367,6 +377,27 @@ public:
 
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+    }
+
+    // A new declaration of the period and regime, its questions answered as
+    // a user does before typing the amounts.
+    std::unique_ptr<Frm619> answered(const char* mask, int regime, int igv) {
+        const QString periodo = periodOf(mask);
+        auto form = newDeclaration(QLatin1String(mask), regime);
+        form->activateWindow();
+        Answers& a = form->model().answers;
+        if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
+        if (regime == renta::Mype) answer(*form, a.OptLimite, No);
+        // The IGV questions are left at the "No" the form starts with, or
+        // every one the period asks answered "Si", the three voucher lists
+        // among them (left empty: their boxes show the lists' totals).
+        if (igv == Si)
+            for (OptionGroup* g : {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev,
+                                   &a.optLiq, &a.optClientes, &a.optProveedor, &a.optTercera}) {
+                QRadioButton* si = form->options(*g)[Si];
+                if (si->isVisible() && si->isEnabled()) si->click();
+            }
+        return form;
     }
 
     // Every box that takes typing typed (its amount shifted by `shift`),
@@ -411,22 +442,7 @@ public:
     // answered as a user does before typing the amounts.
     std::unique_ptr<Frm619> prepared() {
         const auto [mask, regime, igv] = GetParam();
-        const QString periodo = periodOf(mask);
-        auto form = newDeclaration(QLatin1String(mask), regime);
-        form->activateWindow();
-        Answers& a = form->model().answers;
-        if (periodo < QLatin1String("202101")) answer(*form, a.optDl885, No);
-        if (regime == renta::Mype) answer(*form, a.OptLimite, No);
-        // The IGV questions are left at the "No" the form starts with, or
-        // every one the period asks answered "Si", the three voucher lists
-        // among them (left empty: their boxes show the lists' totals).
-        if (igv == Si)
-            for (OptionGroup* g : {&a.optGra, &a.optArroz, &a.optAdqArroz, &a.optIvap, &a.optIev,
-                                   &a.optLiq, &a.optClientes, &a.optProveedor, &a.optTercera}) {
-                QRadioButton* si = form->options(*g)[Si];
-                if (si->isVisible() && si->isEnabled()) si->click();
-            }
-        return form;
+        return answered(mask, regime, igv);
     }
 
     // What the second save changed of the rows of the first, as
@@ -602,14 +618,7 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
 // that takes typing keeps what it shows, and the boxes the case names,
 // which no save would keep there, take no typing.
 TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
-    // The rectification lists, as the program's start-up fills them.
-    CargarCasillasRecti();
-    struct Lists {
-        ~Lists() {
-            for (auto& kind : gaCasRecti)
-                for (QStringList& list : kind) list.clear();
-        }
-    } emptiedAfter;
+    const RectificationLists lists;
     const struct {
         const char* mask;
         int regime;
@@ -718,6 +727,241 @@ std::vector<std::tuple<const char*, int, int>> walkCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, ReopenWalkTest, ::testing::ValuesIn(walkCases()), roundTripName);
+
+// ---- Each amount the window cannot show is named under what hides it ------------------
+
+// The tab of SSTab1 whose page holds a widget (-1: none).
+int tabOf(Frm619& form, QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (const int tab = form.tabs1()->indexOf(w); tab >= 0) return tab;
+    return -1;
+}
+
+// The buttons a user answers the window's questions with: each option of a
+// question (the regime's aside: the regime has a paragraph of its own) and
+// each concept's tick box.
+std::vector<QAbstractButton*> answerButtons(Frm619& form) {
+    std::vector<QAbstractButton*> buttons;
+    Answers& a = form.model().answers;
+    for (const auto& [array, group] : a.groups()) {
+        if (group == &a.optRenta) continue;
+        for (QRadioButton* r : form.options(*group))
+            if (r) buttons.push_back(r);
+    }
+    for (int i = 0; i < 5; ++i)
+        buttons.push_back(
+            qobject_cast<QAbstractButton*>(form.control(controlName("chkConcepto", i))));
+    return buttons;
+}
+
+// The answers a user can give the window as it stands, by their buttons'
+// names: an option not chosen, or a tick box, shown and open once its tab
+// is brought to the front. Ends on the identification tab.
+std::set<QString> answersOffered(Frm619& form) {
+    std::set<QString> offered;
+    const std::vector<QAbstractButton*> buttons = answerButtons(form);
+    QTabWidget* tabs = form.tabs1();
+    for (int tab = tabs->count() - 1; tab >= 0; --tab) {
+        if (!tabs->isTabEnabled(tab)) continue;
+        testing::WindowTest::enter(form, tab);
+        for (QAbstractButton* b : buttons)
+            if (b->isVisible() && b->isEnabled() &&
+                !(qobject_cast<QRadioButton*>(b) && b->isChecked()))
+                offered.insert(b->objectName());
+    }
+    return offered;
+}
+
+// An answer given as a user gives it: its tab brought to the front, then a
+// click on its button, which must show and be open.
+void giveAnswer(Frm619& form, const QString& name) {
+    auto* b = qobject_cast<QAbstractButton*>(form.control(name));
+    ASSERT_TRUE(b) << name.toStdString();
+    testing::WindowTest::enter(form, tabOf(form, b));
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name.toStdString();
+    b->click();
+    QApplication::processEvents();
+}
+
+// A declaration of a period and regime saved from a new window (the IGV
+// questions answered "No" or "Si"), with an amount in every amount box as
+// an earlier build could leave it, and rectifying the concepts of `marks`
+// (box 871 as stored) when given.
+struct HiddenCase {
+    const char* mask;
+    int regime;
+    int igv;
+    const char* marks;
+};
+
+class HiddenAmountsTest : public SavedAmountsTest,
+                          public ::testing::WithParamInterface<HiddenCase> {
+public:
+    // Which boxes the form knows its pages show before one is looked at,
+    // against what a walk through them shows (into `seen`): the boxes on
+    // which the two differ.
+    static QStringList knownOtherwise(Frm619& form, std::map<int, SeenBox>& seen) {
+        std::map<int, bool> known;
+        for (int n : kBoxNumbers) known[n] = shownOnSomePage(form.model(), n);
+        seen = boxesAsSeen(form);
+        QStringList differs;
+        for (int n : kBoxNumbers)
+            if (known[n] != seen[n].shown)
+                differs << QStringLiteral("%1 %2").arg(n).arg(known[n] ? "shown" : "hidden");
+        return differs;
+    }
+};
+
+// Opened, the declaration names each stored amount the window's pages do
+// not show (at any place of the debt section's scroll bar), and empties
+// it: under the answers exactly when answering the window's questions
+// otherwise shows it (an answer the window offers clicked, and after it an
+// answer it opened or its own question answered again), under the rules
+// of the period where one closes it, else under the period and the
+// regime. What the form knows of its pages is what they show, as opened and
+// after each answer; Grabar stores nothing the pages do not show.
+TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
+    const HiddenCase c = GetParam();
+    const QString periodo = periodOf(c.mask);
+    const RectificationLists lists;
+    {
+        auto form = answered(c.mask, c.regime, c.igv);
+        form->cmdGrabar()->click();
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    auto store = [&](int n, const QString& value) {
+        const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"), {periodo, box});
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, ?, '01', 0)"),
+               {periodo, box, value});
+    };
+    std::set<int> stored;
+    for (int n : kBoxNumbers) {
+        // The rates aside, and 224, whose row is a figure of box 162's
+        // assistant.
+        if (n == 173 || n == 315 || n == 380 || n == 224 || n == 1810 || n > 800) continue;
+        store(n, QString::number(n));
+        stored.insert(n);
+    }
+    if (c.marks) store(871, QLatin1String(c.marks));
+    messages.clear();
+
+    auto form = reopen(periodo);
+    QStringList prompts;
+    for (const auto& m : messages.shown()) prompts << m.prompt;
+    const std::map<int, testing::Cause> named = testing::causesNamed(prompts.join(u'\n'));
+    std::map<int, SeenBox> seen;
+    QStringList differs = knownOtherwise(*form, seen);
+    std::set<int> hidden;
+    for (int n : stored)
+        if (!seen[n].shown) hidden.insert(n);
+    const std::set<QString> offered = answersOffered(*form);
+    messages.clear();
+    form->model().state.bModificado = false;
+    form->cmdSalir()->click();
+
+    // The hidden boxes the window shows once answered otherwise.
+    std::set<int> byAnswers;
+    // The answers given in turn on the declaration as opened; the answers
+    // the window offers then, after a first one.
+    auto tryAnswers = [&](const std::vector<QString>& given) {
+        messages.clear();
+        auto f = reopen(periodo);
+        for (const QString& g : given) giveAnswer(*f, g);
+        std::map<int, SeenBox> s;
+        for (const QString& d : knownOtherwise(*f, s))
+            differs << d + QStringLiteral(" after ") +
+                           QStringList(given.begin(), given.end()).join(u'+');
+        for (int n : hidden)
+            if (s[n].shown) byAnswers.insert(n);
+        const std::set<QString> then = given.size() == 1 ? answersOffered(*f) : std::set<QString>{};
+        messages.clear();
+        f->model().state.bModificado = false;
+        f->cmdSalir()->click();
+        return then;
+    };
+    auto question = [](const QString& name) { return name.section(u'(', 0, 0); };
+    for (const QString& first : offered) {
+        if (byAnswers.size() == hidden.size()) break;
+        for (const QString& second : tryAnswers({first}))
+            if ((!offered.count(second) || question(second) == question(first)) &&
+                byAnswers.size() < hidden.size())
+                tryAnswers({first, second});
+    }
+
+    // Grabar after a look at every page stores none of them.
+    messages.clear();
+    form = reopen(periodo);
+    boxesAsSeen(*form);
+    messages.clear();
+    // A rectification of sales asks whether to go and rectify box 301
+    // first: not now.
+    messages.answer(platform::vbNo);
+    form->cmdGrabar()->click();
+    const auto& said = messages.shown();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& b) {
+        return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+    })) << "not saved";
+    const std::map<QString, QString> rows = detRows(db(), periodo);
+    for (int n : hidden)
+        if (rows.count(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))))
+            differs << QStringLiteral("%1 stored").arg(n);
+    messages.clear();
+    form->cmdSalir()->click();
+
+    for (int n : hidden) {
+        const auto it = named.find(n);
+        if (it == named.end() || it->second == testing::Cause::Computed) {
+            differs << QStringLiteral("%1 not named").arg(n);
+        } else if (it->second != testing::Cause::Rules &&
+                   (it->second == testing::Cause::Answers) != byAnswers.count(n)) {
+            differs << QStringLiteral("%1 named under the %2")
+                           .arg(n)
+                           .arg(it->second == testing::Cause::Answers ? "answers"
+                                                                      : "period and regime");
+        }
+    }
+    EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// Every period of the window walk in the General regime, with the IGV
+// questions "No" (in some periods "Si" too); the special regime in the
+// periods its pages change; the other regimes in a few; and declarations
+// rectifying each concept alone, and the IGV and the income tax together.
+std::vector<HiddenCase> hiddenCases() {
+    std::vector<HiddenCase> cases;
+    std::set<std::string> periods;
+    for (const auto& [mask, regime, igv] : walkCases())
+        if (periods.insert(mask).second) cases.push_back({mask, renta::General, No, nullptr});
+    for (const char* mask : {"121999", "012001", "062002", "052024"})
+        cases.push_back({mask, renta::General, Si, nullptr});
+    for (const char* mask :
+         {"121999", "012001", "072003", "062005", "122007", "122008", "122015", "052024"})
+        cases.push_back({mask, renta::Especial, No, nullptr});
+    cases.push_back({"082017", renta::Amazonia, No, nullptr});
+    cases.push_back({"122015", renta::Convenio, No, nullptr});
+    cases.push_back({"052024", renta::Frontera, No, nullptr});
+    cases.push_back({"052024", renta::Mype, No, nullptr});
+    for (const char* marks : {"10000", "01000", "00100", "00010", "00001", "11000"}) {
+        cases.push_back({"062002", renta::General, No, marks});
+        cases.push_back({"052024", renta::Especial, No, marks});
+    }
+    return cases;
+}
+
+std::string hiddenName(const ::testing::TestParamInfo<HiddenCase>& info) {
+    const char* regimes[] = {"General", "Especial", "Amazonia", "Frontera", "Convenio", "Mype"};
+    const HiddenCase& c = info.param;
+    return std::string(c.mask) + '_' + regimes[c.regime] + (c.igv == Si ? "_Si" : "_No") +
+           (c.marks ? std::string("_rectifies_") + c.marks : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, HiddenAmountsTest, ::testing::ValuesIn(hiddenCases()),
+                         hiddenName);
 
 // ---- A box that shows its amount in parentheses keeps what is typed -------------------
 
