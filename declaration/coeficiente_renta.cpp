@@ -85,9 +85,9 @@ void CoeficienteRenta::changeRules(FieldId from) {
             const QString month = gsPeriodo.mid(4, 2);
             const bool early = month == QLatin1String("01") || month == QLatin1String("02");
             double factor = 0;
-            if (answers_.optDl885.is(No)) {
-                const bool general = answers_.optRenta.is(renta::General);
-                const bool mype = answers_.optRenta.is(renta::Mype);
+            if (answers_->optDl885.is(No)) {
+                const bool general = answers_->optRenta.is(renta::General);
+                const bool mype = answers_->optRenta.is(renta::Mype);
                 if (year == QLatin1String("2015") && general) factor = 0.9333;
                 if (year == QLatin1String("2017") || (year == QLatin1String("2018") && early)) {
                     if (general) factor = 1.0536;
@@ -99,7 +99,7 @@ void CoeficienteRenta::changeRules(FieldId from) {
                 const double q = platform::vb::Val(
                     platform::vb::Format(det / net, QStringLiteral("###########0.0000")));
                 coef_.text = platform::vb::Format(platform::round15(q * factor), kCoef);
-                if (month >= QLatin1String("05") && answers_.OptConv.is(Si))
+                if (month >= QLatin1String("05") && answers_->OptConv.is(Si))
                     coef_.text = quotientText(det, net);
             } else {
                 coef_.text = quotientText(det, net);

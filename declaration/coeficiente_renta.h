@@ -29,7 +29,11 @@ class CoeficienteRenta {
 public:
     enum FieldId { Det, Netos };
 
-    explicit CoeficienteRenta(const Answers& answers) : answers_(answers) {}
+    explicit CoeficienteRenta(const Answers& answers) : answers_(&answers) {}
+    // A copy holds the window as it stands; assigned back, it puts the
+    // window back as it was. Both read the answers of the same form.
+    CoeficienteRenta(const CoeficienteRenta&) = default;
+    CoeficienteRenta& operator=(const CoeficienteRenta&) = default;
 
     QString caption = QStringLiteral("Coeficiente de Renta");
     std::function<void()> sendTab;  // EnviaTab: the focus moves on
@@ -73,7 +77,7 @@ private:
     Coef1Field& field(FieldId f) { return f == Det ? det_ : netos_; }
     bool zeroTaxPeriod() const;
 
-    const Answers& answers_;
+    const Answers* answers_;
     bool loaded_ = false;
     bool aceptarEnabled_ = true;
     Coef1Field det_, netos_, coef_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/globals.h"
 #include "declaration/form/form_logic.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -11,52 +10,6 @@
 namespace declaration {
 
 namespace {
-
-// The process-wide values the questions, the tabs and the box formulas
-// write, as they stood before the tries.
-struct ValuesBeforeTries {
-    QString tasaRer = gsTasaRer;
-    QString coefIgv = gsCoefIgv;
-    QString ubigeo = gsUbigeo;
-    QString desUbigeo = gsDesUbigeo;
-    QString actividad = gsActividad;
-    QString uit = gsUit;
-    QString tasaVenta = gsTasaVenta;
-    QString tasaCompra = gsTasaCompra;
-    QString mensaje = gsMensaje;
-    double coefRenta = gdCoefRenta;
-    double impuestoDet = gdImpuestoDet;
-    double ingresoNeto = gdIngresoNeto;
-    int zona = gyZona;
-    bool frontera = gbFrontera;
-    bool coefCargado = gbCoefCargado;
-    bool marzo = gbEstGanMarzo;
-    bool junio = gbEstGanJunio;
-    bool abril = gbEstGanAbril;
-    bool julio = gbEstGanJulio;
-
-    void putBack() const {
-        gsTasaRer = tasaRer;
-        gsCoefIgv = coefIgv;
-        gsUbigeo = ubigeo;
-        gsDesUbigeo = desUbigeo;
-        gsActividad = actividad;
-        gsUit = uit;
-        gsTasaVenta = tasaVenta;
-        gsTasaCompra = tasaCompra;
-        gsMensaje = mensaje;
-        gdCoefRenta = coefRenta;
-        gdImpuestoDet = impuestoDet;
-        gdIngresoNeto = ingresoNeto;
-        gyZona = zona;
-        gbFrontera = frontera;
-        gbCoefCargado = coefCargado;
-        gbEstGanMarzo = marzo;
-        gbEstGanJunio = junio;
-        gbEstGanAbril = abril;
-        gbEstGanJulio = julio;
-    }
-};
 
 // The window as the tries see it: a tab an answer brings to the front runs
 // its handler on the form, and nothing reaches the widgets.
@@ -76,45 +29,8 @@ QSet<int> FormLogic::shownByAnswers(const QSet<int>& boxes) {
     if (boxes.isEmpty()) return shown;
 
     // The form as it stands.
-    const std::vector<Box> boxesBefore = m_.boxStates();
-    const Answers answersBefore = m_.answers;
-    const FormState stateBefore = m_.state;
-    const std::map<QString, ControlState> controlsBefore = m_.controls.states();
-    const PaymentForm payment = m_.FormaDePagoMXR;
-    const IgvJustoFrame igvJusto = m_.frmIgvJusto;
-    const LocationLabels location = m_.location;
-    const RateField tasaVen = m_.TxtTasaVen;
-    const RateField tasaCom = m_.txtTasaCom;
-    const CoeficienteIgv coeficiente = m_.FrmCoeficiente;
-    const QStringList reportLines = m_.reportLines;
-    const int tab1 = tab1_, tab2 = tab2_, h = hScroll, vValue = vsValue, vMax = vsMax;
-    const int height = layoutHeight;
-    const QString help = helpKey;
-    const QSet<int> byRules = emptiedByRules_, byNotices = toldByNotices_;
-    const ValuesBeforeTries values;
-    auto putBack = [&] {
-        m_.restoreBoxes(boxesBefore);
-        m_.answers.takeValues(answersBefore);
-        m_.state = stateBefore;
-        m_.controls.restore(controlsBefore, {});
-        m_.FormaDePagoMXR = payment;
-        m_.frmIgvJusto = igvJusto;
-        m_.location = location;
-        m_.TxtTasaVen = tasaVen;
-        m_.txtTasaCom = tasaCom;
-        m_.FrmCoeficiente = coeficiente;
-        m_.reportLines = reportLines;
-        tab1_ = tab1;
-        tab2_ = tab2;
-        hScroll = h;
-        vsValue = vValue;
-        vsMax = vMax;
-        layoutHeight = height;
-        helpKey = help;
-        emptiedByRules_ = byRules;
-        toldByNotices_ = byNotices;
-        values.putBack();
-    };
+    const FormSnapshot before = FormSnapshot::capture(*this);
+    auto putBack = [&] { before.restore(*this); };
 
     // Nothing of the tries reaches the window, the messages, the files or
     // the lists: what the window is told of the form, the tabs and scroll

@@ -702,62 +702,18 @@ void FormLogic::asReopened() {
 // answers, the other controls, the debt section's scroll bars, the values
 // the answers and the coefficients set, and the location (a location kept
 // from another period would close box 172 and hold a code no label shows).
-// The identification fields keep what they show.
+// The identification fields keep what they show, and so does what
+// FormSnapshot::periodStart names.
 void FormLogic::startAsNew() {
-    FormState& s = m_.state;
     if (!start_) {
-        start_ = StartState{.boxes = m_.boxStates(),
-                            .answers = m_.answers,
-                            .state = s,
-                            .controls = m_.controls.states(),
-                            .payment = m_.FormaDePagoMXR,
-                            .igvJusto = m_.frmIgvJusto,
-                            .location = m_.location,
-                            .tasaVen = m_.TxtTasaVen,
-                            .tasaCom = m_.txtTasaCom,
-                            .hScroll = hScroll,
-                            .vsValue = vsValue,
-                            .vsMax = vsMax,
-                            .zona = gyZona,
-                            .actividad = gsActividad,
-                            .coefIgv = gsCoefIgv,
-                            .coefRenta = gdCoefRenta,
-                            .impuestoDet = gdImpuestoDet,
-                            .ingresoNeto = gdIngresoNeto,
-                            .frontera = gbFrontera,
-                            .ubigeo = gsUbigeo,
-                            .desUbigeo = gsDesUbigeo};
+        start_ = FormSnapshot::capture(*this);
         // What was given before that is part of the start itself.
         given_.clear();
         typed_.clear();
         return;
     }
-    const StartState& st = *start_;
-    m_.restoreBoxes(st.boxes);
-    m_.answers.takeValues(st.answers);
-    const int workers = s.iTrabajadores;  // the workers' list is not the period's
-    s = st.state;
-    s.iTrabajadores = workers;
-    m_.controls.restore(st.controls, {QStringLiteral("CmbRuc"), QStringLiteral("TxtNumRuc"),
-                                      QStringLiteral("TxtRazon"), QStringLiteral("MkePeriodo")});
-    m_.FormaDePagoMXR = st.payment;
-    m_.frmIgvJusto = st.igvJusto;
-    m_.location = st.location;
-    m_.TxtTasaVen = st.tasaVen;
-    m_.txtTasaCom = st.tasaCom;
-    hScroll = st.hScroll;
-    vsValue = st.vsValue;
-    vsMax = st.vsMax;
+    start_->restore(*this, FormSnapshot::periodStart());
     publishState();
-    gyZona = st.zona;
-    gsActividad = st.actividad;
-    gsCoefIgv = st.coefIgv;
-    gdCoefRenta = st.coefRenta;
-    gdImpuestoDet = st.impuestoDet;
-    gdIngresoNeto = st.ingresoNeto;
-    gbFrontera = st.frontera;
-    gsUbigeo = st.ubigeo;
-    gsDesUbigeo = st.desUbigeo;
 }
 
 // What the user gave the declaration, given again to the window of the
@@ -786,81 +742,6 @@ void FormLogic::replayUserInput() {
         const Box& b = m_.box(n);
         if (b.visible && b.enabled && !b.locked && !b.notStored) m_.setText(n, text);
     }
-}
-
-// What a replayed answer can read or change besides the database: the
-// boxes, the answers (chosen and open), the other controls, the form's
-// state and small windows, the location, the scroll bars and tabs, and the
-// values shared through the program that the form's code writes.
-struct FormLogic::WindowState {
-    std::vector<Box> boxes;
-    std::map<QString, ControlState> controls;
-    QByteArray answers;
-    FormState state;
-    PaymentForm payment;
-    IgvJustoFrame igvJusto;
-    LocationLabels location;
-    RateField tasaVen, tasaCom;
-    QStringList coefIgv, coefRenta, reportLines;
-    std::vector<int> scrollsAndTabs;
-    QStringList texts;
-    std::vector<double> numbers;
-    std::vector<bool> flags;
-    std::array<QString, 500> casAsisIgv;
-    std::array<std::array<QString, 4>, 13> coeficientes;
-    std::array<QString, 607> casAsi301;
-    std::array<QString, 187> casAsi127;
-
-    bool operator==(const WindowState& o) const {
-        auto sameBox = [](const Box& a, const Box& b) {
-            return a.number == b.number && a.text == b.text && a.enabled == b.enabled &&
-                   a.locked == b.locked && a.background == b.background && a.visible == b.visible &&
-                   a.maxLength == b.maxLength && a.formatWaits == b.formatWaits &&
-                   a.notStored == b.notStored;
-        };
-        return std::equal(boxes.begin(), boxes.end(), o.boxes.begin(), o.boxes.end(), sameBox) &&
-               controls == o.controls && answers == o.answers && state == o.state &&
-               payment == o.payment && igvJusto == o.igvJusto && location == o.location &&
-               tasaVen == o.tasaVen && tasaCom == o.tasaCom && coefIgv == o.coefIgv &&
-               coefRenta == o.coefRenta && reportLines == o.reportLines &&
-               scrollsAndTabs == o.scrollsAndTabs && texts == o.texts && numbers == o.numbers &&
-               flags == o.flags && casAsisIgv == o.casAsisIgv && coeficientes == o.coeficientes &&
-               casAsi301 == o.casAsi301 && casAsi127 == o.casAsi127;
-    }
-};
-
-FormLogic::WindowState FormLogic::windowState() const {
-    const Answers& a = m_.answers;
-    QByteArray answers;
-    for (const auto& [name, g] : a.groups())
-        for (int i = g->first(); i < g->first() + g->count(); ++i)
-            answers += char('0' + (g->is(i) ? 1 : 0) + (g->enabled(i) ? 2 : 0));
-    for (int i = 0; i < 5; ++i)
-        answers +=
-            char('0' + (a.chkConcepto.ticked(i) ? 1 : 0) + (a.chkConcepto.enabled(i) ? 2 : 0));
-    return {.boxes = m_.boxStates(),
-            .controls = m_.controls.states(),
-            .answers = answers,
-            .state = m_.state,
-            .payment = m_.FormaDePagoMXR,
-            .igvJusto = m_.frmIgvJusto,
-            .location = m_.location,
-            .tasaVen = m_.TxtTasaVen,
-            .tasaCom = m_.txtTasaCom,
-            .coefIgv = m_.FrmCoeficiente.held(),
-            .coefRenta = m_.frmcoef1.held(),
-            .reportLines = m_.reportLines,
-            .scrollsAndTabs = {hScroll, vsValue, vsMax, tab1_, tab2_, layoutHeight, gyZona,
-                               gyTipoErrores},
-            .texts = {gsUbigeo, gsDesUbigeo, gsActividad, gsCoefIgv, gsTasaVenta, gsTasaCompra,
-                      gsTasaRer, gsUit, gsMensaje},
-            .numbers = {gdCoefRenta, gdImpuestoDet, gdIngresoNeto},
-            .flags = {gbFrontera, gbCoefCargado, gbEstGanMarzo, gbEstGanJunio, gbEstGanAbril,
-                      gbEstGanJulio},
-            .casAsisIgv = gaCasAsisIgv,
-            .coeficientes = gaCoeficientes,
-            .casAsi301 = gaCasAsi301,
-            .casAsi127 = gaCasAsi127};
 }
 
 void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastGiven& last) {
@@ -892,12 +773,13 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
             giveAgain(step.given, silent, last);
             continue;
         }
-        WindowState before = windowState();
+        // Everything a replayed answer reads or writes outside the database.
+        FormSnapshot before = FormSnapshot::capture(*this);
         for (int round = 1; round <= step.times; ++round) {
             const qlonglong changes = databaseChanges();
             giveAgain(step.run, silent, last);
             if (round == step.times) break;
-            WindowState after = windowState();
+            FormSnapshot after = FormSnapshot::capture(*this);
             if (changes >= 0 && databaseChanges() == changes && after == before) break;
             before = std::move(after);
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/form/form_snapshot.h"
 #include "declaration/load_save/persistence.h"
 #include "platform/messagebox.h"
 
@@ -113,6 +114,8 @@ struct PersistenceCalls {
 };
 
 class FormLogic {
+    friend class FormSnapshot;
+
 public:
     // `db` may be null (no fee-receipt copies, no grid); the port and the
     // lookups are those the model was given (null: none).
@@ -285,32 +288,7 @@ private:
 
     // A new declaration before its first period was accepted: what every
     // period entry lays its period's window out from.
-    struct StartState {
-        std::vector<Box> boxes;
-        Answers answers;
-        FormState state;
-        std::map<QString, ControlState> controls;
-        PaymentForm payment;
-        IgvJustoFrame igvJusto;
-        LocationLabels location;
-        RateField tasaVen;
-        RateField tasaCom;
-        int hScroll;
-        int vsValue;
-        int vsMax;
-        int zona;
-        QString actividad;
-        QString coefIgv;
-        double coefRenta;
-        double impuestoDet;
-        double ingresoNeto;
-        // The location the location window left (gbFrontera, gsUbigeo,
-        // gsDesUbigeo).
-        bool frontera;
-        QString ubigeo;
-        QString desUbigeo;
-    };
-    std::optional<StartState> start_;
+    std::optional<FormSnapshot> start_;
 
     // A location as the location window left it.
     struct Place {
@@ -346,10 +324,6 @@ private:
     // repeat those before them, the repeats become one run.
     void noteGiven(const Given& g);
     static void foldRepeats(std::vector<Step>& steps);
-    // Everything a replayed answer reads or writes outside the database:
-    // the window's state, as it stands.
-    struct WindowState;
-    WindowState windowState() const;
     // Gives the steps again, each answer where the window takes it; what
     // each question's refusal said is noted in `last`.
     using Said = std::vector<platform::QuietMessages::Box>;

@@ -619,6 +619,110 @@ TEST_F(FormTest, FeeReceiptCopiesFollowTheColumnRules) {
 
 // ---- The period typed again ------------------------------------------------------------
 
+// The form's whole state as one snapshot: each part changed is seen (a
+// round of answers given again that changes only it is no fixpoint), put
+// back by a restore, and kept by a new declaration's period entry exactly
+// where the period has no part in it or what it shows is the user's.
+TEST_F(FormTest, EachPartOfTheFormsStateIsSeenPutBackAndKeptWhereThePeriodHasNoPart) {
+    openNew();
+    const struct {
+        const char* part;
+        std::function<void()> change;
+        std::function<QString()> value;
+        bool keptByPeriodEntry;
+    } cases[] = {
+        {"box", [this] { model->setText(100, "1000"); }, [this] { return model->text(100); },
+         false},
+        {"box look", [this] { model->setLocked(140, false); },
+         [this] { return QString::number(model->box(140).locked); }, false},
+        {"answer", [this] { model->answers.optIgvJusto.setValue(Si, true); },
+         [this] { return model->answers.fingerprint(); }, false},
+        {"open option", [this] { model->answers.optIvap.setEnabled(Si, false); },
+         [this] { return QString::number(model->answers.optIvap.enabled(Si)); }, false},
+        {"form flag", [this] { model->state.bAvisoGrabar = true; },
+         [this] { return QString::number(model->state.bAvisoGrabar); }, false},
+        {"workers", [this] { model->state.iTrabajadores = 7; },
+         [this] { return QString::number(model->state.iTrabajadores); }, true},
+        {"control", [this] { model->controls.setCaption("Label3", "otro"); },
+         [this] { return ctl("Label3").caption; }, false},
+        {"identification", [this] { model->controls.setEnabled("TxtRazon", true); },
+         [this] { return QString::number(ctl("TxtRazon").enabled); }, true},
+        {"payment", [this] { model->FormaDePagoMXR.Monto = "9"; },
+         [this] { return model->FormaDePagoMXR.Monto; }, false},
+        {"IGV JUSTO", [this] { model->frmIgvJusto.frameEnabled = false; },
+         [this] { return QString::number(model->frmIgvJusto.frameEnabled); }, false},
+        {"location labels", [this] { model->location.lblUbigeo = "150101"; },
+         [this] { return model->location.lblUbigeo; }, false},
+        {"sales rate", [this] { model->TxtTasaVen.text = "17"; },
+         [this] { return model->TxtTasaVen.text; }, false},
+        {"purchases rate", [this] { model->txtTasaCom.enabled = false; },
+         [this] { return QString::number(model->txtTasaCom.enabled); }, false},
+        {"IGV proportion window",
+         [this] { model->FrmCoeficiente.setCell(1, CoeficienteIgv::VenNac, "5"); },
+         [this] { return QString::number(model->FrmCoeficiente.isLoaded()); }, true},
+        {"income-tax coefficient window", [this] { model->frmcoef1.setTxtDet("5"); },
+         [this] { return model->frmcoef1.TxtDet().text; }, true},
+        {"report lines", [this] { model->reportLines = QStringList{"dicho"}; },
+         [this] { return model->reportLines.join('|'); }, true},
+        {"tab in front", [this] { logic->selectTab(TabStrip::SSTab1, 2); },
+         [this] { return QString::number(logic->tab1()); }, true},
+        {"scroll bar", [this] { logic->hScroll = 3; },
+         [this] { return QString::number(logic->hScroll); }, false},
+        {"scroll bar's end", [this] { logic->vsMax = 9; },
+         [this] { return QString::number(logic->vsMax); }, false},
+        {"layout height", [this] { logic->layoutHeight = 1; },
+         [this] { return QString::number(logic->layoutHeight); }, false},
+        {"help", [this] { logic->helpKey = "txtvalor(100)"; }, [this] { return logic->helpKey; },
+         true},
+        {"location", [] { gsUbigeo = "150101"; }, [] { return gsUbigeo; }, false},
+        {"zone", [] { gyZona = 2; }, [] { return QString::number(gyZona); }, false},
+        {"frontier", [] { gbFrontera = true; }, [] { return QString::number(gbFrontera); }, false},
+        {"activity", [] { gsActividad = "1"; }, [] { return gsActividad; }, false},
+        {"box 173's proportion", [] { gsCoefIgv = "0.5"; }, [] { return gsCoefIgv; }, false},
+        {"income-tax coefficient", [] { gdCoefRenta = 0.02; },
+         [] { return QString::number(gdCoefRenta); }, false},
+        {"special regime's rate", [] { gsTasaRer = "1.5"; }, [] { return gsTasaRer; }, false},
+        {"sales IGV rate", [] { gsTasaVenta = "17"; }, [] { return gsTasaVenta; }, false},
+        {"tax unit", [] { gsUit = "4150"; }, [] { return gsUit; }, true},
+        {"question-date flag", [] { gbEstGanJulio = true; },
+         [] { return QString::number(gbEstGanJulio); }, true},
+        {"proportion grid closed", [] { gbCoefCargado = true; },
+         [] { return QString::number(gbCoefCargado); }, true},
+        {"proportion grid figure", [] { gaCoeficientes[3][1] = "70"; },
+         [] { return gaCoeficientes[3][1]; }, true},
+        {"IGV assistant figure", [] { gaCasAsisIgv[201] = "5"; }, [] { return gaCasAsisIgv[201]; },
+         true},
+        {"box 301 assistant figure", [] { gaCasAsi301[601] = "5"; },
+         [] { return gaCasAsi301[601]; }, true},
+        {"box 127 assistant figure", [] { gaCasAsi127[183] = "5"; },
+         [] { return gaCasAsi127[183]; }, true},
+        {"last check message", [] { gsMensaje = "dicho"; }, [] { return gsMensaje; }, true},
+        {"error listing", [] { gyTipoErrores = 3; }, [] { return QString::number(gyTipoErrores); },
+         true},
+    };
+    // A control is noted once set, also to its default look: the tab
+    // handler's controls are noted before, so that only their look differs.
+    logic->selectTab(TabStrip::SSTab1, 2);
+    logic->selectTab(TabStrip::SSTab1, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const FormSnapshot before = FormSnapshot::capture(*logic);
+        const QString was = c.value();
+        c.change();
+        const QString changed = c.value();
+        ASSERT_NE(changed, was);
+        EXPECT_FALSE(FormSnapshot::capture(*logic) == before);
+        before.restore(*logic);
+        EXPECT_EQ(c.value(), was);
+        EXPECT_TRUE(FormSnapshot::capture(*logic) == before);
+
+        c.change();
+        before.restore(*logic, FormSnapshot::periodStart());
+        EXPECT_EQ(c.value(), c.keptByPeriodEntry ? changed : was);
+        before.restore(*logic);
+    }
+}
+
 // What a user gives on the identification tab: an option clicked, a
 // concept ticked or unticked, or a location chosen in the location window.
 struct Given {
