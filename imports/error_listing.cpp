@@ -1,5 +1,6 @@
 #include "imports/error_listing.h"
 
+#include <QFile>
 #include <cmath>
 
 #include "core/globals.h"
@@ -106,8 +107,15 @@ void CabeceraErrores() {
 
 void DetalleErrores(const QString& name) {
     imports::LineReader reader;
-    if (!reader.open(platform::nativePath(gsDirRpt + name + QStringLiteral(".err"))))
+    QFile own;
+    const int fd = imports::ListedErrFile::forName(name);
+    if (fd >= 0) {
+        if (!own.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !own.seek(0))
+            throw reports::ReportError(reports::kErrFileNotFound);
+        reader.open(&own);
+    } else if (!reader.open(platform::nativePath(gsDirRpt + name + QStringLiteral(".err")))) {
         throw reports::ReportError(reports::kErrFileNotFound);
+    }
     int count = 0;
     int onPage = 1;
     QByteArray raw;
@@ -129,6 +137,24 @@ void DetalleErrores(const QString& name) {
 }
 
 namespace imports {
+
+namespace {
+const ListedErrFile* gListed = nullptr;
+}  // namespace
+
+ListedErrFile::ListedErrFile(const QString& name, int fd) : name_(name), fd_(fd), before_(gListed) {
+    gListed = this;
+}
+
+ListedErrFile::~ListedErrFile() {
+    gListed = before_;
+}
+
+int ListedErrFile::forName(const QString& name) {
+    for (const ListedErrFile* l = gListed; l; l = l->before_)
+        if (l->name_ == name) return l->fd_;
+    return -1;
+}
 
 void registerImportReports() {
     reports::registerReport(3, [](const QString& name) { ImprimeErroresTransferencia(name); });

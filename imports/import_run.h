@@ -10,7 +10,11 @@
 // one of the rows in the database: a run that rejects nothing, fails or is
 // killed before its commit leaves the earlier pair; one killed after it
 // leaves its pair aside with a note committed beside its rows, and the
-// next run puts that pair in place before anything else.
+// next run puts that pair in place before anything else (reject_pair.h).
+// The pair's lock is held from before that until the run's own pair is in
+// place, and no longer: what the run has to say meanwhile is said once it
+// is let go, so that no box waits on the user while another import of the
+// declaration waits on the lock.
 #pragma once
 
 #include <QByteArray>
@@ -22,6 +26,7 @@
 #include "imports/field_checks.h"
 #include "imports/line_reader.h"
 #include "imports/variants.h"
+#include "platform/instance_lock.h"
 
 namespace platform {
 class Database;
@@ -66,6 +71,9 @@ struct ImportRequest {
     // Called at each moment of a check of a file at the pair's names, with
     // the file's name (tests change the file there).
     std::function<void(FileCheck, const QString& file)> checking;
+    // For tests: the system's answers that the steps of taking the pair's
+    // lock meet instead of their own.
+    platform::LockFault lockFault;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
     // What the field checks keep from line to line; a window passes its

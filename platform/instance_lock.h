@@ -1,18 +1,109 @@
-// The lock that keeps a second copy of a program from running beside the
-// first: a file held with the system's file lock for the life of the
-// process. The system lets the lock go when the process ends, however it
-// ends, so what the file holds never decides: a file left by a copy that
-// ended, an empty one or one with anything else in it is taken over, and
-// so is one whose mode or owner keeps us from writing it, since the file
-// lock is tested on a descriptor opened only to read (or only to write).
+// Locks held with the system's file lock on a file at a fixed name: the
+// lock that keeps a second copy of a program from running beside the
+// first, and the lock under which an import acts on a declaration's reject
+// pair. The system lets such a lock go when the process ends, however it
+// ends, so a file left by a holder that ended is taken over; which files
+// may be taken over is the lock's own rule (LockFile::Takes).
+//
+// One rule for failures: an attempt answers Held only when it holds the
+// lock, and Busy only when another holder has it. When the lock call
+// itself fails, or the file cannot be made or opened to test it, nobody
+// can tell whether another holder runs: the answer is Failed, and a file
+// the attempt made for itself is taken away again.
 #pragma once
 
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
+
+// The steps of taking a lock file: making the file, opening one that is
+// there, and the lock call itself.
+enum class LockStep { Make, Open, Lock };
+// For tests: called before each step; a nonzero answer is the system's
+// error number that the step meets instead of its own answer.
+using LockFault = std::function<int(LockStep)>;
+
+class LockFile {
+public:
+    // The regular files at the name that an attempt takes over when no one
+    // holds them.
+    enum class Takes {
+        // Any, whatever it holds and whatever its mode or owner: the lock
+        // is tested on whatever the file lets the user open (read, or
+        // write), and the user's own file that opens in no way first gets
+        // back mode 0600. A program's lock, in the user's private folder.
+        AnyFile,
+        // Only what a lock of this kind leaves: an empty regular file with
+        // no other name (such a lock never writes in its file). Anything
+        // else at the name is somebody's file, left as it is (Foreign). A
+        // lock in a folder of the user's documents.
+        EmptyFile,
+    };
+    enum class Outcome {
+        Held,      // this object holds the lock
+        Busy,      // another holder has it
+        NotAFile,  // a folder, a link or anything else but a regular file
+                   // stands at the name (standing()); left as it is
+        Foreign,   // a file that no lock of this kind left (EmptyFile)
+        Failed,    // a step failed (failedStep(), error())
+    };
+
+    LockFile(QString path, Takes takes, LockFault fault = {});
+    // release()
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Never waits: for another holder, nor on a FIFO.
+    Outcome acquire();
+    // Lets the lock go. Its file is taken away first, while the lock is
+    // still held and only while the name still holds that very file (and,
+    // for EmptyFile, while it is still empty with no other name): a file
+    // put there since may be another holder's, or somebody's.
+    void release();
+
+    bool held() const { return fd_ >= 0; }
+    // The file held, open (for reading, writing or both); -1 when not held.
+    int handle() const { return fd_; }
+    // Whether the file held was opened for writing.
+    bool writable() const { return writable_; }
+    const QString& path() const { return path_; }
+
+    // After Failed: the step and the system's error number.
+    LockStep failedStep() const { return step_; }
+    int error() const { return error_; }
+    // After Failed at Open or Lock: the owner of the file that was there
+    // (none for a file the attempt made itself).
+    std::optional<uid_t> owner() const { return owner_; }
+    // After NotAFile: the type of what stands at the name (S_IFDIR, ...).
+    mode_t standing() const { return standing_; }
+
+private:
+    Outcome take();
+    int fault(LockStep step) const { return fault_ ? fault_(step) : 0; }
+    Outcome failed(LockStep step, int error, std::optional<uid_t> owner = std::nullopt);
+    // Whether the file is one that an attempt may take over.
+    bool takeable(const struct stat& st) const;
+    // Takes away the file open as `fd` from the name while it is still
+    // there, as takeable() asks.
+    void takeAway(int fd) const;
+
+    QString path_;
+    QByteArray name_;
+    Takes takes_;
+    LockFault fault_;
+    int fd_ = -1;
+    bool writable_ = false;
+    LockStep step_ = LockStep::Make;
+    int error_ = 0;
+    std::optional<uid_t> owner_;
+    mode_t standing_ = 0;
+};
 
 // The lock file of a program ("orvand.lock") in the user's private runtime
 // folder (privateRuntimeFolder); "" when that folder is refused.
@@ -20,6 +111,10 @@ QString instanceLockPath(const QString& program);
 // The message for a refused runtime folder, which names it.
 QString lockFolderRefusedText();
 
+// The lock that keeps a second copy of a program from running beside the
+// first, held for the life of the process: a LockFile that takes over any
+// file at its name, with the process and the program that hold it written
+// in it for people who look (when the file may be written).
 class InstanceLockFile {
 public:
     enum class Outcome {
@@ -28,33 +123,29 @@ public:
         NotAFile,  // a folder, a link or anything else but a regular file
                    // stands at the name; it is left as it is
         Failed,    // the file cannot be made, or it is there and cannot be
-                   // opened in any way to test it (see error())
+                   // opened in any way to test it, or the lock call fails
+                   // (see error())
     };
 
-    explicit InstanceLockFile(QString path);
+    explicit InstanceLockFile(QString path, LockFault fault = {});
     // Lets the lock go and takes its file away.
-    ~InstanceLockFile();
+    ~InstanceLockFile() = default;
     InstanceLockFile(const InstanceLockFile&) = delete;
     InstanceLockFile& operator=(const InstanceLockFile&) = delete;
 
     // Never waits: for a lock held by another process, nor on a FIFO.
     Outcome acquire();
-    bool held() const { return fd_ >= 0; }
-    const QString& path() const { return path_; }
+    bool held() const { return lock_.held(); }
+    const QString& path() const { return lock_.path(); }
     // The system's error number of the last Failed.
-    int error() const { return error_; }
+    int error() const { return lock_.error(); }
     // The message of the last NotAFile or Failed, naming the path (and the
     // owner of a file that is there but could not be tested); "" after
     // Acquired or Running.
     QString problemText() const;
 
 private:
-    Outcome take();
-
-    QString path_;
-    int fd_ = -1;
-    int error_ = 0;
-    std::optional<uid_t> owner_;  // of a file there that could not be tested
+    LockFile lock_;
     Outcome last_ = Outcome::Failed;
 };
 

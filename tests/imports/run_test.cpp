@@ -166,6 +166,34 @@ bool standsAt(const QString& path) {
 const QString kFieldCount =
     QStringLiteral("El archivo de importación no tiene el número de campos correctos");
 
+// What an import says where the pair's lock cannot be used: a file at its
+// name that no import made; a lock call that fails with `error` (Lock), or
+// a lock file that cannot be made for want of room (Make), so that nobody
+// can tell whether another import holds the pair.
+QString foreignLockText(const QString& lock) {
+    return QStringLiteral("No se puede usar el archivo ") + lock +
+           QStringLiteral(
+               ": no es un archivo de bloqueo de una importación, y se dejó como está.\nRetírelo o "
+               "cámbielo de nombre e intente nuevamente por favor.");
+}
+QString unknownHolderText(platform::LockStep step, int error, const QString& lock,
+                          const QString& log, const QString& err) {
+    const QString unknown =
+        QStringLiteral(
+            ", así que no se puede saber si otra importación de esta declaración está usando su "
+            "Archivo Log ") +
+        log + QStringLiteral(" y su archivo de errores ") + err + QStringLiteral(".\n");
+    if (step == platform::LockStep::Make)
+        return QStringLiteral(
+                   "No se puede importar ahora: no se pudo crear el archivo de bloqueo ") +
+               lock + QStringLiteral(" porque el disco está lleno") + unknown +
+               QStringLiteral("Libere espacio en el disco e intente nuevamente por favor.");
+    return QStringLiteral(
+               "No se puede importar ahora: el sistema no permitió bloquear el archivo ") +
+           lock + QStringLiteral(" (error del sistema ") + QString::number(error) +
+           QLatin1Char(')') + unknown + QStringLiteral("Intente nuevamente por favor.");
+}
+
 // The bytes this process has read so far, by any means.
 qint64 bytesRead() {
     QFile io(QStringLiteral("/proc/self/io"));
@@ -860,12 +888,13 @@ TEST_F(Runs, AnEarlierPairOfAnySizeIsLearnedBeforeTheTransactionFromLittleOfIt) 
 
 // What stands at the pair's names stops only a run that must write the
 // pair: a link, a FIFO or a folder at any name of it or at the name of its
-// lock, a .Log, an .Err or a lock file the user cannot read, or a report
-// folder that cannot be searched. A
-// run that rejects nothing transfers every row and leaves all of it as it
-// was; one that rejects lines stops at its first reject, names what
-// stands there, and no row of it stays. Nothing is followed, waited on or
-// taken away.
+// lock, a .Log, an .Err or a lock file the user cannot read, a file at the
+// lock's name that no import made (one with text in it, of any mode, or
+// one with another name too), or a report folder that cannot be searched.
+// A run that rejects nothing transfers every row and leaves all of it as
+// it was; one that rejects lines stops at its first reject, names what
+// stands there, and no row of it stays. Nothing is followed, waited on,
+// changed or taken away.
 TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
     using testsupport::Planted;
     QStringList clean, rejecting;
@@ -873,7 +902,17 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
         if (i <= 99) clean << pLine(QString::number(i), "10", "F001");
         rejecting << pLine(QString::number(i), "10", i % 100 ? "F001" : "AB12");
     }
-    enum class Put { Link, Fifo, Folder, Mode0200, Mode0000, FolderUnsearchable };
+    enum class Put {
+        Link,
+        Fifo,
+        Folder,
+        Mode0200,
+        Mode0000,
+        FolderUnsearchable,
+        UsersText,          // a file of the user's with text in it, mode 0644
+        UsersReadOnlyText,  // the same with mode 0444
+        SecondName,         // another name of an empty file of the user's
+    };
     struct Case {
         QString name;  // as gsDirRpt names it, after the report folder
         Put put;
@@ -884,10 +923,13 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
     cases.push_back({".Log", Put::Mode0200});
     cases.push_back({".Err", Put::Mode0000});
     cases.push_back({".lock", Put::Mode0000});
+    for (const Put put : {Put::UsersText, Put::UsersReadOnlyText, Put::SecondName})
+        cases.push_back({".lock", put});
     cases.push_back({".Log", Put::FolderUnsearchable});
     const QString rpt = gsDirRpt;
     const QString hidden = dir_.filePath(QStringLiteral("rpt"));
     ASSERT_TRUE(QDir().mkpath(hidden));
+    const QByteArray users = "mis notas\r\n";
     for (const Case& c : cases) {
         const bool unsearchable = c.put == Put::FolderUnsearchable;
         setDeclaration(gsPeriodo, db_.get(), unsearchable ? hidden + QStringLiteral("/RPT") : rpt);
@@ -898,6 +940,8 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
         earlierPair();
         std::optional<Planted> planted;
         QString expected;
+        bool usersFile = false;
+        struct stat usersBefore {};
         if (c.put == Put::Link || c.put == Put::Fifo || c.put == Put::Folder) {
             const Planted::Kind kind = c.put == Put::Link   ? Planted::Link
                                        : c.put == Put::Fifo ? Planted::Fifo
@@ -912,6 +956,25 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
                                          : c.put == Put::Fifo ? "una tubería con nombre (FIFO)"
                                                               : "una carpeta") +
                        QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        } else if (c.put == Put::UsersText || c.put == Put::UsersReadOnlyText ||
+                   c.put == Put::SecondName) {
+            const bool second = c.put == Put::SecondName;
+            const QString file = second ? dir_.filePath(QStringLiteral("mine.lock")) : path;
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                if (!second) f.write(users);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(),
+                              c.put == Put::UsersReadOnlyText ? 0444 : 0644),
+                      0);
+            if (second)
+                ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                                 QFile::encodeName(path).constData()),
+                          0);
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &usersBefore), 0);
+            usersFile = true;
+            expected = foreignLockText(shown);
         } else if (unsearchable) {
             ASSERT_EQ(::chmod(QFile::encodeName(hidden).constData(), 0600), 0);
             expected = QStringLiteral("No se puede acceder a la carpeta ") + hidden +
@@ -942,6 +1005,15 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
             writeImport(ImportKind::Percepciones, rejecting);
             rejectingRun = run(ImportKind::Percepciones);
         }
+        if (usersFile) {
+            // Byte for byte, the same file with its mode and its names.
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, usersBefore.st_ino);
+            EXPECT_EQ(after.st_mode, usersBefore.st_mode);
+            EXPECT_EQ(after.st_nlink, usersBefore.st_nlink);
+            EXPECT_EQ(contentsOf(path), c.put == Put::SecondName ? QByteArray() : users);
+        }
         ::chmod(QFile::encodeName(unsearchable ? hidden : path).constData(),
                 unsearchable ? 0700 : 0600);
         EXPECT_EQ(rejectingRun->outcome, ImportOutcome::RejectWriteFailed);
@@ -965,8 +1037,59 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
                 EXPECT_EQ(contentsOf(name), QByteArray("earlier\r\n")) << name.toStdString();
         }
         planted.reset();
+        if (usersFile) {
+            QFile::remove(path);
+            QFile::remove(dir_.filePath(QStringLiteral("mine.lock")));
+        }
     }
     setDeclaration(gsPeriodo, db_.get(), rpt);
+}
+
+// A lock that cannot be had for any other reason than another import
+// holding it (a file system that keeps no such locks, a report folder
+// where no file can be made though files can still be moved there) leaves
+// the run unable to know whether another import runs: it stops where it
+// must act on the pair, says why, and no row of it stays; a run that
+// rejects nothing transfers its rows, since it touches nothing of the
+// pair. No lock file is left behind.
+TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePairAndLeavesNoFile) {
+    const QString lock = gsDirRpt + gsFormulario + gsRuc + gsPeriodo + QStringLiteral(".lock");
+    const struct {
+        const char* name;
+        platform::LockStep step;
+        int error;
+    } cases[] = {
+        {"a file system without locks", platform::LockStep::Lock, ENOLCK},
+        {"no file can be made", platform::LockStep::Make, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        afresh();
+        earlierPair();
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.lockFault = [&c](platform::LockStep step) { return step == c.step ? c.error : 0; };
+        writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001")});
+        EXPECT_EQ(runImport(rq).outcome, ImportOutcome::Transferred);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+        EXPECT_FALSE(standsAt(platform::nativePath(lock)));
+
+        afresh();
+        writeImport(ImportKind::Percepciones,
+                    {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+        const ImportResult r = runImport(rq);
+        EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt,
+                  unknownHolderText(c.step, c.error, lock, logPath(), errPath()));
+        EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+        EXPECT_FALSE(standsAt(platform::nativePath(lock)));
+        for (const QString& name : {logPath(), errPath()}) {
+            EXPECT_EQ(contentsOf(name), QByteArray("earlier\r\n"));
+            EXPECT_FALSE(standsAt(name + QStringLiteral(".new")));
+        }
+    }
 }
 
 // An earlier .Log taken away for the lost .Log of a waiting pair goes only
@@ -1659,7 +1782,8 @@ protected:
         QStringList prompts;
         int rows;
     };
-    Next next(const QStringList& lines = {QStringLiteral("a|b|")}) const {
+    Next next(const QStringList& lines = {QStringLiteral("a|b|")},
+              const platform::LockFault& lockFault = {}) const {
         testsupport::ScriptedMessages boxes;
         auto db = platform::Database::open(root_ + QFileInfo(install_.dbFile()).fileName(),
                                            root_ + QFileInfo(install_.workgroupFile()).fileName(),
@@ -1670,6 +1794,7 @@ protected:
         rq.kind = ImportKind::Percepciones;
         rq.folder = in_;
         rq.db = db.get();
+        rq.lockFault = lockFault;
         Next n{runImport(rq).outcome, {}, 0};
         goBaseDatos = nullptr;
         for (const auto& b : boxes.shown()) n.prompts << b.prompt;
@@ -2470,6 +2595,112 @@ TEST_F(KilledRun, TwoImportsOfAPairNeverActOnItAtOnce) {
     const Next after = next();
     EXPECT_EQ(after.prompts, QStringList{kFieldCount});
     EXPECT_EQ(after.rows, 1);
+}
+
+// A waiting pair is put in place only under the pair's lock. A file at the
+// lock's name that no import made (one with the user's text in it, read
+// only) is kept as it is and named; a lock that cannot be had (a file
+// system without locks, a folder where no file can be made) is said; the
+// pair stays aside meanwhile, with its rows. A lock file that a killed
+// import left is taken over, and taken away once the pair is in place.
+TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
+    const QString lock = pairFile(".lock");
+    const QByteArray users = "no borrar\r\n";
+    enum class At { UsersFile, LeftLock, Nothing };
+    const struct {
+        const char* name;
+        At at;
+        platform::LockStep step;
+        int error;  // met at that step
+    } cases[] = {
+        {"the user's file", At::UsersFile, platform::LockStep::Lock, 0},
+        {"no locks", At::LeftLock, platform::LockStep::Lock, ENOLCK},
+        {"no file can be made", At::Nothing, platform::LockStep::Make, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        killAt(EndStep::Committed, kLines);
+        ASSERT_TRUE(standsAt(lock)) << "left by the killed import";
+        if (c.at != At::LeftLock) ASSERT_TRUE(QFile::remove(lock));
+        if (c.at == At::UsersFile) plant(lock, users, 0444);
+        const Next refused = next({QStringLiteral("a|b|")}, [&c](platform::LockStep step) {
+            return step == c.step ? c.error : 0;
+        });
+        EXPECT_EQ(refused.prompts,
+                  QStringList{c.at == At::UsersFile
+                                  ? foreignLockText(lock)
+                                  : unknownHolderText(c.step, c.error, lock, pairFile(".Log"),
+                                                      pairFile(".Err"))});
+        EXPECT_EQ(refused.rows, 1);
+        EXPECT_EQ(read(pairFile(".Log.new")), kLog);
+        EXPECT_EQ(read(pairFile(".Err.new")), kErr);
+        EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+        EXPECT_EQ(read(lock), c.at == At::UsersFile  ? users
+                              : c.at == At::LeftLock ? QByteArray()
+                                                     : QByteArray("<missing>"));
+        if (c.at == At::UsersFile) {
+            EXPECT_EQ(modeOf(lock), mode_t(0444));
+            ASSERT_TRUE(QFile::remove(lock));
+        }
+
+        const Next settled = next();
+        EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
+        EXPECT_EQ(read(pairFile(".Log")), kLog);
+        EXPECT_EQ(read(pairFile(".Err")), kErr);
+        EXPECT_FALSE(standsAt(lock));
+    }
+}
+
+// The lock ends with the import's work: while the first import asks
+// whether to show its listing, and while it shows it, a second import of
+// the declaration goes through and writes its own pair. The listing the
+// first one shows is still made of its own rejects.
+TEST_F(KilledRun, TheLockEndsOnceThePairIsInPlaceAndTheListingIsTheRunsOwn) {
+    class AskedThen : public testsupport::ScriptedMessages {
+    public:
+        std::function<void()> atQuestion;
+        int show(const QString& prompt, int style, const QString& title) override {
+            if (atQuestion && prompt.contains(QStringLiteral("¿Desea Visualizar"))) atQuestion();
+            return ScriptedMessages::show(prompt, style, title);
+        }
+    } boxes;
+    earlierPairOnly();
+    writeImport(kLines);
+    const QStringList others{pLine("3", "10", "F001"), pLine("4", "12b", "F001")};
+    QStringList said;
+    const auto another = [&] {
+        EXPECT_FALSE(standsAt(pairFile(".lock")));
+        writeImport(others);
+        QProcess child;
+        start(child);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        said << QString::fromUtf8(child.readAllStandardError());
+    };
+    boxes.atQuestion = another;
+    boxes.answer(platform::vbYes);
+    auto db = install_.open();
+    setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+    ImportRequest rq;
+    rq.kind = ImportKind::Percepciones;
+    rq.folder = in_;
+    rq.db = db.get();
+    QByteArray listing;
+    rq.showReport = [&](const QString&) {
+        listing = read(platform::nativePath(gsArchivoRep));
+        another();
+    };
+    EXPECT_EQ(runImport(rq).outcome, ImportOutcome::TransferredRejects);
+    goBaseDatos = nullptr;
+    ASSERT_EQ(said.size(), 2);
+    for (const QString& s : said) {
+        EXPECT_FALSE(s.contains(QStringLiteral("No se puede importar ahora"))) << s.toStdString();
+        EXPECT_TRUE(s.contains(QStringLiteral("Verifique Archivo Log: ") + pairFile(".Log")))
+            << s.toStdString();
+    }
+    EXPECT_TRUE(listing.contains("20500000008 0001        2 El importe")) << listing.toStdString();
+    EXPECT_FALSE(listing.contains("20500000008 0001        4 El importe")) << listing.toStdString();
+    EXPECT_TRUE(read(pairFile(".Err")).contains("20500000008 0001        4 El importe"));
+    EXPECT_FALSE(standsAt(pairFile(".lock")));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ini.h"
+#include "platform/instance_lock.h"
 #include "platform/text.h"
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
@@ -366,4 +367,114 @@ TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
     EXPECT_FALSE(writeProfileString("Options", "SystemDB", "x", ini));
     EXPECT_EQ(checkWorkgroup(mdw, "korvausr", "Pw7!x2Qz"), WorkgroupCheck::Missing);
     EXPECT_FALSE(addWorkgroupAccount(mdw, "otheruser", "pw"));
+}
+
+// A lock call that fails for anything but another holder tells nothing
+// about another holder: the program's lock is not had, the file the
+// attempt made is taken away again, a file that was there stays as it
+// was, and the message says what happened.
+TEST(Locks, ALockThatCannotBeHadLeavesNothingItMadeAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvand.lock"));
+    const auto failing = [](LockStep at, int error) {
+        return [at, error](LockStep step) { return step == at ? error : 0; };
+    };
+    InstanceLockFile unlocked(path, failing(LockStep::Lock, ENOLCK));
+    EXPECT_EQ(unlocked.acquire(), InstanceLockFile::Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(unlocked.problemText(),
+              QStringLiteral("No se puede usar el archivo de bloqueo ") + path +
+                  QStringLiteral(": el sistema no permitió bloquearlo (error del sistema ") +
+                  QString::number(ENOLCK) +
+                  QStringLiteral("), así que no se puede saber si el programa ya está en "
+                                 "ejecución."));
+
+    writeAll(path, "4242\norvand\n");
+    InstanceLockFile left(path, failing(LockStep::Lock, ENOLCK));
+    EXPECT_EQ(left.acquire(), InstanceLockFile::Outcome::Failed);
+    EXPECT_EQ(readAll(path), QByteArray("4242\norvand\n"));
+    EXPECT_TRUE(left.problemText().startsWith(
+        QStringLiteral("No se puede comprobar el archivo de bloqueo ") + path))
+        << left.problemText().toStdString();
+
+    ASSERT_TRUE(QFile::remove(path));
+    InstanceLockFile full(path, failing(LockStep::Make, ENOSPC));
+    EXPECT_EQ(full.acquire(), InstanceLockFile::Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(full.problemText(), QStringLiteral("No se pudo crear el archivo ") + path);
+}
+
+// A lock that takes over only what a lock of its kind leaves (an empty
+// file with no other name) leaves anything else at its name as it is: a
+// file with text, of any mode, or a second name of a file. It takes its
+// file away when it lets go, unless that file has become somebody's
+// meanwhile (written to, or given another name).
+TEST(Locks, ALockOfEmptyFilesTakesNothingElse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RPT0985.lock"));
+    const QByteArray name = QFile::encodeName(path);
+    const QString other = dir.filePath(QStringLiteral("mine.txt"));
+    enum class At { Nothing, LeftEmpty, Text, ReadOnlyText, SecondName };
+    const struct {
+        const char* what;
+        At at;
+        LockFile::Outcome outcome;
+    } cases[] = {
+        {"nothing", At::Nothing, LockFile::Outcome::Held},
+        {"an empty file left", At::LeftEmpty, LockFile::Outcome::Held},
+        {"the user's text", At::Text, LockFile::Outcome::Foreign},
+        {"the user's text, read only", At::ReadOnlyText, LockFile::Outcome::Foreign},
+        {"a second name of an empty file", At::SecondName, LockFile::Outcome::Foreign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QFile::remove(other);
+        if (c.at == At::LeftEmpty) writeAll(path, QByteArray());
+        if (c.at == At::Text || c.at == At::ReadOnlyText) {
+            writeAll(path, "mis notas\r\n");
+            ASSERT_EQ(::chmod(name.constData(), c.at == At::Text ? 0644 : 0444), 0);
+        }
+        if (c.at == At::SecondName) {
+            writeAll(other, QByteArray());
+            ASSERT_EQ(::link(QFile::encodeName(other).constData(), name.constData()), 0);
+        }
+        struct stat before {};
+        const bool there = ::lstat(name.constData(), &before) == 0;
+        {
+            LockFile lock(path, LockFile::Takes::EmptyFile);
+            EXPECT_EQ(lock.acquire(), c.outcome);
+            if (c.outcome == LockFile::Outcome::Held) {
+                LockFile second(path, LockFile::Takes::EmptyFile);
+                EXPECT_EQ(second.acquire(), LockFile::Outcome::Busy);
+            }
+        }
+        struct stat after {};
+        const bool stays = ::lstat(name.constData(), &after) == 0;
+        if (c.outcome == LockFile::Outcome::Held) {
+            EXPECT_FALSE(stays) << "taken away when let go";
+            continue;
+        }
+        ASSERT_TRUE(there && stays);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(readAll(path),
+                  c.at == At::SecondName ? QByteArray() : QByteArray("mis notas\r\n"));
+    }
+
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written to while held" : "given another name while held");
+        QFile::remove(path);
+        QFile::remove(other);
+        {
+            LockFile lock(path, LockFile::Takes::EmptyFile);
+            ASSERT_EQ(lock.acquire(), LockFile::Outcome::Held);
+            if (written)
+                writeAll(path, "mis notas\r\n");
+            else
+                ASSERT_EQ(::link(name.constData(), QFile::encodeName(other).constData()), 0);
+        }
+        EXPECT_EQ(readAll(path), written ? QByteArray("mis notas\r\n") : QByteArray());
+    }
 }

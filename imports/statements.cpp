@@ -1,0 +1,60 @@
+#include "imports/statements.h"
+
+#include "platform/db.h"
+
+namespace imports::sql {
+
+namespace {
+
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(st, i, v.toDouble());
+    } else if (v.typeId() == QMetaType::QString) {
+        platform::bindText(st, i, *static_cast<const QString*>(v.constData()));
+    } else {
+        platform::bindText(st, i, v.toString());
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return static_cast<qlonglong>(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
+    }
+}
+
+}  // namespace
+
+void prepare(platform::Database& db, Stmt& s, const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), utf8.size(), &s.st, nullptr);
+    if (rc != SQLITE_OK) throw db.lastError(rc, sql);
+}
+
+QList<QVariantList> rows(platform::Database& db, const QString& sql, const QVariantList& params) {
+    Stmt s;
+    prepare(db, s, sql);
+    for (int i = 0; i < params.size(); ++i) bindValue(s.st, i + 1, params.at(i));
+    QList<QVariantList> out;
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        QVariantList r;
+        for (int c = 0; c < sqlite3_column_count(s.st); ++c) r << columnValue(s.st, c);
+        out << r;
+    }
+    if (rc != SQLITE_DONE) throw db.lastError(rc, sql);
+    return out;
+}
+
+}  // namespace imports::sql
