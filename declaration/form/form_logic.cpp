@@ -229,7 +229,10 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
-        datedQuestionFlags();
+        // The question-date flags as entering a tab leaves them for the
+        // declaration's period and regime: an opened declaration computes
+        // its payment on account, and stores its answer, as its pages do.
+        m_.datedQuestionFlags();
         rulesExisting();
         if (!gbHistorico && persistence.computeAgainAfterAnswers)
             persistence.computeAgainAfterAnswers();

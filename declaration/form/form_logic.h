@@ -248,7 +248,6 @@ private:
     void tableB(const QString& per);
     void tableC(const QString& per);
     void rulesExisting();
-    void datedQuestionFlags();
     void rulesOfAnswers();
     void rulesEveryMode();
     void rulesOfPeriod(bool loading);
