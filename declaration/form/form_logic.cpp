@@ -628,15 +628,16 @@ private:
 };
 
 // The database held for a scope, where nothing holds it yet: what the
-// answers given again write (a regime's emptied supply numbers, its count
-// of workers read) is one transaction rather than one each, as quick as the
-// answers themselves.
+// answers given again write and read (a regime's supply numbers emptied,
+// its count of workers) is one transaction rather than one each, as quick
+// as the answers themselves. Only the right to write is taken at once:
+// the other programs go on reading meanwhile.
 class DatabaseHold {
 public:
     explicit DatabaseHold(Database* db) {
         if (!db || db->inTransaction()) return;
         try {
-            db->beginTransaction();
+            db->exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
             db_ = db;
         } catch (const DbError&) {
             // Each statement then takes the database on its own.
