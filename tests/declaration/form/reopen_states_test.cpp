@@ -1239,9 +1239,10 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
 //   31 July (August to December from 2013) takes the percentage only for
 //   "No"; as of 30 April (May to July), for "No" or no answer.
 // Each declaration then opens without a message and Grabar stores its rows
-// again. An Amazonía declaration given no location yet (the identification
-// tab is not left without one) computes the percentage of no location's
-// zone, 0.30 %, whichever regime came before.
+// again, in the same run (the window's own order also after a fresh
+// start). An Amazonía declaration given no location yet (the
+// identification tab is not left without one) computes the percentage of
+// no location's zone, 0.30 %, whichever regime came before.
 TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
     // Hundreds of saves: the file stays unsynced.
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
@@ -1401,7 +1402,7 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
                         case Especial:
                             click(a.optRenta, renta::Especial);
                             break;
-                        case Save:
+                        case Save:  // Grabar, below, on the tab in front
                             break;
                     }
                 }
@@ -1426,15 +1427,21 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
                 logic->CmdCancelar_Click();
                 messages.clear();
                 const auto rows = rowsOf(periodo);
-                if (wantRows.empty()) wantRows = rows;
+                // The window's own order is opened after a fresh start too.
+                const bool first = wantRows.empty();
+                if (first) wantRows = rows;
                 EXPECT_EQ(rows, wantRows);
-                ASSERT_TRUE(modificar(periodo));
-                EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-                messages.clear();
-                logic->CmdGrabar_Click();
-                logic->CmdCancelar_Click();
-                messages.clear();
-                EXPECT_EQ(rowsOf(periodo), rows);
+                for (bool freshStart : {true, false}) {
+                    if (freshStart && !first) continue;
+                    if (freshStart) asTheProgramStarts();
+                    ASSERT_TRUE(modificar(periodo));
+                    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+                    messages.clear();
+                    logic->CmdGrabar_Click();
+                    logic->CmdCancelar_Click();
+                    messages.clear();
+                    EXPECT_EQ(rowsOf(periodo), rows);
+                }
             }
         }
     }
