@@ -5,9 +5,10 @@
 // goal: a keystroke within a few milliseconds. Each box is typed into from
 // empty up to seven digits, then emptied outside the timing.
 //
-// Also the period of a new declaration corrected in the window after 2,000
+// Also the period of a new declaration corrected in the window after many
 // clicks on its answers, against the same correction after none: the
-// ratio's goal is 1.5 at most.
+// ratio's goal is 1.5 at most after 2,000 clicks that repeat a pattern and
+// after 200 ordinary clicks, 5 after 2,000 ordinary clicks.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -23,10 +24,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/globals.h"
+#include "core/modgen00.h"
 #include "core/status_panels.h"
+#include "declaration/form_windows.h"
 #include "declaration/ui/frm619.h"
 #include "host/host_rows.h"
 #include "host/schema.h"
@@ -199,21 +203,44 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Arg: the answers clicked 2,000 times in the window of 03/2020 before its
-// period is corrected (to 05/2024 and back, in turn): 0 the regime,
+// Clicks a user gives on the identification tab, one at a time: every
+// option, tick box and the location button the tab offers as it stands.
+std::vector<QAbstractButton*> offeredClicks(Frm619& form) {
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : form.tabs1()->widget(0)->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled()) out.push_back(b);
+    return out;
+}
+
+// Args: the kind of clicks, their number (and for the walk its seed),
+// given in the window of 03/2020 before its period is corrected (to
+// 05/2024 and back, in turn). Kinds that repeat a pattern: 0 the regime,
 // Especial and General in turn; 1 the clients' withholdings, No and Si in
 // turn; 2 the IGV concept of a rectifying declaration ("Si" clicked to the
-// rectification first), ticked and unticked in turn. Each iteration
-// corrects that declaration once and the same declaration without the
-// 2,000 clicks once: the counters give the median of each and their
-// ratio.
+// rectification first), ticked and unticked in turn. Kind 3: a seeded walk
+// over everything the identification tab offers, each click one of those
+// it offers then (the location window accepting a location of the
+// Amazonía, of the frontier or of neither, in turn), never the click just
+// given. Each iteration corrects that declaration once and the same
+// declaration without the clicks once: the counters give the median of
+// each and their ratio.
 void BM_PeriodCorrectionAfterClicks(benchmark::State& st) {
     using declaration::Answers;
     using declaration::OptionGroup;
     const int kind = int(st.range(0));
-    constexpr int kClicks = 2000;
+    const int clicks = int(st.range(1));
+    const char* const places[] = {"160101", "230101", "150101"};
+    int place = 0;
     Form none(QStringLiteral("032020"), false);
     Form clicked(QStringLiteral("032020"), false);
+    // The location window stands in (after the forms install theirs).
+    declaration::registerFormWindow(
+        declaration::modalWindowName(declaration::ModalWindow::FrmUBIGEO),
+        [&](const declaration::WindowFields&) {
+            gsUbigeo = QLatin1String(places[place++ % 3]);
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        });
     Frm619& form = *clicked.form;
     Answers& a = form.model().answers;
     auto option = [](Frm619& f, OptionGroup& g, int index) {
@@ -224,36 +251,53 @@ void BM_PeriodCorrectionAfterClicks(benchmark::State& st) {
             option(*f, f->model().answers.OptRectifica, declaration::Si)->click();
     }
     auto* igv = qobject_cast<QAbstractButton*>(form.control(QStringLiteral("chkConcepto(0)")));
-    for (int i = 0; i < kClicks; ++i) {
+    std::mt19937 random(kind == 3 ? unsigned(st.range(2)) : 0u);
+    QAbstractButton* last = nullptr;
+    for (int i = 0; i < clicks; ++i) {
         QAbstractButton* b = nullptr;
         if (kind == 0)
             b = option(form, a.optRenta,
                        i % 2 ? declaration::renta::General : declaration::renta::Especial);
         if (kind == 1) b = option(form, a.optClientes, i % 2 ? declaration::Si : declaration::No);
         if (kind == 2) b = igv;
+        if (kind == 3) {
+            std::vector<QAbstractButton*> offered = offeredClicks(form);
+            std::erase(offered, last);
+            if (offered.empty()) break;
+            b = offered[std::uniform_int_distribution<size_t>(0, offered.size() - 1)(random)];
+            last = b;
+        }
         if (!b || !b->isEnabled()) {
             st.SkipWithError("an answer the window does not take");
             return;
         }
         b->click();
     }
-    std::vector<double> after0, after2000;
+    std::vector<double> after0, afterClicks;
     int turn = 0;
     for (auto _ : st) {
         const QString mmyyyy = turn++ % 2 ? QStringLiteral("032020") : QStringLiteral("052024");
         after0.push_back(correctPeriod(*none.form, mmyyyy));
         const double t = correctPeriod(form, mmyyyy);
-        after2000.push_back(t);
+        afterClicks.push_back(t);
         st.SetIterationTime(t);
     }
     st.counters["after_0_ms"] = median(after0) * 1000;
-    st.counters["after_2000_ms"] = median(after2000) * 1000;
-    st.counters["ratio"] = median(after0) > 0 ? median(after2000) / median(after0) : 0;
+    st.counters["after_clicks_ms"] = median(afterClicks) * 1000;
+    st.counters["ratio"] = median(after0) > 0 ? median(afterClicks) / median(after0) : 0;
+    declaration::unregisterFormWindow(
+        declaration::modalWindowName(declaration::ModalWindow::FrmUBIGEO));
 }
 BENCHMARK(BM_PeriodCorrectionAfterClicks)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({0, 2000, 0})
+    ->Args({1, 2000, 0})
+    ->Args({2, 2000, 0})
+    ->Args({3, 200, 1})
+    ->Args({3, 200, 2})
+    ->Args({3, 200, 3})
+    ->Args({3, 2000, 1})
+    ->Args({3, 2000, 2})
+    ->Args({3, 2000, 3})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -37,6 +37,19 @@
 
 namespace declaration {
 
+// The date the income-statement question asks about in a period, and the
+// flag of the pseudo-box its answer is stored under (none: the period's
+// month asks nothing).
+struct DatedQuestion {
+    bool* flag = nullptr;
+    const char* date = "";
+};
+DatedQuestion datedQuestion(const QString& periodo);
+// Whether the income-tax tab asks that question for the regime chosen: a
+// general-type regime from 201208; MYPE, and from 201301 once its limit is
+// answered.
+bool asksDatedQuestion(const Answers& a, const QString& periodo);
+
 class DeclarationModel {
 public:
     // Neither is owned; nullptr gives a port or lookups that do nothing.
@@ -201,6 +214,9 @@ public:
     void Calcular312();
     void Casilla315();
     int MontoLimite() const;
+    // The question-date flags (gbEstGan...) for the declaration's period and
+    // the regime chosen, as entering a tab sets them.
+    void datedQuestionFlags();
     void CalcularVenNaGra();
     void CalcularExporta();
     void CalcularVenNoGra();

@@ -385,6 +385,33 @@ void DeclarationModel::Calcular331MYPE() {
 
 // ---- Payment on account --------------------------------------------------------------
 
+DatedQuestion datedQuestion(const QString& periodo) {
+    const int month = periodo.mid(4, 2).toInt();
+    auto in = [month](int from, int to) { return month >= from && month <= to; };
+    if (periodo < QLatin1String("201301")) {
+        if (in(4, 6)) return {&gbEstGanMarzo, "31 de marzo"};
+        if (in(7, 12)) return {&gbEstGanJunio, "30 de junio"};
+    } else {
+        if (in(5, 7)) return {&gbEstGanAbril, "30 de abril"};
+        if (in(8, 12)) return {&gbEstGanJulio, "31 de julio"};
+    }
+    return {};
+}
+
+bool asksDatedQuestion(const Answers& a, const QString& periodo) {
+    const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
+                         a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio);
+    if (general) return periodo >= QLatin1String("201208");
+    if (!a.optRenta.is(renta::Mype)) return false;
+    return !a.OptLimite.answered() || periodo >= QLatin1String("201301");
+}
+
+void DeclarationModel::datedQuestionFlags() {
+    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
+    if (!asksDatedQuestion(answers, gsPeriodo)) return;
+    if (bool* flag = datedQuestion(gsPeriodo).flag) *flag = true;
+}
+
 int DeclarationModel::MontoLimite() const {
     if (gsUit.isEmpty()) return 0;
     const double uit = cdbl(gsUit);
@@ -439,7 +466,9 @@ void DeclarationModel::Calcular312() {
         }
         if (Vacio(301)) return;
         if (Vacio(315)) setText(315, QStringLiteral("0"));
-        if (Vacio(380)) setText(380, QStringLiteral("0"));
+        // Shown in the coefficient's format, as the declaration's row of it
+        // opens.
+        if (Vacio(380)) setText(380, formaText(380, QStringLiteral("0")));
         if (p < QLatin1String("201301")) {
             const bool any = gbEstGanMarzo || gbEstGanJunio;
             if (gbEstGanMarzo) result = answers.OptConv.is(No) ? R() : byCoefficient();

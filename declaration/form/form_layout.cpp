@@ -295,46 +295,7 @@ namespace {
 bool monthIn(int month, int from, int to) {
     return month >= from && month <= to;
 }
-
-// The date the profit-and-loss question asks about in a period, and the
-// flag of the pseudo-box its answer is stored under (none: the period's
-// month asks nothing).
-struct DatedQuestion {
-    bool* flag = nullptr;
-    const char* date = "";
-};
-DatedQuestion datedQuestion(const QString& per) {
-    const int month = per.mid(4, 2).toInt();
-    if (per < QLatin1String("201301")) {
-        if (monthIn(month, 4, 6)) return {&gbEstGanMarzo, "31 de marzo"};
-        if (monthIn(month, 7, 12)) return {&gbEstGanJunio, "30 de junio"};
-    } else {
-        if (monthIn(month, 5, 7)) return {&gbEstGanAbril, "30 de abril"};
-        if (monthIn(month, 8, 12)) return {&gbEstGanJulio, "31 de julio"};
-    }
-    return {};
-}
-
-// Whether the income-tax tab asks the profit-and-loss question for the
-// regime chosen: a general-type regime from 201208; MYPE, and from 201301
-// once its limit is answered.
-bool asksDatedQuestion(const Answers& a, const QString& per) {
-    const bool general = a.optRenta.is(renta::General) || a.optRenta.is(renta::Amazonia) ||
-                         a.optRenta.is(renta::Frontera) || a.optRenta.is(renta::Convenio);
-    if (general) return per >= QLatin1String("201208");
-    if (!a.optRenta.is(renta::Mype)) return false;
-    return !a.OptLimite.answered() || per >= QLatin1String("201301");
-}
 }  // namespace
-
-// The question-date flags as entering a tab leaves them for the
-// declaration's period and regime: an opened declaration computes its
-// payment on account, and stores its answer, as its pages do.
-void FormLogic::datedQuestionFlags() {
-    gbEstGanMarzo = gbEstGanJunio = gbEstGanAbril = gbEstGanJulio = false;
-    if (!asksDatedQuestion(m_.answers, gsPeriodo)) return;
-    if (bool* flag = datedQuestion(gsPeriodo).flag) *flag = true;
-}
 
 void FormLogic::SSTab1_Click(int previousTab) {
     ControlStates& c = m_.controls;
@@ -567,7 +528,14 @@ void FormLogic::SSTab1_Click(int previousTab) {
         s.bConvenio = true;
     }
     if (from("201208")) {
-        m_.Calcular312();
+        // The payment on account as box 301's change computes it for the
+        // regime chosen, box 302 with it (Calcular312 alone leaves box 302
+        // as the change of box 312 writes it, from box 331); the special
+        // regime's own computation empties its percentage and coefficient.
+        if (a.optRenta.is(renta::Especial))
+            m_.Calcular312();
+        else
+            m_.txtvalor_Change(301);
         if (from("201301") && monthIn(month, 8, 12)) {
             c.setTop(QStringLiteral("frmEstGanPer"), 900);
             if (a.optRenta.is(renta::Especial)) {

@@ -229,7 +229,10 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
-        datedQuestionFlags();
+        // The question-date flags as entering a tab leaves them for the
+        // declaration's period and regime: an opened declaration computes
+        // its payment on account, and stores its answer, as its pages do.
+        m_.datedQuestionFlags();
         rulesExisting();
         if (!gbHistorico && persistence.computeAgainAfterAnswers)
             persistence.computeAgainAfterAnswers();
@@ -607,10 +610,67 @@ void FormLogic::Form_Unload() {
 
 // ---- Period ------------------------------------------------------------------------
 
+namespace {
+// The window's updates held for a scope.
+class WindowHold {
+public:
+    explicit WindowHold(const std::function<void(bool)>& hold) : hold_(hold) {
+        if (hold_) hold_(true);
+    }
+    ~WindowHold() {
+        if (hold_) hold_(false);
+    }
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+private:
+    std::function<void(bool)> hold_;
+};
+
+// The database held for a scope, where nothing holds it yet: what the
+// answers given again write and read (a regime's supply numbers emptied,
+// its count of workers) is one transaction rather than one each, as quick
+// as the answers themselves. Only the right to write is taken at once:
+// the other programs go on reading meanwhile.
+class DatabaseHold {
+public:
+    explicit DatabaseHold(Database* db) {
+        if (!db || db->inTransaction()) return;
+        try {
+            db->exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
+            db_ = db;
+        } catch (const DbError&) {
+            // Each statement then takes the database on its own.
+        }
+    }
+    ~DatabaseHold() {
+        if (!db_ || !db_->inTransaction()) return;
+        try {
+            db_->commit();
+        } catch (const DbError& e) {
+            try {
+                db_->rollback();
+            } catch (const DbError&) {
+            }
+            showStatementError(e.number(), e.description());
+        }
+    }
+    DatabaseHold(const DatabaseHold&) = delete;
+    DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+private:
+    Database* db_ = nullptr;
+};
+}  // namespace
+
 void FormLogic::MkePeriodo_Change() {
     ControlStates& c = m_.controls;
     const QString text = c.text(QStringLiteral("MkePeriodo"));
     bool accepted = false;
+    // The period's window shows once it is laid out and the answers are
+    // given again (before any refusal is told), not at each step.
+    std::optional<WindowHold> hold;
+    std::optional<DatabaseHold> held;
     if (!text.contains(QLatin1Char('_')) && text.trimmed().size() == 7) {
         // A new declaration's debt section returns to its first layout once
         // the new period is set (below): its rows depend on that period.
@@ -648,6 +708,8 @@ void FormLogic::MkePeriodo_Change() {
                     port_->focusControl(Control::MkePeriodo);
                 return;
             }
+            hold.emplace(holdWindowUpdates);
+            held.emplace(db_);
             startAsNew();
             gsPeriodo = per;
             gsRuc = ruc;
@@ -679,6 +741,8 @@ void FormLogic::MkePeriodo_Change() {
         applyAgreement(m_.CargarConvenio());
         replayUserInput();
         laidOutFor_ = gsRuc + gsPeriodo;
+        held.reset();
+        hold.reset();
         // Typed into the field, the period is settled when the field is
         // left; set without the focus there, it is settled now.
         if (!periodFieldFocused || !periodFieldFocused()) tellRefusals();

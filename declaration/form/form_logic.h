@@ -133,6 +133,10 @@ public:
     std::function<void()> fillTaxpayers;   // LlenaComboContrib + FijaAnchoCombo 40
     std::function<void()> workersChanged;  // the workers grid runs its query again
     std::function<void()> closeForm;       // unload the window
+    // The window holds the model's changes while told true, and shows each
+    // changed control and box once when told false: a period laid out, with
+    // the answers given again, changes them thousands of times.
+    std::function<void(bool)> holdWindowUpdates;
     // Re-enables the declaration chooser when a mode-2 form closes (set by
     // the opener; kept for the whole run).
     static std::function<void()>& chooserReenable();
@@ -248,7 +252,6 @@ private:
     void tableB(const QString& per);
     void tableC(const QString& per);
     void rulesExisting();
-    void datedQuestionFlags();
     void rulesOfAnswers();
     void rulesEveryMode();
     void rulesOfPeriod(bool loading);

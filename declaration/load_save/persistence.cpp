@@ -994,21 +994,23 @@ void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& 
                 if (a.optDl885.onClick) a.optDl885.onClick(No);
             }
             break;
+        // The answer's handling computes the payment on account by the
+        // question the row belongs to, as the window did: its flag first.
         case 837:
-            select(a.OptConv);
             gbEstGanMarzo = true;
+            select(a.OptConv);
             break;
         case 838:
-            select(a.OptConv);
             gbEstGanJunio = true;
+            select(a.OptConv);
             break;
         case 839:
-            select(a.OptConv);
             gbEstGanAbril = true;
+            select(a.OptConv);
             break;
         case 843:
-            select(a.OptConv);
             gbEstGanJulio = true;
+            select(a.OptConv);
             break;
         case 390:
             select(a.OptLimite);

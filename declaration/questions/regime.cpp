@@ -277,6 +277,10 @@ bool zoneRegime(DeclarationModel& m, int index) {
     m.location.lblUbigeo.clear();
     m.location.DesUbigeo.clear();
     m.controls.setText(QStringLiteral("lblZona"), QString());
+    // The location is to be chosen again: until it is, the zone is that of
+    // no location, as in a declaration given this regime first (a zone an
+    // earlier regime or location left would set box 315 and be stored).
+    gyZona = 0;
     exemptionDisabled(m);
     return true;
 }
@@ -301,6 +305,13 @@ void commonEnd(DeclarationModel& m, int index) {
         m.answers.optExonerado.setAllEnabled(false);
     }
     if (index != renta::Mype) m.answers.OptLimite.clear();
+    // The payment on account follows the regime now chosen, as it does when
+    // box 301 is typed after the click: the income-statement question the
+    // regime asks, then box 301's change by the regime's own formula (the
+    // special regime's ran above). Nothing computed for the regime before
+    // stays.
+    m.datedQuestionFlags();
+    if (!special) m.txtvalor_Change(301);
 }
 
 }  // namespace

@@ -420,7 +420,15 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
     build();
 
     ControlStates& c = model_->controls;
-    c.changed = [this](const QString& name) { applyControl(name); };
+    c.changed = [this](const QString& name) {
+        if (!holdingUpdates_) {
+            applyControl(name);
+        } else if (!heldControlNames_.contains(name)) {
+            heldControlNames_.insert(name);
+            heldControls_ << name;
+        }
+    };
+    logic_->holdWindowUpdates = [this](bool hold) { holdUpdates(hold); };
     logic_->showTab = [this](TabStrip strip, int tab) {
         QTabWidget* w = strip == TabStrip::SSTab1 ? tab1_ : tab2_;
         const QSignalBlocker b(w);
@@ -1413,7 +1421,26 @@ void Frm619::applyAll() {
 }
 
 void Frm619::boxChanged(int n) {
-    applyBox(n);
+    if (!holdingUpdates_) {
+        applyBox(n);
+    } else if (!heldBoxNumbers_.contains(n)) {
+        heldBoxNumbers_.insert(n);
+        heldBoxes_ << n;
+    }
+}
+
+void Frm619::holdUpdates(bool hold) {
+    if (hold) {
+        ++holdingUpdates_;
+        return;
+    }
+    if (--holdingUpdates_ > 0) return;
+    const QStringList controls = std::exchange(heldControls_, {});
+    const QList<int> boxes = std::exchange(heldBoxes_, {});
+    heldControlNames_.clear();
+    heldBoxNumbers_.clear();
+    for (const QString& name : controls) applyControl(name);
+    for (int n : boxes) applyBox(n);
 }
 
 void Frm619::refresh() {

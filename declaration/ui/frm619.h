@@ -142,6 +142,9 @@ private:
     void applyControl(const QString& name);
     void applyAll();
     void applyBox(int n);
+    // Holds the model's changes (FormLogic::holdWindowUpdates), or shows
+    // each control and box held once.
+    void holdUpdates(bool hold);
     void refreshWorkers();
     // A look at the form (a tab, a scroll bar) runs its handler; when it
     // changed no amount and no answer, the form stays as modified as it was.
@@ -174,6 +177,11 @@ private:
     bool unloaded_ = false;
     bool loading_ = false;
     bool inFocusHandler_ = false;
+    int holdingUpdates_ = 0;
+    QStringList heldControls_;  // in the order first changed
+    QSet<QString> heldControlNames_;
+    QList<int> heldBoxes_;
+    QSet<int> heldBoxNumbers_;
     bool sentView_ = false;  // the read-only view of a sent declaration
     QTimer* periodPause_ = nullptr;
     QString periodHeld_;  // the period shown whose message waits for the pause

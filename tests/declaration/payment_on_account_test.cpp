@@ -49,7 +49,8 @@ TEST_F(PaymentTest, EmptyBoxesFromAugust2012) {
 
     set(301, QStringLiteral("1000"));  // only the net income
     EXPECT_EQ(t(315), QStringLiteral("0"));
-    EXPECT_EQ(t(380), QStringLiteral("0"));
+    // As the coefficient shows, and as its row opens.
+    EXPECT_EQ(t(380), QStringLiteral("0.0000"));
     EXPECT_EQ(t(312), QStringLiteral("0"));
 }
 

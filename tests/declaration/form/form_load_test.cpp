@@ -1292,6 +1292,8 @@ TEST_F(RetypedPeriodTest, AnswersComeBackAsGivenWhateverTheirOrder) {
                 if (c.via) typePeriodKeys(QString::fromLatin1(c.via), over, leave);
                 messages.clear();
                 typePeriodKeys(QString::fromLatin1(c.to), over, leave);
+                // What the answers given again wrote is committed.
+                EXPECT_FALSE(db().inTransaction());
                 typeAmount(100, QStringLiteral("100000"));
                 const QStringList differs = differencesFrom(direct);
                 EXPECT_TRUE(differs.isEmpty()) << differs.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
@@ -1196,8 +1197,9 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
     }
     // The first of a run: the first two open silently and keep their
     // payment on account and their answer; the new MYPE one, saved without
-    // entering its income-tax tab, stores no answer to the question that tab
-    // asks; the MYPE 11/2018 one names 302 with the amounts it computes.
+    // entering its income-tax tab, stores the answer "No" its limit's "No"
+    // gave the question that tab asks, as it does saved from that tab; the
+    // MYPE 11/2018 one names 302 with the amounts it computes.
     EXPECT_EQ(first[0].told, QStringList());
     for (const char* box : {"302", "304", "312", "324"})
         EXPECT_EQ(first[0].rows.at(QLatin1String(box)), "1500") << box;
@@ -1207,7 +1209,7 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
         EXPECT_FALSE(first[1].rows.count(QLatin1String(box))) << box;
         EXPECT_FALSE(first[2].rows.count(QLatin1String(box))) << box;
     }
-    EXPECT_FALSE(first[2].rows.count(QStringLiteral("843")));
+    EXPECT_EQ(first[2].rows.at(QStringLiteral("843")), "0");
     ASSERT_EQ(first[3].told.size(), 1);
     EXPECT_TRUE(first[3].told[0].contains(QStringLiteral(
         "Casilla 302: 20,000\nCasilla 304: 20,000\nCasilla 312: 20,000\nCasilla 324: 20,000")))
@@ -1216,6 +1218,243 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
     EXPECT_EQ(first[5].told, QStringList());
     for (const char* box : {"302", "312"})
         EXPECT_EQ(first[5].rows.at(QLatin1String(box)), "500") << box;
+}
+
+// A new declaration's payment on account, given in the window's own order
+// and in other orders of the same steps: the regime, its Ley 27360 answer
+// "No", the third-category answer "No" and the location (Iquitos for the
+// Amazonía, zone 2; Tacna for the frontier, zone 1) on the identification
+// tab; the MYPE limit and the income-statement answer on the income-tax
+// tab; box 301 typed as 100,000; Grabar. Every order that ends with the
+// same answers and amounts shows and stores what the window's own order
+// (the identification tab's answers, then the income-tax tab's answers,
+// then the amounts) shows and stores, and its payment (302, 304, 312, 324)
+// is 301 times the regime's percentage, or nothing where the period's
+// income-statement question takes the coefficient (none is typed):
+// - the percentages: General 1.50 %, Amazonía in zone 2 0.30 %, the
+//   frontier in zone 1 0.50 %, the stability agreement 2.00 %, MYPE above
+//   its limit 1.50 %; MYPE below its limit pays its rate of 1 %, and
+//   nothing when it answers "Si" from August to December;
+// - the question as of 30 June (July to December before 2013) and as of
+//   31 July (August to December from 2013) takes the percentage only for
+//   "No"; as of 30 April (May to July), for "No" or no answer.
+// Each declaration then opens without a message and Grabar stores its rows
+// again, in the same run (the window's own order also after a fresh
+// start). An Amazonía declaration given no location yet (the
+// identification tab is not left without one) computes the percentage of
+// no location's zone, 0.30 %, whichever regime came before.
+TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
+    // Hundreds of saves: the file stays unsynced.
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    enum Step { Ident, Income, Back, Limit, Answer, Amount, Especial, Save };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool mypeOnly = false;
+        bool nothingOnIncomeTab = false;  // only where no income-tax answer is given
+        // Not for MYPE (the special regime clears its limit, answered on the
+        // income-tax tab) nor where the special regime empties box 301 (its
+        // cooperative question unanswered, 2013 to 2016).
+        bool keepsAnswersOfTheIncomeTab = false;
+    } orders[] = {
+        {"the window's own order", {Ident, Income, Limit, Answer, Amount, Save}},
+        {"301 before the answer", {Ident, Income, Limit, Amount, Answer, Save}},
+        {"Grabar on the identification tab", {Ident, Income, Limit, Answer, Amount, Back, Save}},
+        {"the regime clicked to Especial and back after the answer",
+         {Ident, Income, Limit, Answer, Back, Especial, Ident, Income, Limit, Answer, Amount,
+          Save}},
+        {"301 typed, the regime clicked to Especial and back, Grabar there",
+         {Ident, Income, Limit, Answer, Amount, Back, Especial, Ident, Save},
+         false,
+         false,
+         true},
+        {"301 typed as Especial, the regime changed, the income-tax tab again",
+         {Especial, Income, Amount, Back, Ident, Income, Limit, Answer, Save}},
+        {"301 typed as Especial, the regime changed, Grabar there",
+         {Especial, Income, Amount, Back, Ident, Save},
+         false,
+         true},
+        {"the limit answered after 301", {Ident, Income, Amount, Limit, Answer, Save}, true},
+    };
+    constexpr int kNone = -1;
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* place;  // the location of a zone regime
+        int limit;          // the MYPE limit's answer
+        std::vector<int> answers;
+    };
+    const std::vector<int> all = {kNone, No, Si};
+    const Case cases[] = {
+        {"201210", renta::General, nullptr, kNone, all},
+        {"201210", renta::Amazonia, "160101", kNone, all},
+        {"201210", renta::Frontera, "230101", kNone, all},
+        {"201210", renta::Convenio, nullptr, kNone, all},
+        {"201510", renta::General, nullptr, kNone, all},
+        {"201510", renta::Amazonia, "160101", kNone, all},
+        {"202405", renta::General, nullptr, kNone, all},
+        {"202405", renta::Convenio, nullptr, kNone, all},
+        {"202611", renta::General, nullptr, kNone, all},
+        {"202611", renta::Frontera, "230101", kNone, all},
+        // Below its limit from August the limit's "No" answers the
+        // question "No"; from May to July it closes the question.
+        {"201708", renta::Mype, nullptr, No, {No, Si}},
+        {"201708", renta::Mype, nullptr, Si, all},
+        {"202405", renta::Mype, nullptr, No, {kNone}},
+        {"202405", renta::Mype, nullptr, Si, all},
+        {"202611", renta::Mype, nullptr, No, {No, Si}},
+        {"202611", renta::Mype, nullptr, Si, all},
+    };
+    // The payment on account the rates give.
+    auto payment = [](const Case& c, int answer) {
+        const QString p = QLatin1String(c.periodo);
+        const int month = p.right(2).toInt();
+        if (c.regime == renta::Mype && c.limit == No) return month >= 8 && answer == Si ? 0 : 1000;
+        bool percentage = true;
+        if (p < QLatin1String("201301"))
+            percentage = month < 4 || answer == No;
+        else if (month >= 5 && month <= 7)
+            percentage = answer != Si;
+        else if (month >= 8)
+            percentage = answer == No;
+        if (!percentage) return 0;
+        switch (c.regime) {
+            case renta::Amazonia:
+                return 300;  // zone 2, as without a location
+            case renta::Frontera:
+                return 500;
+            case renta::Convenio:
+                return 2000;
+            default:
+                return 1500;
+        }
+    };
+    auto click = [this](OptionGroup& g, int index) {
+        EXPECT_TRUE(takesClick(g, index)) << "option " << index;
+        logic->optionClicked(g, index);
+    };
+    auto shownBoxes = [this] {
+        std::map<int, QString> texts;
+        for (int n : kBoxNumbers) texts[n] = model->text(n);
+        return texts;
+    };
+    // The reminder the answer "Si" gives from May to July.
+    const QString reminder = QStringLiteral(
+        "Recuerde que el coeficiente a utilizar no puede ser menor al determinado en la "
+        "declaración jurada anual del ejercicio anterior, en aplicación del artículo 85° de la "
+        "ley del impuesto a la renta.");
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        for (int answer : c.answers) {
+            std::map<int, QString> wantShown;
+            std::map<QString, QString> wantRows;
+            for (const auto& o : orders) {
+                if (o.mypeOnly && c.regime != renta::Mype) continue;
+                if (o.nothingOnIncomeTab && (answer != kNone || c.regime == renta::Mype)) continue;
+                if (o.keepsAnswersOfTheIncomeTab &&
+                    (c.regime == renta::Mype ||
+                     (periodo >= QLatin1String("201301") && periodo <= QLatin1String("201612"))))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 regime %2 limit %3 answer %4: %5")
+                                 .arg(periodo)
+                                 .arg(c.regime)
+                                 .arg(c.limit)
+                                 .arg(answer)
+                                 .arg(QLatin1String(o.name))
+                                 .toStdString());
+                for (const char* table : {"CAB", "DET", "COEF_RTA"})
+                    insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                startNew(periodo);
+                Answers& a = model->answers;
+                for (Step step : o.steps) {
+                    switch (step) {
+                        case Ident:
+                            click(a.optRenta, c.regime);
+                            if (takesClick(a.optDl885, No) && !a.optDl885.is(No))
+                                click(a.optDl885, No);
+                            if (takesClick(a.optTercera, No) && !a.optTercera.answered())
+                                click(a.optTercera, No);
+                            if (c.place) {
+                                port.modal = [code = QLatin1String(c.place)](ModalWindow) {
+                                    gsUbigeo = code;
+                                    gsDesUbigeo = DescUbigeo(gsUbigeo);
+                                    return u' ' + QString::number(gyZona);
+                                };
+                                logic->locationClicked();
+                                port.modal = nullptr;
+                            }
+                            break;
+                        case Income:
+                            logic->selectTab(TabStrip::SSTab1, 2);
+                            break;
+                        case Back:
+                            logic->selectTab(TabStrip::SSTab1, 0);
+                            break;
+                        case Limit:
+                            if (c.regime == renta::Mype) click(a.OptLimite, c.limit);
+                            break;
+                        case Answer:
+                            if (answer != kNone && !a.OptConv.is(answer)) click(a.OptConv, answer);
+                            break;
+                        case Amount:
+                            typeInto(301, QStringLiteral("100000"));
+                            break;
+                        case Especial:
+                            click(a.optRenta, renta::Especial);
+                            break;
+                        case Save:  // Grabar, below, on the tab in front
+                            break;
+                    }
+                }
+                EXPECT_EQ(a.optRenta.chosen(), c.regime);
+                EXPECT_EQ(a.OptConv.chosen(), answer);
+                const std::map<int, QString> shown = shownBoxes();
+                if (wantShown.empty()) {
+                    wantShown = shown;
+                    const int due = payment(c, answer);
+                    const QString amount = due >= 1000
+                                               ? QStringLiteral("%1,%2")
+                                                     .arg(due / 1000)
+                                                     .arg(due % 1000, 3, 10, QLatin1Char('0'))
+                                               : QString::number(due);
+                    for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), amount) << n;
+                }
+                for (const auto& [n, text] : shown) EXPECT_EQ(text, wantShown.at(n)) << "box " << n;
+                for (const auto& m : messages.shown())
+                    EXPECT_EQ(m.prompt, reminder) << m.prompt.toStdString();
+                messages.clear();
+                logic->CmdGrabar_Click();
+                logic->CmdCancelar_Click();
+                messages.clear();
+                const auto rows = rowsOf(periodo);
+                // The window's own order is opened after a fresh start too.
+                const bool first = wantRows.empty();
+                if (first) wantRows = rows;
+                EXPECT_EQ(rows, wantRows);
+                for (bool freshStart : {true, false}) {
+                    if (freshStart && !first) continue;
+                    if (freshStart) asTheProgramStarts();
+                    ASSERT_TRUE(modificar(periodo));
+                    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+                    messages.clear();
+                    logic->CmdGrabar_Click();
+                    logic->CmdCancelar_Click();
+                    messages.clear();
+                    EXPECT_EQ(rowsOf(periodo), rows);
+                }
+            }
+        }
+    }
+    for (bool throughEspecial : {false, true}) {
+        SCOPED_TRACE(throughEspecial ? "Amazonía after Especial" : "Amazonía");
+        startNew(QStringLiteral("201210"));
+        if (throughEspecial) click(model->answers.optRenta, renta::Especial);
+        click(model->answers.optRenta, renta::Amazonia);
+        EXPECT_EQ(model->text(315), "0.30");
+        EXPECT_EQ(gyZona, 0);
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
 }
 
 }  // namespace

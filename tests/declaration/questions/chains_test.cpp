@@ -29,10 +29,12 @@ TEST_F(ChainsTest, GeneralToAmazoniaInJanuary) {
     at(QStringLiteral("200801"));
     model.answers.optRenta.choose(renta::General);
     const QStringList seen = traceOf([this] { model.answers.optRenta.choose(renta::Amazonia); });
+    // The payment on account last, by the regime now chosen.
     EXPECT_EQ(seen.join(u' '),
               QStringLiteral("optRenta(2) optDl885(0) Casilla315 315 Calcular312 "
                              "Calcular312:porcentaje 312 Calcular304 304 Calcular324 324 302 "
-                             "Calcular304 DesDeuda(2) BorroRer Casilla315"));
+                             "Calcular304 DesDeuda(2) BorroRer Casilla315 301 Calcular312 "
+                             "Calcular312:porcentaje"));
     EXPECT_EQ(t(315), QStringLiteral("0.40"));  // zone 0 before 201208
 }
 

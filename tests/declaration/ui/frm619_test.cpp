@@ -1952,6 +1952,95 @@ TEST_F(Frm619Test, TheSpecialRegimesPaymentOnAccountOpensAsStoredAndAsSent) {
     }
 }
 
+// A new General declaration of 10/2012 typed in the window as a user does,
+// with the Ley 27360 question answered "No", 301 typed as 100,000 and the
+// income-statement question (as of 30 June) unanswered, answered "No" or
+// "Si", in several orders of the same steps: whatever the order, the window
+// shows and Grabar stores what the window's own order shows and stores (the
+// identification tab, then the income-tax tab, then 301), the payment on
+// account 1.5 % of 301 for "No" and nothing otherwise (no coefficient is
+// typed); reopened, the declaration names nothing and Grabar stores the
+// same rows.
+TEST_F(Frm619Test, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
+    enum Step { Regime, Especial, Income, Back, Answer, Amount };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"answered, then 301", {Regime, Income, Answer, Amount}},
+        {"301, then the answer", {Regime, Income, Amount, Answer}},
+        {"typed as Especial, the regime changed, Grabar on the identification tab",
+         {Especial, Income, Amount, Back, Regime, Income, Answer, Back}},
+        {"the regime clicked to Especial and back after the answer",
+         {Regime, Income, Answer, Back, Especial, Regime, Income, Answer, Amount}},
+    };
+    const QString periodo = QStringLiteral("201210");
+    for (const int answer : {-1, No, Si}) {
+        const QString payment = answer == No ? QStringLiteral("1,500") : QStringLiteral("0");
+        std::map<QString, QString> want;
+        for (const auto& o : orders) {
+            SCOPED_TRACE(std::to_string(answer) + ": " + o.name);
+            insert(QStringLiteral("DELETE FROM CAB"));
+            insert(QStringLiteral("DELETE FROM DET"));
+            std::map<QString, QString> saved;
+            {
+                giModo = 1;
+                auto form = open();
+                form->activateWindow();
+                QComboBox* cmb = form->cmbRuc();
+                const int index = cmb->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+                cmb->setCurrentIndex(index);
+                emit cmb->activated(index);
+                QLineEdit* field = form->mkePeriodo();
+                field->setFocus();
+                field->setCursorPosition(0);
+                QTest::keyClicks(field, QStringLiteral("102012"));
+                Answers& a = form->model().answers;
+                for (Step step : o.steps) {
+                    switch (step) {
+                        case Regime:
+                            WindowTest::answer(*form, a.optRenta, renta::General);
+                            WindowTest::answer(*form, a.optDl885, No);
+                            break;
+                        case Especial:
+                            WindowTest::answer(*form, a.optRenta, renta::Especial);
+                            break;
+                        case Income:
+                            enter(*form, 2);
+                            break;
+                        case Back:
+                            enter(*form, 0);
+                            break;
+                        case Answer:
+                            if (answer >= 0) WindowTest::answer(*form, a.OptConv, answer);
+                            break;
+                        case Amount:
+                            typeAndLeave(*form, 301, QStringLiteral("100000"));
+                            break;
+                    }
+                }
+                EXPECT_EQ(a.OptConv.chosen(), answer);
+                EXPECT_EQ(form->box(302)->text(), payment);
+                messages.clear();
+                form->cmdGrabar()->click();
+                ASSERT_EQ(messages.count(), 1);  // the save's outcome
+                saved = detRows(db(), periodo);
+                messages.clear();
+                form->cmdSalir()->click();
+            }
+            if (want.empty()) want = saved;
+            EXPECT_EQ(saved, want);
+            auto form = reopen(periodo);
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_EQ(form->box(302)->text(), payment);
+            form->cmdGrabar()->click();
+            EXPECT_EQ(detRows(db(), periodo), saved);
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+    }
+}
+
 // ---- A period typed again -----------------------------------------------------------------
 
 // The period "MMYYYY" typed again as a user types it: a click into the
