@@ -121,14 +121,18 @@ int vbShift(const QKeyEvent* e) {
     return s;
 }
 
-// The character code a key press gives (0: no character).
+// The character code a key press gives (0: no character). Delete carries
+// the control character 0x7f on some displays: no character is typed by it,
+// nor by any other control character.
 int vbAscii(const QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
     if (e->key() == Qt::Key_Backspace) return 8;
     const QString t = e->text();
     if (t.size() != 1) return 0;
-    const int c = t.at(0).unicode();
-    return c >= 32 && c < 256 ? c : 0;
+    const QChar c = t.at(0);
+    return c.unicode() >= 32 && c.unicode() < 256 && c.category() != QChar::Other_Control
+               ? c.unicode()
+               : 0;
 }
 
 QColor colour(Background b, const QWidget* w) {

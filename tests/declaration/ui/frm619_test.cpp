@@ -1151,6 +1151,117 @@ TEST_F(Frm619Test, PastedTextIntoABoxPassesItsKeyRule) {
         check(*form, c);
 }
 
+// Delete pressed in a box whose amount is all selected, as a key on an X
+// display sends it: the key carries the character 0x7f. A box the user types
+// into is emptied, and Grabar stores no amount for it; a box that its
+// assistant fills keeps its amount; boxes 173 and 380 open their assistant
+// and take no character.
+TEST_F(Frm619Test, DeleteEmptiesABoxUnlessItsAssistantFillsIt) {
+    enum Outcome { Emptied, Kept, Assistant };
+    struct Case {
+        const char* mask;
+        int regime;
+        int box;
+        Outcome outcome;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"052024", renta::Especial, 100, Emptied}, {"052024", renta::Especial, 106, Emptied},
+        {"052024", renta::Especial, 108, Emptied}, {"052024", renta::Especial, 113, Emptied},
+        {"052024", renta::Especial, 119, Emptied}, {"052024", renta::Especial, 308, Emptied},
+        {"052024", renta::Especial, 330, Emptied}, {"052024", renta::Especial, 331, Emptied},
+        {"052024", renta::General, 105, Emptied},  {"052024", renta::General, 168, Emptied},
+        {"052024", renta::General, 301, Kept},     {"052024", renta::General, 102, Kept},
+        {"052024", renta::General, 126, Kept},     {"052024", renta::General, 162, Kept},
+        {"052024", renta::General, 127, Kept},     {"052024", renta::General, 107, Kept},
+        {"052024", renta::General, 110, Kept},     {"052024", renta::General, 114, Kept},
+        {"052024", renta::General, 116, Kept},     {"052024", renta::General, 173, Assistant},
+        {"052024", renta::General, 380, Assistant},
+        // Before 08/2003 the purchases are typed: Delete empties them.
+        {"072003", renta::General, 107, Emptied},  {"072003", renta::General, 114, Emptied},
+        {"072003", renta::General, 110, Emptied},  {"072003", renta::General, 116, Emptied},
+    };
+    // clang-format on
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            // FrmCoeficiente leaves only by its buttons.
+            w->QDialog::done(QDialog::Rejected);
+        }
+    });
+    closer.start(0);
+    const QString amount = QStringLiteral("4321");
+    std::unique_ptr<Frm619> form;
+    QString formFor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mask << " regime " << c.regime << " box " << c.box);
+        const QString key = QLatin1String(c.mask) + QString::number(c.regime);
+        if (key != formFor) {
+            if (form) {
+                form->model().state.bModificado = false;
+                form->cmdSalir()->click();
+                form.reset();  // its windows go with it
+            }
+            db().exec(QStringLiteral("DELETE FROM DET"));
+            db().exec(QStringLiteral("DELETE FROM CAB"));
+            giModo = 1;
+            form = newDeclaration(QLatin1String(c.mask), c.regime);
+            QApplication::setActiveWindow(form.get());
+            // Sales not taxed: the purchases for both kinds of sales open.
+            answer(*form, form->model().answers.optGra, Si);
+            formFor = key;
+        }
+        DeclarationModel& m = form->model();
+        // Back from an assistant that the case before opened.
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(showBox(*form, c.box));
+        QLineEdit* e = form->box(c.box);
+        // An amount in it: typed where the keys type, else as its assistant
+        // or list leaves it.
+        if (c.box == 110 || c.box == 116) m.setText(173, QStringLiteral("0.5000"));
+        if (c.outcome == Emptied) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, amount);
+        } else {
+            if (c.box != 173) m.Habcasilla(c.box);
+            m.setText(c.box, amount);
+            QTest::mouseClick(e, Qt::LeftButton);
+        }
+        ASSERT_TRUE(e->hasFocus());
+        const QString before = e->text();
+        ASSERT_FALSE(before.isEmpty());
+        e->selectAll();
+        opened.clear();
+        QTest::sendKeyEvent(QTest::Press, e, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
+        QApplication::processEvents();
+        QTest::sendKeyEvent(QTest::Release, e, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
+        switch (c.outcome) {
+            case Emptied:
+                EXPECT_EQ(e->text(), QString());
+                EXPECT_EQ(m.text(c.box), QString());
+                EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+                form->cmdGrabar()->click();
+                EXPECT_EQ(detRows(db(), gsPeriodo).count(QString::number(c.box)), 0u);
+                break;
+            case Kept:
+                EXPECT_EQ(e->text(), before);
+                EXPECT_EQ(m.text(c.box), before);
+                EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+                break;
+            case Assistant:
+                EXPECT_FALSE(opened.isEmpty());
+                EXPECT_FALSE(e->text().contains(QChar(0x7f)));
+                break;
+        }
+    }
+    form->model().state.bModificado = false;
+    form->cmdSalir()->click();
+}
+
 TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
     auto form = open();
     auto* numero = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtNumeroRI")));
