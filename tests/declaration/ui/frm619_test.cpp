@@ -963,6 +963,143 @@ std::string hiddenName(const ::testing::TestParamInfo<HiddenCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Periods, HiddenAmountsTest, ::testing::ValuesIn(hiddenCases()),
                          hiddenName);
 
+// ---- A reopened declaration shows the window its new one showed ---------------------
+
+// The window's questions and tabs as a user finds them: each frame around
+// an answer's button (up to its page), each option and concept tick box,
+// and each tab of both tab strips with its caption, by name: whether it
+// shows on its page, were the page brought to the front, and whether it
+// is open.
+std::map<QString, std::pair<bool, bool>> questionsAsFound(Frm619& form) {
+    std::map<QString, std::pair<bool, bool>> found;
+    QTabWidget* tabs = form.tabs1();
+    for (QAbstractButton* b : answerButtons(form)) {
+        QWidget* page = tabs->widget(tabOf(form, b));
+        for (QWidget* w = b; w && w != page; w = w->parentWidget())
+            if (form.control(w->objectName()) == w)
+                found[w->objectName()] = {w->isVisibleTo(page), w->isEnabled()};
+    }
+    // The note on box 380 stands beside the payment-on-account frame.
+    if (QWidget* note = form.control(QStringLiteral("Frame15")))
+        found[note->objectName()] = {note->isVisibleTo(tabs->widget(2)), note->isEnabled()};
+    for (QTabWidget* strip : {form.tabs1(), form.tabs2()})
+        for (int i = 0; i < strip->count(); ++i)
+            found[QStringLiteral("%1.Tab(%2) \"%3\"")
+                      .arg(strip->objectName())
+                      .arg(i)
+                      .arg(strip->tabText(i))] = {strip->isTabVisible(i), strip->isTabEnabled(i)};
+    return found;
+}
+
+// The names whose look differs between two finds, each with how it looks
+// in the second.
+QStringList foundOtherwise(const std::map<QString, std::pair<bool, bool>>& was,
+                           const std::map<QString, std::pair<bool, bool>>& is) {
+    std::set<QString> names;
+    for (const auto& [name, look] : was) names.insert(name);
+    for (const auto& [name, look] : is) names.insert(name);
+    QStringList differs;
+    for (const QString& name : names) {
+        const auto a = was.find(name), b = is.find(name);
+        if (a == was.end() || b == is.end()) {
+            differs << name + (b == is.end() ? QStringLiteral(" gone") : QStringLiteral(" new"));
+        } else if (a->second != b->second) {
+            differs << QStringLiteral("%1 %2 %3")
+                           .arg(name, b->second.first ? "shown" : "hidden",
+                                b->second.second ? "open" : "closed");
+        }
+    }
+    return differs;
+}
+
+class ReopenedWindowTest : public SavedAmountsTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+// A new declaration of the period and regime, every question the
+// identification tab offers answered "No", saved by Grabar; then opened by
+// Modificar. The reopened window shows every question's frame and option,
+// every concept and every tab as the new window showed them right after
+// Grabar: shown or hidden, open or closed, with the same captions.
+TEST_P(ReopenedWindowTest, ShowsTheQuestionsAndTabsItsNewWindowShowed) {
+    const auto [mask, regime] = GetParam();
+    const QString periodo = periodOf(mask);
+    std::map<QString, std::pair<bool, bool>> saved;
+    {
+        auto form = newDeclaration(QLatin1String(mask), regime);
+        QApplication::setActiveWindow(form.get());
+        QWidget* identification = form->tabs1()->widget(0);
+        for (int round = 0; round < 4; ++round) {
+            bool any = false;
+            for (QAbstractButton* b : answerButtons(*form)) {
+                auto* r = qobject_cast<QRadioButton*>(b);
+                if (!r || !r->objectName().endsWith(QStringLiteral("(0)")) ||
+                    tabOf(*form, r) != 0 || !r->isVisibleTo(identification) || !r->isEnabled() ||
+                    r->isChecked() || r->objectName().startsWith(QStringLiteral("optRenta")))
+                    continue;
+                r->click();
+                any = true;
+            }
+            if (!any) break;
+        }
+        messages.clear();
+        form->cmdGrabar()->click();
+        ASSERT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM CAB WHERE periodo = ?"), {periodo})
+                .toInt(),
+            1);
+        saved = questionsAsFound(*form);
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    auto form = reopen(periodo);
+    // The note on box 380 follows the order its handlers run in: the
+    // opening restores the Ley 27360 answer before the regime, whose
+    // handler shows the note of January and February 2018 in the General
+    // regime and hides that of 2017 in the MYPE one while the income limit
+    // is not answered "Si"; the new window's Ley 27360 "No" did the
+    // opposite.
+    const char* note = "";
+    if (regime == renta::General &&
+        (periodo == QLatin1String("201801") || periodo == QLatin1String("201802")))
+        note = "Frame15 shown open";
+    if (regime == renta::Mype && periodo.startsWith(QLatin1String("2017")))
+        note = "Frame15 hidden closed";
+    EXPECT_EQ(
+        foundOtherwise(saved, questionsAsFound(*form)).join(QStringLiteral("; ")).toStdString(),
+        note);
+}
+
+// Each year from 1999 to 2026, with the months in which a question of the
+// identification or income-tax tab comes or goes, in the General and the
+// special regime; the other regimes in a few periods.
+std::vector<std::tuple<const char*, int>> reopenedWindowCases() {
+    const char* periods[] = {"021999", "121999", "072000", "112000", "012001", "052001", "062002",
+                             "102002", "082003", "042004", "122004", "032005", "022006", "012007",
+                             "012008", "102008", "042009", "072010", "122011", "082012", "012013",
+                             "022013", "082013", "052014", "122015", "122016", "012017", "022017",
+                             "012018", "022018", "032018", "082019", "032020", "012021", "062022",
+                             "092023", "052024", "012025", "122026"};
+    std::vector<std::tuple<const char*, int>> cases;
+    for (const char* mask : periods)
+        for (int regime : {renta::General, renta::Especial}) cases.emplace_back(mask, regime);
+    for (const auto& [mask, regime] :
+         {std::pair{"072000", renta::Amazonia}, std::pair{"062002", renta::Frontera},
+          std::pair{"082012", renta::Convenio}, std::pair{"012017", renta::Mype},
+          std::pair{"052024", renta::Amazonia}, std::pair{"052024", renta::Frontera},
+          std::pair{"052024", renta::Convenio}, std::pair{"052024", renta::Mype}})
+        cases.emplace_back(mask, regime);
+    return cases;
+}
+
+std::string reopenedWindowName(const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+    const char* regimes[] = {"General", "Especial", "Amazonia", "Frontera", "Convenio", "Mype"};
+    return std::string(std::get<0>(info.param)) + '_' + regimes[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ReopenedWindowTest, ::testing::ValuesIn(reopenedWindowCases()),
+                         reopenedWindowName);
+
 // ---- A box that shows its amount in parentheses keeps what is typed -------------------
 
 // Brings to the front the page that shows box n.
