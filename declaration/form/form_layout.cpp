@@ -1059,6 +1059,9 @@ bool shownOnSomePage(const DeclarationModel& m, int n) {
     if (!boxShownOnEntry(per, n).value_or(m.box(n).visible)) return false;
     const BoxPlace place = placeOf(n);
     if (place.tab < 0) return false;
+    // A tab the checks of leaving the identification hold back shows
+    // nothing.
+    if (m.hooks.lastTabReached && place.tab > m.hooks.lastTabReached()) return false;
     const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
     if (!page.enabled || !page.visible) return false;
     if (place.subTab >= 0) {

@@ -69,7 +69,8 @@ BoxPlace placeOf(int n);
 // The frame that holds a frame of the debt section ("" for any other).
 QString parentFrame(const QString& frame);
 // Whether a page of the window shows box n as the form stands: its tab (and
-// on the IGV tab its sub-tab) can be brought to the front, and the box and
+// on the IGV tab its sub-tab) can be brought to the front, the checks of
+// leaving the identification tab letting a user get there, and the box and
 // every frame around it show once it is (as entering the tab lays them out;
 // in the debt section, at some place of its scroll bar).
 bool shownOnSomePage(const DeclarationModel& m, int n);

@@ -1917,7 +1917,8 @@ QWidget* Frm619::listPlace(const QString& name) const {
 
 // Whether a user could click the option as the model stands now (the
 // widgets follow it only after the action): the option is open, and it,
-// every frame around it and its tab are shown and open.
+// every frame around it and its tab are shown and open, and the checks of
+// leaving the identification tab let the user bring that tab forward.
 bool Frm619::optionTakesClick(const OptionGroup& group, int index) const {
     if (!group.enabled(index)) return false;
     const QList<QRadioButton*> buttons = options(group);
@@ -1931,6 +1932,8 @@ bool Frm619::optionTakesClick(const OptionGroup& group, int index) const {
         }
         const int tab = tab1_->indexOf(w);
         if (tab >= 0 && !c.get(tabName("SSTab1", tab)).enabled) return false;
+        if (tab > 0 && model_->hooks.lastTabReached && tab > model_->hooks.lastTabReached())
+            return false;
     }
     return true;
 }

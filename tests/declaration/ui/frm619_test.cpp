@@ -368,15 +368,24 @@ public:
         auto form = open();
         form->activateWindow();
         QApplication::processEvents();
-        // As in the new declaration: the domicile's location of a zone
-        // regime and the questions' checks are not the point here.
-        form->model().hooks.ValIdent = nullptr;
-        form->model().hooks.ValPreguntas = nullptr;
         return form;
     }
 
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+    }
+
+    // The location window, standing in for the one of the program, accepts
+    // the location `code` when its button is pressed.
+    static void chooseLocation(Frm619& form, const char* code) {
+        registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [code](const WindowFields&) {
+            gsUbigeo = QLatin1String(code);
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        });
+        auto* button = qobject_cast<QPushButton*>(form.control(QStringLiteral("cmdUbicacion")));
+        ASSERT_TRUE(button->isEnabled() && button->isVisible());
+        button->click();
     }
 
     // A new declaration of the period and regime, its questions answered as
@@ -397,6 +406,17 @@ public:
                 QRadioButton* si = form->options(*g)[Si];
                 if (si->isVisible() && si->isEnabled()) si->click();
             }
+        // What the identification tab asks before it lets the user go on:
+        // each question it shows still open answered "No", and the
+        // domicile's location of a zone regime.
+        for (const auto& [array, group] : a.groups()) {
+            if (group->answered() || group->first() != No) continue;
+            QRadioButton* no = form->options(*group)[No];
+            if (no && no->isVisible() && no->isEnabled()) no->click();
+        }
+        if (regime == renta::Amazonia || regime == renta::Frontera)
+            chooseLocation(*form, regime == renta::Amazonia ? "160101" : "240101");
+        EXPECT_EQ(form->model().hooks.lastTabReached(), 7) << "the identification holds";
         return form;
     }
 
@@ -651,6 +671,7 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
                 QRadioButton* si = form->options(*g)[Si];
                 if (si->isVisible() && si->isEnabled()) si->click();
             }
+            if (c.regime == renta::Amazonia) chooseLocation(*form, "160101");
             if (c.rectified < 0)
                 for (int n : c.closed) EXPECT_FALSE(takesTyping(*form, n)) << n;
             const QStringList wrong = typedButNotStored(*form, periodo, 0);
@@ -660,7 +681,17 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
         }
         auto form = reopen(periodo);
         if (c.rectified >= 0) {
-            answer(*form, form->model().answers.OptRectifica, Si);
+            // First the lists of the concepts it does not rectify answered
+            // "No", which the rectification's answer closes and the checks
+            // of leaving the identification ask for.
+            Answers& a = form->model().answers;
+            std::vector<OptionGroup*> lists;
+            if (c.rectified != 0) lists = {&a.optClientes, &a.optProveedor};
+            if (c.rectified != 1) lists.push_back(&a.optTercera);
+            for (OptionGroup* g : lists)
+                if (QRadioButton* no = form->options(*g)[No]; no->isVisible() && no->isEnabled())
+                    no->click();
+            answer(*form, a.OptRectifica, Si);
             auto* tick =
                 qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", c.rectified)));
             ASSERT_TRUE(tick && tick->isEnabled());
@@ -727,6 +758,18 @@ std::vector<std::tuple<const char*, int, int>> walkCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, ReopenWalkTest, ::testing::ValuesIn(walkCases()), roundTripName);
+
+// Each year from 1999 to 2026, with the months in which a question of the
+// identification or income-tax tab comes or goes.
+const std::vector<const char*>& periodsOfTheYears() {
+    static const std::vector<const char*> periods = {
+        "021999", "121999", "072000", "112000", "012001", "052001", "062002", "102002",
+        "082003", "042004", "122004", "032005", "022006", "012007", "012008", "102008",
+        "042009", "072010", "122011", "082012", "012013", "022013", "082013", "052014",
+        "122015", "122016", "012017", "022017", "012018", "022018", "032018", "082019",
+        "032020", "012021", "062022", "092023", "052024", "012025", "122026"};
+    return periods;
+}
 
 // ---- Each amount the window cannot show is named under what hides it ------------------
 
@@ -893,9 +936,20 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
                 tryAnswers({first, second});
     }
 
-    // Grabar after a look at every page stores none of them.
+    // Grabar after a look at every page stores none of them. A declaration
+    // that opens rectifying no concept is saved once the first concept the
+    // window offers is ticked.
     messages.clear();
     form = reopen(periodo);
+    if (form->model().answers.OptRectifica.is(Si) &&
+        !form->model().answers.chkConcepto.anyTicked()) {
+        for (int k = 0; k < 5; ++k) {
+            auto* tick = qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", k)));
+            if (!tick->isVisible() || !tick->isEnabled()) continue;
+            tick->click();
+            if (form->model().answers.chkConcepto.anyTicked()) break;
+        }
+    }
     boxesAsSeen(*form);
     messages.clear();
     // A rectification of sales asks whether to go and rectify box 301
@@ -928,19 +982,22 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
 }
 
-// Every period of the window walk in the General regime, with the IGV
-// questions "No" (in some periods "Si" too); the special regime in the
-// periods its pages change; the other regimes in a few; and declarations
-// rectifying each concept alone, and the IGV and the income tax together.
+// Every period of the window walk and of the years in the General regime,
+// with the IGV questions "No" (in some periods "Si" too); the special
+// regime in the periods its pages change; the other regimes in a few; and
+// declarations rectifying each concept alone, and the IGV and the income
+// tax together.
 std::vector<HiddenCase> hiddenCases() {
     std::vector<HiddenCase> cases;
     std::set<std::string> periods;
     for (const auto& [mask, regime, igv] : walkCases())
         if (periods.insert(mask).second) cases.push_back({mask, renta::General, No, nullptr});
+    for (const char* mask : periodsOfTheYears())
+        if (periods.insert(mask).second) cases.push_back({mask, renta::General, No, nullptr});
     for (const char* mask : {"121999", "012001", "062002", "052024"})
         cases.push_back({mask, renta::General, Si, nullptr});
-    for (const char* mask :
-         {"121999", "012001", "072003", "062005", "122007", "122008", "122015", "052024"})
+    for (const char* mask : {"021999", "072000", "012001", "072003", "062005", "122007", "122008",
+                             "012013", "122015", "052024"})
         cases.push_back({mask, renta::Especial, No, nullptr});
     cases.push_back({"082017", renta::Amazonia, No, nullptr});
     cases.push_back({"122015", renta::Convenio, No, nullptr});
@@ -1070,18 +1127,11 @@ TEST_P(ReopenedWindowTest, ShowsTheQuestionsAndTabsItsNewWindowShowed) {
         note);
 }
 
-// Each year from 1999 to 2026, with the months in which a question of the
-// identification or income-tax tab comes or goes, in the General and the
-// special regime; the other regimes in a few periods.
+// The periods of the years in the General and the special regime; the
+// other regimes in a few periods.
 std::vector<std::tuple<const char*, int>> reopenedWindowCases() {
-    const char* periods[] = {"021999", "121999", "072000", "112000", "012001", "052001", "062002",
-                             "102002", "082003", "042004", "122004", "032005", "022006", "012007",
-                             "012008", "102008", "042009", "072010", "122011", "082012", "012013",
-                             "022013", "082013", "052014", "122015", "122016", "012017", "022017",
-                             "012018", "022018", "032018", "082019", "032020", "012021", "062022",
-                             "092023", "052024", "012025", "122026"};
     std::vector<std::tuple<const char*, int>> cases;
-    for (const char* mask : periods)
+    for (const char* mask : periodsOfTheYears())
         for (int regime : {renta::General, renta::Especial}) cases.emplace_back(mask, regime);
     for (const auto& [mask, regime] :
          {std::pair{"072000", renta::Amazonia}, std::pair{"062002", renta::Frontera},
