@@ -123,12 +123,15 @@ void DeclarationModel::TxtTasaVen_LostFocus() {
     }
 }
 
-bool DeclarationModel::ValConvenio(const QString& modo) {
+bool DeclarationModel::agreementRatesHold() const {
     if (!state.bConvenio) return true;
-    const QString t = TxtTasaVen.text;
-    const double v = platform::vb::Val(t);
-    const bool above = v > limit();
-    if (!above && !t.trimmed().isEmpty()) return true;
+    const QString& t = TxtTasaVen.text;
+    return !(platform::vb::Val(t) > limit()) && !t.trimmed().isEmpty();
+}
+
+bool DeclarationModel::ValConvenio(const QString& modo) {
+    if (agreementRatesHold()) return true;
+    const bool above = platform::vb::Val(TxtTasaVen.text) > limit();
     port_->selectTab(TabStrip::SSTab1, 1);
     gsMensaje = above ? QStringLiteral("La tasa IGV de débito debe ser menor a ") + plain(limit())
                       : QStringLiteral("Ingrese la tasa IGV de débito");

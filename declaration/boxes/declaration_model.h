@@ -249,6 +249,8 @@ public:
     void txtTasaCom_KeyPress(int& keyAscii);
     void TxtTasaVen_LostFocus();
     bool ValConvenio(const QString& modo);
+    // Whether ValConvenio passes, asked without a message or a tab change.
+    bool agreementRatesHold() const;
 
     // ---- Recomputation after a rate change --------------------------------------
     void RecalculaVentas();

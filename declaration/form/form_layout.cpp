@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/modgen01.h"
+#include "declaration/form/box_lines.h"
 #include "declaration/form/form_logic.h"
 
 namespace declaration {
@@ -124,34 +125,33 @@ const std::vector<DebtCaption>& debtCaptions() {
 const std::vector<BoxPlace>& boxPlaces() {
     static const std::vector<BoxPlace> places = [] {
         std::vector<BoxPlace> p;
-        auto add = [&p](std::initializer_list<int> boxes, int tab, const char* frame,
-                        int subTab = -1) {
-            for (int n : boxes) p.push_back({n, tab, frame, subTab});
+        auto add = [&p](int n, int tab, const char* frame, int subTab = -1) {
+            if (n) p.push_back({n, tab, frame, subTab});
         };
-        // The purchases, on the IGV tab's "Compras".
-        add({107, 108, 110, 111, 113, 114, 115, 116, 117, 119, 120,
-             122, 152, 153, 169, 172, 173, 174, 175, 178, 182},
-            1, nullptr, 2);
-        add({132, 180, 181}, 1, "frmArroz");
-        add({190, 191, 192, 193}, 1, "fraVentasArroz");
-        add({340, 341}, 1, "fraIvapVentas");
-        add({301, 312, 315, 330, 331, 380}, 2, "Frame99");
-        add({516}, 2, "fraSum2");
-        add({308, 309, 310, 311}, 2, nullptr);
-        add({320, 321, 322, 540, 541, 547}, 3, nullptr);
-        // The income-statement answer by its date: kept, never shown.
-        add({837, 838, 839, 843}, -1, nullptr);
+        auto addTables = [&](const std::vector<BoxTable>& tables, int tab, int subTab) {
+            for (const BoxTable& t : tables)
+                for (const BoxLine& l : t.lines)
+                    for (int n : l.boxes) add(n, tab, t.frame, subTab);
+        };
+        for (const DebtBox& b : debtBoxes()) add(b.box, 7, b.frame);
+        // The IGV tab's sales and purchases, each on its tab of SSTab2.
+        addTables(salesTables(), 1, 1);
+        addTables(purchaseTables(), 1, 2);
+        for (int n : paymentSystemBoxes()) add(n, 2, paymentTable().frame);
+        addTables({paymentTable()}, 2, -1);
+        add(areaBox(), 2, areaFrame());
+        for (int n : incomeBoxesWithoutLine()) add(n, 2, nullptr);
+        addTables({feeTable()}, 3, -1);
+        for (int n : boxesWithoutPage()) add(n, -1, nullptr);
         return p;
     }();
     return places;
 }
 
 BoxPlace placeOf(int n) {
-    for (const DebtBox& b : debtBoxes())
-        if (b.box == n) return {n, 7, b.frame};
     for (const BoxPlace& p : boxPlaces())
         if (p.box == n) return p;
-    return {n, 1, nullptr};
+    return {n, -1, nullptr};
 }
 
 QString parentFrame(const QString& frame) {
@@ -1027,6 +1027,9 @@ bool shownOnSomePage(const DeclarationModel& m, int n) {
     if (!boxShownOnEntry(per, n).value_or(m.box(n).visible)) return false;
     const BoxPlace place = placeOf(n);
     if (place.tab < 0) return false;
+    // A tab the checks of leaving the identification hold back shows
+    // nothing.
+    if (m.hooks.lastTabReached && place.tab > m.hooks.lastTabReached()) return false;
     const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
     if (!page.enabled || !page.visible) return false;
     if (place.subTab >= 0) {

@@ -1247,6 +1247,10 @@ void FormLogic::tableB(const QString& per) {
         }
         c.setVisible(QStringLiteral("Frame16"), true);
         c.setVisible(QStringLiteral("FraExonerado"), false);
+        // No period before 200206 asks about the clients' withholdings: an
+        // opened declaration hides the question as a new one does (its
+        // suppliers' question goes with the old debt rows above).
+        c.setVisible(QStringLiteral("fraCliente"), false);
     }
     publishState();
 }

@@ -52,25 +52,25 @@ struct DebtFrame {
 const std::vector<DebtFrame>& debtFrames();
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
-// A box outside the debt section as the window places it: the tab of
-// SSTab1 whose page holds it (-1: no page), the frame around it (nullptr:
-// the page itself) and, on the IGV tab, the tab of SSTab2 that holds it
-// (-1: none). The boxes of the IGV tab's sales outside a frame are not
-// listed.
+// A box as the window places it: the tab of SSTab1 whose page holds it
+// (-1: no page), the frame around it (nullptr: the page itself) and, on
+// the IGV tab, the tab of SSTab2 that holds it (-1: none).
 struct BoxPlace {
     int box;
     int tab;
     const char* frame;
     int subTab = -1;
 };
+// Every box's place, read from the tables the window is built from (the
+// debt section's boxes and the lines of the other tabs).
 const std::vector<BoxPlace>& boxPlaces();
-// Where the window places box n: the debt section's boxes on tab 7 in
-// their frame, the listed ones as listed, any other on the IGV tab.
+// Where the window places box n; a box no table lists has no page.
 BoxPlace placeOf(int n);
 // The frame that holds a frame of the debt section ("" for any other).
 QString parentFrame(const QString& frame);
 // Whether a page of the window shows box n as the form stands: its tab (and
-// on the IGV tab its sub-tab) can be brought to the front, and the box and
+// on the IGV tab its sub-tab) can be brought to the front, the checks of
+// leaving the identification tab letting a user get there, and the box and
 // every frame around it show once it is (as entering the tab lays them out;
 // in the debt section, at some place of its scroll bar).
 bool shownOnSomePage(const DeclarationModel& m, int n);

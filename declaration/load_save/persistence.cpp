@@ -616,6 +616,13 @@ void DeclarationStore::showPaymentAsStored() {
     model_.Forma(302);
 }
 
+namespace {
+// The payable amounts a concept's debt column writes back as it opens
+// again: the slot of FormState::aValorCargado, the box.
+constexpr int kPayableSlots[][2] = {{0, 189}, {1, 195}, {2, 307}, {3, 385},
+                                    {4, 379}, {5, 551}, {10, 345}};
+}  // namespace
+
 // A saved declaration whose rows the opened form shows otherwise: boxes its
 // answers or the rules of its period close and empty, boxes no page of the
 // window shows, boxes that show their voucher list's total (171, 179, 326
@@ -659,6 +666,10 @@ void DeclarationStore::settleStoredAmounts(
         }
         if (!any) break;
     }
+    // Nor does a concept's debt column, opened later, write an emptied
+    // payable amount back.
+    for (const auto& s : kPayableSlots)
+        if (unseen.contains(s[1])) model_.state.aValorCargado[s[0]].clear();
     // The rules of the period compute the payment on account again (box
     // 301's chain writes box 302 from 312): box 302 shows it as stored.
     if (!notShown.contains(302)) showPaymentAsStored();
@@ -906,9 +917,7 @@ void DeclarationStore::loadOrdinaryBox(int box, const QString& v) {
 // The payable amounts as they stand, written back when a concept's debt
 // boxes open again.
 void DeclarationStore::keepPayableAmounts() {
-    static const int kDebtSlots[][2] = {{0, 189}, {1, 195}, {2, 307}, {3, 385},
-                                        {4, 379}, {5, 551}, {10, 345}};
-    for (const auto& s : kDebtSlots) model_.state.aValorCargado[s[0]] = model_.text(s[1]);
+    for (const auto& s : kPayableSlots) model_.state.aValorCargado[s[0]] = model_.text(s[1]);
 }
 
 void DeclarationStore::replayAnswers() {

@@ -40,11 +40,11 @@
 #include "core/ui/keyboard_moves.h"
 #include "core/ui/lookup_ubigeo.h"
 #include "declaration/details/ui/list_panels.h"
+#include "declaration/form/box_lines.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "declaration/questions/questions.h"
-#include "declaration/ui/box_lines.h"
 #include "declaration/widgets/model_edit.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -121,14 +121,18 @@ int vbShift(const QKeyEvent* e) {
     return s;
 }
 
-// The character code a key press gives (0: no character).
+// The character code a key press gives (0: no character). Delete carries
+// the control character 0x7f on some displays: no character is typed by it,
+// nor by any other control character.
 int vbAscii(const QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return 13;
     if (e->key() == Qt::Key_Backspace) return 8;
     const QString t = e->text();
     if (t.size() != 1) return 0;
-    const int c = t.at(0).unicode();
-    return c >= 32 && c < 256 ? c : 0;
+    const QChar c = t.at(0);
+    return c.unicode() >= 32 && c.unicode() < 256 && c.category() != QChar::Other_Control
+               ? c.unicode()
+               : 0;
 }
 
 QColor colour(Background b, const QWidget* w) {
@@ -1021,17 +1025,17 @@ QWidget* Frm619::buildRenta() {
     qobject_cast<QGroupBox*>(sum1)->setTitle(QStringLiteral("Actividad"));
     absolute(sum1, 120, 960, 3400, 1800);
     auto* sum2 =
-        named(new QGroupBox(QStringLiteral("Área total"), page), QStringLiteral("fraSum2"));
+        named(new QGroupBox(QStringLiteral("Área total"), page), QLatin1String(areaFrame()));
     auto* s2 = new QGridLayout(sum2);
     auto* area = new QLabel(QStringLiteral("Ingrese el área total de la(s)  Unidade(s)  de "
                                            "Explotación en metros cuadrados:"),
                             sum2);
     area->setWordWrap(true);
     s2->addWidget(area, 0, 0, Qt::AlignVCenter);
-    auto* number = new QLabel(QStringLiteral("516"), sum2);
-    boxLabels_.insert(516, number);
+    auto* number = new QLabel(QString::number(areaBox()), sum2);
+    boxLabels_.insert(areaBox(), number);
     s2->addWidget(number, 0, 1, Qt::AlignVCenter);
-    s2->addWidget(makeBox(516, sum2), 0, 2);
+    s2->addWidget(makeBox(areaBox(), sum2), 0, 2);
     s2->setColumnStretch(0, 1);
     absolute(sum2, 3650, 960, 5550, 1050);
     auto* sum3 =
@@ -1141,7 +1145,7 @@ QWidget* Frm619::buildRenta() {
     // place on the screen; they live in a container that is never shown.
     auto* unseen = new QWidget(page);
     unseen->hide();
-    for (int n : {837, 838, 839, 843}) makeBox(n, unseen);
+    for (int n : boxesWithoutPage()) makeBox(n, unseen);
     auto* scroll = new QScrollArea;
     scroll->setWidget(page);
     return scroll;
@@ -1149,17 +1153,17 @@ QWidget* Frm619::buildRenta() {
 
 QWidget* Frm619::buildPaymentOnAccount(QWidget* page) {
     Answers& a = model_->answers;
-    auto* f99 = named(new QGroupBox(page), QStringLiteral("Frame99"));
+    const BoxTable& table = paymentTable();
+    auto* f99 = named(new QGroupBox(page), QLatin1String(table.frame));
     auto* g = new QGridLayout(f99);
     g->setVerticalSpacing(2);
-    const BoxTable& table = paymentTable();
     g->addWidget(named(heading(QStringLiteral("Impuesto a la Renta - 3ra categoría"), f99),
                        QStringLiteral("lblNum(133)")),
                  0, 0, 1, kFirstBoxColumn + 4);
     addHeads(g, 1, table, f99);
     // The two systems of the payment on account: chosen by their options
-    // before 201208, named by their articles from then on; box 380 holds
-    // the coefficient, box 315 the percentage.
+    // before 201208, named by their articles from then on; their boxes hold
+    // the coefficient and the percentage.
     Question q{&a.Opt_A, {}};
     const struct {
         int index;
@@ -1167,8 +1171,10 @@ QWidget* Frm619::buildPaymentOnAccount(QWidget* page) {
         const char* label;
         const char* text;
         int box;
-    } systems[] = {{1, "Sistema A - Coeficiente", "lblOptA", "Coeficiente -Art. 85° inc. a)", 380},
-                   {2, "Sistema B (%)", "lblOptB", "Porcentaje - Art. 85° inc. b)", 315}};
+    } systems[] = {
+        {1, "Sistema A - Coeficiente", "lblOptA", "Coeficiente -Art. 85° inc. a)",
+         paymentSystemBoxes()[0]},
+        {2, "Sistema B (%)", "lblOptB", "Porcentaje - Art. 85° inc. b)", paymentSystemBoxes()[1]}};
     int row = 2;
     for (const auto& sys : systems) {
         auto* cell = new QHBoxLayout;
@@ -1938,7 +1944,8 @@ QWidget* Frm619::listPlace(const QString& name) const {
 
 // Whether a user could click the option as the model stands now (the
 // widgets follow it only after the action): the option is open, and it,
-// every frame around it and its tab are shown and open.
+// every frame around it and its tab are shown and open, and the checks of
+// leaving the identification tab let the user bring that tab forward.
 bool Frm619::optionTakesClick(const OptionGroup& group, int index) const {
     if (!group.enabled(index)) return false;
     const QList<QRadioButton*> buttons = options(group);
@@ -1952,6 +1959,8 @@ bool Frm619::optionTakesClick(const OptionGroup& group, int index) const {
         }
         const int tab = tab1_->indexOf(w);
         if (tab >= 0 && !c.get(tabName("SSTab1", tab)).enabled) return false;
+        if (tab > 0 && model_->hooks.lastTabReached && tab > model_->hooks.lastTabReached())
+            return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/renta.h"
@@ -579,10 +580,20 @@ struct CheckRun {
     Validation* self;
     std::function<void(const QString&)> write;
     bool ok = true;
+    // Asked only whether a check fails: nothing is shown, written or
+    // selected; `held` tells whether the failure takes the identification
+    // tab back to the front.
+    bool quiet = false;
+    bool* held = nullptr;
 
     bool interactive() const { return modo != QLatin1String("0"); }
 
     bool fail(const QString& message, bool tab, std::optional<Control> focus, bool focusInIdent) {
+        if (quiet) {
+            ok = false;
+            if (held) *held = tab;
+            return false;
+        }
         if (tab) port->selectTab(TabStrip::SSTab1, 0);
         gsMensaje = message;
         ok = false;
@@ -603,6 +614,8 @@ struct CheckRun {
 
 bool Validation::ValIdent(const QString& modo) {
     CheckRun c{modo, model_, port_, this, [this](const QString& m) { writeLine(m); }};
+    c.quiet = quiet_;
+    c.held = &held_;
     const Answers& a = model_.answers;
     const ControlStates& ctl = model_.controls;
     const QString& p = gsPeriodo;
@@ -614,7 +627,9 @@ bool Validation::ValIdent(const QString& modo) {
         return !condition || c.fail(message, tab, focus, true);
     };
 
-    if (giModo == 1) {
+    // A period already saved is refused as it is typed; the quiet question
+    // leaves the database alone.
+    if (giModo == 1 && !quiet_) {
         bool exists = false;
         try {
             exists = lookups_->declarationExists(ruc, shown.right(4) + shown.left(2), gsFormulario);
@@ -690,6 +705,8 @@ bool Validation::ValIdent(const QString& modo) {
 
 bool Validation::ValPreguntas(const QString& modo) {
     CheckRun c{modo, model_, port_, this, [this](const QString& m) { writeLine(m); }};
+    c.quiet = quiet_;
+    c.held = &held_;
     const Answers& a = model_.answers;
     const QString& p = gsPeriodo;
     const auto check = [&](bool condition, const char* message, bool tab) {
@@ -741,6 +758,26 @@ bool Validation::ValPreguntas(const QString& modo) {
     return c.ok;
 }
 
+// The checks as the tab handler runs them on leaving the identification
+// tab: a failing identification check takes it back to the front unless it
+// leaves the tab asked for; then the agreement rates, whose failure brings
+// the IGV tab forward, and the questions, whose failure always takes the
+// identification tab back.
+int Validation::lastTabReached() {
+    const bool wasQuiet = std::exchange(quiet_, true);
+    held_ = false;
+    int last = 7;
+    if (!ValIdent(QStringLiteral("1"))) {
+        if (held_) last = 0;
+    } else if (!model_.agreementRatesHold()) {
+        last = 1;
+    } else if (!ValPreguntas(QStringLiteral("1"))) {
+        last = 0;
+    }
+    quiet_ = wasQuiet;
+    return last;
+}
+
 // ---- Hooks ----------------------------------------------------------------------------------
 
 std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, FormPort* port,
@@ -749,6 +786,7 @@ std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, Form
     model.hooks.ValIdent = [v](const QString& modo) { return v->ValIdent(modo); };
     model.hooks.ValPreguntas = [v](const QString& modo) { return v->ValPreguntas(modo); };
     model.hooks.ValidaTodo = [v](const QString& modo) { return v->ValidaTodo(modo); };
+    model.hooks.lastTabReached = [v] { return v->lastTabReached(); };
     return v;
 }
 

@@ -30,6 +30,9 @@ public:
     bool ValidaTodo(const QString& modo);
     bool ValIdent(const QString& modo);
     bool ValPreguntas(const QString& modo);
+    // The last tab a user can bring forward from the identification tab
+    // (FormHooks::lastTabReached).
+    int lastTabReached();
     QString FaltanCasillas();
     void Blanqueo();
 
@@ -63,9 +66,11 @@ private:
     NullFormPort nullPort_;
     NoLookups noLookups_;
     MessageFile file_;
+    bool quiet_ = false;
+    bool held_ = false;
 };
 
-// Fills model.hooks.ValIdent, ValPreguntas and ValidaTodo; the returned
+// Fills model.hooks.ValIdent, ValPreguntas, ValidaTodo and lastTabReached; the returned
 // object lives as long as the hooks do (they share it).
 std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, FormPort* port,
                                                    DeclarationLookups* lookups);

@@ -89,8 +89,9 @@ public:
     }
 
     // Whether the window would let a user click the option, as the window
-    // tells the form: the option open, and the frame of its question and
-    // the tab that holds it shown and open.
+    // tells the form: the option open, the frame of its question and the
+    // tab that holds it shown and open, and that tab within reach of the
+    // identification tab.
     bool takesClick(const OptionGroup& g, int i) const {
         static const std::vector<std::tuple<OptionGroup Answers::*, const char*, int>> questions = {
             {&Answers::OptRectifica, "Frame17", 0},
@@ -120,7 +121,10 @@ public:
         for (const auto& [group, frame, tab] : questions) {
             if (&(model->answers.*group) != &g) continue;
             const ControlState& f = model->controls.get(QLatin1String(frame));
-            return f.visible && f.enabled && model->controls.get(tabName("SSTab1", tab)).enabled;
+            const bool reached =
+                tab == 0 || !model->hooks.lastTabReached || tab <= model->hooks.lastTabReached();
+            return f.visible && f.enabled && model->controls.get(tabName("SSTab1", tab)).enabled &&
+                   reached;
         }
         return true;
     }
@@ -171,10 +175,10 @@ public:
         model->typeText(n, text);
         model->txtvalor_LostFocus(n);
     }
-    // A General declaration prepared: the screen just before Grabar. The
-    // declaration is then saved and the form closed.
-    Screen prepareAndSave(const QString& periodo) {
-        prepare(periodo, renta::General);
+    // A declaration prepared (General unless told): the screen just before
+    // Grabar. The declaration is then saved and the form closed.
+    Screen prepareAndSave(const QString& periodo, int regime = renta::General) {
+        prepare(periodo, regime);
         const Screen prepared = screen();
         logic->CmdGrabar_Click();
         EXPECT_EQ(
@@ -204,10 +208,10 @@ public:
     using Rows = std::vector<std::pair<const char*, const char*>>;
     // The declaration of the period prepared and saved alone, then the box
     // rows written into it as an earlier version or build left them.
-    void savedWith(const QString& periodo, const Rows& rows) {
+    void savedWith(const QString& periodo, const Rows& rows, int regime = renta::General) {
         insert(QStringLiteral("DELETE FROM CAB"));
         insert(QStringLiteral("DELETE FROM DET"));
-        prepareAndSave(periodo);
+        prepareAndSave(periodo, regime);
         for (const auto& [box, value] : rows)
             store(periodo, QLatin1String(box), QLatin1String(value));
     }
@@ -727,16 +731,25 @@ TEST_F(ReopenTest, ASecondReopeningNamesNothingAndChangesNothing) {
 //   in 06/2002, and hidden by the period before 06/2002; the perceptions'
 //   before 10/2002; the fee receipts' tab from 01/2008;
 // - the area of the special regime's farm (516) in the General regime,
-//   but from 01/2013 to 12/2016, when the agrarian cooperative's "Si"
-//   takes the special regime and its "No" after it leaves the special
-//   regime's frames shown;
+//   also from 01/2013 to 12/2016: the agrarian cooperative's "Si" takes the
+//   special regime, which hides the area as its tab is entered, and its
+//   "No" after it leaves no regime chosen, which keeps every tab but the
+//   identification out of reach;
 // - 336 before 03/2020 and 306 from then on: the debt tab gives their row
-//   to the other; 328 in January and February: a rule of the period.
+//   to the other; 328 in January and February: a rule of the period;
+// - a special-regime declaration stored as rectifying the fourth category
+//   alone, which that regime refuses: it opens rectifying no concept, so
+//   the identification tab cannot be left and every page's amounts are
+//   named under the answers, a concept ticked shows them (the debt
+//   section's too), but for those a rule of the period closes (the fourth
+//   category's from 01/2008, the IES's from 12/2004).
 TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
     using enum Cause;
     const struct {
         const char* periodo;
         std::map<int, Cause> causes;
+        int regime = renta::General;
+        const char* marks = nullptr;  // the concepts it rectifies, as box 871 holds them
     } cases[] = {
         {"199902", {{152, Layout}, {180, Layout}, {195, Layout}}},
         {"199912",
@@ -773,28 +786,43 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
           {351, Layout}}},
         {"200602", {{328, Rules}, {336, Layout}, {153, Layout}}},
         {"200801", {{328, Rules}, {320, Layout}, {547, Layout}, {336, Layout}}},
-        {"201512", {{321, Layout}, {336, Layout}, {516, Answers}}},
+        {"201512", {{321, Layout}, {336, Layout}, {516, Layout}}},
         {"201912", {{322, Layout}, {336, Layout}}},
         {"202003", {{306, Layout}, {320, Layout}}},
         {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
         {"202501", {{306, Layout}, {328, Rules}, {197, Layout}}},
+        {"202405",
+         {{100, Answers},
+          {140, Answers},
+          {164, Answers},
+          {165, Answers},
+          {302, Answers},
+          {371, Rules},
+          {542, Rules},
+          {306, Layout}},
+         renta::Especial,
+         "00100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
         const QString periodo = QLatin1String(c.periodo);
         insert(QStringLiteral("DELETE FROM CAB"));
         insert(QStringLiteral("DELETE FROM DET"));
-        prepareAndSave(periodo);
+        prepareAndSave(periodo, c.regime);
         std::vector<int> stored;
         for (int n : kBoxNumbers) {
-            if (n == 173 || n == 315 || n == 380 || n == 1810 || n > 800) continue;
+            // The rates aside, and 224, whose row is a figure of box 162's
+            // assistant.
+            if (n == 173 || n == 315 || n == 380 || n == 224 || n == 1810 || n > 800) continue;
             store(periodo, QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
                   QString::number(n));
             stored.push_back(n);
         }
+        if (c.marks) store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
 
         ASSERT_TRUE(modificar(periodo));
-        ASSERT_EQ(messages.count(), 1);
+        // The special regime's refusal of the fourth category comes first.
+        ASSERT_EQ(messages.count(), c.marks ? 2 : 1);
         const std::map<int, Cause> named = causesNamed(messages.last().prompt);
         for (const auto& [n, cause] : c.causes) {
             ASSERT_TRUE(named.count(n)) << n;
@@ -809,7 +837,8 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
                 unseen << QStringLiteral("%1 '%2'").arg(n).arg(model->text(n));
         }
         EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
-        savedAsShownThenSettled(periodo);
+        // Rectifying no concept, the declaration is not saved as it stands.
+        if (!c.marks) savedAsShownThenSettled(periodo);
     }
 }
 
@@ -820,18 +849,23 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
 // is said. Answering "Si" to the rice producer's question shows its boxes
 // in 12/1999; 336, whose row the period gives to 306, no answer shows;
 // rectifying the income tax alone, "No" to the rectification shows the
-// IGV tab; in 12/2015 the agrarian cooperative's "Si", which takes the
-// special regime, and its "No" after it show the special regime's farm
-// area (516), which the General regime hides.
+// IGV tab; in 12/2015 neither the agrarian cooperative's "Si", which takes
+// the special regime, nor its "No" after it, which leaves no regime and so
+// no tab but the identification within reach, shows the special regime's
+// farm area (516); a special-regime declaration stored as rectifying the
+// fourth category alone opens rectifying nothing, which keeps the pages
+// out of reach until a concept is ticked.
 TEST_F(ReopenTest, TryingTheAnswersLeavesTheFormAsItStood) {
     const struct {
         const char* periodo;
         const char* marks;  // the concepts it rectifies, as box 871 holds them
         std::set<int> shown, hidden;
+        int regime = renta::General;
     } cases[] = {
         {"199912", nullptr, {152, 180, 195}, {336}},
         {"202405", "01000", {100, 131}, {306}},
-        {"201512", nullptr, {516}, {336}},
+        {"201512", nullptr, {}, {516, 336}},
+        {"202405", "00100", {100, 140, 302, 371}, {306}, renta::Especial},
     };
     auto everything = [this] {
         QStringList out;
@@ -890,7 +924,7 @@ TEST_F(ReopenTest, TryingTheAnswersLeavesTheFormAsItStood) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
         const QString periodo = QLatin1String(c.periodo);
-        savedWith(periodo, c.marks ? Rows{{"871", c.marks}} : Rows{});
+        savedWith(periodo, c.marks ? Rows{{"871", c.marks}} : Rows{}, c.regime);
         ASSERT_TRUE(modificar(periodo));
         messages.clear();
         QSet<int> boxes;

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "declaration/ui/box_lines.h"
+#include "declaration/boxes/box_array.h"
+#include "declaration/form/box_lines.h"
+#include "declaration/form/form_logic.h"
 #include "tests/declaration/ui/ui_fixture.h"
 
 namespace declaration::testing {
@@ -189,6 +191,58 @@ TEST_F(BoxTabsTest, EveryBoxHasItsNumberAndItsLineCaption) {
             EXPECT_EQ(shown.value(box, QStringLiteral("(not shown)")), QString::fromUtf8(caption))
                 << box;
     }
+}
+
+// Each box of the form stands in the window where the form's account of
+// places says: on its tab and sub-tab, in its frame (the nearest named one
+// around it), or on no page. The form's idea of what its pages show reads
+// that account.
+TEST_F(BoxTabsTest, EveryBoxStandsWhereTheFormPlacesIt) {
+    auto form = newDeclaration(QStringLiteral("052024"));
+    QStringList misplaced;
+    for (int n : kBoxNumbers) {
+        QLineEdit* box = form->box(n);
+        if (!box) {
+            misplaced << QStringLiteral("%1: no field").arg(n);
+            continue;
+        }
+        BoxPlace seen{n, -1, nullptr};
+        QString frame;
+        bool framed = false;
+        for (QWidget* w = box->parentWidget(); w; w = w->parentWidget()) {
+            if (const int tab = form->tabs1()->indexOf(w); tab >= 0) {
+                seen.tab = tab;
+                break;
+            }
+            if (const int sub = form->tabs2()->indexOf(w); sub >= 0) {
+                seen.subTab = sub;
+                continue;
+            }
+            const bool named = form->control(w->objectName()) == w;
+            if (named && !framed && seen.subTab < 0) {
+                frame = w->objectName();
+                framed = true;
+            }
+            // A container the window never shows holds boxes of no page.
+            if (!named && w->isHidden()) {
+                seen.subTab = -1;
+                frame.clear();
+                break;
+            }
+        }
+        const BoxPlace placed = placeOf(n);
+        const QString placedFrame = placed.frame ? QLatin1String(placed.frame) : QString();
+        if (seen.tab != placed.tab || seen.subTab != placed.subTab || frame != placedFrame)
+            misplaced << QStringLiteral("%1: window %2.%3 %4, form %5.%6 %7")
+                             .arg(n)
+                             .arg(seen.tab)
+                             .arg(seen.subTab)
+                             .arg(frame)
+                             .arg(placed.tab)
+                             .arg(placed.subTab)
+                             .arg(placedFrame);
+    }
+    EXPECT_EQ(misplaced.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // The rice producer's and the IEV sales frames show only with their answers,

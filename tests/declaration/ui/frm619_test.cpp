@@ -368,15 +368,24 @@ public:
         auto form = open();
         form->activateWindow();
         QApplication::processEvents();
-        // As in the new declaration: the domicile's location of a zone
-        // regime and the questions' checks are not the point here.
-        form->model().hooks.ValIdent = nullptr;
-        form->model().hooks.ValPreguntas = nullptr;
         return form;
     }
 
     static QString periodOf(const char* mask) {
         return QLatin1String(mask).right(4) + QLatin1String(mask).left(2);
+    }
+
+    // The location window, standing in for the one of the program, accepts
+    // the location `code` when its button is pressed.
+    static void chooseLocation(Frm619& form, const char* code) {
+        registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [code](const WindowFields&) {
+            gsUbigeo = QLatin1String(code);
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        });
+        auto* button = qobject_cast<QPushButton*>(form.control(QStringLiteral("cmdUbicacion")));
+        ASSERT_TRUE(button->isEnabled() && button->isVisible());
+        button->click();
     }
 
     // A new declaration of the period and regime, its questions answered as
@@ -397,6 +406,17 @@ public:
                 QRadioButton* si = form->options(*g)[Si];
                 if (si->isVisible() && si->isEnabled()) si->click();
             }
+        // What the identification tab asks before it lets the user go on:
+        // each question it shows still open answered "No", and the
+        // domicile's location of a zone regime.
+        for (const auto& [array, group] : a.groups()) {
+            if (group->answered() || group->first() != No) continue;
+            QRadioButton* no = form->options(*group)[No];
+            if (no && no->isVisible() && no->isEnabled()) no->click();
+        }
+        if (regime == renta::Amazonia || regime == renta::Frontera)
+            chooseLocation(*form, regime == renta::Amazonia ? "160101" : "240101");
+        EXPECT_EQ(form->model().hooks.lastTabReached(), 7) << "the identification holds";
         return form;
     }
 
@@ -651,6 +671,7 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
                 QRadioButton* si = form->options(*g)[Si];
                 if (si->isVisible() && si->isEnabled()) si->click();
             }
+            if (c.regime == renta::Amazonia) chooseLocation(*form, "160101");
             if (c.rectified < 0)
                 for (int n : c.closed) EXPECT_FALSE(takesTyping(*form, n)) << n;
             const QStringList wrong = typedButNotStored(*form, periodo, 0);
@@ -660,7 +681,17 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
         }
         auto form = reopen(periodo);
         if (c.rectified >= 0) {
-            answer(*form, form->model().answers.OptRectifica, Si);
+            // First the lists of the concepts it does not rectify answered
+            // "No", which the rectification's answer closes and the checks
+            // of leaving the identification ask for.
+            Answers& a = form->model().answers;
+            std::vector<OptionGroup*> lists;
+            if (c.rectified != 0) lists = {&a.optClientes, &a.optProveedor};
+            if (c.rectified != 1) lists.push_back(&a.optTercera);
+            for (OptionGroup* g : lists)
+                if (QRadioButton* no = form->options(*g)[No]; no->isVisible() && no->isEnabled())
+                    no->click();
+            answer(*form, a.OptRectifica, Si);
             auto* tick =
                 qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", c.rectified)));
             ASSERT_TRUE(tick && tick->isEnabled());
@@ -727,6 +758,18 @@ std::vector<std::tuple<const char*, int, int>> walkCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, ReopenWalkTest, ::testing::ValuesIn(walkCases()), roundTripName);
+
+// Each year from 1999 to 2026, with the months in which a question of the
+// identification or income-tax tab comes or goes.
+const std::vector<const char*>& periodsOfTheYears() {
+    static const std::vector<const char*> periods = {
+        "021999", "121999", "072000", "112000", "012001", "052001", "062002", "102002",
+        "082003", "042004", "122004", "032005", "022006", "012007", "012008", "102008",
+        "042009", "072010", "122011", "082012", "012013", "022013", "082013", "052014",
+        "122015", "122016", "012017", "022017", "012018", "022018", "032018", "082019",
+        "032020", "012021", "062022", "092023", "052024", "012025", "122026"};
+    return periods;
+}
 
 // ---- Each amount the window cannot show is named under what hides it ------------------
 
@@ -893,9 +936,20 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
                 tryAnswers({first, second});
     }
 
-    // Grabar after a look at every page stores none of them.
+    // Grabar after a look at every page stores none of them. A declaration
+    // that opens rectifying no concept is saved once the first concept the
+    // window offers is ticked.
     messages.clear();
     form = reopen(periodo);
+    if (form->model().answers.OptRectifica.is(Si) &&
+        !form->model().answers.chkConcepto.anyTicked()) {
+        for (int k = 0; k < 5; ++k) {
+            auto* tick = qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", k)));
+            if (!tick->isVisible() || !tick->isEnabled()) continue;
+            tick->click();
+            if (form->model().answers.chkConcepto.anyTicked()) break;
+        }
+    }
     boxesAsSeen(*form);
     messages.clear();
     // A rectification of sales asks whether to go and rectify box 301
@@ -928,19 +982,22 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
     EXPECT_EQ(differs.join(QStringLiteral("; ")).toStdString(), "");
 }
 
-// Every period of the window walk in the General regime, with the IGV
-// questions "No" (in some periods "Si" too); the special regime in the
-// periods its pages change; the other regimes in a few; and declarations
-// rectifying each concept alone, and the IGV and the income tax together.
+// Every period of the window walk and of the years in the General regime,
+// with the IGV questions "No" (in some periods "Si" too); the special
+// regime in the periods its pages change; the other regimes in a few; and
+// declarations rectifying each concept alone, and the IGV and the income
+// tax together.
 std::vector<HiddenCase> hiddenCases() {
     std::vector<HiddenCase> cases;
     std::set<std::string> periods;
     for (const auto& [mask, regime, igv] : walkCases())
         if (periods.insert(mask).second) cases.push_back({mask, renta::General, No, nullptr});
+    for (const char* mask : periodsOfTheYears())
+        if (periods.insert(mask).second) cases.push_back({mask, renta::General, No, nullptr});
     for (const char* mask : {"121999", "012001", "062002", "052024"})
         cases.push_back({mask, renta::General, Si, nullptr});
-    for (const char* mask :
-         {"121999", "012001", "072003", "062005", "122007", "122008", "122015", "052024"})
+    for (const char* mask : {"021999", "072000", "012001", "072003", "062005", "122007", "122008",
+                             "012013", "122015", "052024"})
         cases.push_back({mask, renta::Especial, No, nullptr});
     cases.push_back({"082017", renta::Amazonia, No, nullptr});
     cases.push_back({"122015", renta::Convenio, No, nullptr});
@@ -962,6 +1019,136 @@ std::string hiddenName(const ::testing::TestParamInfo<HiddenCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Periods, HiddenAmountsTest, ::testing::ValuesIn(hiddenCases()),
                          hiddenName);
+
+// ---- A reopened declaration shows the window its new one showed ---------------------
+
+// The window's questions and tabs as a user finds them: each frame around
+// an answer's button (up to its page), each option and concept tick box,
+// and each tab of both tab strips with its caption, by name: whether it
+// shows on its page, were the page brought to the front, and whether it
+// is open.
+std::map<QString, std::pair<bool, bool>> questionsAsFound(Frm619& form) {
+    std::map<QString, std::pair<bool, bool>> found;
+    QTabWidget* tabs = form.tabs1();
+    for (QAbstractButton* b : answerButtons(form)) {
+        QWidget* page = tabs->widget(tabOf(form, b));
+        for (QWidget* w = b; w && w != page; w = w->parentWidget())
+            if (form.control(w->objectName()) == w)
+                found[w->objectName()] = {w->isVisibleTo(page), w->isEnabled()};
+    }
+    // The note on box 380 stands beside the payment-on-account frame.
+    if (QWidget* note = form.control(QStringLiteral("Frame15")))
+        found[note->objectName()] = {note->isVisibleTo(tabs->widget(2)), note->isEnabled()};
+    for (QTabWidget* strip : {form.tabs1(), form.tabs2()})
+        for (int i = 0; i < strip->count(); ++i)
+            found[QStringLiteral("%1.Tab(%2) \"%3\"")
+                      .arg(strip->objectName())
+                      .arg(i)
+                      .arg(strip->tabText(i))] = {strip->isTabVisible(i), strip->isTabEnabled(i)};
+    return found;
+}
+
+// The names whose look differs between two finds, each with how it looks
+// in the second.
+QStringList foundOtherwise(const std::map<QString, std::pair<bool, bool>>& was,
+                           const std::map<QString, std::pair<bool, bool>>& is) {
+    std::set<QString> names;
+    for (const auto& [name, look] : was) names.insert(name);
+    for (const auto& [name, look] : is) names.insert(name);
+    QStringList differs;
+    for (const QString& name : names) {
+        const auto a = was.find(name), b = is.find(name);
+        if (a == was.end() || b == is.end()) {
+            differs << name + (b == is.end() ? QStringLiteral(" gone") : QStringLiteral(" new"));
+        } else if (a->second != b->second) {
+            differs << QStringLiteral("%1 %2 %3")
+                           .arg(name, b->second.first ? "shown" : "hidden",
+                                b->second.second ? "open" : "closed");
+        }
+    }
+    return differs;
+}
+
+class ReopenedWindowTest : public SavedAmountsTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+// A new declaration of the period and regime, every question the
+// identification tab offers answered "No", saved by Grabar; then opened by
+// Modificar. The reopened window shows every question's frame and option,
+// every concept and every tab as the new window showed them right after
+// Grabar: shown or hidden, open or closed, with the same captions.
+TEST_P(ReopenedWindowTest, ShowsTheQuestionsAndTabsItsNewWindowShowed) {
+    const auto [mask, regime] = GetParam();
+    const QString periodo = periodOf(mask);
+    std::map<QString, std::pair<bool, bool>> saved;
+    {
+        auto form = newDeclaration(QLatin1String(mask), regime);
+        QApplication::setActiveWindow(form.get());
+        QWidget* identification = form->tabs1()->widget(0);
+        for (int round = 0; round < 4; ++round) {
+            bool any = false;
+            for (QAbstractButton* b : answerButtons(*form)) {
+                auto* r = qobject_cast<QRadioButton*>(b);
+                if (!r || !r->objectName().endsWith(QStringLiteral("(0)")) ||
+                    tabOf(*form, r) != 0 || !r->isVisibleTo(identification) || !r->isEnabled() ||
+                    r->isChecked() || r->objectName().startsWith(QStringLiteral("optRenta")))
+                    continue;
+                r->click();
+                any = true;
+            }
+            if (!any) break;
+        }
+        messages.clear();
+        form->cmdGrabar()->click();
+        ASSERT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM CAB WHERE periodo = ?"), {periodo})
+                .toInt(),
+            1);
+        saved = questionsAsFound(*form);
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    auto form = reopen(periodo);
+    // The note on box 380 follows the order its handlers run in: the
+    // opening restores the Ley 27360 answer before the regime, whose
+    // handler shows the note of January and February 2018 in the General
+    // regime and hides that of 2017 in the MYPE one while the income limit
+    // is not answered "Si"; the new window's Ley 27360 "No" did the
+    // opposite.
+    const char* note = "";
+    if (regime == renta::General &&
+        (periodo == QLatin1String("201801") || periodo == QLatin1String("201802")))
+        note = "Frame15 shown open";
+    if (regime == renta::Mype && periodo.startsWith(QLatin1String("2017")))
+        note = "Frame15 hidden closed";
+    EXPECT_EQ(
+        foundOtherwise(saved, questionsAsFound(*form)).join(QStringLiteral("; ")).toStdString(),
+        note);
+}
+
+// The periods of the years in the General and the special regime; the
+// other regimes in a few periods.
+std::vector<std::tuple<const char*, int>> reopenedWindowCases() {
+    std::vector<std::tuple<const char*, int>> cases;
+    for (const char* mask : periodsOfTheYears())
+        for (int regime : {renta::General, renta::Especial}) cases.emplace_back(mask, regime);
+    for (const auto& [mask, regime] :
+         {std::pair{"072000", renta::Amazonia}, std::pair{"062002", renta::Frontera},
+          std::pair{"082012", renta::Convenio}, std::pair{"012017", renta::Mype},
+          std::pair{"052024", renta::Amazonia}, std::pair{"052024", renta::Frontera},
+          std::pair{"052024", renta::Convenio}, std::pair{"052024", renta::Mype}})
+        cases.emplace_back(mask, regime);
+    return cases;
+}
+
+std::string reopenedWindowName(const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+    const char* regimes[] = {"General", "Especial", "Amazonia", "Frontera", "Convenio", "Mype"};
+    return std::string(std::get<0>(info.param)) + '_' + regimes[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ReopenedWindowTest, ::testing::ValuesIn(reopenedWindowCases()),
+                         reopenedWindowName);
 
 // ---- A box that shows its amount in parentheses keeps what is typed -------------------
 
@@ -1149,6 +1336,117 @@ TEST_F(Frm619Test, PastedTextIntoABoxPassesItsKeyRule) {
     for (const Case& c :
          {Case{516, 2, -1, "123456789012345", ""}, Case{516, 2, -1, "123456.50", "123456.50"}})
         check(*form, c);
+}
+
+// Delete pressed in a box whose amount is all selected, as a key on an X
+// display sends it: the key carries the character 0x7f. A box the user types
+// into is emptied, and Grabar stores no amount for it; a box that its
+// assistant fills keeps its amount; boxes 173 and 380 open their assistant
+// and take no character.
+TEST_F(Frm619Test, DeleteEmptiesABoxUnlessItsAssistantFillsIt) {
+    enum Outcome { Emptied, Kept, Assistant };
+    struct Case {
+        const char* mask;
+        int regime;
+        int box;
+        Outcome outcome;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"052024", renta::Especial, 100, Emptied}, {"052024", renta::Especial, 106, Emptied},
+        {"052024", renta::Especial, 108, Emptied}, {"052024", renta::Especial, 113, Emptied},
+        {"052024", renta::Especial, 119, Emptied}, {"052024", renta::Especial, 308, Emptied},
+        {"052024", renta::Especial, 330, Emptied}, {"052024", renta::Especial, 331, Emptied},
+        {"052024", renta::General, 105, Emptied},  {"052024", renta::General, 168, Emptied},
+        {"052024", renta::General, 301, Kept},     {"052024", renta::General, 102, Kept},
+        {"052024", renta::General, 126, Kept},     {"052024", renta::General, 162, Kept},
+        {"052024", renta::General, 127, Kept},     {"052024", renta::General, 107, Kept},
+        {"052024", renta::General, 110, Kept},     {"052024", renta::General, 114, Kept},
+        {"052024", renta::General, 116, Kept},     {"052024", renta::General, 173, Assistant},
+        {"052024", renta::General, 380, Assistant},
+        // Before 08/2003 the purchases are typed: Delete empties them.
+        {"072003", renta::General, 107, Emptied},  {"072003", renta::General, 114, Emptied},
+        {"072003", renta::General, 110, Emptied},  {"072003", renta::General, 116, Emptied},
+    };
+    // clang-format on
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            // FrmCoeficiente leaves only by its buttons.
+            w->QDialog::done(QDialog::Rejected);
+        }
+    });
+    closer.start(0);
+    const QString amount = QStringLiteral("4321");
+    std::unique_ptr<Frm619> form;
+    QString formFor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mask << " regime " << c.regime << " box " << c.box);
+        const QString key = QLatin1String(c.mask) + QString::number(c.regime);
+        if (key != formFor) {
+            if (form) {
+                form->model().state.bModificado = false;
+                form->cmdSalir()->click();
+                form.reset();  // its windows go with it
+            }
+            db().exec(QStringLiteral("DELETE FROM DET"));
+            db().exec(QStringLiteral("DELETE FROM CAB"));
+            giModo = 1;
+            form = newDeclaration(QLatin1String(c.mask), c.regime);
+            QApplication::setActiveWindow(form.get());
+            // Sales not taxed: the purchases for both kinds of sales open.
+            answer(*form, form->model().answers.optGra, Si);
+            formFor = key;
+        }
+        DeclarationModel& m = form->model();
+        // Back from an assistant that the case before opened.
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(showBox(*form, c.box));
+        QLineEdit* e = form->box(c.box);
+        // An amount in it: typed where the keys type, else as its assistant
+        // or list leaves it.
+        if (c.box == 110 || c.box == 116) m.setText(173, QStringLiteral("0.5000"));
+        if (c.outcome == Emptied) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, amount);
+        } else {
+            if (c.box != 173) m.Habcasilla(c.box);
+            m.setText(c.box, amount);
+            QTest::mouseClick(e, Qt::LeftButton);
+        }
+        ASSERT_TRUE(e->hasFocus());
+        const QString before = e->text();
+        ASSERT_FALSE(before.isEmpty());
+        e->selectAll();
+        opened.clear();
+        QTest::sendKeyEvent(QTest::Press, e, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
+        QApplication::processEvents();
+        QTest::sendKeyEvent(QTest::Release, e, Qt::Key_Delete, QStringLiteral("\x7f"),
+                            Qt::NoModifier);
+        switch (c.outcome) {
+            case Emptied:
+                EXPECT_EQ(e->text(), QString());
+                EXPECT_EQ(m.text(c.box), QString());
+                EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+                form->cmdGrabar()->click();
+                EXPECT_EQ(detRows(db(), gsPeriodo).count(QString::number(c.box)), 0u);
+                break;
+            case Kept:
+                EXPECT_EQ(e->text(), before);
+                EXPECT_EQ(m.text(c.box), before);
+                EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+                break;
+            case Assistant:
+                EXPECT_FALSE(opened.isEmpty());
+                EXPECT_FALSE(e->text().contains(QChar(0x7f)));
+                break;
+        }
+    }
+    form->model().state.bModificado = false;
+    form->cmdSalir()->click();
 }
 
 TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {

@@ -2,7 +2,9 @@
 // the printed declaration lays them out: each line has its caption, the
 // form's own label where the form has one, and its boxes by column under
 // the table's column heads; lines stand under the section and group
-// headings they share.
+// headings they share. With the debt section's boxes (form_logic.h) they
+// are the one account of where each box stands: the window is built from
+// it, and the form reads from it which page and frames show a box.
 #pragma once
 
 #include <array>
@@ -37,10 +39,19 @@ const std::vector<BoxTable>& salesTables();
 const std::vector<BoxTable>& purchaseTables();
 // Tab "Retenc. Trab. Independ.": the fee-receipt totals.
 const BoxTable& feeTable();
-// Tab "&Renta": the payment on account of Frame99 after its two system
-// lines, and the boxes of the tab that have no line of their own.
+// Tab "&Renta": the boxes of the payment on account's two systems, each
+// on its system's line at the top of Frame99 (the coefficient, then the
+// percentage); the payment on account of Frame99 after those lines; the
+// special regime's area, in the frame fraSum2; and the boxes of the tab
+// that have no line of their own.
+const std::array<int, 2>& paymentSystemBoxes();
 const BoxTable& paymentTable();
+int areaBox();
+const char* areaFrame();
 const std::vector<int>& incomeBoxesWithoutLine();
+// The boxes that keep the income-statement answer by its date: no page
+// shows them.
+const std::vector<int>& boxesWithoutPage();
 
 // The boxes of these tabs for which no text names their line.
 const std::vector<int>& boxesWithoutCaption();

@@ -1,7 +1,7 @@
 // The texts are those of the form's own labels, or else those the printed
 // declaration gives the same boxes, without the blanks that place them on
 // the printed sheet.
-#include "declaration/ui/box_lines.h"
+#include "declaration/form/box_lines.h"
 
 namespace declaration {
 
@@ -121,16 +121,34 @@ const BoxTable& feeTable() {
     return table;
 }
 
+const std::array<int, 2>& paymentSystemBoxes() {
+    static const std::array<int, 2> boxes = {380, 315};
+    return boxes;
+}
+
 const BoxTable& paymentTable() {
-    static const BoxTable table = {nullptr,
+    static const BoxTable table = {"Frame99",
                                    nullptr,
                                    {"Base", "Tributo"},
                                    {line("Ingreso Neto", {301, 312}), alone(330), alone(331)}};
     return table;
 }
 
+int areaBox() {
+    return 516;
+}
+
+const char* areaFrame() {
+    return "fraSum2";
+}
+
 const std::vector<int>& incomeBoxesWithoutLine() {
     static const std::vector<int> boxes = {308, 309, 310, 311};
+    return boxes;
+}
+
+const std::vector<int>& boxesWithoutPage() {
+    static const std::vector<int> boxes = {837, 838, 839, 843};
     return boxes;
 }
 
