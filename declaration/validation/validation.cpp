@@ -655,15 +655,17 @@ bool Validation::ValIdent(const QString& modo) {
             return false;
         }
     }
-    if (!check(giModo != 1 && !platform::goUtilitario()->ValidaRuc(
-                                  trimBlanks(ctl.text(QStringLiteral("TxtNumRuc")))),
+    if (!check(!answersOnly_ && giModo != 1 &&
+                   !platform::goUtilitario()->ValidaRuc(
+                       trimBlanks(ctl.text(QStringLiteral("TxtNumRuc")))),
                u8("El RUC no es Válido!"), true, Control::TxtNumRuc))
         return false;
-    if (!check(giModo == 1 && ruc.isEmpty(), u8("¡Debe seleccionar un Contribuyente!"), true,
-               Control::CmbRuc))
+    if (!check(!answersOnly_ && giModo == 1 && ruc.isEmpty(),
+               u8("¡Debe seleccionar un Contribuyente!"), true, Control::CmbRuc))
         return false;
-    if (!check(giModo != 2 && !platform::goUtilitario()->RangoPeriodo(
-                                  ctl.text(QStringLiteral("MkePeriodo")), platform::today()),
+    if (!check(!answersOnly_ && giModo != 2 &&
+                   !platform::goUtilitario()->RangoPeriodo(ctl.text(QStringLiteral("MkePeriodo")),
+                                                           platform::today()),
                u8("¡El Período tributario no es Válido!"), true, Control::MkePeriodo))
         return false;
     const QString regimen = QStringLiteral("Para este período no puede elegir este régimen");
@@ -675,7 +677,7 @@ bool Validation::ValIdent(const QString& modo) {
     if (!check(giModo == 1 && p < QLatin1String("201701") && a.optRenta.is(renta::Mype), regimen,
                true, Control::MkePeriodo))
         return false;
-    if (!check(p >= QLatin1String("200101") && gsTopeRecibo == QLatin1String("-1"),
+    if (!check(!answersOnly_ && p >= QLatin1String("200101") && gsTopeRecibo == QLatin1String("-1"),
                QStringLiteral("Actualize su parametro de retenciones"), true, std::nullopt))
         return false;
     if (p >= QLatin1String("200602") && withWithholdings(regime)) {
@@ -758,22 +760,22 @@ bool Validation::ValPreguntas(const QString& modo) {
     return c.ok;
 }
 
-// The checks as the tab handler runs them on leaving the identification
-// tab: a failing identification check takes it back to the front unless it
-// leaves the tab asked for; then the agreement rates, whose failure brings
-// the IGV tab forward, and the questions, whose failure always takes the
-// identification tab back.
+// The checks of the answers as the tab handler runs them on leaving the
+// identification tab: a failing identification check takes it back to the
+// front unless it leaves the tab asked for; a failing question check always
+// does. The agreement's rates, typed on the IGV tab, keep no tab out of
+// reach for long, and nor does what the user mends outside the answers.
 int Validation::lastTabReached() {
     const bool wasQuiet = std::exchange(quiet_, true);
+    const bool wasAnswersOnly = std::exchange(answersOnly_, true);
     held_ = false;
     int last = 7;
     if (!ValIdent(QStringLiteral("1"))) {
         if (held_) last = 0;
-    } else if (!model_.agreementRatesHold()) {
-        last = 1;
     } else if (!ValPreguntas(QStringLiteral("1"))) {
         last = 0;
     }
+    answersOnly_ = wasAnswersOnly;
     quiet_ = wasQuiet;
     return last;
 }

@@ -31,7 +31,10 @@ public:
     bool ValIdent(const QString& modo);
     bool ValPreguntas(const QString& modo);
     // The last tab a user can bring forward from the identification tab
-    // (FormHooks::lastTabReached).
+    // (FormHooks::lastTabReached) by the answers alone: what no answer
+    // mends (the taxpayer, the period, the installation's parameters, the
+    // agreement's rates) is taken as the user will mend it, so that it
+    // keeps no page out of reach.
     int lastTabReached();
     QString FaltanCasillas();
     void Blanqueo();
@@ -68,6 +71,7 @@ private:
     MessageFile file_;
     bool quiet_ = false;
     bool held_ = false;
+    bool answersOnly_ = false;
 };
 
 // Fills model.hooks.ValIdent, ValPreguntas, ValidaTodo and lastTabReached; the returned

@@ -842,6 +842,27 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
     }
 }
 
+// What keeps the window on the identification tab without being an answer
+// (here the withholdings' parameter gone from the installation) hides no
+// box: a saved declaration opens with its amounts and names none.
+TEST_F(ReopenTest, AnIdentificationThatNoAnswerMendsHidesNoAmount) {
+    const QString periodo = QStringLiteral("200801");
+    prepare(periodo, renta::General);
+    typeInto(100, QStringLiteral("1000"));
+    logic->selectTab(TabStrip::SSTab1, 2);
+    typeInto(301, QStringLiteral("5000"));
+    messages.clear();
+    logic->CmdGrabar_Click();
+    logic->CmdCancelar_Click();
+    messages.clear();
+    insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '977'"));
+
+    ASSERT_TRUE(modificar(periodo));
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    EXPECT_EQ(model->text(100), "1,000");
+    EXPECT_EQ(model->text(301), "5,000");
+}
+
 // The answers tried on an opened declaration, to tell which hidden boxes
 // they would show, leave it as it stood: every box (its amount and look),
 // every other control, the answers, the form's flags, the tabs and scroll
