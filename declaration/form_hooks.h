@@ -20,10 +20,9 @@ struct FormHooks {
     std::function<bool(const QString& modo)> ValPreguntas;
     std::function<bool(const QString& tipo)> ValidaTodo;
     // The last tab of SSTab1 a user can bring forward from the
-    // identification tab as the form stands, by the checks of leaving it
-    // (asked without a message, a tab change or a line written): 7 every
-    // tab, 1 the IGV tab (the agreement rates hold the others back), 0 the
-    // identification alone. Empty: every tab.
+    // identification tab as the form's answers stand, by the checks of
+    // leaving it (asked without a message, a tab change or a line written):
+    // 7 every tab, 0 the identification alone. Empty: every tab.
     std::function<int()> lastTabReached;
 
     // ---- Detail lists: loading ------------------------------------------------------
