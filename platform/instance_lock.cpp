@@ -44,10 +44,12 @@ void LockFile::takeAway(int fd) const {
 void LockFile::release() {
     if (fd_ < 0) return;
     // Taken away while still held, so that nobody takes the lock of a file
-    // that is no longer at the name.
-    takeAway(fd_);
+    // that is no longer at the name. An empty file taken over is left where
+    // it stood: nothing tells an import's from somebody's.
+    if (takes_ == Takes::AnyFile || made_) takeAway(fd_);
     ::close(fd_);
     fd_ = -1;
+    made_ = false;
     writable_ = false;
 }
 
@@ -158,6 +160,7 @@ LockFile::Outcome LockFile::take() {
             return Outcome::Foreign;
         }
         fd_ = fd;
+        made_ = made;
         writable_ = writable;
         return Outcome::Held;
     }

@@ -63,8 +63,9 @@ public:
     Outcome acquire();
     // Lets the lock go. Its file is taken away first, while the lock is
     // still held and only while the name still holds that very file (and,
-    // for EmptyFile, while it is still empty with no other name): a file
-    // put there since may be another holder's, or somebody's.
+    // for EmptyFile, only the file this attempt made, while it is still
+    // empty with no other name): a file put there since may be another
+    // holder's, or somebody's, and so may an empty file taken over.
     void release();
 
     bool held() const { return fd_ >= 0; }
@@ -98,6 +99,7 @@ private:
     Takes takes_;
     LockFault fault_;
     int fd_ = -1;
+    bool made_ = false;  // the file held is one this attempt made
     bool writable_ = false;
     LockStep step_ = LockStep::Make;
     int error_ = 0;

@@ -2602,7 +2602,8 @@ TEST_F(KilledRun, TwoImportsOfAPairNeverActOnItAtOnce) {
 // only) is kept as it is and named; a lock that cannot be had (a file
 // system without locks, a folder where no file can be made) is said; the
 // pair stays aside meanwhile, with its rows. A lock file that a killed
-// import left is taken over, and taken away once the pair is in place.
+// import left is taken over, and left where it stood once the pair is in
+// place (an empty file may be anybody's); one the import made goes.
 TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
     const QString lock = pairFile(".lock");
     const QByteArray users = "no borrar\r\n";
@@ -2647,7 +2648,7 @@ TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
         EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
         EXPECT_EQ(read(pairFile(".Log")), kLog);
         EXPECT_EQ(read(pairFile(".Err")), kErr);
-        EXPECT_FALSE(standsAt(lock));
+        EXPECT_EQ(read(lock), c.at == At::LeftLock ? QByteArray() : QByteArray("<missing>"));
     }
 }
 

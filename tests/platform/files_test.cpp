@@ -451,16 +451,19 @@ TEST(Locks, ALockOfEmptyFilesTakesNothingElse) {
         }
         struct stat after {};
         const bool stays = ::lstat(name.constData(), &after) == 0;
-        if (c.outcome == LockFile::Outcome::Held) {
-            EXPECT_FALSE(stays) << "taken away when let go";
+        if (c.at == At::Nothing) {
+            EXPECT_FALSE(stays) << "the file it made is taken away when let go";
             continue;
         }
+        // Anything that stood there stays as it was, an empty file taken
+        // over too.
         ASSERT_TRUE(there && stays);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_nlink, before.st_nlink);
-        EXPECT_EQ(readAll(path),
-                  c.at == At::SecondName ? QByteArray() : QByteArray("mis notas\r\n"));
+        EXPECT_EQ(readAll(path), c.at == At::SecondName || c.at == At::LeftEmpty
+                                     ? QByteArray()
+                                     : QByteArray("mis notas\r\n"));
     }
 
     for (const bool written : {true, false}) {
