@@ -12,6 +12,7 @@
 // the attempt made for itself is taken away again.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
