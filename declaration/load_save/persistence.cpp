@@ -726,6 +726,13 @@ void DeclarationStore::settleStoredAmounts(
                                          : QStringLiteral("; calculada de nuevo: ") + shown);
         }
     }
+    // A concept's debt column, opened later, writes back its payable
+    // amount as the opening leaves it, not a stored amount the opening
+    // emptied or computed again: what the message says stands.
+    for (const auto& s : kPayableSlots)
+        if (model_.hasBox(s[1]) && storedRows_.contains(s[1]) &&
+            amount(storedRows_.value(s[1])) != amount(model_.text(s[1])))
+            model_.state.aValorCargado[s[0]] = model_.text(s[1]);
     // Boxes with no stored amount that the opening computed one for.
     for (int n : kBoxNumbers) {
         const auto row = storedRows_.constFind(n);

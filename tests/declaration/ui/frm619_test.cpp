@@ -2982,6 +2982,95 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
     }
 }
 
+// A rectification of the IGV alone saved in the window that then holds the
+// income tax's payable amount (777 in 307), as one an earlier version or
+// another program wrote. The opening names it, never under the period and
+// the regime, since ticking the income tax shows it; once the user ticks
+// it, the box shows what the opening said, not 777, and Grabar stores no
+// 777.
+TEST_F(SavedAmountsTest, AnAmountTheOpeningEmptiesStaysEmptyWhenItsConceptOpens) {
+    const RectificationLists lists;
+    const struct {
+        const char* mask;
+        int regime;
+        int rectified;  // the concept rectified when saved
+        int box;
+        int tick;  // the concept ticked after the opening
+    } cases[] = {
+        {"052024", renta::General, 0, 307, 1},
+        {"082012", renta::General, 0, 307, 1},
+        {"052024", renta::Amazonia, 0, 307, 1},
+    };
+    auto tickConcept = [](Frm619& form, int k) {
+        auto* tick = qobject_cast<QCheckBox*>(form.control(controlName("chkConcepto", k)));
+        ASSERT_TRUE(tick && tick->isEnabled() && tick->isVisible()) << k;
+        enter(form, 0);
+        tick->click();
+        QApplication::processEvents();
+    };
+    auto grabar = [this](Frm619& form) {
+        messages.clear();
+        // A rectification of sales asks whether to go and rectify box 301
+        // first: not now.
+        messages.answer(platform::vbNo);
+        form.cmdGrabar()->click();
+        const auto& said = messages.shown();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& b) {
+            return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+        })) << "not saved";
+        messages.clear();
+        form.model().state.bModificado = false;
+        form.cmdSalir()->click();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " box " + std::to_string(c.box));
+        const QString periodo = periodOf(c.mask);
+        {
+            for (const char* table : {"CAB", "DET"})
+                insert(QStringLiteral("DELETE FROM %1 WHERE periodo = ?").arg(QLatin1String(table)),
+                       {periodo});
+            giModo = 1;
+            auto form = answered(c.mask, c.regime, No);
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        {
+            auto form = reopen(periodo);
+            messages.clear();
+            answer(*form, form->model().answers.OptRectifica, Si);
+            tickConcept(*form, c.rectified);
+            grabar(*form);
+        }
+        const QString box = QString::number(c.box);
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"), {periodo, box});
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, '777', '01', 0)"),
+               {periodo, box});
+        messages.clear();
+        auto form = reopen(periodo);
+        QStringList prompts;
+        for (const auto& m : messages.shown()) prompts << m.prompt;
+        const auto named = testing::causesNamed(prompts.join(u'\n'));
+        ASSERT_TRUE(named.count(c.box)) << prompts.join(u'\n').toStdString();
+        EXPECT_NE(named.at(c.box), testing::Cause::Layout) << prompts.join(u'\n').toStdString();
+        const QString said = form->box(c.box)->text();
+        EXPECT_NE(said, QStringLiteral("777"));
+        messages.clear();
+        tickConcept(*form, c.tick);
+        ASSERT_TRUE(form->model().answers.chkConcepto.ticked(c.tick));
+        ASSERT_TRUE(showBox(*form, c.box));
+        EXPECT_EQ(platform::vb::CDbl(form->box(c.box)->text()).value_or(0), 0)
+            << form->box(c.box)->text().toStdString();
+        grabar(*form);
+        const auto rows = detRows(db(), periodo);
+        const auto it = rows.find(box);
+        if (it != rows.end()) EXPECT_EQ(platform::vb::CDbl(it->second).value_or(0), 0);
+    }
+}
+
 // A reopened declaration looked at: every box that shows an amount clicked
 // into, on every page, then the first tab, nothing typed; Salir asks
 // nothing. Reopened again, an IGV list question clicked to its other
