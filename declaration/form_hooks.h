@@ -12,6 +12,19 @@
 
 namespace declaration {
 
+// The questions of the identification that keep the other tabs out of
+// reach while they are left unanswered (FormHooks::unansweredQuestions).
+enum UnansweredQuestion : unsigned {
+    kUnansweredArroz = 1u << 0,      // the rice producer
+    kUnansweredRegime = 1u << 1,     // the income-tax regime
+    kUnansweredDl885 = 1u << 2,      // Ley 27360
+    kUnansweredLocation = 1u << 3,   // the location of a zone regime
+    kUnansweredGra = 1u << 4,        // taxed operations
+    kUnansweredAdqArroz = 1u << 5,   // rice bought from producers
+    kUnansweredTercera = 1u << 6,    // third-category withholdings
+    kUnansweredExonerado = 1u << 7,  // exoneration
+};
+
 struct FormHooks {
     // ---- Validation ---------------------------------------------------------------
     // Modes as the checks take them: "0" report into the message file, "1"
@@ -24,6 +37,15 @@ struct FormHooks {
     // leaving it (asked without a message, a tab change or a line written):
     // 7 every tab, 0 the identification alone. Empty: every tab.
     std::function<int()> lastTabReached;
+    // The identification's questions that hold the other tabs back only
+    // for want of an answer (a bit of UnansweredQuestion each) as the form
+    // stands: asked again, never answered, or the location not chosen or no
+    // longer known. Empty: none.
+    std::function<unsigned()> unansweredQuestions;
+    // lastTabReached with the questions of `answering` taken as the user
+    // will answer them: the tabs the answers given leave within reach.
+    // Empty: lastTabReached.
+    std::function<int(unsigned answering)> lastTabOnceAnswered;
 
     // ---- Detail lists: loading ------------------------------------------------------
     // The loaders the form's load runs after BorroTemporal when the open mode

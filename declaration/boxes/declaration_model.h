@@ -165,6 +165,9 @@ public:
     // not box 318 of a month the save empties it in, and a rectifying
     // declaration's cut keeps it.
     bool saveStores(int n) const;
+    // Whether the save would store box n but for the cut of a rectifying
+    // declaration: the concepts it rectifies leave the box out.
+    bool cutLeavesOut(int n) const;
     // Sets each box's notStored from saveStores; the window shows such a
     // box closed and lets no typing in. Run after every user action and
     // the load.

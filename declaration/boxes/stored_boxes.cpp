@@ -120,6 +120,10 @@ bool DeclarationModel::saveStores(int n) const {
     return stores(*this, n, keptByCut(*this));
 }
 
+bool DeclarationModel::cutLeavesOut(int n) const {
+    return stores(*this, n, std::nullopt) && !saveStores(n);
+}
+
 void DeclarationModel::markBoxesNotStored() {
     const auto kept = keptByCut(*this);
     for (Box& b : boxes_.all()) {

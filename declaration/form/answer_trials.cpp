@@ -109,7 +109,7 @@ QSet<int> FormLogic::shownByAnswers(const QSet<int>& boxes) {
             return false;
         }
         for (int n : boxes)
-            if (!shown.contains(n) && shownOnSomePage(m_, n)) shown.insert(n);
+            if (!shown.contains(n) && shownOnSomePage(m_, n, unansweredAtOpening_)) shown.insert(n);
         return shown.size() == boxes.size();
     };
     const std::vector<Given> first = offered();

@@ -1021,15 +1021,21 @@ void FormLogic::OrdenaDeuda() {
     if (hScroll >= 3) focusIfOpen(303);
 }
 
-bool shownOnSomePage(const DeclarationModel& m, int n) {
+bool shownOnSomePage(const DeclarationModel& m, int n, unsigned answering) {
     if (!m.hasBox(n)) return false;
     const QString per = periodOfMask(m.controls.text(QStringLiteral("MkePeriodo")));
     if (!boxShownOnEntry(per, n).value_or(m.box(n).visible)) return false;
     const BoxPlace place = placeOf(n);
     if (place.tab < 0) return false;
     // A tab the checks of leaving the identification hold back shows
-    // nothing.
-    if (m.hooks.lastTabReached && place.tab > m.hooks.lastTabReached()) return false;
+    // nothing, unless an answer still to be given is all that holds it.
+    if (place.tab > 0) {
+        const int last = answering && m.hooks.lastTabOnceAnswered
+                             ? m.hooks.lastTabOnceAnswered(answering)
+                         : m.hooks.lastTabReached ? m.hooks.lastTabReached()
+                                                  : 7;
+        if (place.tab > last) return false;
+    }
     const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
     if (!page.enabled || !page.visible) return false;
     if (place.subTab >= 0) {

@@ -398,9 +398,10 @@ void FormLogic::rulesEveryMode() {
     }
     rulesOfPeriod(true);
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
+        unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
         QSet<int> notShown;
         for (int n : kBoxNumbers)
-            if (!shownOnSomePage(m_, n)) notShown.insert(n);
+            if (!shownOnSomePage(m_, n, unansweredAtOpening_)) notShown.insert(n);
         persistence.settleStoredAmounts(
             toldByNotices_, emptiedByRules_, notShown,
             [this](const QSet<int>& boxes) { return shownByAnswers(boxes); });

@@ -72,8 +72,11 @@ QString parentFrame(const QString& frame);
 // on the IGV tab its sub-tab) can be brought to the front, the checks of
 // leaving the identification tab letting a user get there, and the box and
 // every frame around it show once it is (as entering the tab lays them out;
-// in the debt section, at some place of its scroll bar).
-bool shownOnSomePage(const DeclarationModel& m, int n);
+// in the debt section, at some place of its scroll bar). The questions of
+// `answering` (UnansweredQuestion bits) are taken as the user will answer
+// them: one left unanswered keeps the other tabs out of reach until it is
+// answered, and hides nothing.
+bool shownOnSomePage(const DeclarationModel& m, int n, unsigned answering = 0);
 
 // What the load, the save and Salir ask of the persistence (filled when
 // the form is made; empty entries do nothing).
@@ -285,6 +288,10 @@ private:
     // The boxes a notice of the load emptied and named (the IGV rate, the
     // versions before 4.2 and 4.4).
     QSet<int> toldByNotices_;
+    // The identification's questions an opened declaration left
+    // unanswered: they hide no box, in the form as opened nor in the
+    // answers' tries.
+    unsigned unansweredAtOpening_ = 0;
     // The boxes the load's rules of the period and the answers close and
     // empty (a stored amount there goes, named by its cause).
     QSet<int> emptiedByRules_;

@@ -681,7 +681,7 @@ void DeclarationStore::settleStoredAmounts(
         return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
                                     : model_.formaText(n, value);
     };
-    QStringList byAnswers, replaced, byPeriod, unused, recomputed, added;
+    QStringList byAnswers, leftOut, replaced, byPeriod, unused, recomputed, added;
     for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
         const int n = it.key();
         if (toldElsewhere.contains(n) || !vb::CDbl(*it)) continue;
@@ -706,8 +706,11 @@ void DeclarationStore::settleStoredAmounts(
                 unused << named;
             continue;
         }
+        // A box the concepts a rectification leaves out keeps nothing the
+        // save stores: the answers say so, not the period or the regime.
+        QStringList& notKept = model_.cutLeavesOut(n) ? leftOut : unused;
         if (amount(shown) == amount(*it)) {
-            if (!kept && amount(*it) != 0) unused << named;
+            if (!kept && amount(*it) != 0) notKept << named;
             continue;
         }
         const bool empty = model_.Vacio(n);
@@ -720,12 +723,19 @@ void DeclarationStore::settleStoredAmounts(
         } else if (empty && emptiedByAnswers_.contains(n)) {
             byAnswers << named;
         } else if (!kept) {
-            unused << named;
+            notKept << named;
         } else {
             recomputed << named + (empty ? QStringLiteral("; calculada de nuevo, queda vacía")
                                          : QStringLiteral("; calculada de nuevo: ") + shown);
         }
     }
+    // A concept's debt column, opened later, writes back its payable
+    // amount as the opening leaves it, not a stored amount the opening
+    // emptied or computed again: what the message says stands.
+    for (const auto& s : kPayableSlots)
+        if (model_.hasBox(s[1]) && storedRows_.contains(s[1]) &&
+            amount(storedRows_.value(s[1])) != amount(model_.text(s[1])))
+            model_.state.aValorCargado[s[0]] = model_.text(s[1]);
     // Boxes with no stored amount that the opening computed one for.
     for (int n : kBoxNumbers) {
         const auto row = storedRows_.constFind(n);
@@ -738,10 +748,15 @@ void DeclarationStore::settleStoredAmounts(
     const QString emptied = QStringLiteral(
         "\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se eliminarán.");
     QStringList parts;
-    if (!byAnswers.isEmpty() || !replaced.isEmpty()) {
+    if (!byAnswers.isEmpty() || !leftOut.isEmpty() || !replaced.isEmpty()) {
         QString text = QStringLiteral(
             "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");
         if (!byAnswers.isEmpty()) text += QStringLiteral("\n\n") + byAnswers.join(u'\n') + emptied;
+        if (!leftOut.isEmpty())
+            text += QStringLiteral("\n\n") + leftOut.join(u'\n') +
+                    QStringLiteral(
+                        "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+                        "se eliminarán.");
         if (!replaced.isEmpty())
             text += QStringLiteral("\n\n") + replaced.join(u'\n') +
                     QStringLiteral(

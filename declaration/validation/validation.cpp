@@ -624,6 +624,7 @@ bool Validation::ValIdent(const QString& modo) {
     const QString shown = trimBlanks(ctl.text(QStringLiteral("MkePeriodo")));
     const auto check = [&](bool condition, const QString& message, bool tab,
                            std::optional<Control> focus) {
+        noteFailure(condition);
         return !condition || c.fail(message, tab, focus, true);
     };
 
@@ -681,7 +682,7 @@ bool Validation::ValIdent(const QString& modo) {
                QStringLiteral("Actualize su parametro de retenciones"), true, std::nullopt))
         return false;
     if (p >= QLatin1String("200602") && withWithholdings(regime)) {
-        if (!check(!a.optTercera.answered(),
+        if (!check(unanswered(kUnansweredTercera, !a.optTercera.answered()),
                    u8("Debe indicar si ha recibido Liquid. de Compra por ventas efectuadas, y le "
                       "han retenido por concepto del Impuesto a la renta de 3ra. Categoría"),
                    true, std::nullopt))
@@ -698,7 +699,7 @@ bool Validation::ValIdent(const QString& modo) {
     if (!check(
             p >= QLatin1String("200701") &&
                 (regime == renta::General || regime == renta::Convenio || regime == renta::Mype) &&
-                !a.optExonerado.answered(),
+                unanswered(kUnansweredExonerado, !a.optExonerado.answered()),
             u8("Debe indicar si está exonerado del Impuesto a la Renta y del I.G.V."), true,
             std::nullopt))
         return false;
@@ -712,24 +713,30 @@ bool Validation::ValPreguntas(const QString& modo) {
     const Answers& a = model_.answers;
     const QString& p = gsPeriodo;
     const auto check = [&](bool condition, const char* message, bool tab) {
+        noteFailure(condition);
         return !condition || c.fail(u8(message), tab, std::nullopt, false);
     };
     const bool rectifica = a.OptRectifica.is(Si);
 
-    if (!check(!a.optArroz.answered(), "Indique si es productor agrario de arroz", true))
+    if (!check(unanswered(kUnansweredArroz, !a.optArroz.answered()),
+               "Indique si es productor agrario de arroz", true))
         return false;
-    if (!check(!a.optRenta.answered(), "Indique el regimen de renta", true)) return false;
-    if (!check(p < QLatin1String("202101") && !a.optDl885.answered(),
+    if (!check(unanswered(kUnansweredRegime, !a.optRenta.answered()), "Indique el regimen de renta",
+               true))
+        return false;
+    if (!check(p < QLatin1String("202101") && unanswered(kUnansweredDl885, !a.optDl885.answered()),
                "Indique si se ha acogido a la Ley 27360.", true))
         return false;
     if (!check((a.optRenta.is(renta::Amazonia) || a.optRenta.is(renta::Frontera)) &&
-                   (trimBlanks(model_.location.DesUbigeo).isEmpty() ||
-                    trimBlanks(model_.location.lblUbigeo).size() < 5),
+                   unanswered(kUnansweredLocation,
+                              trimBlanks(model_.location.DesUbigeo).isEmpty() ||
+                                  trimBlanks(model_.location.lblUbigeo).size() < 5),
                "Ingrese ubigeo", true))
         return false;
-    if (!check(!a.optGra.answered(), "Indique si ha realizado operaciones gravada", true))
+    if (!check(unanswered(kUnansweredGra, !a.optGra.answered()),
+               "Indique si ha realizado operaciones gravada", true))
         return false;
-    if (!check(!a.optAdqArroz.answered(),
+    if (!check(unanswered(kUnansweredAdqArroz, !a.optAdqArroz.answered()),
                "Especifique si ha adquirido productos a productores arroceros.", true))
         return false;
     if (!check(rectifica && !a.chkConcepto.anyTicked(), "Ingrese el concepto que rectifica", true))
@@ -780,6 +787,42 @@ int Validation::lastTabReached() {
     return last;
 }
 
+// A question's answer missing, unless it is one the user is taken to
+// answer (lastTabOnceAnswered); the check it stands in then fails for want
+// of that answer.
+bool Validation::unanswered(unsigned question, bool missing) {
+    if (!missing || (answering_ & question)) return false;
+    pending_ = question;
+    return true;
+}
+
+void Validation::noteFailure(bool failed) {
+    const unsigned missing = std::exchange(pending_, 0u);
+    if (failed) failedFor_ = missing;
+}
+
+int Validation::lastTabOnceAnswered(unsigned answering) {
+    const unsigned was = std::exchange(answering_, answering);
+    const int last = lastTabReached();
+    answering_ = was;
+    return last;
+}
+
+// The checks of leaving the identification tab fail at their first failure:
+// each unanswered question found is taken as answered, and the checks are
+// asked again, until they pass or fail for what an answer given says.
+unsigned Validation::unansweredQuestions() {
+    unsigned found = 0;
+    for (;;) {
+        failedFor_ = 0;
+        lastTabOnceAnswered(found);
+        if (!failedFor_ || (found & failedFor_)) break;
+        found |= failedFor_;
+    }
+    failedFor_ = 0;
+    return found;
+}
+
 // ---- Hooks ----------------------------------------------------------------------------------
 
 std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, FormPort* port,
@@ -789,6 +832,10 @@ std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, Form
     model.hooks.ValPreguntas = [v](const QString& modo) { return v->ValPreguntas(modo); };
     model.hooks.ValidaTodo = [v](const QString& modo) { return v->ValidaTodo(modo); };
     model.hooks.lastTabReached = [v] { return v->lastTabReached(); };
+    model.hooks.unansweredQuestions = [v] { return v->unansweredQuestions(); };
+    model.hooks.lastTabOnceAnswered = [v](unsigned answering) {
+        return v->lastTabOnceAnswered(answering);
+    };
     return v;
 }
 

@@ -36,6 +36,9 @@ public:
     // agreement's rates) is taken as the user will mend it, so that it
     // keeps no page out of reach.
     int lastTabReached();
+    // FormHooks::unansweredQuestions and lastTabOnceAnswered.
+    unsigned unansweredQuestions();
+    int lastTabOnceAnswered(unsigned answering);
     QString FaltanCasillas();
     void Blanqueo();
 
@@ -72,10 +75,18 @@ private:
     bool quiet_ = false;
     bool held_ = false;
     bool answersOnly_ = false;
+    // The questions taken as answered, the one whose missing answer the
+    // check being asked stands in, and the one the last failing check did.
+    unsigned answering_ = 0;
+    unsigned pending_ = 0;
+    unsigned failedFor_ = 0;
+    bool unanswered(unsigned question, bool missing);
+    void noteFailure(bool failed);
 };
 
-// Fills model.hooks.ValIdent, ValPreguntas, ValidaTodo and lastTabReached; the returned
-// object lives as long as the hooks do (they share it).
+// Fills model.hooks.ValIdent, ValPreguntas, ValidaTodo, lastTabReached,
+// unansweredQuestions and lastTabOnceAnswered; the returned object lives as long as the hooks do
+// (they share it).
 std::shared_ptr<Validation> installValidationHooks(DeclarationModel& model, FormPort* port,
                                                    DeclarationLookups* lookups);
 

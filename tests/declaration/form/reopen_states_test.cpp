@@ -863,6 +863,251 @@ TEST_F(ReopenTest, AnIdentificationThatNoAnswerMendsHidesNoAmount) {
     EXPECT_EQ(model->text(301), "5,000");
 }
 
+// A saved declaration whose identification is not complete today: a
+// question's answer row missing (written by an earlier version or another
+// program), or its location gone from the installation's parameters. The
+// question keeps the other tabs out of reach until it is answered, and
+// hides and empties nothing: the declaration opens with every typed amount
+// and names none; leaving the identification tab and Grabar ask for the
+// answer; once it is given as it was, Grabar stores every amount, and the
+// declaration opens again with them, naming nothing. General declarations
+// with 100 = 10,000 and 301 = 50,000, each answer row of the
+// identification tab removed in turn; an Amazonía one of 10/2012 in
+// Iquitos, its income statement answered "No", 301 = 100,000, Iquitos
+// then gone from the locations.
+TEST_F(ReopenTest, AnIdentificationLeftUnansweredHidesAndEmptiesNoAmount) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    // The identification tab's answer rows and their questions.
+    const std::map<QString, OptionGroup Answers::*> questions = {
+        {"609", &Answers::optCopAgra},   {"847", &Answers::optDl885},
+        {"862", &Answers::optDl885},     {"861", &Answers::optRenta},
+        {"865", &Answers::optArroz},     {"866", &Answers::optGra},
+        {"867", &Answers::optIvap},      {"868", &Answers::optAdqArroz},
+        {"871", &Answers::OptRectifica}, {"873", &Answers::optIev},
+        {"875", &Answers::optLiq},       {"876", &Answers::optClientes},
+        {"877", &Answers::optProveedor}, {"880", &Answers::optExonerado},
+        {"890", &Answers::optTercera}};
+    auto saveAndLeave = [this] {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+    auto told = [this] {
+        QStringList out;
+        for (const auto& box : messages.shown()) out << box.prompt;
+        messages.clear();
+        return out.join(QStringLiteral(" | ")).toStdString();
+    };
+    // The amounts typed, as the boxes show them and as their rows hold them.
+    using Typed = std::map<int, std::pair<const char*, const char*>>;
+    auto expectTyped = [this](const Typed& typed) {
+        for (const auto& [n, texts] : typed) EXPECT_EQ(model->text(n), texts.first) << n;
+    };
+    auto expectStored = [this](const QString& periodo, const Typed& typed) {
+        const auto rows = rowsOf(periodo);
+        for (const auto& [n, texts] : typed) {
+            const auto it = rows.find(QStringLiteral("%1").arg(n));
+            ASSERT_TRUE(it != rows.end()) << n;
+            EXPECT_EQ(platform::vb::CDbl(it->second), platform::vb::CDbl(texts.second)) << n;
+        }
+    };
+    // Opened, the amounts show and nothing is said; the window keeps the
+    // identification tab in front until the question is answered, and
+    // Grabar stores nothing meanwhile.
+    auto openedAsTyped = [&](const QString& periodo, const Typed& typed) {
+        const auto before = rowsOf(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(told(), "");
+        expectTyped(typed);
+        EXPECT_EQ(model->hooks.lastTabReached(), 0);
+        logic->CmdGrabar_Click();
+        EXPECT_NE(told(), "") << "Grabar says what is missing";
+        EXPECT_EQ(rowsOf(periodo), before);
+        expectTyped(typed);
+    };
+    // Once answered, every page within reach, Grabar stores the amounts,
+    // and the declaration opens again as saved.
+    auto answeredAndSaved = [&](const QString& periodo, const Typed& typed) {
+        EXPECT_EQ(model->hooks.lastTabReached(), 7);
+        for (const auto& [n, texts] : typed) EXPECT_TRUE(shownOnSomePage(*model, n)) << n;
+        logic->selectTab(TabStrip::SSTab1, 2);
+        expectTyped(typed);
+        messages.clear();
+        saveAndLeave();
+        expectStored(periodo, typed);
+        const auto rows = rowsOf(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(told(), "");
+        expectTyped(typed);
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), rows);
+    };
+
+    const Typed general = {{100, {"10,000", "10000"}}, {301, {"50,000", "50000"}}};
+    for (const char* p : {"200206", "201208", "201301", "201903", "202012"}) {
+        const QString periodo = QLatin1String(p);
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        prepare(periodo, renta::General);
+        typeInto(100, QStringLiteral("10000"));
+        logic->selectTab(TabStrip::SSTab1, 2);
+        typeInto(301, QStringLiteral("50000"));
+        saveAndLeave();
+        const auto saved = rowsOf(periodo);
+        for (const auto& [row, value] : saved) {
+            const auto question = questions.find(row);
+            if (question == questions.end()) continue;
+            SCOPED_TRACE(
+                QStringLiteral("%1 without row %2 = %3").arg(periodo, row, value).toStdString());
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+            for (const auto& [box, v] : saved)
+                if (box != row) store(periodo, box, v);
+            ASSERT_TRUE(modificar(periodo));
+            const std::string said = told();
+            const bool unanswered = !(model->answers.*(question->second)).answered();
+            if (!unanswered) {
+                // The question the missing row leaves answered as its
+                // start gives it (asked no more in the period, or answered
+                // by the window): nothing to answer, nothing emptied.
+                EXPECT_EQ(said, "");
+                expectTyped(general);
+                continue;
+            }
+            const auto before = rowsOf(periodo);
+            EXPECT_EQ(said, "");
+            expectTyped(general);
+            logic->CmdGrabar_Click();
+            EXPECT_EQ(rowsOf(periodo), before) << "saved without the answer";
+            messages.clear();
+            expectTyped(general);
+            // Answered as it was given, and then each question the window
+            // asks again (the regime's click asks Ley 27360 and the
+            // third-category withholdings anew).
+            OptionGroup& g = model->answers.*(question->second);
+            const int given = value.toInt();
+            EXPECT_TRUE(takesClick(g, given)) << given;
+            logic->optionClicked(g, given);
+            for (const auto& [otherRow, otherValue] : saved) {
+                const auto other = questions.find(otherRow);
+                if (other == questions.end()) continue;
+                OptionGroup& o = model->answers.*(other->second);
+                if (!o.answered() && takesClick(o, otherValue.toInt()))
+                    logic->optionClicked(o, otherValue.toInt());
+            }
+            messages.clear();
+            answeredAndSaved(periodo, general);
+        }
+    }
+
+    // The location gone from the installation, and chosen again once the
+    // window asks for it.
+    {
+        const QString periodo = QStringLiteral("201210");
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        startNew(periodo);
+        logic->optionClicked(model->answers.optRenta, renta::Amazonia);
+        logic->optionClicked(model->answers.optTercera, No);
+        auto chooseIquitos = [this] {
+            port.modal = [](ModalWindow) {
+                gsUbigeo = QStringLiteral("160101");
+                gsDesUbigeo = DescUbigeo(gsUbigeo);
+                return u' ' + QString::number(gyZona);
+            };
+            logic->locationClicked();
+            port.modal = nullptr;
+        };
+        chooseIquitos();
+        logic->selectTab(TabStrip::SSTab1, 2);
+        logic->optionClicked(model->answers.OptConv, No);
+        typeInto(301, QStringLiteral("100000"));
+        const Typed amazonia = {{301, {"100,000", "100000"}}, {302, {"300", "300"}},
+                                {304, {"300", "300"}},        {312, {"300", "300"}},
+                                {315, {"0.30", "0.30"}},      {324, {"300", "300"}}};
+        expectTyped(amazonia);
+        saveAndLeave();
+        expectStored(periodo, amazonia);
+        const auto parameter = db().scalar(
+            QStringLiteral(
+                "SELECT count(*) FROM PARAM WHERE numero = '001' AND argumento = '160101'"),
+            {});
+        ASSERT_EQ(parameter.toInt(), 1);
+        // Put back by the restore below, as the update that removed it
+        // could be undone by the next.
+        auto rowsOfParam = platform::Recordset::openSnapshot(
+            db(),
+            QStringLiteral("SELECT Funcion, Correl_param FROM PARAM WHERE numero = '001' AND "
+                           "argumento = '160101'"),
+            {});
+        const QString funcion = rowsOfParam.text(QStringLiteral("Funcion"));
+        const QString correl = rowsOfParam.text(QStringLiteral("Correl_param"));
+        insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '001' AND argumento = '160101'"));
+        openedAsTyped(periodo, amazonia);
+        insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                              "VALUES ('001', '160101', ?, ?)"),
+               {funcion, correl});
+        chooseIquitos();
+        messages.clear();
+        answeredAndSaved(periodo, amazonia);
+    }
+}
+
+// A rectifying declaration holding the payable amount of a concept it
+// does not rectify (777, a row an earlier version or another program
+// left): 307 of the income tax in a rectification of the IGV alone, 189 of
+// the IGV in one of the income tax alone. The opening names it, as an
+// amount the answers empty (307) or one it computes again (189, which
+// stays on the debt page); once the user ticks that concept too, the box
+// shows what the opening said, not 777 (Grabar: the window test of the
+// same name). Never named under the period and the regime: ticking the
+// concept shows it.
+TEST_F(ReopenTest, AnAmountTheOpeningEmptiesStaysEmptyWhenItsConceptOpens) {
+    const struct {
+        const char* periodo;
+        int box;
+        int tick;  // the concept that shows it, ticked after the opening
+        Rows rows;
+    } cases[] = {
+        {"202405", 307, 1, {{"871", "10000"}}},
+        {"201208", 307, 1, {{"871", "10000"}}},
+        {"202405", 307, 1, {{"871", "10000"}, {"861", "2"}, {"864", "160101"}, {"874", "1"}}},
+        {"200206", 189, 0, {{"871", "01000"}}},
+        {"202405", 189, 0, {{"871", "01000"}}},
+    };
+    for (const auto& c : cases) {
+        Rows rows = c.rows;
+        const QString box = QString::number(c.box);
+        const std::string boxText = box.toStdString();
+        rows.push_back({boxText.c_str(), "777"});
+        SCOPED_TRACE(traceOf(c.periodo, rows));
+        const QString periodo = QLatin1String(c.periodo);
+        savedWith(periodo, rows);
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        const QString said = messages.last().prompt;
+        const auto named = causesNamed(said);
+        ASSERT_TRUE(named.count(c.box)) << said.toStdString();
+        const Cause cause = named.at(c.box);
+        EXPECT_NE(cause, Cause::Layout) << said.toStdString();
+        if (cause == Cause::Answers) {
+            EXPECT_TRUE(said.contains(QStringLiteral("Estas casillas quedan vacías")));
+            EXPECT_EQ(model->text(c.box), "");
+        } else {
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("Casilla %1: 777; calculada de nuevo: 0").arg(c.box)))
+                << said.toStdString();
+        }
+        messages.clear();
+        logic->conceptClicked(c.tick, true);
+        ASSERT_TRUE(model->answers.chkConcepto.ticked(c.tick));
+        EXPECT_TRUE(shownOnSomePage(*model, c.box));
+        EXPECT_EQ(platform::vb::CDbl(model->text(c.box)).value_or(0), 0)
+            << model->text(c.box).toStdString();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+}
+
 // The answers tried on an opened declaration, to tell which hidden boxes
 // they would show, leave it as it stood: every box (its amount and look),
 // every other control, the answers, the form's flags, the tabs and scroll

@@ -2982,6 +2982,184 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
     }
 }
 
+// A rectification saved in the window (of the IGV alone, or of the income
+// tax alone) that then holds the payable amount of the concept it leaves
+// out (777 in 307 or 189), as one an earlier version or another program
+// wrote. The opening names it under the answers (307 emptied; 189, which
+// stays on the debt page, computed again and not stored), never under the
+// period and the regime, since ticking that concept shows it; once the
+// user ticks it, the box shows what the opening said, not 777, and Grabar
+// stores no 777.
+TEST_F(SavedAmountsTest, AnAmountTheOpeningEmptiesStaysEmptyWhenItsConceptOpens) {
+    const RectificationLists lists;
+    const struct {
+        const char* mask;
+        int regime;
+        int rectified;  // the concept rectified when saved
+        int box;
+        int tick;  // the concept ticked after the opening
+    } cases[] = {
+        {"052024", renta::General, 0, 307, 1},  {"082012", renta::General, 0, 307, 1},
+        {"052024", renta::Amazonia, 0, 307, 1}, {"062002", renta::General, 1, 189, 0},
+        {"052024", renta::General, 1, 189, 0},
+    };
+    auto tickConcept = [](Frm619& form, int k) {
+        auto* tick = qobject_cast<QCheckBox*>(form.control(controlName("chkConcepto", k)));
+        ASSERT_TRUE(tick && tick->isEnabled() && tick->isVisible()) << k;
+        enter(form, 0);
+        tick->click();
+        QApplication::processEvents();
+    };
+    auto grabar = [this](Frm619& form) {
+        messages.clear();
+        // A rectification of sales asks whether to go and rectify box 301
+        // first: not now.
+        messages.answer(platform::vbNo);
+        form.cmdGrabar()->click();
+        const auto& said = messages.shown();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& b) {
+            return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+        })) << "not saved";
+        messages.clear();
+        form.model().state.bModificado = false;
+        form.cmdSalir()->click();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " box " + std::to_string(c.box));
+        const QString periodo = periodOf(c.mask);
+        {
+            for (const char* table : {"CAB", "DET"})
+                insert(QStringLiteral("DELETE FROM %1 WHERE periodo = ?").arg(QLatin1String(table)),
+                       {periodo});
+            giModo = 1;
+            auto form = answered(c.mask, c.regime, No);
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        {
+            auto form = reopen(periodo);
+            messages.clear();
+            answer(*form, form->model().answers.OptRectifica, Si);
+            tickConcept(*form, c.rectified);
+            grabar(*form);
+        }
+        const QString box = QString::number(c.box);
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"), {periodo, box});
+        insert(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, casilla, "
+                              "i_valor, idcasilla, estado) VALUES (6, '20501234568', ?, '0985', "
+                              "?, '777', '01', 0)"),
+               {periodo, box});
+        messages.clear();
+        auto form = reopen(periodo);
+        QStringList prompts;
+        for (const auto& m : messages.shown()) prompts << m.prompt;
+        const auto named = testing::causesNamed(prompts.join(u'\n'));
+        ASSERT_TRUE(named.count(c.box)) << prompts.join(u'\n').toStdString();
+        EXPECT_EQ(named.at(c.box), testing::Cause::Answers) << prompts.join(u'\n').toStdString();
+        const QString said = form->box(c.box)->text();
+        EXPECT_NE(said, QStringLiteral("777"));
+        messages.clear();
+        tickConcept(*form, c.tick);
+        ASSERT_TRUE(form->model().answers.chkConcepto.ticked(c.tick));
+        ASSERT_TRUE(showBox(*form, c.box));
+        EXPECT_EQ(platform::vb::CDbl(form->box(c.box)->text()).value_or(0), 0)
+            << form->box(c.box)->text().toStdString();
+        grabar(*form);
+        const auto rows = detRows(db(), periodo);
+        const auto it = rows.find(box);
+        if (it != rows.end()) EXPECT_EQ(platform::vb::CDbl(it->second).value_or(0), 0);
+    }
+}
+
+// Saved declarations whose identification no longer passes: an Amazonía
+// one of 10/2012 in Iquitos (income statement "No", 301 = 100,000) whose
+// location an update then removes from the installation, and a General
+// one of 08/2012 (100 = 10,000, 301 = 50,000) without its Ley 27360
+// answer row. Each opens in the window with every amount and no message;
+// the identification tab stays in front until the user gives what it
+// asks for (the location chosen again once the installation has it back,
+// "No"), and then the pages show the amounts; Grabar stores them and the
+// next opening names nothing.
+TEST_F(SavedAmountsTest, AnIdentificationLeftUnansweredHidesNoAmount) {
+    const struct {
+        const char* mask;
+        int regime;
+        std::map<int, const char*> typed;  // what the boxes show
+    } cases[] = {
+        {"102012", renta::Amazonia, {{301, "100,000"}, {302, "300"}, {312, "300"}}},
+        {"082012", renta::General, {{100, "10,000"}, {301, "50,000"}}},
+    };
+    const QString iquitos = QStringLiteral("numero = '001' AND argumento = '160101'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString periodo = periodOf(c.mask);
+        {
+            giModo = 1;
+            auto form = answered(c.mask, c.regime, No);
+            if (c.typed.count(100)) {
+                enter(*form, 1);
+                typeInto(*form, 100, QStringLiteral("10000"));
+            }
+            enter(*form, 2);
+            if (c.regime == renta::Amazonia) answer(*form, form->model().answers.OptConv, No);
+            typeInto(
+                *form, 301,
+                c.regime == renta::Amazonia ? QStringLiteral("100000") : QStringLiteral("50000"));
+            form->cmdGrabar()->click();
+            messages.clear();
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        const auto saved = detRows(db(), periodo);
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT Funcion, Correl_param FROM PARAM WHERE ") + iquitos, {});
+        ASSERT_FALSE(rs.eof());
+        const QString funcion = rs.text(QStringLiteral("Funcion"));
+        const QString correl = rs.text(QStringLiteral("Correl_param"));
+        if (c.regime == renta::Amazonia)
+            insert(QStringLiteral("DELETE FROM PARAM WHERE ") + iquitos);
+        else
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '862'"),
+                   {periodo});
+
+        auto form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        for (const auto& [n, text] : c.typed)
+            EXPECT_EQ(form->model().text(n), QLatin1String(text)) << n;
+        // Held on the identification tab until answered.
+        enter(*form, 2);
+        EXPECT_EQ(form->tabs1()->currentIndex(), 0);
+        messages.clear();
+        if (c.regime == renta::Amazonia) {
+            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                  "VALUES ('001', '160101', ?, ?)"),
+                   {funcion, correl});
+            chooseLocation(*form, "160101");
+        } else {
+            answer(*form, form->model().answers.optDl885, No);
+        }
+        for (const auto& [n, text] : c.typed) {
+            ASSERT_TRUE(showBox(*form, n)) << n;
+            EXPECT_EQ(form->box(n)->text(), QLatin1String(text)) << n;
+        }
+        messages.clear();
+        form->cmdGrabar()->click();
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+        EXPECT_EQ(detRows(db(), periodo), saved);
+        form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        for (const auto& [n, text] : c.typed)
+            EXPECT_EQ(form->model().text(n), QLatin1String(text)) << n;
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+}
+
 // A reopened declaration looked at: every box that shows an amount clicked
 // into, on every page, then the first tab, nothing typed; Salir asks
 // nothing. Reopened again, an IGV list question clicked to its other
