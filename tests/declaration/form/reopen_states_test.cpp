@@ -1624,6 +1624,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         {"201210", renta::General, nullptr, kNone, No, kNone, No, f2000, "0.0200", "1.50", "2,000"},
     };
     const char* places[] = {"160101", "230101"};
+    // The form of the moment: an opening makes another.
+    auto A = [this]() -> Answers& { return model->answers; };
     std::mt19937 random(78);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
@@ -1724,8 +1726,6 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             for (const char* table : {"CAB", "DET", "COEF_RTA"})
                 insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
             startNew(periodo);
-            // The form of the moment: an opening makes another.
-            auto A = [this]() -> Answers& { return model->answers; };
             QStringList steps;  // what this order did, for the failure's trace
 
             // Under other regimes first: answers, places, the amounts and
@@ -1900,6 +1900,58 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             messages.clear();
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), rows) << trace;
+        }
+    }
+
+    // The MYPE regime clicked on a saved declaration of the stability
+    // agreement (through the frontier or not), its limit left unanswered,
+    // Grabar on the identification tab: as a new MYPE declaration, 1 % of
+    // 301 and no percentage, and it opens silently.
+    for (const char* p : {"201705", "201812", "202006"}) {
+        for (bool throughFrontera : {false, true}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(
+                QStringLiteral("%1 Convenio saved, then MYPE%2")
+                    .arg(periodo, throughFrontera ? QStringLiteral(" through Frontera") : QString())
+                    .toStdString());
+            auto fresh = [&] {
+                for (const char* table : {"CAB", "DET", "COEF_RTA"})
+                    insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                startNew(periodo);
+            };
+            fresh();
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+            type301();
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
+            EXPECT_EQ(model->text(315), "");
+            saveAndLeave();
+            const auto want = storedRows(periodo);
+
+            fresh();
+            click(A().optRenta, renta::Convenio);
+            tab(2);
+            type301();
+            saveAndLeave();
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            tab(0);
+            if (throughFrontera) {
+                click(A().optRenta, renta::Frontera);
+                choosePlace("230101");
+            }
+            click(A().optRenta, renta::Mype);
+            EXPECT_EQ(A().optRenta.chosen(), renta::Mype);
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
+            EXPECT_EQ(model->text(315), "");
+            saveAndLeave();
+            EXPECT_EQ(storedRows(periodo), want);
+            ASSERT_TRUE(modificar(periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            messages.clear();
+            saveAndLeave();
+            EXPECT_EQ(storedRows(periodo), want);
         }
     }
 }
