@@ -1694,6 +1694,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         messages.clear();
     };
 
+    // The window's own order of each case: what it shows and stores.
+    std::map<const Case*, std::pair<std::map<int, QString>, std::map<QString, QString>>> own;
     for (const Case& c : cases) {
         const QString periodo = QLatin1String(c.periodo);
         const int month = periodo.right(2).toInt();
@@ -1901,6 +1903,133 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), rows) << trace;
         }
+        own[&c] = {wantShown, wantRows};
+    }
+
+    // The orders found apart before, as they were given, against the
+    // window's own order of their case.
+    enum Do {
+        Regime,
+        Other,
+        Ley,
+        LeyOther,
+        Place,
+        Income,
+        Ident,
+        System,
+        Limit,
+        LimitOther,
+        Answer,
+        Window,
+        Amount
+    };
+    auto caseOf = [&cases](const char* periodo, int regime, int limit, int answer) {
+        for (const Case& c : cases)
+            if (QLatin1String(c.periodo) == QLatin1String(periodo) && c.regime == regime &&
+                c.limit == limit && c.answer == answer)
+                return &c;
+        return static_cast<const Case*>(nullptr);
+    };
+    const std::vector<Do> aroundAmount = {Regime, Ley, Income, LimitOther, Amount, Limit};
+    const std::vector<Do> twiceAroundAmount = {Regime,     Ley,    Income, Limit,
+                                               LimitOther, Amount, Limit};
+    const std::vector<Do> limitChangedLast = {Regime, Ley,    Income, LimitOther,
+                                              Answer, Amount, Limit};
+    const std::vector<Do> leyChangedLast = {Regime, LeyOther, Income, Limit, Answer,
+                                            Window, Amount,   Ident,  Ley};
+    const struct {
+        const Case* c;
+        std::vector<Do> steps;
+        int answer = kNone;  // the answer clicked before the limit's last
+    } found[] = {
+        {caseOf("201708", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("201708", renta::Mype, Si, kNone), twiceAroundAmount},
+        {caseOf("201812", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("202109", renta::Mype, Si, kNone), twiceAroundAmount},
+        {caseOf("202611", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("201705", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("202006", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("202407", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("201708", renta::General, kNone, Si), leyChangedLast},
+        {caseOf("201706", renta::General, kNone, Si), leyChangedLast},
+        {caseOf("201510", renta::General, kNone, kNone), leyChangedLast},
+        {caseOf("201801", renta::General, kNone, kNone), leyChangedLast},
+        {caseOf("201708", renta::Mype, Si, Si), leyChangedLast},
+        {caseOf("199912", renta::Amazonia, kNone, kNone),
+         {Regime, Place, Income, System, Window, Amount, Ident, Other, Regime, Place}},
+    };
+    for (const auto& f : found) {
+        ASSERT_NE(f.c, nullptr);
+        const Case& c = *f.c;
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(QStringLiteral("%1 regime %2 limit %3 answer %4, an order found apart")
+                         .arg(periodo)
+                         .arg(c.regime)
+                         .arg(c.limit)
+                         .arg(c.answer)
+                         .toStdString());
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        startNew(periodo);
+        for (Do step : f.steps) {
+            switch (step) {
+                case Regime:
+                    click(A().optRenta, c.regime);
+                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                        click(A().optTercera, No);
+                    break;
+                case Other:
+                    click(A().optRenta, renta::General);
+                    break;
+                case Ley:
+                    if (c.ley != kNone) click(A().optDl885, c.ley);
+                    break;
+                case LeyOther:
+                    if (c.ley != kNone) click(A().optDl885, 1 - c.ley);
+                    break;
+                case Place:
+                    choosePlace(c.place);
+                    break;
+                case Income:
+                    tab(2);
+                    break;
+                case Ident:
+                    tab(0);
+                    break;
+                case System:
+                    click(A().Opt_A, c.system);
+                    break;
+                case Limit:
+                    click(A().OptLimite, c.limit);
+                    break;
+                case LimitOther:
+                    click(A().OptLimite, 1 - c.limit);
+                    break;
+                case Answer:
+                    if (f.answer != kNone)
+                        click(A().OptConv, f.answer);
+                    else if (c.answer != kNone)
+                        click(A().OptConv, c.answer);
+                    break;
+                case Window:
+                    if (c.figures) EXPECT_TRUE(useWindow(*c.figures));
+                    break;
+                case Amount:
+                    type301();
+                    break;
+            }
+        }
+        EXPECT_EQ(A().OptConv.chosen(), c.answer);
+        EXPECT_EQ(A().OptLimite.chosen(), c.limit);
+        EXPECT_EQ(shownBoxes(), own.at(&c).first);
+        saveAndLeave();
+        const auto rows = storedRows(periodo);
+        EXPECT_EQ(rows, own.at(&c).second);
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(storedRows(periodo), rows);
     }
 
     // The MYPE regime clicked on a saved declaration of the stability
