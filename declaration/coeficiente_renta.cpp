@@ -22,6 +22,37 @@ QString quotientText(double det, double net) {
 
 }  // namespace
 
+QString coefficientOfQuotient(const Answers& answers, double det, double net) {
+    const QString year = gsPeriodo.left(4);
+    const QString month = gsPeriodo.mid(4, 2);
+    const bool early = month == QLatin1String("01") || month == QLatin1String("02");
+    double factor = 0;
+    if (answers.optDl885.is(No)) {
+        const bool general = answers.optRenta.is(renta::General);
+        const bool mype = answers.optRenta.is(renta::Mype);
+        if (year == QLatin1String("2015") && general) factor = 0.9333;
+        if (year == QLatin1String("2017") || (year == QLatin1String("2018") && early)) {
+            if (general) factor = 1.0536;
+            if (mype) factor = 0.8;
+        }
+    }
+    if (factor == 0 || (month >= QLatin1String("05") && answers.OptConv.is(Si)))
+        return quotientText(det, net);
+    // The quotient is held with four decimals before the factor.
+    const double q =
+        platform::vb::Val(platform::vb::Format(det / net, QStringLiteral("###########0.0000")));
+    return platform::vb::Format(platform::round15(q * factor), kCoef);
+}
+
+QString coefficientOfFigures(const Answers& answers, double det, double net) {
+    const QString year = gsPeriodo.left(4);
+    const QString month = gsPeriodo.mid(4, 2);
+    if (year > QLatin1String("2004") && year < QLatin1String("2013") &&
+        (month == QLatin1String("01") || month == QLatin1String("02")) && det == 0)
+        return QStringLiteral("0.0200");
+    return net == 0 ? QStringLiteral("0.0000") : coefficientOfQuotient(answers, det, net);
+}
+
 void CoeficienteRenta::ensureLoaded() {
     if (!loaded_) load();
 }
@@ -78,33 +109,10 @@ void CoeficienteRenta::changeRules(FieldId from) {
     if (!det_.text.isEmpty() && !netos_.text.isEmpty()) {
         const double det = amount(det_.text).value_or(0);
         const double net = amount(netos_.text).value_or(0);
-        if (net == 0 || (from == Netos && net < 0)) {
+        if (net == 0 || (from == Netos && net < 0))
             coef_.text = QStringLiteral("0.0000");
-        } else {
-            const QString year = gsPeriodo.left(4);
-            const QString month = gsPeriodo.mid(4, 2);
-            const bool early = month == QLatin1String("01") || month == QLatin1String("02");
-            double factor = 0;
-            if (answers_->optDl885.is(No)) {
-                const bool general = answers_->optRenta.is(renta::General);
-                const bool mype = answers_->optRenta.is(renta::Mype);
-                if (year == QLatin1String("2015") && general) factor = 0.9333;
-                if (year == QLatin1String("2017") || (year == QLatin1String("2018") && early)) {
-                    if (general) factor = 1.0536;
-                    if (mype) factor = 0.8;
-                }
-            }
-            if (factor != 0) {
-                // The quotient is held with four decimals before the factor.
-                const double q = platform::vb::Val(
-                    platform::vb::Format(det / net, QStringLiteral("###########0.0000")));
-                coef_.text = platform::vb::Format(platform::round15(q * factor), kCoef);
-                if (month >= QLatin1String("05") && answers_->OptConv.is(Si))
-                    coef_.text = quotientText(det, net);
-            } else {
-                coef_.text = quotientText(det, net);
-            }
-        }
+        else
+            coef_.text = coefficientOfQuotient(*answers_, det, net);
     }
     if (zeroTaxPeriod() && !det_.text.isEmpty() && amount(det_.text).value_or(0) == 0)
         coef_.text = QStringLiteral("0.0200");

@@ -17,6 +17,15 @@ namespace declaration {
 
 struct Answers;
 
+// The quotient determined tax / net income (a net income other than 0) with
+// the factor of the declared period and the answers now given, as the
+// window shows it once both amounts are typed.
+QString coefficientOfQuotient(const Answers& answers, double det, double net);
+// The coefficient the window gives for its two amounts under the answers
+// now given: the quotient above, 0 with no net income, and the fixed 0.02
+// of January and February of 2005 to 2012 with no determined tax.
+QString coefficientOfFigures(const Answers& answers, double det, double net);
+
 // A text field of the window and its look.
 struct Coef1Field {
     QString text;

@@ -506,6 +506,9 @@ void DeclarationModel::Casilla315() {
     if (a.optRenta.is(renta::Mype) && a.optDl885.is(No) && a.OptLimite.is(Si))
         setText(315, a.OptResSusRenta.is(Si) ? QStringLiteral("0") : QStringLiteral("1.50"));
     if (!state.bFormCargado) return;
+    // Before August 2012 the coefficient system closes the percentage: its
+    // click empties box 315 and nothing writes it while the system holds.
+    if (gsPeriodo < QLatin1String("201208") && a.Opt_A.is(1)) return;
     const int regime = a.optRenta.chosen();
     if (regime != renta::General && regime != renta::Amazonia && regime != renta::Frontera &&
         regime != renta::Convenio)

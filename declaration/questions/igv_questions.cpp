@@ -237,6 +237,10 @@ void locationChosen(DeclarationModel& m, const QString& zone) {
         m.location.DesUbigeo = gsDesUbigeo;
     }
     m.Casilla315();
+    // The zone may change with no percentage to write (the same percentage,
+    // or none under the coefficient system): the payment follows it all the
+    // same.
+    m.txtvalor_Change(301);
     if (gbFrontera) {
         m.Descasilla(172);
         return;

@@ -2,6 +2,7 @@
 // (optDl885), the exemption question (optExonerado) and the MYPE income
 // limit (OptLimite): what each answer does to the payment on account,
 // with the coefficient adjustment of box 380 by the year's factor.
+#include "declaration/coeficiente_renta.h"
 #include "declaration/questions/question_helpers.h"
 #include "declaration/questions/questions.h"
 #include "platform/text.h"
@@ -67,6 +68,11 @@ QString adjustedCoefficient(double impuesto, double ingreso, double factor) {
     return platform::vb::Format((plain ? *plain : 0) * factor, kCoefPattern);
 }
 
+void coefficientFollowsAnswers(DeclarationModel& m) {
+    if (m.state.bCargando || gdIngresoNeto == 0 || !holdsNonZeroNumber(m, 380)) return;
+    write380(m, coefficientOfFigures(m.answers, gdImpuestoDet, gdIngresoNeto));
+}
+
 void OptConv_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "OptConv", index);
@@ -119,32 +125,37 @@ void optDl885_Click(DeclarationModel& m, int index) {
     m.Casilla315();
     const QString frame = QStringLiteral("Frame15");
     if (index == No) {
-        const Adjustment rule = adjustmentRule(m, true);
-        if (rule.rule == Rule::None) {
-            showFrame(m, frame, false);
-            return;
-        }
-        showFrame(m, frame, true);
-        if (rule.rule != Rule::Y2015)
+        // The note counts the early-2018 rule only with the income limit
+        // "Si"; the coefficient follows the window's rule, which does not.
+        const Adjustment note = adjustmentRule(m, true);
+        const Adjustment rule = adjustmentRule(m, false);
+        showFrame(m, frame, note.rule != Rule::None);
+        if (note.rule != Rule::None && note.rule != Rule::Y2015)
             m.controls.setCaption(QStringLiteral("Label46"),
                                   QStringLiteral("Para los periodos del ejercicio 2017, la casilla "
                                                  "380 se encuentra ajustada con el factor de ") +
-                                      platform::valueText(rule.factor));
-        if (!holdsNonZeroNumber(m, 380)) return;
-        const QString adjusted = adjustedCoefficient(gdImpuestoDet, gdIngresoNeto, rule.factor);
+                                      platform::valueText(note.factor));
+        if (rule.rule == Rule::None || !holdsNonZeroNumber(m, 380)) return;
+        // With the window's figures, box 380 shows what the window gives for
+        // the answers now given, whichever answer came last.
+        if (gdIngresoNeto != 0) {
+            write380(m, coefficientOfFigures(m.answers, gdImpuestoDet, gdIngresoNeto));
+            return;
+        }
+        if (note.rule == Rule::None) return;
+        const QString adjusted = adjustedCoefficient(gdImpuestoDet, gdIngresoNeto, note.factor);
         if (month() <= QLatin1String("04") || m.answers.OptConv.is(No)) {
             write380(m, adjusted);
-        } else if (rule.rule == Rule::Y2015) {
-            // With no net income there is no plain ratio to write.
-            if (gdIngresoNeto != 0) write380(m, plainCoefficient(gdImpuestoDet, gdIngresoNeto));
-        } else {
+        } else if (note.rule != Rule::Y2015) {
             write380(m, adjusted);
         }
         return;
     }
     showFrame(m, frame, false);
+    // With no net income the coefficient is 0, shown in its format as box
+    // 301's chain writes it: a later "No" leaves a 0 as it stands.
     if (adjustmentRule(m, false).rule != Rule::None)
-        write380(m, gdIngresoNeto == 0 ? QStringLiteral("0")
+        write380(m, gdIngresoNeto == 0 ? m.formaText(380, QStringLiteral("0"))
                                        : plainCoefficient(gdImpuestoDet, gdIngresoNeto));
 }
 
@@ -156,9 +167,9 @@ void optExonerado_Click(DeclarationModel& m, int index) {
     }
 }
 
-void OptLimite_Click(DeclarationModel& m, int index) {
-    if (index != No && index != Si) return;
-    enter(m, "OptLimite", index);
+namespace {
+
+void limitAnswered(DeclarationModel& m, int index) {
     const QString resolucion = QStringLiteral("frmResolucion");
     const QString casillas = QStringLiteral("frmNuevasCasillas");
     const QString estado = QStringLiteral("frmEstGanPer");
@@ -213,6 +224,10 @@ void OptLimite_Click(DeclarationModel& m, int index) {
         return;
     }
     m.Descasilla(380);
+    // Below the limit no coefficient is used: the window's figures go with
+    // it, as they go with the percentage system, so that a later "Si"
+    // opens box 380 as empty as a new declaration's.
+    if (!m.state.bCargando) resetCoefficient();
     m.setText(315, QStringLiteral("1.0"));
     if (monthIn("02", "04")) {
         for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef"})
@@ -238,6 +253,20 @@ void OptLimite_Click(DeclarationModel& m, int index) {
     }
     showFrame(m, frame15, false);
     enable(m, frame99);
+}
+
+}  // namespace
+
+void OptLimite_Click(DeclarationModel& m, int index) {
+    if (index != No && index != Si) return;
+    enter(m, "OptLimite", index);
+    limitAnswered(m, index);
+    // The payment on account follows the answers the click leaves (the
+    // income-statement answer it gave or cleared, box 315 it wrote), as it
+    // does when box 301 is typed after the click.
+    coefficientFollowsAnswers(m);
+    m.datedQuestionFlags();
+    m.txtvalor_Change(301);
 }
 
 }  // namespace declaration

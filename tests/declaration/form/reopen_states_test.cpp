@@ -3,6 +3,8 @@
 // time, and why each difference may stay.
 #include <QRegularExpression>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -127,6 +129,15 @@ public:
                    reached;
         }
         return true;
+    }
+
+    // Whether the window would let a user choose a location.
+    bool windowTakesLocation() const {
+        auto open = [this](const char* name) {
+            const ControlState& s = model->controls.get(QLatin1String(name));
+            return s.visible && s.enabled;
+        };
+        return open("frmAmazonia") && open("cmdUbicacion");
     }
 
     Screen screen() const {
@@ -1761,6 +1772,561 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
         EXPECT_EQ(gyZona, 0);
         logic->CmdCancelar_Click();
         messages.clear();
+    }
+}
+
+// The payment on account (302, 304, 312, 324), its percentage (315) and its
+// coefficient (380) are a function of what the declaration holds: the
+// period, the regime, 301, the answers (Ley 27360, the MYPE limit, the
+// income-statement question, the payment system before August 2012), the
+// location, and the determined tax and net income given to box 380's
+// window. Each case is given first in the window's own order (the
+// identification tab's answers and the location; then on the income-tax
+// tab the payment system, the limit, the income-statement answer, box
+// 380's window and box 301 = 100,000; Grabar), checked against the rates,
+// then in seeded generated orders of the same steps: regimes clicked
+// through others before the last one (with answers, places, 301 and the
+// window given under them, and a first save and opening), each answer
+// clicked one or more times before its last value, the Ley 27360 answer
+// changed on the identification tab after the amounts, box 380's window
+// used before or after the answers, Grabar on either tab. Every order shows
+// and stores what the window's own order does (the window's figures
+// included), and opens silently and stores the same again.
+//
+// The coefficient the window gives: the determined tax over the net income
+// in four decimals, times the year's factor under the Ley 27360 answer "No"
+// (2015 General 0.9333; 2017 and January-February 2018 General 1.0536, MYPE
+// 0.8), except from May with the income-statement answer "Si". The
+// payment: 301 times the percentage or the coefficient as the period's
+// question takes them (the larger where it takes both); before August
+// 2012 under the coefficient system 301 times the coefficient, times 0.2 in
+// zone 2 before March 2000; MYPE below its limit its rate of 1 %, and with
+// its limit unanswered the same.
+TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    constexpr int kNone = -1;
+    struct Figures {
+        int tax, income;
+    };
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* place;
+        int system;  // Opt_A before 201208
+        int ley;
+        int limit;
+        int answer;
+        std::optional<Figures> figures;
+        const char* coefficient;  // 380 as the rates give it
+        const char* percentage;   // 315
+        const char* payment;
+    };
+    const Figures f1250{1250, 100000}, f3000{3000, 100000}, f2000{2000, 100000};
+    const Case cases[] = {
+        // The issue's: the plain coefficient from May with "Si".
+        {"201708", renta::General, nullptr, kNone, No, kNone, Si, f1250, "0.0125", "1.50", "1,250"},
+        {"201706", renta::General, nullptr, kNone, No, kNone, Si, f1250, "0.0125", "1.50", "1,250"},
+        // 1250 / 100000 = 0.0125, x 0.9333 = 0.0117; as of 31 July with no
+        // answer the coefficient alone.
+        {"201510", renta::General, nullptr, kNone, No, kNone, kNone, f1250, "0.0117", "1.50",
+         "1,170"},
+        // 0.0300 x 1.0536 = 0.0316, above 1.50 %.
+        {"201801", renta::General, nullptr, kNone, No, kNone, kNone, f3000, "0.0316", "1.50",
+         "3,160"},
+        {"201708", renta::Mype, nullptr, kNone, No, Si, Si, f1250, "0.0125", "1.50", "1,250"},
+        // 0.0300 x 0.9333 = 0.0280 against 1.50 %.
+        {"201508", renta::General, nullptr, kNone, No, kNone, No, f3000, "0.0280", "1.50", "2,800"},
+        // Ley 27360 "Si": no factor, 0.80 %.
+        {"201708", renta::General, nullptr, kNone, Si, kNone, No, f1250, "0.0125", "0.80", "1,250"},
+        // MYPE 2017 above its limit: 0.0125 x 0.8 = 0.0100 against 1.50 %.
+        {"201709", renta::Mype, nullptr, kNone, No, Si, No, f1250, "0.0100", "1.50", "1,500"},
+        // The MYPE limit "Si" with the question unanswered: the coefficient
+        // alone, none given.
+        {"201708", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "1.50", "0"},
+        {"201812", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "1.50", "0"},
+        {"202109", renta::Mype, nullptr, kNone, kNone, Si, kNone, std::nullopt, "0.0000", "1.50",
+         "0"},
+        {"202611", renta::Mype, nullptr, kNone, kNone, Si, kNone, std::nullopt, "0.0000", "1.50",
+         "0"},
+        // Below the limit from May to July: 1 %.
+        {"201705", renta::Mype, nullptr, kNone, No, No, kNone, std::nullopt, "", "1.0", "1,000"},
+        {"202006", renta::Mype, nullptr, kNone, No, No, kNone, std::nullopt, "", "1.0", "1,000"},
+        {"202407", renta::Mype, nullptr, kNone, kNone, No, kNone, std::nullopt, "", "1.0", "1,000"},
+        // The limit unanswered: 1 %, no percentage.
+        {"201705", renta::Mype, nullptr, kNone, No, kNone, kNone, std::nullopt, "", "", "1,000"},
+        {"201812", renta::Mype, nullptr, kNone, No, kNone, kNone, std::nullopt, "", "", "1,000"},
+        // The coefficient system in zone 2 before March 2000: 0.0125 x
+        // 100,000 x 0.2; no percentage.
+        {"199912", renta::Amazonia, "160101", 1, kNone, kNone, kNone, f1250, "0.0125", "", "250"},
+        // Against 0.30 % in zone 2, 0.50 % on the frontier, 2.00 % under the
+        // agreement, 1.50 % General in 2012.
+        {"201510", renta::Amazonia, "160101", kNone, kNone, kNone, No, f1250, "0.0125", "0.30",
+         "1,250"},
+        {"202611", renta::Frontera, "230101", kNone, kNone, kNone, Si, f1250, "0.0125", "0.50",
+         "1,250"},
+        {"202405", renta::Convenio, nullptr, kNone, kNone, kNone, kNone, f1250, "0.0125", "2.00",
+         "2,000"},
+        {"201210", renta::General, nullptr, kNone, No, kNone, No, f2000, "0.0200", "1.50", "2,000"},
+    };
+    const char* places[] = {"160101", "230101"};
+    // The form of the moment: an opening makes another.
+    auto A = [this]() -> Answers& { return model->answers; };
+    std::mt19937 random(78);
+    auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+    auto taken = [this](OptionGroup& g, int index) { return takesClick(g, index); };
+    auto click = [this](OptionGroup& g, int index) {
+        if (takesClick(g, index)) logic->optionClicked(g, index);
+    };
+    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
+    auto choosePlace = [this](const char* code) {
+        if (!windowTakesLocation()) return;
+        port.modal = [code = QLatin1String(code)](ModalWindow) {
+            gsUbigeo = code;
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        };
+        logic->locationClicked();
+        port.modal = nullptr;
+    };
+    // Box 380's window, its amounts typed and accepted, from a key in the
+    // box.
+    auto useWindow = [this](Figures f) {
+        const Box& b = model->box(380);
+        if (!b.enabled || b.locked || !b.visible) return false;
+        port.modal = [this, f](ModalWindow w) {
+            if (w != ModalWindow::frmcoef1) return QString();
+            CoeficienteRenta& c = model->frmcoef1;
+            c.ensureLoaded();
+            c.GotFocus(CoeficienteRenta::Det);
+            c.setTxtDet(QString::number(f.tax));
+            c.LostFocus(CoeficienteRenta::Det);
+            c.GotFocus(CoeficienteRenta::Netos);
+            c.setTxtnetos(QString::number(f.income));
+            c.LostFocus(CoeficienteRenta::Netos);
+            EXPECT_TRUE(c.Aceptar());
+            return QString();
+        };
+        model->txtvalor_GotFocus(380);
+        int key = '1';
+        model->txtvalor_KeyPress(380, key);
+        model->txtvalor_LostFocus(380);
+        port.modal = nullptr;
+        return true;
+    };
+    auto type301 = [this] {
+        const Box& b = model->box(301);
+        if (b.enabled && !b.locked && b.visible) typeInto(301, QStringLiteral("100000"));
+    };
+    auto shownBoxes = [this] {
+        std::map<int, QString> texts;
+        for (int n : kBoxNumbers) texts[n] = model->text(n);
+        return texts;
+    };
+    auto storedRows = [this](const QString& periodo) {
+        auto rows = rowsOf(periodo);
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
+            {periodo});
+        if (!rs.eof())
+            rows[QStringLiteral("figures")] =
+                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+        return rows;
+    };
+    auto saveAndLeave = [this] {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+
+    // The window's own order of each case: what it shows and stores.
+    std::map<const Case*, std::pair<std::map<int, QString>, std::map<QString, QString>>> own;
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        const int month = periodo.right(2).toInt();
+        std::vector<int> regimes = {renta::General, renta::Especial, renta::Amazonia,
+                                    renta::Frontera};
+        if (periodo >= QLatin1String("201208")) regimes.push_back(renta::Convenio);
+        if (periodo >= QLatin1String("201701")) regimes.push_back(renta::Mype);
+        std::vector<int> others;
+        for (int r : regimes)
+            if (r != c.regime) others.push_back(r);
+        // The last limit click clears the income-statement answer: its
+        // earlier clicks may come before it.
+        const bool limitClears =
+            c.regime == renta::Mype &&
+            ((c.limit == No && month >= 5 && month <= 7) || (c.limit == Si && month >= 8));
+
+        std::map<int, QString> wantShown;
+        std::map<QString, QString> wantRows;
+        constexpr int kOrders = 7;
+        for (int order = 0; order <= kOrders; ++order) {
+            const bool reference = order == 0;
+            SCOPED_TRACE(QStringLiteral("%1 regime %2 ley %3 limit %4 answer %5 order %6")
+                             .arg(periodo)
+                             .arg(c.regime)
+                             .arg(c.ley)
+                             .arg(c.limit)
+                             .arg(c.answer)
+                             .arg(order)
+                             .toStdString());
+            for (const char* table : {"CAB", "DET", "COEF_RTA"})
+                insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            startNew(periodo);
+            QStringList steps;  // what this order did, for the failure's trace
+
+            // Under other regimes first: answers, places, the amounts and
+            // the window, a save and an opening.
+            if (!reference) {
+                const int noise = 1 + draw(4);
+                for (int i = 0; i < noise; ++i) {
+                    tab(0);
+                    const int r = draw(3) == 0 ? c.regime : others[draw(int(others.size()))];
+                    click(A().optRenta, r);
+                    steps << QStringLiteral("regime %1").arg(r);
+                    if (draw(2)) {
+                        const int v = draw(2);
+                        click(A().optDl885, v);
+                        steps << QStringLiteral("ley %1").arg(v);
+                    }
+                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                        click(A().optTercera, No);
+                    if (draw(2)) {
+                        const char* place = draw(2) ? places[draw(2)] : c.place;
+                        if (place) choosePlace(place);
+                    }
+                    if (draw(2) == 0) continue;
+                    tab(2);
+                    steps << QStringLiteral("income tab");
+                    // A limit's "No" from August answers the question.
+                    if ((c.answer != kNone || limitClears) && draw(2)) {
+                        const int v = draw(2);
+                        click(A().OptLimite, v);
+                        steps << QStringLiteral("limit %1").arg(v);
+                    }
+                    if (c.answer != kNone && draw(2)) {
+                        const int v = draw(2);
+                        click(A().OptConv, v);
+                        steps << QStringLiteral("answer %1").arg(v);
+                    }
+                    if (c.system != kNone && draw(2)) click(A().Opt_A, c.system);
+                    if (c.figures && draw(2) && useWindow(*c.figures)) steps << "window";
+                    if (draw(2)) {
+                        type301();
+                        steps << "301";
+                    }
+                    if (i == 0 && draw(3) == 0) {
+                        logic->CmdGrabar_Click();
+                        messages.clear();
+                        if (db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt() == 1) {
+                            logic->CmdCancelar_Click();
+                            messages.clear();
+                            ASSERT_TRUE(modificar(periodo));
+                            messages.clear();
+                            steps << "saved and opened";
+                        }
+                    }
+                }
+                // The last regime is a click that changes the regime.
+                tab(0);
+                if (A().optRenta.is(c.regime))
+                    click(A().optRenta, others[draw(int(others.size()))]);
+            }
+            tab(0);
+            click(A().optRenta, c.regime);
+            steps << QStringLiteral("regime %1").arg(c.regime);
+            auto leyClicks = [&](int extra) {
+                if (c.ley == kNone) return;
+                for (int i = 0; i < extra; ++i) click(A().optDl885, draw(2));
+                click(A().optDl885, c.ley);
+                steps << QStringLiteral("ley x%1").arg(extra + 1);
+            };
+            leyClicks(reference ? 0 : draw(3));
+            if (taken(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+            if (c.place) {
+                if (!reference && draw(2)) choosePlace(places[draw(2)]);
+                choosePlace(c.place);
+            }
+            tab(2);
+            if (c.system != kNone) click(A().Opt_A, c.system);
+
+            // The income-tax tab's steps: the limit's clicks, then the
+            // answer's (some before the limit's last where that clears it),
+            // the window after the limit's last, 301, and the Ley 27360
+            // answer given again, in a random interleaving.
+            std::vector<std::function<void()>> chain;  // in this order
+            std::vector<std::function<void()>> loose;  // anywhere
+            std::vector<int> limits;
+            if (c.limit != kNone) {
+                const int extra = reference ? 0 : draw(3);
+                int v = (c.limit + extra) % 2;  // alternating, ending at the limit
+                for (int i = 0; i <= extra; ++i, v = 1 - v) limits.push_back(v);
+            }
+            auto answerClicks = [&](int count, std::optional<int> last) {
+                for (int i = 0; i < count; ++i) {
+                    const int v = (i == count - 1 && last) ? *last : draw(2);
+                    chain.push_back([&, v] {
+                        click(A().OptConv, v);
+                        steps << QStringLiteral("answer %1").arg(v);
+                    });
+                }
+            };
+            for (size_t i = 0; i < limits.size(); ++i) {
+                if (i + 1 == limits.size() && limitClears && !reference && draw(2))
+                    answerClicks(1 + draw(2), std::nullopt);
+                chain.push_back([&, v = limits[i]] {
+                    click(A().OptLimite, v);
+                    steps << QStringLiteral("limit %1").arg(v);
+                });
+            }
+            const size_t afterLimit = chain.size();
+            if (c.answer != kNone) answerClicks(reference ? 1 : 1 + draw(3), c.answer);
+            if (c.figures)
+                chain.insert(
+                    chain.begin() +
+                        static_cast<std::ptrdiff_t>(
+                            reference ? chain.size()
+                                      : afterLimit + draw(int(chain.size() - afterLimit) + 1)),
+                    [&] {
+                        // The coefficient given before stands: not
+                        // given again.
+                        if (!reference && !model->Vacio(380) && gdImpuestoDet == c.figures->tax &&
+                            gdIngresoNeto == c.figures->income && draw(2))
+                            return;
+                        EXPECT_TRUE(useWindow(*c.figures));
+                        steps << "window";
+                    });
+            loose.push_back([&] {
+                if (!reference && model->Vale(301) == 100000 && draw(2)) return;
+                type301();
+                steps << "301";
+            });
+            if (!reference && c.ley != kNone && draw(2))
+                loose.push_back([&] {
+                    tab(0);
+                    leyClicks(1 + draw(2));
+                    tab(2);
+                });
+            if (reference) {
+                for (auto& step : chain) step();
+                for (auto& step : loose) step();
+            } else {
+                size_t i = 0, j = 0;
+                while (i < chain.size() || j < loose.size()) {
+                    const bool fromChain =
+                        j == loose.size() ||
+                        (i < chain.size() &&
+                         draw(int(chain.size() - i + loose.size() - j)) < int(chain.size() - i));
+                    (fromChain ? chain[i++] : loose[j++])();
+                }
+                if (draw(2)) tab(0);
+            }
+
+            EXPECT_EQ(A().optRenta.chosen(), c.regime);
+            EXPECT_EQ(A().OptConv.chosen(), c.answer);
+            EXPECT_EQ(A().OptLimite.chosen(), c.limit);
+            if (c.ley != kNone) EXPECT_EQ(A().optDl885.chosen(), c.ley);
+            const std::map<int, QString> shown = shownBoxes();
+            if (reference) {
+                wantShown = shown;
+                EXPECT_EQ(model->text(380), QLatin1String(c.coefficient));
+                EXPECT_EQ(model->text(315), QLatin1String(c.percentage));
+                for (int n : {302, 304, 312, 324})
+                    EXPECT_EQ(model->text(n), QLatin1String(c.payment)) << n;
+            }
+            const std::string trace = steps.join(QStringLiteral(", ")).toStdString();
+            for (const auto& [n, text] : shown)
+                EXPECT_EQ(text, wantShown.at(n)) << "box " << n << " after " << trace;
+            messages.clear();
+            saveAndLeave();
+            const auto rows = storedRows(periodo);
+            if (reference) wantRows = rows;
+            EXPECT_EQ(rows, wantRows) << trace;
+            ASSERT_TRUE(modificar(periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString() << trace;
+            messages.clear();
+            saveAndLeave();
+            EXPECT_EQ(storedRows(periodo), rows) << trace;
+        }
+        own[&c] = {wantShown, wantRows};
+    }
+
+    // The orders found apart before, as they were given, against the
+    // window's own order of their case.
+    enum Do {
+        Regime,
+        Other,
+        Ley,
+        LeyOther,
+        Place,
+        Income,
+        Ident,
+        System,
+        Limit,
+        LimitOther,
+        Answer,
+        Window,
+        Amount
+    };
+    auto caseOf = [&cases](const char* periodo, int regime, int limit, int answer) {
+        for (const Case& c : cases)
+            if (QLatin1String(c.periodo) == QLatin1String(periodo) && c.regime == regime &&
+                c.limit == limit && c.answer == answer)
+                return &c;
+        return static_cast<const Case*>(nullptr);
+    };
+    const std::vector<Do> aroundAmount = {Regime, Ley, Income, LimitOther, Amount, Limit};
+    const std::vector<Do> twiceAroundAmount = {Regime,     Ley,    Income, Limit,
+                                               LimitOther, Amount, Limit};
+    const std::vector<Do> limitChangedLast = {Regime, Ley,    Income, LimitOther,
+                                              Answer, Amount, Limit};
+    const std::vector<Do> leyChangedLast = {Regime, LeyOther, Income, Limit, Answer,
+                                            Window, Amount,   Ident,  Ley};
+    const struct {
+        const Case* c;
+        std::vector<Do> steps;
+        int answer = kNone;  // the answer clicked before the limit's last
+    } found[] = {
+        {caseOf("201708", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("201708", renta::Mype, Si, kNone), twiceAroundAmount},
+        {caseOf("201812", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("202109", renta::Mype, Si, kNone), twiceAroundAmount},
+        {caseOf("202611", renta::Mype, Si, kNone), aroundAmount},
+        {caseOf("201705", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("202006", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("202407", renta::Mype, No, kNone), limitChangedLast, Si},
+        {caseOf("201708", renta::General, kNone, Si), leyChangedLast},
+        {caseOf("201706", renta::General, kNone, Si), leyChangedLast},
+        {caseOf("201510", renta::General, kNone, kNone), leyChangedLast},
+        {caseOf("201801", renta::General, kNone, kNone), leyChangedLast},
+        {caseOf("201708", renta::Mype, Si, Si), leyChangedLast},
+        {caseOf("199912", renta::Amazonia, kNone, kNone),
+         {Regime, Place, Income, System, Window, Amount, Ident, Other, Regime, Place}},
+    };
+    for (const auto& f : found) {
+        ASSERT_NE(f.c, nullptr);
+        const Case& c = *f.c;
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(QStringLiteral("%1 regime %2 limit %3 answer %4, an order found apart")
+                         .arg(periodo)
+                         .arg(c.regime)
+                         .arg(c.limit)
+                         .arg(c.answer)
+                         .toStdString());
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        startNew(periodo);
+        for (Do step : f.steps) {
+            switch (step) {
+                case Regime:
+                    click(A().optRenta, c.regime);
+                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                        click(A().optTercera, No);
+                    break;
+                case Other:
+                    click(A().optRenta, renta::General);
+                    break;
+                case Ley:
+                    if (c.ley != kNone) click(A().optDl885, c.ley);
+                    break;
+                case LeyOther:
+                    if (c.ley != kNone) click(A().optDl885, 1 - c.ley);
+                    break;
+                case Place:
+                    choosePlace(c.place);
+                    break;
+                case Income:
+                    tab(2);
+                    break;
+                case Ident:
+                    tab(0);
+                    break;
+                case System:
+                    click(A().Opt_A, c.system);
+                    break;
+                case Limit:
+                    click(A().OptLimite, c.limit);
+                    break;
+                case LimitOther:
+                    click(A().OptLimite, 1 - c.limit);
+                    break;
+                case Answer:
+                    if (f.answer != kNone)
+                        click(A().OptConv, f.answer);
+                    else if (c.answer != kNone)
+                        click(A().OptConv, c.answer);
+                    break;
+                case Window:
+                    if (c.figures) EXPECT_TRUE(useWindow(*c.figures));
+                    break;
+                case Amount:
+                    type301();
+                    break;
+            }
+        }
+        EXPECT_EQ(A().OptConv.chosen(), c.answer);
+        EXPECT_EQ(A().OptLimite.chosen(), c.limit);
+        EXPECT_EQ(shownBoxes(), own.at(&c).first);
+        saveAndLeave();
+        const auto rows = storedRows(periodo);
+        EXPECT_EQ(rows, own.at(&c).second);
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(storedRows(periodo), rows);
+    }
+
+    // The MYPE regime clicked on a saved declaration of the stability
+    // agreement (through the frontier or not), its limit left unanswered,
+    // Grabar on the identification tab: as a new MYPE declaration, 1 % of
+    // 301 and no percentage, and it opens silently.
+    for (const char* p : {"201705", "201812", "202006"}) {
+        for (bool throughFrontera : {false, true}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(
+                QStringLiteral("%1 Convenio saved, then MYPE%2")
+                    .arg(periodo, throughFrontera ? QStringLiteral(" through Frontera") : QString())
+                    .toStdString());
+            auto fresh = [&] {
+                for (const char* table : {"CAB", "DET", "COEF_RTA"})
+                    insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                startNew(periodo);
+            };
+            fresh();
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+            type301();
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
+            EXPECT_EQ(model->text(315), "");
+            saveAndLeave();
+            const auto want = storedRows(periodo);
+
+            fresh();
+            click(A().optRenta, renta::Convenio);
+            tab(2);
+            type301();
+            saveAndLeave();
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            tab(0);
+            if (throughFrontera) {
+                click(A().optRenta, renta::Frontera);
+                choosePlace("230101");
+            }
+            click(A().optRenta, renta::Mype);
+            EXPECT_EQ(A().optRenta.chosen(), renta::Mype);
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
+            EXPECT_EQ(model->text(315), "");
+            saveAndLeave();
+            EXPECT_EQ(storedRows(periodo), want);
+            ASSERT_TRUE(modificar(periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            messages.clear();
+            saveAndLeave();
+            EXPECT_EQ(storedRows(periodo), want);
+        }
     }
 }
 

@@ -126,11 +126,13 @@ TEST_F(IncomeTest, Ley27360NoShowsTheFactorAndAdjustsBox380) {
     EXPECT_EQ(t(380), QStringLiteral("0.0125"));
 }
 
-TEST_F(IncomeTest, Ley27360NoInEarly2018NeedsTheIncomeLimit) {
+// The note of early 2018 waits for the income limit; the coefficient, as
+// box 380's window gives it, does not: 0.0125 x 1.0536.
+TEST_F(IncomeTest, Ley27360NoInEarly2018ShowsItsNoteOnlyWithTheIncomeLimit) {
     setUp("201801", renta::General, -1, 1250, 100000, "0.0125");
     model.answers.optDl885.choose(No);
     EXPECT_FALSE(c("Frame15").visible);
-    EXPECT_EQ(t(380), QStringLiteral("0.0125"));
+    EXPECT_EQ(t(380), QStringLiteral("0.0132"));
 }
 
 struct LeyCase {
@@ -156,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ley27360No,
                          ::testing::Values(LeyCase{"201504", Si, 100000, "0.0500", "0.0280"},
                                            LeyCase{"201507", Si, 100000, "0.0500", "0.0300"},
                                            LeyCase{"201507", No, 100000, "0.0500", "0.0280"},
-                                           LeyCase{"201507", -1, 100000, "0.0500", "0.0300"},
+                                           // Unanswered: the factor, as box
+                                           // 380's window applies it.
+                                           LeyCase{"201507", -1, 100000, "0.0500", "0.0280"},
                                            // No net income: no plain ratio is written.
                                            LeyCase{"201507", Si, 0, "0.0500", "0.0500"},
                                            LeyCase{"201507", No, 0, "0.0500", "0.0000"},
@@ -169,7 +173,7 @@ TEST_F(IncomeTest, Ley27360SiWritesThePlainCoefficientEvenIntoAnEmptyBox) {
     EXPECT_EQ(t(380), QStringLiteral("0.0300"));
     setUp("201508", renta::General, -1, 3000, 0, "");
     model.answers.optDl885.choose(Si);
-    EXPECT_EQ(t(380), QStringLiteral("0"));
+    EXPECT_EQ(t(380), QStringLiteral("0.0000"));
     EXPECT_DOUBLE_EQ(gdCoefRenta, 0);
 }
 

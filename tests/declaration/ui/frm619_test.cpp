@@ -28,6 +28,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -2331,6 +2333,235 @@ TEST_F(Frm619Test, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
             auto form = reopen(periodo);
             EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
             EXPECT_EQ(form->box(302)->text(), payment);
+            form->cmdGrabar()->click();
+            EXPECT_EQ(detRows(db(), periodo), saved);
+            messages.clear();
+            form->cmdSalir()->click();
+        }
+    }
+}
+
+// The payment on account and its coefficient in the window, over seeded
+// generated orders of the same steps: each is compared with the window's
+// own order (the identification tab's answers and the location, the
+// income-tax tab's answers, box 380's window, 301 = 100,000), whose
+// payment the rates give; the reopening names nothing and stores the same
+// rows. The orders click regimes through others first (with answers, 301
+// and box 380's window under them), click each answer one or more times
+// before its last value, give the Ley 27360 answer again after the amounts
+// and use box 380's window (the program's own) before or after the
+// answers:
+// - 08/2017 General, "Si" as of 31 July: 1250 / 100000 = 0.0125, no factor
+//   from May with "Si", 1,250;
+// - 01/2018 General: 3000 / 100000 x 1.0536 = 0.0316, above 1.50 %: 3,160;
+// - 08/2017 MYPE above its limit, the question unanswered, no coefficient:
+//   0;
+// - 12/1999 Amazonía in Iquitos (zone 2), the coefficient system: 0.0125 x
+//   100,000 x 0.2 = 250, no percentage.
+TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
+    constexpr int kNone = -1;
+    struct Figures {
+        const char *tax, *income;
+    };
+    const struct Case {
+        const char* mask;
+        int regime;
+        const char* place;
+        int system;
+        int ley;
+        int limit;
+        int answer;
+        std::optional<Figures> figures;
+        const char* coefficient;
+        const char* percentage;
+        const char* payment;
+    } cases[] = {
+        {"082017", renta::General, nullptr, kNone, No, kNone, Si, Figures{"1250", "100000"},
+         "0.0125", "1.50", "1,250"},
+        {"012018", renta::General, nullptr, kNone, No, kNone, kNone, Figures{"3000", "100000"},
+         "0.0316", "1.50", "3,160"},
+        {"082017", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "1.50", "0"},
+        {"121999", renta::Amazonia, "160101", 1, kNone, kNone, kNone, Figures{"1250", "100000"},
+         "0.0125", "", "250"},
+    };
+    std::mt19937 random(78);
+    auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    // A click a user can make: the option shown and open.
+    auto click = [](Frm619& form, OptionGroup& g, int index) {
+        QAbstractButton* b = form.options(g)[index - g.first()];
+        if (b->isVisible() && b->isEnabled()) b->click();
+    };
+    auto place = [](Frm619& form, const char* code) {
+        auto* button = qobject_cast<QPushButton*>(form.control(QStringLiteral("cmdUbicacion")));
+        if (!button->isEnabled() || !button->isVisible()) return;
+        // The location window stands in: it accepts the code as the real
+        // one does.
+        registerFormWindow(modalWindowName(ModalWindow::FrmUBIGEO), [code](const WindowFields&) {
+            gsUbigeo = QLatin1String(code);
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        });
+        button->click();
+    };
+    // Box 380's window, the program's own: a key in the box opens it, the
+    // two amounts are typed into its fields, Aceptar.
+    auto coefficientWindow = [](Frm619& form, const Figures& f) {
+        QLineEdit* e = form.box(380);
+        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly()) return false;
+        QTest::mouseClick(e, Qt::LeftButton);
+        bool shown = false;
+        QTimer::singleShot(0, [f, &shown] {
+            auto* d = qobject_cast<assistants::ui::CoeficienteRentaDialog*>(
+                QApplication::activeModalWidget());
+            if (!d) return;
+            shown = true;
+            for (auto [field, digits] :
+                 {std::pair{d->txtDet(), f.tax}, {d->txtnetos(), f.income}}) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                field->selectAll();
+                QTest::keyClicks(field, QLatin1String(digits));
+            }
+            QTest::mouseClick(d->aceptar(), Qt::LeftButton);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "box 380's window refused its amounts";
+                d->reject();
+            }
+        });
+        QTest::keyClick(e, '1');
+        EXPECT_TRUE(shown) << "no window for box 380";
+        form.cmdGrabar()->setFocus(Qt::MouseFocusReason);
+        return shown;
+    };
+    auto boxesOf = [](Frm619& form) {
+        std::map<int, QString> texts;
+        for (int n : {301, 302, 304, 312, 315, 324, 380}) texts[n] = form.box(n)->text();
+        // The amount typed last is formatted once the save formats it.
+        texts[301].remove(u',');
+        return texts;
+    };
+    auto coefRow = [this](const QString& periodo) {
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
+            {periodo});
+        return rs.eof()
+                   ? QString()
+                   : rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.mask).right(4) + QLatin1String(c.mask).left(2);
+        std::vector<int> others = {renta::General, renta::Especial, renta::Amazonia,
+                                   renta::Frontera};
+        if (periodo >= QLatin1String("201208")) others.push_back(renta::Convenio);
+        if (periodo >= QLatin1String("201701")) others.push_back(renta::Mype);
+        std::erase(others, c.regime);
+        std::map<int, QString> wantBoxes;
+        std::map<QString, QString> wantRows;
+        QString wantCoef;
+        for (int order = 0; order <= 4; ++order) {
+            const bool reference = order == 0;
+            SCOPED_TRACE(std::string(c.mask) + " regime " + std::to_string(c.regime) + " order " +
+                         std::to_string(order));
+            for (const char* table : {"CAB", "DET", "COEF_RTA"})
+                insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            std::map<QString, QString> saved;
+            {
+                giModo = 1;
+                auto form = newDeclaration(QLatin1String(c.mask),
+                                           reference ? c.regime : others[draw(int(others.size()))]);
+                form->activateWindow();
+                Answers& a = form->model().answers;
+                if (!reference) {
+                    for (int i = 0, n = 1 + draw(2); i < n; ++i) {
+                        enter(*form, 0);
+                        click(*form, a.optRenta, others[draw(int(others.size()))]);
+                        click(*form, a.optDl885, draw(2));
+                        if (draw(2)) place(*form, draw(2) ? "230101" : "160101");
+                        enter(*form, 2);
+                        if (draw(2)) click(*form, a.OptLimite, draw(2));
+                        if (c.answer != kNone && draw(2)) click(*form, a.OptConv, draw(2));
+                        if (c.system != kNone) click(*form, a.Opt_A, c.system);
+                        if (c.figures && draw(2)) coefficientWindow(*form, *c.figures);
+                        if (draw(2)) typeAndLeave(*form, 301, QStringLiteral("100000"));
+                    }
+                    enter(*form, 0);
+                    if (a.optRenta.is(c.regime))
+                        click(*form, a.optRenta, others[draw(int(others.size()))]);
+                }
+                enter(*form, 0);
+                click(*form, a.optRenta, c.regime);
+                auto ley = [&](int extra) {
+                    if (c.ley == kNone) return;
+                    for (int i = 0; i < extra; ++i) click(*form, a.optDl885, draw(2));
+                    click(*form, a.optDl885, c.ley);
+                };
+                ley(reference ? 0 : draw(3));
+                if (c.place) place(*form, c.place);
+                enter(*form, 2);
+                if (c.system != kNone) click(*form, a.Opt_A, c.system);
+                // The income-tax tab: the limit's clicks, then the answer's,
+                // the window after the limit's last; 301 and the Ley 27360
+                // answer given again anywhere among them.
+                std::vector<std::function<void()>> chain, loose;
+                if (c.limit != kNone) {
+                    const int extra = reference ? 0 : draw(3);
+                    for (int i = 0, v = (c.limit + extra) % 2; i <= extra; ++i, v = 1 - v)
+                        chain.push_back([&, v] { click(*form, a.OptLimite, v); });
+                }
+                if (c.answer != kNone)
+                    for (int i = 0, n = reference ? 1 : 1 + draw(2); i < n; ++i)
+                        chain.push_back([&, v = i == n - 1 ? c.answer : draw(2)] {
+                            click(*form, a.OptConv, v);
+                        });
+                if (c.figures)
+                    chain.insert(chain.begin() + (reference ? chain.size()
+                                                            : (c.limit != kNone ? 1 : 0) +
+                                                                  draw(int(chain.size()) + 1 -
+                                                                       (c.limit != kNone ? 1 : 0))),
+                                 [&] { EXPECT_TRUE(coefficientWindow(*form, *c.figures)); });
+                loose.push_back([&] { typeAndLeave(*form, 301, QStringLiteral("100000")); });
+                if (!reference && c.ley != kNone)
+                    loose.push_back([&] {
+                        enter(*form, 0);
+                        ley(1 + draw(2));
+                        enter(*form, 2);
+                    });
+                size_t i = 0, j = 0;
+                while (i < chain.size() || j < loose.size()) {
+                    const bool fromChain =
+                        j == loose.size() ||
+                        (i < chain.size() &&
+                         (reference ||
+                          draw(int(chain.size() - i + loose.size() - j)) < int(chain.size() - i)));
+                    (fromChain ? chain[i++] : loose[j++])();
+                }
+                if (!reference && draw(2)) enter(*form, 0);
+                EXPECT_EQ(a.optRenta.chosen(), c.regime);
+                EXPECT_EQ(a.OptConv.chosen(), c.answer);
+                EXPECT_EQ(a.OptLimite.chosen(), c.limit);
+                const auto boxes = boxesOf(*form);
+                if (reference) {
+                    wantBoxes = boxes;
+                    EXPECT_EQ(boxes.at(380), QLatin1String(c.coefficient));
+                    EXPECT_EQ(boxes.at(315), QLatin1String(c.percentage));
+                    for (int n : {302, 304, 312, 324})
+                        EXPECT_EQ(boxes.at(n), QLatin1String(c.payment)) << n;
+                }
+                EXPECT_EQ(boxes, wantBoxes);
+                messages.clear();
+                form->cmdGrabar()->click();
+                saved = detRows(db(), periodo);
+                messages.clear();
+                form->cmdSalir()->click();
+            }
+            if (reference) {
+                wantRows = saved;
+                wantCoef = coefRow(periodo);
+            }
+            EXPECT_EQ(saved, wantRows);
+            EXPECT_EQ(coefRow(periodo), wantCoef);
+            auto form = reopen(periodo);
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            EXPECT_EQ(boxesOf(*form), wantBoxes);
             form->cmdGrabar()->click();
             EXPECT_EQ(detRows(db(), periodo), saved);
             messages.clear();
