@@ -76,8 +76,8 @@ public:
     // Never waits: for another holder, nor on a FIFO.
     Outcome acquire();
     // Lets the lock go. Its file is taken away first, while the lock is
-    // still held and only while the name still holds that very file with
-    // no other name (for MarkedFile, only while it still holds the mark
+    // still held and only while the name still holds that very file (for
+    // MarkedFile, only while it has no other name and still holds the mark
     // and nothing else): a file put there since may be another holder's,
     // or somebody's, and so may an empty file taken over. An attempt that
     // opened the file meanwhile finds it gone once it has the lock, and
@@ -122,8 +122,8 @@ private:
     // cannot be made (EEXIST: something stands there now).
     int make();
     // Takes away the file open as `fd` from the name while it is still
-    // there with no other name, and still one this lock takes away (for
-    // MarkedFile: marked, or empty when `madeEmpty`).
+    // there, and still one this lock takes away (for MarkedFile: marked,
+    // or empty when `madeEmpty`, with no other name).
     void takeAway(int fd, bool madeEmpty = false) const;
 
     QString path_;

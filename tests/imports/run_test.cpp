@@ -34,6 +34,7 @@
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 #include "tests/support/temp_install.h"
 
@@ -2784,6 +2785,47 @@ TEST_F(KilledRun, ALockFileAKilledImportLeftStopsNoLaterImport) {
         EXPECT_EQ(read(pairFile(".Err")), kErr);
         EXPECT_EQ(read(lock), c.earlierVersions ? left : QByteArray("<missing>"));
         QFile::remove(lock);
+    }
+}
+
+// In a report folder that two accounts share (mode 0777), an import of one
+// account killed after its commit leaves its lock file; the other
+// account's next import takes it over, puts the waiting pair in place and
+// takes the file away, and so does the next one of the first account.
+// Also where locks need a file opened for writing.
+TEST_F(KilledRun, AKilledImportsLockFileStopsNoImportOfAnotherAccount) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    // The pair's folder (the installation's, where the report names start)
+    // is shared; the rest is the other account's.
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    const QString lock = pairFile(".lock");
+    const auto rule = [](platform::LockStep step, bool forWriting) {
+        return step == platform::LockStep::Lock && !forWriting ? EBADF : 0;
+    };
+    for (const bool forWritingOnly : {false, true}) {
+        SCOPED_TRACE(forWritingOnly ? "locks only for writing" : "any lock");
+        const platform::LockFault fault =
+            forWritingOnly ? platform::LockFault(rule) : platform::LockFault();
+        killAt(EndStep::Committed, kLines);
+        ASSERT_EQ(read(lock), platform::LockFile::kLockMark) << "left by the killed import";
+        ASSERT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next({QStringLiteral("a|b|")}, fault);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(QString::fromUtf8(*said), kFieldCount + QStringLiteral("\nrows: 1"));
+        EXPECT_EQ(read(pairFile(".Log")), kLog);
+        EXPECT_EQ(read(pairFile(".Err")), kErr);
+        EXPECT_FALSE(standsAt(lock)) << "taken over and taken away";
+        EXPECT_EQ(next({QStringLiteral("a|b|")}, fault).prompts, QStringList{kFieldCount});
+        EXPECT_FALSE(standsAt(lock));
     }
 }
 
