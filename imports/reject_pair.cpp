@@ -1011,6 +1011,7 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
     QString advice = QStringLiteral("Intente nuevamente por favor.");
     switch (lock.failedStep()) {
         case platform::LockStep::Make:
+        case platform::LockStep::Nameless:
             if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR)
                 return std::nullopt;
             what = QStringLiteral("no se pudo crear el archivo de bloqueo ") + shownName;

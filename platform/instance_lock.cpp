@@ -88,7 +88,11 @@ int LockFile::make() {
     // Made whole without a name, then given the lock's name: no attempt
     // ever meets it half made, and a process killed before it has a name
     // leaves nothing.
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = -1;
+    if (const int e = fault(LockStep::Nameless, true))
+        errno = e;
+    else
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         if (!marked(fd)) {
             const int e = errno;

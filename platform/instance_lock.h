@@ -23,8 +23,12 @@
 namespace platform {
 
 // The steps of taking a lock file: making the file, opening one that is
-// there, and the lock call itself.
-enum class LockStep { Make, Open, Lock };
+// there, and the lock call itself; and, within the making of a file that
+// holds a mark (LockFile::MarkedFile), making it without a name first
+// (Nameless: a file system that has no such files answers EOPNOTSUPP
+// there, and the file is made at its name). A failure is never told at
+// Nameless: it is one of Make.
+enum class LockStep { Make, Open, Lock, Nameless };
 // For tests: called before each step, with whether the file is (to be)
 // open for writing there (the lock call is made on what the opening gave);
 // a nonzero answer is the system's error number that the step meets

@@ -2707,7 +2707,10 @@ TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
 TEST_F(KilledRun, ALockFileAKilledImportLeftStopsNoLaterImport) {
     const QString lock = pairFile(".lock");
     const QByteArray mark = platform::LockFile::kLockMark;
+    // Like NFS: an exclusive lock only on a file opened for writing, and no
+    // file made without a name.
     const auto rule = [](platform::LockStep step, bool forWriting) {
+        if (step == platform::LockStep::Nameless) return EOPNOTSUPP;
         return step == platform::LockStep::Lock && !forWriting ? EBADF : 0;
     };
     const QString unknown =
@@ -2803,11 +2806,14 @@ TEST_F(KilledRun, AKilledImportsLockFileStopsNoImportOfAnotherAccount) {
     if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
     const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
     const QString lock = pairFile(".lock");
+    // Like NFS: an exclusive lock only on a file opened for writing, and no
+    // file made without a name.
     const auto rule = [](platform::LockStep step, bool forWriting) {
+        if (step == platform::LockStep::Nameless) return EOPNOTSUPP;
         return step == platform::LockStep::Lock && !forWriting ? EBADF : 0;
     };
     for (const bool forWritingOnly : {false, true}) {
-        SCOPED_TRACE(forWritingOnly ? "locks only for writing" : "any lock");
+        SCOPED_TRACE(forWritingOnly ? "like NFS" : "any lock");
         const platform::LockFault fault =
             forWritingOnly ? platform::LockFault(rule) : platform::LockFault();
         killAt(EndStep::Committed, kLines);

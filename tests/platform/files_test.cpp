@@ -377,10 +377,11 @@ TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
     EXPECT_FALSE(addWorkgroupAccount(mdw, "otheruser", "pw"));
 }
 
-// The rule of a file system that places an exclusive lock only on a file
-// opened for writing (as flock does over NFS): the lock call on a file
-// opened only for reading fails with EBADF.
+// The rules of a file system like NFS: an exclusive lock is placed only on
+// a file opened for writing (the lock call on a file opened only for
+// reading fails with EBADF), and a file cannot be made without a name.
 int locksOnlyForWriting(LockStep step, bool forWriting) {
+    if (step == LockStep::Nameless) return EOPNOTSUPP;
     return step == LockStep::Lock && !forWriting ? EBADF : 0;
 }
 
@@ -507,8 +508,7 @@ TEST(Locks, AnImportsLockFileGoesWithItsHolderAndNothingElseIsTaken) {
     };
     for (const bool forWritingOnly : {false, true}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) +
-                         (forWritingOnly ? ", locks only for writing" : ", any lock"));
+            SCOPED_TRACE(std::string(c.what) + (forWritingOnly ? ", like NFS" : ", any lock"));
             QFile::remove(path);
             QDir().rmdir(path);
             QFile::remove(other);
@@ -614,6 +614,18 @@ TEST(Locks, AnImportsLockFileGoesWithItsHolderAndNothingElseIsTaken) {
         }
         EXPECT_EQ(readAll(path), written ? QByteArray("mis notas\r\n") : mark);
     }
+    // An empty file taken over that an import marks meanwhile (one that
+    // made it at its name where files cannot be made without one, and was
+    // met before it wrote its mark) is taken away when let go.
+    QFile::remove(path);
+    QFile::remove(other);
+    writeAll(path, QByteArray());
+    {
+        LockFile lock(path, LockFile::Takes::MarkedFile);
+        ASSERT_EQ(lock.acquire(), LockFile::Outcome::Held);
+        writeAll(path, mark);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
 
     // A leftover that this account may only read, where the lock call needs
     // a file opened for writing: the lock cannot be had, it says so, and
@@ -658,7 +670,7 @@ TEST(Locks, AttemptsThatMeetLeaveNoLockFileBehind) {
     const QString path = dir.filePath(QStringLiteral("RPT0985.lock"));
     const QByteArray name = QFile::encodeName(path);
     for (const bool forWritingOnly : {false, true}) {
-        SCOPED_TRACE(forWritingOnly ? "locks only for writing" : "any lock");
+        SCOPED_TRACE(forWritingOnly ? "like NFS" : "any lock");
         const LockFault rule = forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault();
         {
             LockFile second(path, LockFile::Takes::MarkedFile, rule);
@@ -738,7 +750,7 @@ TEST(Locks, AKilledImportsLockFileInAFolderOfTwoAccountsStopsNeither) {
         if (!user->reaches(shared)) GTEST_SKIP() << "the other account cannot reach the folder";
         for (const bool forWritingOnly : {false, true}) {
             SCOPED_TRACE(std::string(folderMode & S_ISVTX ? "sticky folder" : "shared folder") +
-                         (forWritingOnly ? ", locks only for writing" : ", any lock"));
+                         (forWritingOnly ? ", like NFS" : ", any lock"));
             const LockFault rule = forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault();
             // This account's import, killed while it holds the lock.
             const pid_t killed = ::fork();
