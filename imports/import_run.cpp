@@ -628,6 +628,18 @@ void Run::closing() {
         return;
     }
     r_.outcome = ImportOutcome::TransferredRejects;
+    if (const int e = pair_->listedErrError()) {
+        // The rows and the pair are kept; only the listing cannot be made.
+        MsgBox(v_.questionFirstLine + QStringLiteral("\nVerifique Archivo Log: ") +
+                   r_.paths.logFile +
+                   QStringLiteral(
+                       "\nLos registros fueron transferidos, pero no se puede generar el reporte "
+                       "de errores: no se pudo leer el archivo de errores ") +
+                   r_.paths.errFile + QStringLiteral(" (error del sistema ") + QString::number(e) +
+                   QStringLiteral(")."),
+               platform::vbExclamation, rq_.caption);
+        return;
+    }
     const int answer =
         MsgBox(v_.questionFirstLine + QStringLiteral("\nVerifique Archivo Log: ") +
                    r_.paths.logFile + QStringLiteral("\n¿Desea Visualizar Reporte de errores?"),

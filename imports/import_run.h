@@ -74,6 +74,9 @@ struct ImportRequest {
     // For tests: the system's answers that the steps of taking the pair's
     // lock meet instead of their own.
     platform::LockFault lockFault;
+    // For tests: the system's error number that opening the run's own .Err
+    // again, for its listing, meets instead of its own answer (0: none).
+    std::function<int()> listedErrFault;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
     // What the field checks keep from line to line; a window passes its

@@ -510,25 +510,43 @@ public:
 
     // The pair aside is whole on disk before the run commits. Its .Err is
     // kept open for reading: once it is in place and the lock let go,
-    // another import may put its own at the name.
+    // another import may put its own at the name. Where it cannot be
+    // opened again (the process's files all taken, its mode), only the
+    // listing is lost: the pair is whole, and the run keeps its rows
+    // (listedErrError()).
     bool close(PairFailure& f) {
         if (!started_) return true;
         const bool whole = log_.flush() && err_.flush() && ::fsync(log_.handle()) == 0 &&
                            ::fsync(err_.handle()) == 0;
+        bool itself = true;  // the .Err aside is the file written
         struct stat written, read;
-        if (whole && ownErr_ < 0 && ::fstat(err_.handle(), &written) == 0) {
-            ownErr_ = ::open(QFile::encodeName(aside(errPath_)).constData(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (ownErr_ >= 0 && (::fstat(ownErr_, &read) != 0 || read.st_dev != written.st_dev ||
-                                 read.st_ino != written.st_ino)) {
-                ::close(ownErr_);
-                ownErr_ = -1;
+        if (whole && ownErr_ < 0) {
+            if (::fstat(err_.handle(), &written) != 0) {
+                listedErrError_ = errno;
+            } else if (const int e = rq_.listedErrFault ? rq_.listedErrFault() : 0) {
+                listedErrError_ = e;
+            } else {
+                ownErr_ = ::open(QFile::encodeName(aside(errPath_)).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (ownErr_ < 0) {
+                    listedErrError_ = errno;
+                } else if (::fstat(ownErr_, &read) != 0 || read.st_dev != written.st_dev ||
+                           read.st_ino != written.st_ino) {
+                    // Something else stands at its name now.
+                    ::close(ownErr_);
+                    ownErr_ = -1;
+                    itself = false;
+                }
             }
         }
         log_.close();
         err_.close();
-        return (whole && ownErr_ >= 0) || fail(whole ? 70 : 61, f);
+        return (whole && itself) || fail(whole ? 70 : 61, f);
     }
+
+    // Why the run's own .Err could not be opened again for its listing:
+    // the system's error number (0: it was).
+    int listedErrError() const { return listedErrError_; }
 
     // The run has committed: its pair stays aside until it is in place.
     void setCommitted() { committed_ = true; }
@@ -935,6 +953,7 @@ private:
     bool started_ = false;
     bool committed_ = false;
     int ownErr_ = -1;
+    int listedErrError_ = 0;
 };
 
 // The note that a committed run's pair waits aside, by base name. It is
@@ -992,6 +1011,7 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
     QString advice = QStringLiteral("Intente nuevamente por favor.");
     switch (lock.failedStep()) {
         case platform::LockStep::Make:
+        case platform::LockStep::Nameless:
             if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR)
                 return std::nullopt;
             what = QStringLiteral("no se pudo crear el archivo de bloqueo ") + shownName;
@@ -1005,9 +1025,22 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
             }
             break;
         case platform::LockStep::Open:
-            // A file there that opens in no way: the user may let it be read.
-            return unreadableFile(shownName);
+            // A file there that its mode keeps from being read: the user
+            // may let it be read. Anything else is the system's.
+            if (e == EACCES || e == EPERM) return unreadableFile(shownName);
+            what = QStringLiteral("no se pudo abrir el archivo de bloqueo ") + shownName +
+                   QStringLiteral(" (error del sistema ") + QString::number(e) + QLatin1Char(')');
+            break;
         case platform::LockStep::Lock:
+            // A file system that locks only a file open for writing, and a
+            // file there that this account may only read: an earlier
+            // version's, or another account's.
+            if (e == EBADF && !lock.writable()) {
+                what += QStringLiteral(", que esta cuenta solo puede abrir para lectura");
+                advice = QStringLiteral(
+                    "Si ninguna otra importación de esta declaración está en curso, retírelo e "
+                    "intente nuevamente por favor.");
+            }
             break;
     }
     return PairFailure{70, platform::genericErrorText(70),
@@ -1035,10 +1068,10 @@ void RunPair::reached(EndStep step) const {
 
 bool RunPair::lock() {
     const QString shown = paths_.logFile.chopped(4) + QStringLiteral(".lock");
-    // Such a lock never writes in its file: an empty file with no other
-    // name is one that an import left, anything else is somebody's.
+    // Its file holds the mark of an import's lock file, and an earlier
+    // version's was empty: anything else is somebody's.
     lock_ = std::make_unique<platform::LockFile>(
-        platform::nativePath(shown), platform::LockFile::Takes::EmptyFile, rq_.lockFault);
+        platform::nativePath(shown), platform::LockFile::Takes::MarkedFile, rq_.lockFault);
     switch (lock_->acquire()) {
         case platform::LockFile::Outcome::Held:
             return true;
@@ -1076,6 +1109,10 @@ void RunPair::release() {
 
 int RunPair::ownErr() const {
     return pair_ ? pair_->ownErr() : -1;
+}
+
+int RunPair::listedErrError() const {
+    return pair_ ? pair_->listedErrError() : 0;
 }
 
 // The columns of the notes' table (a table made by an earlier version

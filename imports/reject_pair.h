@@ -101,6 +101,10 @@ public:
     // the run's error listing reads, whatever another import has put at
     // the .Err's name since.
     int ownErr() const;
+    // Why the .Err this run wrote could not be opened again for its
+    // listing: the system's error number (0: it was, or there is none).
+    // The run's rows and its pair are kept all the same.
+    int listedErrError() const;
 
 private:
     void reached(EndStep step) const;

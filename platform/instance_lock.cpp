@@ -19,6 +19,9 @@ namespace platform {
 
 // ---- The lock -------------------------------------------------------------------------
 
+const QByteArray LockFile::kLockMark =
+    QByteArrayLiteral("korva: archivo de bloqueo de una importacion en curso\n");
+
 LockFile::LockFile(QString path, Takes takes, LockFault fault)
     : path_(std::move(path)),
       name_(QFile::encodeName(path_)),
@@ -30,14 +33,110 @@ LockFile::~LockFile() {
 }
 
 bool LockFile::takeable(const struct stat& st) const {
-    return S_ISREG(st.st_mode) &&
-           (takes_ == Takes::AnyFile || (st.st_size == 0 && st.st_nlink == 1));
+    if (!S_ISREG(st.st_mode)) return false;
+    if (takes_ == Takes::AnyFile) return true;
+    return st.st_nlink == 1 &&
+           (st.st_size == 0 || st.st_size == static_cast<off_t>(kLockMark.size()));
 }
 
-void LockFile::takeAway(int fd) const {
+LockFile::Kind LockFile::kindOf(int fd, const struct stat& st) const {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return Kind::Other;
+    if (st.st_size == 0) return Kind::Empty;
+    if (st.st_size != static_cast<off_t>(kLockMark.size())) return Kind::Other;
+    QByteArray held(kLockMark.size() + 1, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, held.data(), held.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Kind::Unreadable;
+    held.truncate(n);
+    return held == kLockMark ? Kind::Marked : Kind::Other;
+}
+
+namespace {
+
+// The folder of a path, as the system takes it.
+QByteArray folderOf(const QByteArray& name) {
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+}
+
+}  // namespace
+
+int LockFile::make() {
+    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const char* name = name_.constData();
+    const QByteArray folder = folderOf(name_);
+    // Whoever may make, move and remove files in the folder may open the
+    // lock file for writing: the group's and the others' write rights on
+    // the folder become their read and write rights on the file. It gives
+    // nobody anything the folder does not give already.
+    mode_t mode = 0600;
+    struct stat dir;
+    if (::stat(folder.constData(), &dir) == 0) {
+        if (dir.st_mode & S_IWGRP) mode |= 0060;
+        if (dir.st_mode & S_IWOTH) mode |= 0006;
+    }
+    const auto marked = [&](int fd) {
+        if (const int e = writeFully(fd, kLockMark.constData(), kLockMark.size())) {
+            errno = e;
+            return false;
+        }
+        ::fchmod(fd, mode);  // without it, only this account opens it for writing
+        return true;
+    };
+    // Made whole without a name, then given the lock's name: no attempt
+    // ever meets it half made, and a process killed before it has a name
+    // leaves nothing.
+    int fd = -1;
+    if (const int e = fault(LockStep::Nameless, true))
+        errno = e;
+    else
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (!marked(fd)) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return fd;
+        const int e = errno;
+        ::close(fd);
+        // Without the system's view of the process's files, it is made at
+        // its name, as where files without a name cannot be made.
+        if (e != ENOENT || ::access("/proc/self/fd", F_OK) == 0) {
+            errno = e;
+            return -1;
+        }
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+    // Made at its name and marked at once; an attempt that meets it empty
+    // meanwhile takes it for an earlier version's, and finds it marked by
+    // the time it lets it go.
+    fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpen, 0600);
+    if (fd < 0) return -1;
+    if (!marked(fd)) {
+        const int e = errno;
+        takeAway(fd, true);
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void LockFile::takeAway(int fd, bool madeEmpty) const {
     struct stat held, now;
-    if (::fstat(fd, &held) == 0 && takeable(held) && ::lstat(name_.constData(), &now) == 0 &&
-        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return;
+    if (takes_ == Takes::MarkedFile) {
+        const Kind kind = kindOf(fd, held);
+        if (kind != Kind::Marked && !(madeEmpty && kind == Kind::Empty)) return;
+    }
+    if (::lstat(name_.constData(), &now) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino)
         ::unlink(name_.constData());
 }
 
@@ -45,11 +144,10 @@ void LockFile::release() {
     if (fd_ < 0) return;
     // Taken away while still held, so that nobody takes the lock of a file
     // that is no longer at the name. An empty file taken over is left where
-    // it stood: nothing tells an import's from somebody's.
-    if (takes_ == Takes::AnyFile || made_) takeAway(fd_);
+    // it stood: nothing tells an earlier version's from somebody's.
+    takeAway(fd_);
     ::close(fd_);
     fd_ = -1;
-    made_ = false;
     writable_ = false;
 }
 
@@ -65,6 +163,7 @@ LockFile::Outcome LockFile::acquire() {
     error_ = 0;
     owner_.reset();
     standing_ = 0;
+    writable_ = false;
     return take();
 }
 
@@ -72,6 +171,14 @@ LockFile::Outcome LockFile::take() {
     constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     const char* name = name_.constData();
     bool modeGivenBack = false;
+    // Opens the file that is there, the step's fault first.
+    const auto open = [&](int flags) {
+        if (const int e = fault(LockStep::Open, (flags & O_ACCMODE) != O_RDONLY)) {
+            errno = e;
+            return -1;
+        }
+        return ::open(name, flags | kOpen);
+    };
     // A few rounds: another holder may make its file, or take it away,
     // between our look, our opening and our lock.
     for (int round = 0; round < 8; ++round) {
@@ -84,20 +191,25 @@ LockFile::Outcome LockFile::take() {
         if (!made && !takeable(st)) return Outcome::Foreign;
         int fd = -1;
         bool writable = true;
-        if (int e = fault(made ? LockStep::Make : LockStep::Open)) {
-            errno = e;
-        } else if (made) {
-            fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpen, 0600);
+        if (made) {
+            if (const int e = fault(LockStep::Make, true))
+                errno = e;
+            else if (takes_ == Takes::MarkedFile)
+                fd = make();
+            else
+                fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpen, 0600);
         } else {
-            // The file lock needs no right to write, nor to read: a file
-            // left with a mode or an owner that keeps us from writing or
-            // reading it is tested through whatever it lets us open.
-            fd = ::open(name, (takes_ == Takes::AnyFile ? O_RDWR : O_RDONLY) | kOpen);
+            // For writing where the file lets us: some file systems place
+            // an exclusive lock only on a file opened so. Elsewhere the
+            // file lock needs no right to write, nor to read: a file left
+            // with a mode or an owner that keeps us from writing or reading
+            // it is tested through whatever it lets us open.
+            fd = open(O_RDWR);
             if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
                 writable = false;
-                if (takes_ == Takes::AnyFile) fd = ::open(name, O_RDONLY | kOpen);
+                fd = open(O_RDONLY);
                 if (fd < 0 && errno == EACCES) {
-                    fd = ::open(name, O_WRONLY | kOpen);
+                    fd = open(O_WRONLY);
                     writable = fd >= 0;
                 }
                 if (fd < 0 && errno == EACCES && takes_ == Takes::AnyFile && !modeGivenBack &&
@@ -136,17 +248,32 @@ LockFile::Outcome LockFile::take() {
             ::close(fd);  // changed into somebody's file meanwhile
             return Outcome::Foreign;
         }
-        const int lockFault = fault(LockStep::Lock);
+        if (takes_ == Takes::MarkedFile && !made) {
+            const Kind kind = kindOf(fd, st);
+            if (kind == Kind::Other) {
+                ::close(fd);
+                return Outcome::Foreign;
+            }
+            if (kind == Kind::Unreadable) {
+                // Open for writing only: whose it is cannot be told.
+                ::close(fd);
+                return failed(LockStep::Open, EACCES, st.st_uid);
+            }
+        }
+        const int lockFault = fault(LockStep::Lock, writable);
         if (lockFault || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int number = lockFault ? lockFault : errno;
             if (number != EWOULDBLOCK) {
                 // Nobody can tell whether another holder runs; a file
                 // this attempt made goes again.
-                if (made) takeAway(fd);
+                if (made) takeAway(fd, true);
                 ::close(fd);
+                writable_ = writable;
                 return failed(LockStep::Lock, number,
                               made ? std::nullopt : std::optional<uid_t>(st.st_uid));
             }
+            // A file this attempt made is taken away by the holder that
+            // took it over, when it lets it go.
             ::close(fd);
             return Outcome::Busy;
         }
@@ -155,12 +282,14 @@ LockFile::Outcome LockFile::take() {
             ::close(fd);  // the holder that ended took this one away
             continue;
         }
-        if (::fstat(fd, &st) != 0 || !takeable(st)) {
+        // What it holds may have changed before the lock was had: a file
+        // that an attempt made at its name is marked at once.
+        if (::fstat(fd, &st) != 0 || !takeable(st) ||
+            (takes_ == Takes::MarkedFile && kindOf(fd, st) == Kind::Other)) {
             ::close(fd);
             return Outcome::Foreign;
         }
         fd_ = fd;
-        made_ = made;
         writable_ = writable;
         return Outcome::Held;
     }
@@ -206,23 +335,35 @@ QString InstanceLockFile::problemText() const {
                    QStringLiteral(
                        ": en su lugar hay una carpeta, un enlace u otro archivo "
                        "especial. Retírelo y vuelva a intentarlo.");
-        case Outcome::Failed:
+        case Outcome::Failed: {
+            const QString number = QStringLiteral(" (error del sistema ") +
+                                   QString::number(lock_.error()) + QLatin1Char(')');
+            const QString unknown =
+                QStringLiteral(", así que no se puede saber si el programa ya está en ejecución.");
             // A file that is there but cannot be tested may be held by a
             // copy that runs with other rights, so it is left as it is:
             // the user learns whose it is and decides.
-            if (lock_.owner())
-                return QStringLiteral("No se puede comprobar el archivo de bloqueo ") + path +
-                       QStringLiteral(", del usuario ") + userName(*lock_.owner()) +
-                       QStringLiteral(
-                           ". Si el programa no está en ejecución, retírelo y vuelva a "
-                           "intentarlo.");
+            const QString whose = lock_.owner()
+                                      ? QStringLiteral(", del usuario ") + userName(*lock_.owner())
+                                      : QString();
             if (lock_.failedStep() == LockStep::Lock)
-                return QStringLiteral("No se puede usar el archivo de bloqueo ") + path +
-                       QStringLiteral(": el sistema no permitió bloquearlo (error del sistema ") +
-                       QString::number(lock_.error()) +
-                       QStringLiteral(
-                           "), así que no se puede saber si el programa ya está en ejecución.");
-            return QStringLiteral("No se pudo crear el archivo ") + path;
+                return QStringLiteral("No se puede usar el archivo de bloqueo ") + path + whose +
+                       QStringLiteral(": el sistema no permitió bloquearlo") + number + unknown;
+            if (lock_.owner()) {
+                const int e = lock_.error();
+                if (e == EACCES || e == EPERM)
+                    return QStringLiteral("No se puede comprobar el archivo de bloqueo ") + path +
+                           whose +
+                           QStringLiteral(
+                               ". Si el programa no está en ejecución, retírelo y vuelva a "
+                               "intentarlo.");
+                return QStringLiteral("No se puede abrir el archivo de bloqueo ") + path + whose +
+                       number + unknown;
+            }
+            return QStringLiteral("No se pudo crear el archivo ") + path +
+                   (isNoRoom(lock_.error()) ? QStringLiteral(" porque el disco está lleno.")
+                                            : number + QLatin1Char('.'));
+        }
         case Outcome::Acquired:
         case Outcome::Running:
             break;

@@ -23,11 +23,18 @@
 namespace platform {
 
 // The steps of taking a lock file: making the file, opening one that is
-// there, and the lock call itself.
-enum class LockStep { Make, Open, Lock };
-// For tests: called before each step; a nonzero answer is the system's
-// error number that the step meets instead of its own answer.
-using LockFault = std::function<int(LockStep)>;
+// there, and the lock call itself; and, within the making of a file that
+// holds a mark (LockFile::MarkedFile), making it without a name first
+// (Nameless: a file system that has no such files answers EOPNOTSUPP
+// there, and the file is made at its name). A failure is never told at
+// Nameless: it is one of Make.
+enum class LockStep { Make, Open, Lock, Nameless };
+// For tests: called before each step, with whether the file is (to be)
+// open for writing there (the lock call is made on what the opening gave);
+// a nonzero answer is the system's error number that the step meets
+// instead of its own answer. A file system that places an exclusive lock
+// only on a file opened for writing answers EBADF at Lock without it.
+using LockFault = std::function<int(LockStep, bool forWriting)>;
 
 class LockFile {
 public:
@@ -39,18 +46,28 @@ public:
         // write), and the user's own file that opens in no way first gets
         // back mode 0600. A program's lock, in the user's private folder.
         AnyFile,
-        // Only what a lock of this kind leaves: an empty regular file with
-        // no other name (such a lock never writes in its file). Anything
-        // else at the name is somebody's file, left as it is (Foreign). A
-        // lock in a folder of the user's documents.
-        EmptyFile,
+        // Only what a lock of this kind leaves, with no other name: its own
+        // file, which holds its mark (kLockMark) and nothing else, and an
+        // empty file, which an earlier version left (it made its file
+        // empty). Anything else at the name is somebody's file, left as it
+        // is (Foreign). The lock makes its file whole, mark and mode,
+        // before the file appears at the name, and gives it write rights
+        // for whoever may write in the folder, so that every account that
+        // imports there can open it for writing, which the file lock needs
+        // on some file systems. Its file is taken away when the lock is let
+        // go, by whichever attempt holds it then; an empty file is left
+        // where it stood, since nothing tells it from somebody's. A lock in
+        // a folder of the user's documents, which other accounts may share.
+        MarkedFile,
     };
+    // What a file of MarkedFile's own holds.
+    static const QByteArray kLockMark;
     enum class Outcome {
         Held,      // this object holds the lock
         Busy,      // another holder has it
         NotAFile,  // a folder, a link or anything else but a regular file
                    // stands at the name (standing()); left as it is
-        Foreign,   // a file that no lock of this kind left (EmptyFile)
+        Foreign,   // a file that no lock of this kind left (MarkedFile)
         Failed,    // a step failed (failedStep(), error())
     };
 
@@ -63,16 +80,21 @@ public:
     // Never waits: for another holder, nor on a FIFO.
     Outcome acquire();
     // Lets the lock go. Its file is taken away first, while the lock is
-    // still held and only while the name still holds that very file (and,
-    // for EmptyFile, only the file this attempt made, while it is still
-    // empty with no other name): a file put there since may be another
-    // holder's, or somebody's, and so may an empty file taken over.
+    // still held and only while the name still holds that very file (for
+    // MarkedFile, only while it has no other name and still holds the mark
+    // and nothing else): a file put there since may be another holder's,
+    // or somebody's, and so may an empty file taken over. An attempt that
+    // opened the file meanwhile finds it gone once it has the lock, and
+    // makes another. Where the folder does not let this user take the file
+    // away (another account's file in a folder with the sticky bit), it
+    // stays, open to every account that may write in the folder.
     void release();
 
     bool held() const { return fd_ >= 0; }
     // The file held, open (for reading, writing or both); -1 when not held.
     int handle() const { return fd_; }
-    // Whether the file held was opened for writing.
+    // Whether the file held, or the one a failed lock call was made on,
+    // was opened for writing.
     bool writable() const { return writable_; }
     const QString& path() const { return path_; }
 
@@ -87,20 +109,32 @@ public:
 
 private:
     Outcome take();
-    int fault(LockStep step) const { return fault_ ? fault_(step) : 0; }
+    int fault(LockStep step, bool forWriting) const {
+        return fault_ ? fault_(step, forWriting) : 0;
+    }
     Outcome failed(LockStep step, int error, std::optional<uid_t> owner = std::nullopt);
-    // Whether the file is one that an attempt may take over.
+    // Whether the file at the name may be one that an attempt takes over,
+    // by what its status tells (MarkedFile: its contents are read once it
+    // is open).
     bool takeable(const struct stat& st) const;
+    // What the open file `fd` is for MarkedFile: its own kind (the mark),
+    // an earlier version's (empty), somebody's, or unknown (it cannot be
+    // read).
+    enum class Kind { Marked, Empty, Other, Unreadable };
+    Kind kindOf(int fd, const struct stat& st) const;
+    // Makes MarkedFile's file whole at the name: -1 with errno when it
+    // cannot be made (EEXIST: something stands there now).
+    int make();
     // Takes away the file open as `fd` from the name while it is still
-    // there, as takeable() asks.
-    void takeAway(int fd) const;
+    // there, and still one this lock takes away (for MarkedFile: marked,
+    // or empty when `madeEmpty`, with no other name).
+    void takeAway(int fd, bool madeEmpty = false) const;
 
     QString path_;
     QByteArray name_;
     Takes takes_;
     LockFault fault_;
     int fd_ = -1;
-    bool made_ = false;  // the file held is one this attempt made
     bool writable_ = false;
     LockStep step_ = LockStep::Make;
     int error_ = 0;

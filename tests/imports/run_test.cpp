@@ -34,6 +34,7 @@
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 #include "tests/support/temp_install.h"
 
@@ -1067,7 +1068,7 @@ TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePairAndLeavesNoFile) {
         afresh();
         earlierPair();
         ImportRequest rq = request(ImportKind::Percepciones);
-        rq.lockFault = [&c](platform::LockStep step) { return step == c.step ? c.error : 0; };
+        rq.lockFault = [&c](platform::LockStep step, bool) { return step == c.step ? c.error : 0; };
         writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001")});
         EXPECT_EQ(runImport(rq).outcome, ImportOutcome::Transferred);
         ASSERT_EQ(boxes_.count(), 1);
@@ -1529,6 +1530,46 @@ TEST_F(Runs, AListingThatCannotBeRegisteredAfterTheCommitSaysTheRowsWereTransfer
     EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
     EXPECT_TRUE(shownReports_.isEmpty());
     EXPECT_EQ(count("select count(*) from SPOOL where CodRep = 'IGV017'"), 0);
+}
+
+// The run's own .Err, opened again for its listing before the commit,
+// cannot be (every file number of the process taken, a mode that keeps it
+// from being read): only the listing is lost. The rows are kept, the pair
+// is put in place, and the message says why there is no listing, with the
+// system's number, instead of asking whether to show it.
+TEST_F(Runs, AnOwnErrThatCannotBeReadAgainLosesOnlyTheListing) {
+    const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001"),
+                            pLine("3", "10", "F001")};
+    for (const int error : {EMFILE, EACCES}) {
+        SCOPED_TRACE(error);
+        afresh();
+        earlierPair();
+        shownReports_.clear();
+        writeImport(ImportKind::Percepciones, lines);
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.listedErrFault = [error] { return error; };
+        boxes_.answer(platform::vbYes);
+        const ImportResult r = runImport(rq);
+        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(r.lblTransferidos, QLatin1String("2 Transferidos"));
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 2);
+        EXPECT_EQ(logBytes(), crlf({lines[1]}));
+        EXPECT_TRUE(errBytes().contains("El importe del comprobante")) << errBytes().toStdString();
+        for (const QString& name : {logPath(), errPath()})
+            EXPECT_FALSE(standsAt(name + QStringLiteral(".new")));
+        EXPECT_EQ(count("select count(*) from PENDING_PAIR"), 0);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(
+            boxes_.last().prompt,
+            QStringLiteral("¡Algunos registros han sido rechazados!\nVerifique Archivo Log: ") +
+                logPath() +
+                QStringLiteral("\nLos registros fueron transferidos, pero no se puede generar el "
+                               "reporte de errores: no se pudo leer el archivo de errores ") +
+                errPath() + QStringLiteral(" (error del sistema ") + QString::number(error) +
+                QStringLiteral(")."));
+        EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
+        EXPECT_TRUE(shownReports_.isEmpty());
+    }
 }
 
 TEST_F(Runs, SalirKeepsTheLinesDone) {
@@ -2602,8 +2643,8 @@ TEST_F(KilledRun, TwoImportsOfAPairNeverActOnItAtOnce) {
 // only) is kept as it is and named; a lock that cannot be had (a file
 // system without locks, a folder where no file can be made) is said; the
 // pair stays aside meanwhile, with its rows. A lock file that a killed
-// import left is taken over, and left where it stood once the pair is in
-// place (an empty file may be anybody's); one the import made goes.
+// import left is taken over, and taken away once the pair is in place, as
+// is one the import made.
 TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
     const QString lock = pairFile(".lock");
     const QByteArray users = "no borrar\r\n";
@@ -2624,7 +2665,7 @@ TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
         ASSERT_TRUE(standsAt(lock)) << "left by the killed import";
         if (c.at != At::LeftLock) ASSERT_TRUE(QFile::remove(lock));
         if (c.at == At::UsersFile) plant(lock, users, 0444);
-        const Next refused = next({QStringLiteral("a|b|")}, [&c](platform::LockStep step) {
+        const Next refused = next({QStringLiteral("a|b|")}, [&c](platform::LockStep step, bool) {
             return step == c.step ? c.error : 0;
         });
         EXPECT_EQ(refused.prompts,
@@ -2637,7 +2678,7 @@ TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
         EXPECT_EQ(read(pairFile(".Err.new")), kErr);
         EXPECT_EQ(read(pairFile(".Log")), kEarlier);
         EXPECT_EQ(read(lock), c.at == At::UsersFile  ? users
-                              : c.at == At::LeftLock ? QByteArray()
+                              : c.at == At::LeftLock ? platform::LockFile::kLockMark
                                                      : QByteArray("<missing>"));
         if (c.at == At::UsersFile) {
             EXPECT_EQ(modeOf(lock), mode_t(0444));
@@ -2648,7 +2689,149 @@ TEST_F(KilledRun, AWaitingPairIsPutInPlaceOnlyUnderItsLock) {
         EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
         EXPECT_EQ(read(pairFile(".Log")), kLog);
         EXPECT_EQ(read(pairFile(".Err")), kErr);
-        EXPECT_EQ(read(lock), c.at == At::LeftLock ? QByteArray() : QByteArray("<missing>"));
+        EXPECT_FALSE(standsAt(lock)) << "taken over and taken away";
+    }
+}
+
+// A lock file that a killed import left stops no later import, and the
+// import that takes it over takes it away once its pair is in place: on a
+// disk that locks any file, and on a file system that places an exclusive
+// lock only on a file opened for writing. An earlier version's empty file
+// is taken over there too (opened for writing) and left where it stood.
+// Where the lock cannot be had for another reason, the message names the
+// reason with the system's number: the leftover may be opened only for
+// reading where locks need writing, or it cannot be opened at all for a
+// reason other than its mode (the process's or the system's file numbers
+// all taken, a failing disk); the pair stays aside with its rows, the file
+// as it was, and the next import settles all.
+TEST_F(KilledRun, ALockFileAKilledImportLeftStopsNoLaterImport) {
+    const QString lock = pairFile(".lock");
+    const QByteArray mark = platform::LockFile::kLockMark;
+    // Like NFS: an exclusive lock only on a file opened for writing, and no
+    // file made without a name.
+    const auto rule = [](platform::LockStep step, bool forWriting) {
+        if (step == platform::LockStep::Nameless) return EOPNOTSUPP;
+        return step == platform::LockStep::Lock && !forWriting ? EBADF : 0;
+    };
+    const QString unknown =
+        QStringLiteral(
+            ", así que no se puede saber si otra importación de esta declaración está usando su "
+            "Archivo Log ") +
+        pairFile(".Log") + QStringLiteral(" y su archivo de errores ") + pairFile(".Err") +
+        QStringLiteral(".\n");
+    const auto notOpened = [&](int error) {
+        return QStringLiteral(
+                   "No se puede importar ahora: no se pudo abrir el archivo de bloqueo ") +
+               lock + QStringLiteral(" (error del sistema ") + QString::number(error) +
+               QLatin1Char(')') + unknown + QStringLiteral("Intente nuevamente por favor.");
+    };
+    const struct {
+        const char* what;
+        bool earlierVersions;  // the leftover is empty, as an earlier version left it
+        platform::LockFault fault;
+        QString refused;  // "": the import goes through
+    } cases[] = {
+        {"a disk", false, {}, {}},
+        {"locks only for writing", false, rule, {}},
+        {"an earlier version's file, locks only for writing", true, rule, {}},
+        {"locks only for writing, a file this account may only read", false,
+         [rule](platform::LockStep step, bool forWriting) {
+             return step == platform::LockStep::Open && forWriting ? EACCES
+                                                                   : rule(step, forWriting);
+         },
+         QStringLiteral("No se puede importar ahora: el sistema no permitió bloquear el archivo ") +
+             lock + QStringLiteral(" (error del sistema ") + QString::number(EBADF) +
+             QStringLiteral("), que esta cuenta solo puede abrir para lectura") + unknown +
+             QStringLiteral(
+                 "Si ninguna otra importación de esta declaración está en curso, retírelo e "
+                 "intente nuevamente por favor.")},
+        {"the process's file numbers all taken", false,
+         [](platform::LockStep step, bool) {
+             return step == platform::LockStep::Open ? EMFILE : 0;
+         },
+         notOpened(EMFILE)},
+        {"the system's file numbers all taken", true,
+         [](platform::LockStep step, bool) {
+             return step == platform::LockStep::Open ? ENFILE : 0;
+         },
+         notOpened(ENFILE)},
+        {"a failing disk", false,
+         [](platform::LockStep step, bool) { return step == platform::LockStep::Open ? EIO : 0; },
+         notOpened(EIO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        killAt(EndStep::Committed, kLines);
+        ASSERT_EQ(read(lock), mark) << "left by the killed import";
+        const QByteArray left = c.earlierVersions ? QByteArray() : mark;
+        if (c.earlierVersions) plant(lock, QByteArray(), 0600);
+        const Next n = next({QStringLiteral("a|b|")}, c.fault);
+        EXPECT_EQ(n.rows, 1);
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(n.prompts, QStringList{kFieldCount});
+            EXPECT_EQ(read(pairFile(".Log")), kLog);
+            EXPECT_EQ(read(pairFile(".Err")), kErr);
+            EXPECT_EQ(read(lock), c.earlierVersions ? left : QByteArray("<missing>"));
+            // And again, with nothing left of the kill.
+            EXPECT_EQ(next({QStringLiteral("a|b|")}, c.fault).prompts, QStringList{kFieldCount});
+            EXPECT_EQ(read(lock), c.earlierVersions ? left : QByteArray("<missing>"));
+            QFile::remove(lock);
+            continue;
+        }
+        EXPECT_EQ(n.prompts, QStringList{c.refused});
+        EXPECT_EQ(read(pairFile(".Log.new")), kLog);
+        EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+        EXPECT_EQ(read(lock), left);
+        const Next settled = next();
+        EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
+        EXPECT_EQ(read(pairFile(".Log")), kLog);
+        EXPECT_EQ(read(pairFile(".Err")), kErr);
+        EXPECT_EQ(read(lock), c.earlierVersions ? left : QByteArray("<missing>"));
+        QFile::remove(lock);
+    }
+}
+
+// In a report folder that two accounts share (mode 0777), an import of one
+// account killed after its commit leaves its lock file; the other
+// account's next import takes it over, puts the waiting pair in place and
+// takes the file away, and so does the next one of the first account.
+// Also where locks need a file opened for writing.
+TEST_F(KilledRun, AKilledImportsLockFileStopsNoImportOfAnotherAccount) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    // The pair's folder (the installation's, where the report names start)
+    // is shared; the rest is the other account's.
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    const QString lock = pairFile(".lock");
+    // Like NFS: an exclusive lock only on a file opened for writing, and no
+    // file made without a name.
+    const auto rule = [](platform::LockStep step, bool forWriting) {
+        if (step == platform::LockStep::Nameless) return EOPNOTSUPP;
+        return step == platform::LockStep::Lock && !forWriting ? EBADF : 0;
+    };
+    for (const bool forWritingOnly : {false, true}) {
+        SCOPED_TRACE(forWritingOnly ? "like NFS" : "any lock");
+        const platform::LockFault fault =
+            forWritingOnly ? platform::LockFault(rule) : platform::LockFault();
+        killAt(EndStep::Committed, kLines);
+        ASSERT_EQ(read(lock), platform::LockFile::kLockMark) << "left by the killed import";
+        ASSERT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next({QStringLiteral("a|b|")}, fault);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(QString::fromUtf8(*said), kFieldCount + QStringLiteral("\nrows: 1"));
+        EXPECT_EQ(read(pairFile(".Log")), kLog);
+        EXPECT_EQ(read(pairFile(".Err")), kErr);
+        EXPECT_FALSE(standsAt(lock)) << "taken over and taken away";
+        EXPECT_EQ(next({QStringLiteral("a|b|")}, fault).prompts, QStringList{kFieldCount});
+        EXPECT_FALSE(standsAt(lock));
     }
 }
 

@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +16,9 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ini.h"
@@ -19,6 +26,7 @@
 #include "platform/text.h"
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
+#include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 #include "tests/support/write_limit.h"
 
@@ -369,115 +377,412 @@ TEST(InputFiles, SettingsAndWorkgroupFilesPastTheBoundAreRefused) {
     EXPECT_FALSE(addWorkgroupAccount(mdw, "otheruser", "pw"));
 }
 
+// The rules of a file system like NFS: an exclusive lock is placed only on
+// a file opened for writing (the lock call on a file opened only for
+// reading fails with EBADF), and a file cannot be made without a name.
+int locksOnlyForWriting(LockStep step, bool forWriting) {
+    if (step == LockStep::Nameless) return EOPNOTSUPP;
+    return step == LockStep::Lock && !forWriting ? EBADF : 0;
+}
+
+// The account's name, as the messages give it.
+QString accountName(uid_t uid) {
+    const struct passwd* entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
 // A lock call that fails for anything but another holder tells nothing
 // about another holder: the program's lock is not had, the file the
 // attempt made is taken away again, a file that was there stays as it
-// was, and the message says what happened.
+// was, and the message says what happened, with the system's number.
 TEST(Locks, ALockThatCannotBeHadLeavesNothingItMadeAndSaysWhy) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("orvand.lock"));
     const auto failing = [](LockStep at, int error) {
-        return [at, error](LockStep step) { return step == at ? error : 0; };
+        return [at, error](LockStep step, bool) { return step == at ? error : 0; };
     };
+    const QString unknown =
+        QStringLiteral(", así que no se puede saber si el programa ya está en ejecución.");
     InstanceLockFile unlocked(path, failing(LockStep::Lock, ENOLCK));
     EXPECT_EQ(unlocked.acquire(), InstanceLockFile::Outcome::Failed);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(unlocked.problemText(),
               QStringLiteral("No se puede usar el archivo de bloqueo ") + path +
                   QStringLiteral(": el sistema no permitió bloquearlo (error del sistema ") +
-                  QString::number(ENOLCK) +
-                  QStringLiteral("), así que no se puede saber si el programa ya está en "
-                                 "ejecución."));
+                  QString::number(ENOLCK) + QLatin1Char(')') + unknown);
 
-    writeAll(path, "4242\norvand\n");
-    InstanceLockFile left(path, failing(LockStep::Lock, ENOLCK));
-    EXPECT_EQ(left.acquire(), InstanceLockFile::Outcome::Failed);
-    EXPECT_EQ(readAll(path), QByteArray("4242\norvand\n"));
-    EXPECT_TRUE(left.problemText().startsWith(
-        QStringLiteral("No se puede comprobar el archivo de bloqueo ") + path))
-        << left.problemText().toStdString();
+    // A file that stands there: named with its owner and the cause.
+    const QString whose = QStringLiteral(", del usuario ") + accountName(::geteuid());
+    const struct {
+        const char* what;
+        LockStep step;
+        int error;
+        QString said;
+    } standing[] = {
+        {"the lock call fails", LockStep::Lock, ENOLCK,
+         QStringLiteral("No se puede usar el archivo de bloqueo ") + path + whose +
+             QStringLiteral(": el sistema no permitió bloquearlo (error del sistema ") +
+             QString::number(ENOLCK) + QLatin1Char(')') + unknown},
+        {"a read-only file where locks need writing", LockStep::Lock, EBADF,
+         QStringLiteral("No se puede usar el archivo de bloqueo ") + path + whose +
+             QStringLiteral(": el sistema no permitió bloquearlo (error del sistema ") +
+             QString::number(EBADF) + QLatin1Char(')') + unknown},
+        {"every file number of the process taken", LockStep::Open, EMFILE,
+         QStringLiteral("No se puede abrir el archivo de bloqueo ") + path + whose +
+             QStringLiteral(" (error del sistema ") + QString::number(EMFILE) + QLatin1Char(')') +
+             unknown},
+        {"a failing disk", LockStep::Open, EIO,
+         QStringLiteral("No se puede abrir el archivo de bloqueo ") + path + whose +
+             QStringLiteral(" (error del sistema ") + QString::number(EIO) + QLatin1Char(')') +
+             unknown},
+    };
+    for (const auto& c : standing) {
+        SCOPED_TRACE(c.what);
+        writeAll(path, "4242\norvand\n");
+        InstanceLockFile left(path, failing(c.step, c.error));
+        EXPECT_EQ(left.acquire(), InstanceLockFile::Outcome::Failed);
+        EXPECT_EQ(readAll(path), QByteArray("4242\norvand\n"));
+        EXPECT_EQ(left.problemText(), c.said);
+    }
 
     ASSERT_TRUE(QFile::remove(path));
     InstanceLockFile full(path, failing(LockStep::Make, ENOSPC));
     EXPECT_EQ(full.acquire(), InstanceLockFile::Outcome::Failed);
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(full.problemText(), QStringLiteral("No se pudo crear el archivo ") + path);
+    EXPECT_EQ(full.problemText(), QStringLiteral("No se pudo crear el archivo ") + path +
+                                      QStringLiteral(" porque el disco está lleno."));
+    InstanceLockFile failingDisk(path, failing(LockStep::Make, EIO));
+    EXPECT_EQ(failingDisk.acquire(), InstanceLockFile::Outcome::Failed);
+    EXPECT_EQ(failingDisk.problemText(), QStringLiteral("No se pudo crear el archivo ") + path +
+                                             QStringLiteral(" (error del sistema ") +
+                                             QString::number(EIO) + QStringLiteral(")."));
 }
 
-// A lock that takes over only what a lock of its kind leaves (an empty
-// file with no other name) leaves anything else at its name as it is: a
-// file with text, of any mode, or a second name of a file. It takes its
-// file away when it lets go, unless that file has become somebody's
-// meanwhile (written to, or given another name).
-TEST(Locks, ALockOfEmptyFilesTakesNothingElse) {
+// An import's lock (a lock of marked files) takes over what an import
+// left at its name: its own file, which holds the mark, and goes when the
+// holder lets it go, and the empty file of an earlier version, which is
+// left where it stood. Anything else is left as it is, byte for byte: a
+// file with the user's text, of any mode, one with more than the mark, a
+// second name of a file, a folder, a link, a FIFO, a socket. So on a file
+// system that locks only a file opened for writing too.
+TEST(Locks, AnImportsLockFileGoesWithItsHolderAndNothingElseIsTaken) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("RPT0985.lock"));
     const QByteArray name = QFile::encodeName(path);
     const QString other = dir.filePath(QStringLiteral("mine.txt"));
-    enum class At { Nothing, LeftEmpty, Text, ReadOnlyText, SecondName };
+    const QByteArray mark = LockFile::kLockMark;
+    enum class At {
+        Nothing,
+        Marked,
+        LeftEmpty,
+        Text,
+        ReadOnlyText,
+        MarkAndMore,
+        SecondNameOfEmpty,
+        SecondNameOfMarked,
+        Folder,
+        Link,
+        Fifo,
+        Socket,
+    };
     const struct {
         const char* what;
         At at;
         LockFile::Outcome outcome;
+        bool gone;  // once let go
     } cases[] = {
-        {"nothing", At::Nothing, LockFile::Outcome::Held},
-        {"an empty file left", At::LeftEmpty, LockFile::Outcome::Held},
-        {"the user's text", At::Text, LockFile::Outcome::Foreign},
-        {"the user's text, read only", At::ReadOnlyText, LockFile::Outcome::Foreign},
-        {"a second name of an empty file", At::SecondName, LockFile::Outcome::Foreign},
+        {"nothing", At::Nothing, LockFile::Outcome::Held, true},
+        {"a killed import's file", At::Marked, LockFile::Outcome::Held, true},
+        {"an earlier version's empty file", At::LeftEmpty, LockFile::Outcome::Held, false},
+        {"the user's text", At::Text, LockFile::Outcome::Foreign, false},
+        {"the user's text, read only", At::ReadOnlyText, LockFile::Outcome::Foreign, false},
+        {"the mark and more", At::MarkAndMore, LockFile::Outcome::Foreign, false},
+        {"a second name of an empty file", At::SecondNameOfEmpty, LockFile::Outcome::Foreign,
+         false},
+        {"a second name of an import's file", At::SecondNameOfMarked, LockFile::Outcome::Foreign,
+         false},
+        {"a folder", At::Folder, LockFile::Outcome::NotAFile, false},
+        {"a link to an import's file", At::Link, LockFile::Outcome::NotAFile, false},
+        {"a FIFO", At::Fifo, LockFile::Outcome::NotAFile, false},
+        {"a socket", At::Socket, LockFile::Outcome::NotAFile, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(path);
-        QFile::remove(other);
-        if (c.at == At::LeftEmpty) writeAll(path, QByteArray());
-        if (c.at == At::Text || c.at == At::ReadOnlyText) {
-            writeAll(path, "mis notas\r\n");
-            ASSERT_EQ(::chmod(name.constData(), c.at == At::Text ? 0644 : 0444), 0);
-        }
-        if (c.at == At::SecondName) {
-            writeAll(other, QByteArray());
-            ASSERT_EQ(::link(QFile::encodeName(other).constData(), name.constData()), 0);
-        }
-        struct stat before {};
-        const bool there = ::lstat(name.constData(), &before) == 0;
-        {
-            LockFile lock(path, LockFile::Takes::EmptyFile);
-            EXPECT_EQ(lock.acquire(), c.outcome);
-            if (c.outcome == LockFile::Outcome::Held) {
-                LockFile second(path, LockFile::Takes::EmptyFile);
-                EXPECT_EQ(second.acquire(), LockFile::Outcome::Busy);
+    for (const bool forWritingOnly : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (forWritingOnly ? ", like NFS" : ", any lock"));
+            QFile::remove(path);
+            QDir().rmdir(path);
+            QFile::remove(other);
+            int socketFd = -1;
+            switch (c.at) {
+                case At::Nothing:
+                    break;
+                case At::Marked:
+                    writeAll(path, mark);
+                    break;
+                case At::LeftEmpty:
+                    writeAll(path, QByteArray());
+                    break;
+                case At::Text:
+                case At::ReadOnlyText:
+                    writeAll(path, "mis notas\r\n");
+                    ASSERT_EQ(::chmod(name.constData(), c.at == At::Text ? 0644 : 0444), 0);
+                    break;
+                case At::MarkAndMore:
+                    writeAll(path, mark + "mis notas\r\n");
+                    break;
+                case At::SecondNameOfEmpty:
+                case At::SecondNameOfMarked:
+                    writeAll(other, c.at == At::SecondNameOfMarked ? mark : QByteArray());
+                    ASSERT_EQ(::link(QFile::encodeName(other).constData(), name.constData()), 0);
+                    break;
+                case At::Folder:
+                    ASSERT_TRUE(QDir().mkdir(path));
+                    break;
+                case At::Link:
+                    writeAll(other, mark);
+                    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), name.constData()), 0);
+                    break;
+                case At::Fifo:
+                    ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
+                    break;
+                case At::Socket: {
+                    socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_un address{};
+                    address.sun_family = AF_UNIX;
+                    ASSERT_LT(name.size(), qsizetype(sizeof address.sun_path));
+                    std::memcpy(address.sun_path, name.constData(), name.size());
+                    ASSERT_EQ(
+                        ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                    break;
+                }
             }
+            struct stat before {};
+            const bool there = ::lstat(name.constData(), &before) == 0;
+            // Read only where reading waits on nothing (not a FIFO).
+            const bool readable = c.at != At::Folder && c.at != At::Fifo && c.at != At::Socket;
+            const QByteArray held = readable ? readAll(path) : QByteArray();
+            {
+                LockFile lock(path, LockFile::Takes::MarkedFile,
+                              forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault());
+                EXPECT_EQ(lock.acquire(), c.outcome);
+                if (c.outcome == LockFile::Outcome::Held) {
+                    EXPECT_TRUE(lock.writable());
+                    LockFile second(path, LockFile::Takes::MarkedFile);
+                    EXPECT_EQ(second.acquire(), LockFile::Outcome::Busy);
+                    // What an import makes holds the mark, whole from the
+                    // moment it has the name, for this account only in a
+                    // folder no one else may write.
+                    if (c.at == At::Nothing) {
+                        struct stat made {};
+                        ASSERT_EQ(::lstat(name.constData(), &made), 0);
+                        EXPECT_EQ(made.st_mode & 07777, mode_t(0600));
+                        EXPECT_EQ(readAll(path), mark);
+                    }
+                }
+            }
+            if (socketFd >= 0) ::close(socketFd);
+            struct stat after {};
+            const bool stays = ::lstat(name.constData(), &after) == 0;
+            if (c.gone) {
+                EXPECT_FALSE(stays) << "the import's file is taken away when let go";
+                continue;
+            }
+            ASSERT_TRUE(there && stays);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_nlink, before.st_nlink);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            if (readable) EXPECT_EQ(readAll(path), held);
+            if (c.at == At::Link) EXPECT_EQ(readAll(other), mark);
         }
-        struct stat after {};
-        const bool stays = ::lstat(name.constData(), &after) == 0;
-        if (c.at == At::Nothing) {
-            EXPECT_FALSE(stays) << "the file it made is taken away when let go";
-            continue;
-        }
-        // Anything that stood there stays as it was, an empty file taken
-        // over too.
-        ASSERT_TRUE(there && stays);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_nlink, before.st_nlink);
-        EXPECT_EQ(readAll(path), c.at == At::SecondName || c.at == At::LeftEmpty
-                                     ? QByteArray()
-                                     : QByteArray("mis notas\r\n"));
+        ::unlink(name.constData());
     }
 
+    // A file the holder made that became somebody's while held (written
+    // to, or given another name) stays.
     for (const bool written : {true, false}) {
         SCOPED_TRACE(written ? "written to while held" : "given another name while held");
         QFile::remove(path);
         QFile::remove(other);
         {
-            LockFile lock(path, LockFile::Takes::EmptyFile);
+            LockFile lock(path, LockFile::Takes::MarkedFile);
             ASSERT_EQ(lock.acquire(), LockFile::Outcome::Held);
             if (written)
                 writeAll(path, "mis notas\r\n");
             else
                 ASSERT_EQ(::link(name.constData(), QFile::encodeName(other).constData()), 0);
         }
-        EXPECT_EQ(readAll(path), written ? QByteArray("mis notas\r\n") : QByteArray());
+        EXPECT_EQ(readAll(path), written ? QByteArray("mis notas\r\n") : mark);
     }
+    // An empty file taken over that an import marks meanwhile (one that
+    // made it at its name where files cannot be made without one, and was
+    // met before it wrote its mark) is taken away when let go.
+    QFile::remove(path);
+    QFile::remove(other);
+    writeAll(path, QByteArray());
+    {
+        LockFile lock(path, LockFile::Takes::MarkedFile);
+        ASSERT_EQ(lock.acquire(), LockFile::Outcome::Held);
+        writeAll(path, mark);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A leftover that this account may only read, where the lock call needs
+    // a file opened for writing: the lock cannot be had, it says so, and
+    // the file stays. Where it may be opened for writing, it is.
+    for (const At at : {At::Marked, At::LeftEmpty}) {
+        SCOPED_TRACE(at == At::Marked ? "a killed import's file" : "an earlier version's file");
+        QFile::remove(path);
+        QFile::remove(other);
+        writeAll(path, at == At::Marked ? mark : QByteArray());
+        LockFile readOnly(path, LockFile::Takes::MarkedFile, [](LockStep step, bool forWriting) {
+            return step == LockStep::Open && forWriting ? EACCES
+                                                        : locksOnlyForWriting(step, forWriting);
+        });
+        EXPECT_EQ(readOnly.acquire(), LockFile::Outcome::Failed);
+        EXPECT_EQ(readOnly.failedStep(), LockStep::Lock);
+        EXPECT_EQ(readOnly.error(), EBADF);
+        EXPECT_FALSE(readOnly.writable());
+        EXPECT_EQ(readAll(path), at == At::Marked ? mark : QByteArray());
+        // A leftover that cannot be opened for a reason other than its mode
+        // names that reason.
+        for (const int error : {EMFILE, ENFILE, EIO}) {
+            LockFile failing(path, LockFile::Takes::MarkedFile, [error](LockStep step, bool) {
+                return step == LockStep::Open ? error : 0;
+            });
+            EXPECT_EQ(failing.acquire(), LockFile::Outcome::Failed);
+            EXPECT_EQ(failing.failedStep(), LockStep::Open);
+            EXPECT_EQ(failing.error(), error);
+            EXPECT_EQ(readAll(path), at == At::Marked ? mark : QByteArray());
+        }
+        ::unlink(name.constData());
+    }
+}
+
+// Attempts that meet leave no file behind: one makes the file and another
+// takes it over before the first one's lock call (the first is told Busy,
+// the second holds it and takes it away when it lets go); or one opens the
+// file that another holds and the holder lets go before the lock call (it
+// makes a file of its own, and takes that away). Also where the lock call
+// needs a file opened for writing.
+TEST(Locks, AttemptsThatMeetLeaveNoLockFileBehind) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RPT0985.lock"));
+    const QByteArray name = QFile::encodeName(path);
+    for (const bool forWritingOnly : {false, true}) {
+        SCOPED_TRACE(forWritingOnly ? "like NFS" : "any lock");
+        const LockFault rule = forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault();
+        {
+            LockFile second(path, LockFile::Takes::MarkedFile, rule);
+            std::optional<LockFile::Outcome> met;
+            LockFile first(path, LockFile::Takes::MarkedFile, [&](LockStep step, bool forWriting) {
+                if (step == LockStep::Lock && !met) met = second.acquire();
+                return rule ? rule(step, forWriting) : 0;
+            });
+            EXPECT_EQ(first.acquire(), LockFile::Outcome::Busy);
+            EXPECT_EQ(met, LockFile::Outcome::Held);
+            EXPECT_EQ(readAll(path), LockFile::kLockMark);
+            second.release();
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+        {
+            LockFile holder(path, LockFile::Takes::MarkedFile, rule);
+            ASSERT_EQ(holder.acquire(), LockFile::Outcome::Held);
+            // Kept open, so that its number is not given to the next file.
+            const int letGoFile = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(letGoFile, 0);
+            struct stat held {};
+            ASSERT_EQ(::fstat(letGoFile, &held), 0);
+            bool letGo = false;
+            LockFile next(path, LockFile::Takes::MarkedFile, [&](LockStep step, bool forWriting) {
+                if (step == LockStep::Lock && !letGo) {
+                    letGo = true;
+                    holder.release();
+                }
+                return rule ? rule(step, forWriting) : 0;
+            });
+            EXPECT_EQ(next.acquire(), LockFile::Outcome::Held);
+            struct stat own {};
+            ASSERT_EQ(::lstat(name.constData(), &own), 0);
+            EXPECT_NE(own.st_ino, held.st_ino) << "a file of its own, not the one let go";
+            ASSERT_EQ(::fstat(letGoFile, &held), 0);
+            EXPECT_EQ(held.st_nlink, nlink_t(0)) << "the one let go was taken away";
+            ::close(letGoFile);
+            next.release();
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
+}
+
+// In a report folder that two accounts share (mode 0777, with or without
+// the sticky bit), an import of one account killed while it held the lock
+// leaves a file that the other account's import opens for writing and
+// takes over; that import takes it away where the folder lets it, else it
+// stays, open to both, and the first account's next import takes it away.
+// An earlier version's empty file of one account, which the other cannot
+// open at all, is named as a file it cannot read.
+TEST(Locks, AKilledImportsLockFileInAFolderOfTwoAccountsStopsNeither) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QString shared = base.filePath(QStringLiteral("RPT"));
+    const QString path = shared + QStringLiteral("/RPT0985.lock");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    // The other account's attempt: how it ended, whether it held the file
+    // open for writing, and its step and error where it failed.
+    const auto othersAttempt = [&](const LockFault& rule) {
+        return user->call([&] {
+            LockFile lock(path, LockFile::Takes::MarkedFile, rule);
+            const LockFile::Outcome o = lock.acquire();
+            const QByteArray said = QByteArray::number(int(o)) + (lock.writable() ? " w" : " r") +
+                                    ' ' + QByteArray::number(int(lock.failedStep())) + ' ' +
+                                    QByteArray::number(lock.error());
+            lock.release();
+            return said;
+        });
+    };
+    const QByteArray heldForWriting = QByteArray::number(int(LockFile::Outcome::Held)) + " w " +
+                                      QByteArray::number(int(LockStep::Make)) + " 0";
+    for (const mode_t folderMode : {mode_t(0777), mode_t(01777)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), folderMode), 0);
+        if (!user->reaches(shared)) GTEST_SKIP() << "the other account cannot reach the folder";
+        for (const bool forWritingOnly : {false, true}) {
+            SCOPED_TRACE(std::string(folderMode & S_ISVTX ? "sticky folder" : "shared folder") +
+                         (forWritingOnly ? ", like NFS" : ", any lock"));
+            const LockFault rule = forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault();
+            // This account's import, killed while it holds the lock.
+            const pid_t killed = ::fork();
+            if (killed == 0) {
+                LockFile lock(path, LockFile::Takes::MarkedFile);
+                ::_exit(lock.acquire() == LockFile::Outcome::Held ? 0 : 1);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+            ASSERT_EQ(status, 0);
+            struct stat left {};
+            ASSERT_EQ(::lstat(name.constData(), &left), 0);
+            EXPECT_EQ(left.st_mode & 07777, mode_t(0666));
+            EXPECT_EQ(readAll(path), LockFile::kLockMark);
+
+            EXPECT_EQ(othersAttempt(rule), heldForWriting);
+            const bool sticky = folderMode & S_ISVTX;
+            EXPECT_EQ(QFileInfo::exists(path), sticky);
+            // Then again, from either account.
+            EXPECT_EQ(othersAttempt(rule), heldForWriting);
+            {
+                LockFile mine(path, LockFile::Takes::MarkedFile, rule);
+                EXPECT_EQ(mine.acquire(), LockFile::Outcome::Held);
+            }
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
+    // An earlier version's empty file of this account, mode 0600.
+    writeAll(path, QByteArray());
+    ASSERT_EQ(::chmod(name.constData(), 0600), 0);
+    EXPECT_EQ(othersAttempt({}), QByteArray::number(int(LockFile::Outcome::Failed)) + " r " +
+                                     QByteArray::number(int(LockStep::Open)) + ' ' +
+                                     QByteArray::number(EACCES));
+    EXPECT_EQ(readAll(path), QByteArray());
 }
