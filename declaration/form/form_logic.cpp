@@ -832,9 +832,12 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
         if (!failure->atOnce || writeRightFirst) break;
     }
     if (failure) {
-        // The period field shows the period the window stands for, where
-        // one was laid out; typed again, the period is tried again.
-        if (!laidOutBefore.isEmpty())
+        // Set without the focus there, the period field shows again the
+        // period the window stands for, where one was laid out. Typed into
+        // the field, it keeps what the user typed: the window tells the
+        // message when the typing pauses, by trying that period again, and
+        // leaving the field tries it again too.
+        if (!laidOutBefore.isEmpty() && (!periodFieldFocused || !periodFieldFocused()))
             m_.controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodBefore));
         publishState();
         hold.reset();

@@ -567,9 +567,10 @@ const QString kInsertRow = QStringLiteral(
 // Another program's transaction, however long (longer than the three
 // seconds a statement waited before), is waited for while it lasts: the
 // wait is shown once it has lasted a moment and taken down before the
-// statement goes on, and the statement then does its work. A write while
-// the other reads; a read and a write while the other writes, or holds the
-// right to write.
+// statement goes on, and the statement then does its work (a save made
+// while another copy of the program imports, say). A write while the
+// other reads; a read and a write while the other writes (holding the file
+// as an import's line pass does), or holds the right to write.
 TEST(Waiting, AnotherProgramsTransactionIsWaitedForAsLongAsItLasts) {
     TempInstall inst;
     auto db = inst.open();

@@ -1520,10 +1520,23 @@ TEST_F(RetypedPeriodTest, ACorrectionWritesOnlyWhatItMustAndWaitsForTheDatabaseT
     EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
     EXPECT_EQ(supplies(QStringLiteral("202403")), 1);
     EXPECT_EQ(writes, 0);
+    // Typed into the field, the field keeps what was typed; left once the
+    // file is free, the period is corrected.
+    messages.clear();
+    bool focused = true;
+    logic->periodFieldFocused = [&] { return focused; };
+    typePeriod(QStringLiteral("03/2024"));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_TRUE(messages.shown().first().prompt.startsWith(
+        QStringLiteral("No se pudo cambiar el período a 03/2024")));
+    EXPECT_EQ(model->controls.text(QStringLiteral("MkePeriodo")), QStringLiteral("03/2024"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+    EXPECT_EQ(supplies(QStringLiteral("202403")), 1);
     sqlite3_exec(own, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(own);
     messages.clear();
-    typePeriodKeys(QStringLiteral("032024"), true, true);
+    focused = false;
+    logic->MkePeriodo_LostFocus();
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().first().prompt.toStdString();
     EXPECT_EQ(supplies(QStringLiteral("202403")), 0);
     EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
