@@ -15,8 +15,8 @@ public:
     // A transaction that reads: other programs go on reading; a write
     // waits for its end.
     static constexpr const char* kRead = "BEGIN; SELECT count(*) FROM sqlite_master";
-    // A transaction that has written: other programs wait to read too
-    // (its change is spilled to the file as an exclusive lock would).
+    // A transaction that holds the file for itself, as an import's line
+    // pass does: other programs wait to read too.
     static constexpr const char* kWrite = "BEGIN EXCLUSIVE";
     // A transaction that holds the right to write: other programs read on
     // and wait to write.
