@@ -1,8 +1,13 @@
 #include "platform/db.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -10,6 +15,10 @@
 #include <QUrl>
 #include <QUuid>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <thread>
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -298,7 +307,109 @@ bool isRepeatedKey(int extendedCode) {
 
 int gConnectionCounter = 0;
 
+// The bytes of a database file through which every process that uses it
+// takes its locks (the pending byte, the reserved byte and the shared
+// range): the same for every program of the engine, by its file format.
+constexpr off_t kLockBytesFirst = 0x40000000;
+constexpr off_t kLockBytesCount = 512;
+// How long a statement waits for a lock that a connection of this same
+// program holds (the busy timeout it always had).
+constexpr qint64 kOwnWaitMs = 3000;
+// A wait shorter than this is not shown.
+constexpr qint64 kShowWaitAfterMs = 250;
+
+std::function<void(bool)>& waitNotice() {
+    static std::function<void(bool)> notice;
+    return notice;
+}
+bool gWaitShown = false;
+
+void showWait(bool shown) {
+    if (gWaitShown == shown) return;
+    gWaitShown = shown;
+    if (waitNotice()) waitNotice()(shown);
+}
+
 }  // namespace
+
+void setDatabaseWaitNotice(std::function<void(bool waiting)> notice) {
+    showWait(false);
+    waitNotice() = std::move(notice);
+}
+
+bool databaseWaitShown() {
+    return gWaitShown;
+}
+
+bool Database::anotherProgramHolds() {
+    if (wait_.inode < 0) return false;
+    auto isTheFile = [this](int fd) {
+        struct stat st;
+        return fd >= 0 && ::fstat(fd, &st) == 0 && static_cast<qint64>(st.st_dev) == wait_.device &&
+               static_cast<qint64>(st.st_ino) == wait_.inode;
+    };
+    // The engine's own descriptor of the file: a descriptor of ours would
+    // take the program's locks away when it closed.
+    if (!isTheFile(wait_.fd)) {
+        wait_.fd = -1;
+        DIR* dir = ::opendir("/proc/self/fd");
+        if (!dir) return false;
+        const int listing = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end || fd == listing) continue;
+            if (isTheFile(static_cast<int>(fd))) {
+                wait_.fd = static_cast<int>(fd);
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (wait_.fd < 0) return false;
+    }
+    // A process's own locks never stand in its way here: what the system
+    // names is another process's lock.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kLockBytesFirst;
+    probe.l_len = kLockBytesCount;
+    if (::fcntl(wait_.fd, F_GETLK, &probe) != 0) return false;
+    return probe.l_type != F_UNLCK;
+}
+
+// The engine asks here whether to try a lock again. Another program's
+// transaction ends in its own time, and nothing of it waits on this
+// program: the engine itself answers at once, without asking, where the
+// two would wait on each other (a program that already reads and wants to
+// write while another writes). So that wait lasts as long as the other's
+// transaction, shown once it has lasted a moment. A lock that only this
+// program holds (another connection of its own) is let go by nothing while
+// this one waits: that wait is given up after kOwnWaitMs, as before.
+int Database::waitForDatabase(void* database, int count) {
+    auto* d = static_cast<Database*>(database);
+    Wait& w = d->wait_;
+    if (count == 0 || !w.since.isValid()) {
+        w.since.start();
+        w.ownMs = 0;
+    }
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int delay = count < static_cast<int>(std::size(kDelays)) ? kDelays[count] : 100;
+    if (d->anotherProgramHolds()) {
+        if (w.since.elapsed() >= kShowWaitAfterMs) showWait(true);
+    } else {
+        if (w.ownMs >= kOwnWaitMs) {
+            showWait(false);
+            ++w.givenUp;
+            return 0;
+        }
+        w.ownMs += delay;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    // The other program is done: the statement goes on now.
+    if (gWaitShown && !d->anotherProgramHolds()) showWait(false);
+    return 1;
+}
 
 // A prepared statement that finalizes itself.
 struct Stmt {
@@ -445,7 +556,12 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         if (rc != SQLITE_OK) failIfHeld(rc);
         sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_busy_timeout(d->handle_, 3000);
+    struct stat st;
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {
+        d->wait_.device = static_cast<qint64>(st.st_dev);
+        d->wait_.inode = static_cast<qint64>(st.st_ino);
+    }
+    sqlite3_busy_handler(d->handle_, &Database::waitForDatabase, d.get());
     return d;
 }
 
@@ -544,6 +660,7 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
                               params);
         }
     }
+    if (gWaitShown) showWait(false);
     if (rc == SQLITE_DONE) {
         r.rowsAffected = sqlite3_changes(handle_);
         return r;
@@ -552,6 +669,9 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
     r.ok = false;
     r.errorNumber = e.number();
     r.description = e.description();
+    ++failed_;
+    lastFailureNumber_ = e.number();
+    lastFailureDescription_ = e.description();
     if (mode == ExecMode::FailOnError) throw e;
     if (mode == ExecMode::Report && !silent_.contains(e.number()))
         showStatementError(e.number(), e.description());
@@ -569,6 +689,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     CachedStatementUse use(st);
     bindParams(st, params);
     const int rc = sqlite3_step(st);
+    if (gWaitShown) showWait(false);
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
     return columnValue(st, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,6 +119,15 @@ public:
     // Runs one statement with bound values (positional "?" placeholders).
     ExecResult exec(const QString& sql, const QVariantList& params = {},
                     ExecMode mode = ExecMode::Report);
+    // How many statements of this connection could not run so far, in any
+    // mode, and the error of the last one: a caller whose statements run
+    // where their boxes are held back can still tell that one failed.
+    quint64 failedStatements() const { return failed_; }
+    int lastFailureNumber() const { return lastFailureNumber_; }
+    const QString& lastFailureDescription() const { return lastFailureDescription_; }
+    // How many waits for a lock were given up so far (a lock this program
+    // itself held): a statement refused without one was refused at once.
+    quint64 waitsGivenUp() const { return wait_.givenUp; }
     // Error numbers the Report mode passes over without a box (the updater
     // is silent on 3010 and 3283).
     void setSilentErrors(const QSet<int>& numbers) { silent_ = numbers; }
@@ -136,9 +147,9 @@ public:
     void createTable(const TableDef& table);
 
     // One transaction at a time: all of it lands or none of it. It holds
-    // the file for itself from its start, so that another program that
-    // reads or writes the file fails it here, within the busy timeout,
-    // whatever its size (DbError 3260).
+    // the file for itself from its start, waiting (see waitForDatabase)
+    // while another program reads or writes the file, so that the lock is
+    // met once, here, whatever the transaction's size.
     void beginTransaction();
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the
@@ -168,9 +179,24 @@ private:
     QString connection_;
     sqlite3* handle_ = nullptr;
     QSet<int> silent_;
+    quint64 failed_ = 0;
+    int lastFailureNumber_ = 0;
+    QString lastFailureDescription_;
     QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
     QHash<sqlite3_stmt*, quint64> lastUse_;  // when each kept statement last ran
+    // The wait for a lock in course (see waitForDatabase).
+    struct Wait {
+        QElapsedTimer since;
+        qint64 ownMs = 0;  // how long only this program held the file
+        qint64 device = -1, inode = -1;
+        int fd = -1;  // the engine's descriptor of the file, once found
+        quint64 givenUp = 0;
+    };
+    Wait wait_;
+    static int waitForDatabase(void* database, int count);
+    // Whether another process holds a lock on the file at the moment.
+    bool anotherProgramHolds();
     quint64 uses_ = 0;
     // The kept statement of a text, prepared at its first use; null when
     // the text does not prepare (its code in `rc`) or holds no statement.
@@ -212,6 +238,17 @@ private:
     Database& db_;
     bool done_ = false;
 };
+
+// What the program shows while a statement waits for the database that
+// another program holds (its transaction, however long, ends in time): it
+// is called with true once such a wait has lasted a moment, and with false
+// when it ends. A wait on a connection of this same program is not shown:
+// that one is given up after three seconds (DbError 3260), since this
+// program cannot let go while it waits. With nothing installed nothing is
+// shown; nullptr goes back to that.
+void setDatabaseWaitNotice(std::function<void(bool waiting)> notice);
+// Whether the notice is up (it is taken down before the statement goes on).
+bool databaseWaitShown();
 
 // The box of a statement that cannot run: "Error Número : " with the
 // number and the description, under "Error al Ejecutar Sentencia SQL".

@@ -46,6 +46,15 @@ void defaultPointer() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
+// A statement waiting for the database that another program holds: the
+// hourglass, as over any other wait of the program, until it goes on.
+void databaseWait(bool waiting) {
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 // The lookups and the about box are this program's own windows.
 void registerOwnWindows() {
     if (!isWindowRegistered(QStringLiteral("FrmConsTasas")))
@@ -201,6 +210,7 @@ MDIFrm* mainWindow() {
 MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent) {
     shell::gMainWindow = this;
     shell::registerOwnWindows();
+    platform::setDatabaseWaitNotice(shell::databaseWait);
     setObjectName(QStringLiteral("MDIFrm"));
     setMouseTracking(true);
     QPalette pal = palette();
@@ -223,7 +233,10 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent) {
 }
 
 MDIFrm::~MDIFrm() {
-    if (shell::gMainWindow == this) shell::gMainWindow = nullptr;
+    if (shell::gMainWindow == this) {
+        shell::gMainWindow = nullptr;
+        platform::setDatabaseWaitNotice(nullptr);
+    }
     if (panels_ && &core::statusPanels() == panels_.get()) core::installStatusPanels(nullptr);
 }
 

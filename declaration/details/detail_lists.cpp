@@ -1348,8 +1348,27 @@ void DetailLists::Recalcula325() {
     boxTotal(326, QStringLiteral("tmpf985retLIQ"), QStringLiteral("R"));
 }
 
+namespace {
+
+// The declaration's supply numbers emptied. Where there is none, nothing
+// is run: a delete takes the right to write even when it finds no row, and
+// would wait for the other programs' readers (the regime's answers given
+// again at each period correction empty what is already empty).
+void emptySupplies(Database& db) {
+    try {
+        if (db.scalar(QStringLiteral("SELECT 1 FROM TMPf985sumini WHERE ") + kFilter, key())
+                .isNull())
+            return;
+    } catch (const DbError&) {
+        // Not readable: the delete says why.
+    }
+    db.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
+}
+
+}  // namespace
+
 void DetailLists::BorraSuministros() {
-    db_.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
+    emptySupplies(db_);
     rebindDataControl(model_, DataControl::Suministros,
                       QStringLiteral("SELECT * FROM TMPf985sumini"));
 }
@@ -1357,7 +1376,7 @@ void DetailLists::BorraSuministros() {
 void DetailLists::BorroRer() {
     model_.answers.optAct.clear();
     model_.answers.optSum.clear();
-    db_.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
+    emptySupplies(db_);
     model_.setText(516, QString());
 }
 

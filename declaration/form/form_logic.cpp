@@ -1,5 +1,9 @@
 #include "declaration/form/form_logic.h"
 
+#include <optional>
+#include <tuple>
+#include <vector>
+
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/modgen01.h"
@@ -628,50 +632,94 @@ private:
     std::function<void(bool)> hold_;
 };
 
-// The database held for a scope, where nothing holds it yet: what the
-// answers given again write and read (a regime's supply numbers emptied,
-// its count of workers) is one transaction rather than one each, as quick
-// as the answers themselves. Only the right to write is taken at once:
-// the other programs go on reading meanwhile.
-class DatabaseHold {
+// What the answers given again write and read (a regime's supply numbers
+// emptied, its count of workers) is one transaction: all of it lands or
+// none, and as quick as the answers themselves. It takes the file only as
+// its statements need it: a correction that only reads (its answers empty
+// what is already empty) takes no right to write and waits for no other
+// program; one that writes waits for the database as every write does. A
+// transaction that has read cannot wait for another program's write (the
+// engine refuses its first write at once, as the two would wait on each
+// other): given again, `writeRightFirst`, the right to write is taken at
+// the start, waiting while the other program writes.
+class PeriodWrites {
 public:
-    explicit DatabaseHold(Database* db) {
+    struct Failure {
+        int number = 0;
+        QString description;
+        // Refused at once for another program's write, not after a wait.
+        bool atOnce = false;
+    };
+    PeriodWrites(Database* db, bool writeRightFirst) {
+        // Where the caller holds a transaction, the statements are part of it.
         if (!db || db->inTransaction()) return;
+        failedBefore_ = db->failedStatements();
+        givenUpBefore_ = db->waitsGivenUp();
         try {
-            db->exec(QStringLiteral("BEGIN IMMEDIATE"), {}, ExecMode::FailOnError);
+            db->exec(writeRightFirst ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+                     {}, ExecMode::FailOnError);
             db_ = db;
-        } catch (const DbError&) {
-            // Each statement then takes the database on its own.
+        } catch (const DbError& e) {
+            failure_ = Failure{e.number(), e.description(), false};
         }
     }
-    ~DatabaseHold() {
-        if (!db_ || !db_->inTransaction()) return;
+    ~PeriodWrites() { rollback(); }
+    // Why the transaction could not begin, if it could not.
+    std::optional<Failure> refusedAtStart() const { return failure_; }
+    PeriodWrites(const PeriodWrites&) = delete;
+    PeriodWrites& operator=(const PeriodWrites&) = delete;
+
+    // Ends the transaction: committed when every statement of it ran, else
+    // rolled back whole. The failure, if any: a statement's own box was
+    // held back with the answers' messages.
+    std::optional<Failure> finish() {
+        if (failure_) return failure_;
+        if (!db_) return std::nullopt;
+        if (db_->failedStatements() != failedBefore_) {
+            const int number = db_->lastFailureNumber();
+            failure_ = Failure{number, db_->lastFailureDescription(),
+                               number == platform::dberr::CouldNotUpdateLocked &&
+                                   db_->waitsGivenUp() == givenUpBefore_};
+            rollback();
+            return failure_;
+        }
         try {
             db_->commit();
         } catch (const DbError& e) {
-            try {
-                db_->rollback();
-            } catch (const DbError&) {
-            }
-            showStatementError(e.number(), e.description());
+            failure_ = Failure{e.number(), e.description(), false};
+            rollback();
         }
+        db_ = nullptr;
+        return failure_;
     }
-    DatabaseHold(const DatabaseHold&) = delete;
-    DatabaseHold& operator=(const DatabaseHold&) = delete;
 
 private:
+    void rollback() {
+        if (!db_) return;
+        try {
+            db_->rollback();
+        } catch (const DbError&) {
+        }
+        db_ = nullptr;
+    }
+
     Database* db_ = nullptr;
+    quint64 failedBefore_ = 0;
+    quint64 givenUpBefore_ = 0;
+    std::optional<Failure> failure_;
 };
+
+// The rates that the period's rates (CargarTasas) set.
+auto periodRates() {
+    return std::tie(gsTasaIgv, gsTasaIgvArroz, gsTasaVenta, gsTasaCompra, gsTasaRer, gsTasaIev,
+                    gsTasaIvap, gsTasaMype, gsTasaIes, gsTasaCuarta, gsTasaMayor, gsTasaMenor,
+                    gsDietaFactor, gsDietaTasa, gsTopeRecibo);
+}
 }  // namespace
 
 void FormLogic::MkePeriodo_Change() {
     ControlStates& c = m_.controls;
     const QString text = c.text(QStringLiteral("MkePeriodo"));
-    bool accepted = false;
-    // The period's window shows once it is laid out and the answers are
-    // given again (before any refusal is told), not at each step.
-    std::optional<WindowHold> hold;
-    std::optional<DatabaseHold> held;
     if (!text.contains(QLatin1Char('_')) && text.trimmed().size() == 7) {
         // A new declaration's debt section returns to its first layout once
         // the new period is set (below): its rows depend on that period.
@@ -709,46 +757,108 @@ void FormLogic::MkePeriodo_Change() {
                     port_->focusControl(Control::MkePeriodo);
                 return;
             }
-            hold.emplace(holdWindowUpdates);
-            held.emplace(db_);
-            startAsNew();
-            gsPeriodo = per;
-            gsRuc = ruc;
-            statusPanels().setPanel(StatusPanel::Periodo, text);
-            MoverPosInicial();
-            CargarTasas();
-            m_.state.dFactorMax125 = factor(2);
-            m_.state.dFactorMin125 = factor(1);
-            if (!DeclarationModel::riceIgvRate().isEmpty()) {
-                c.setEnabled(QStringLiteral("fraProductorArroz"), true);
-                c.setEnabled(QStringLiteral("Frame16"), true);
-            } else {
-                m_.answers.optArroz.choose(No);
-                m_.answers.optAdqArroz.choose(No);
-            }
-            if (m_.answers.optRenta.is(renta::Especial)) m_.Calcular331();
-            if (m_.answers.optRenta.is(renta::Mype)) m_.Calcular331MYPE();
-            m_.Actualizo();
-            tableA(per);
+            layOutPeriod(text, per, ruc);
+            m_.state.bModificado = true;
+            return;
         }
         tableB(per);
-        accepted = giModo == 1;
     }
     tableC(gsPeriodo);
-    if (accepted) {
+    m_.state.bModificado = true;
+}
+
+// A new declaration's period accepted: its window laid out and what the
+// user gave given again. Where the database refuses what that writes, the
+// window and the database stay as they were before the period was typed,
+// and the user is told what happened and what to do.
+void FormLogic::layOutPeriod(const QString& text, const QString& per, const QString& ruc) {
+    // The period's window shows once it is laid out and the answers are
+    // given again (before any refusal is told), not at each step.
+    std::optional<WindowHold> hold(std::in_place, holdWindowUpdates);
+    // What stood before, for a correction the database refuses.
+    const FormSnapshot before = FormSnapshot::capture(*this);
+    const QString periodBefore = gsPeriodo, rucBefore = gsRuc, laidOutBefore = laidOutFor_,
+                  panelBefore = statusPanels().panel(StatusPanel::Periodo),
+                  refusedInBefore = refusedIn_;
+    const auto ratesBefore =
+        std::apply([](const auto&... rate) { return std::make_tuple(rate...); }, periodRates());
+    const std::vector<platform::QuietMessages::Box> refusalsBefore = refusals_;
+    std::optional<PeriodWrites::Failure> failure;
+    for (bool writeRightFirst : {false, true}) {
+        PeriodWrites writes(db_, writeRightFirst);
+        // The database refused even the right to write: the window stands
+        // as it was.
+        if ((failure = writes.refusedAtStart())) break;
+        startAsNew();
+        gsPeriodo = per;
+        gsRuc = ruc;
+        statusPanels().setPanel(StatusPanel::Periodo, text);
+        MoverPosInicial();
+        CargarTasas();
+        m_.state.dFactorMax125 = factor(2);
+        m_.state.dFactorMin125 = factor(1);
+        ControlStates& c = m_.controls;
+        if (!DeclarationModel::riceIgvRate().isEmpty()) {
+            c.setEnabled(QStringLiteral("fraProductorArroz"), true);
+            c.setEnabled(QStringLiteral("Frame16"), true);
+        } else {
+            m_.answers.optArroz.choose(No);
+            m_.answers.optAdqArroz.choose(No);
+        }
+        if (m_.answers.optRenta.is(renta::Especial)) m_.Calcular331();
+        if (m_.answers.optRenta.is(renta::Mype)) m_.Calcular331MYPE();
+        m_.Actualizo();
+        tableA(per);
+        tableB(per);
+        tableC(gsPeriodo);
         asReopened();
         // The taxpayer's agreement rates, where it has them, are the rates
         // in force from here on, whether or not the field is left.
         applyAgreement(m_.CargarConvenio());
         replayUserInput();
-        laidOutFor_ = gsRuc + gsPeriodo;
-        held.reset();
-        hold.reset();
-        // Typed into the field, the period is settled when the field is
-        // left; set without the focus there, it is settled now.
-        if (!periodFieldFocused || !periodFieldFocused()) tellRefusals();
+        failure = writes.finish();
+        if (!failure) break;
+        // Nothing of it stays: the window as it stood, the database rolled
+        // back. A write the engine refused while another program wrote is
+        // given once more, the right to write taken first: that waits for
+        // the other's write to end.
+        before.restore(*this);
+        gsPeriodo = periodBefore;
+        gsRuc = rucBefore;
+        laidOutFor_ = laidOutBefore;
+        statusPanels().setPanel(StatusPanel::Periodo, panelBefore);
+        periodRates() = ratesBefore;
+        refusals_ = refusalsBefore;
+        refusedIn_ = refusedInBefore;
+        if (!failure->atOnce || writeRightFirst) break;
     }
-    m_.state.bModificado = true;
+    if (failure) {
+        // Set without the focus there, the period field shows again the
+        // period the window stands for, where one was laid out. Typed into
+        // the field, it keeps what the user typed: the window tells the
+        // message when the typing pauses, by trying that period again, and
+        // leaving the field tries it again too.
+        if (!laidOutBefore.isEmpty() && (!periodFieldFocused || !periodFieldFocused()))
+            m_.controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodBefore));
+        publishState();
+        hold.reset();
+        msg(QStringLiteral("No se pudo cambiar el período a ") + text +
+                QStringLiteral(": la base de datos no aceptó lo que el cambio debía grabar, y no "
+                               "se cambió nada.\nError Número : ") +
+                QString::number(failure->number) + QLatin1Char('\n') + failure->description +
+                QLatin1Char('\n') +
+                (laidOutBefore.isEmpty() ? QStringLiteral("La declaración sigue sin período. ")
+                                         : QStringLiteral("La declaración sigue con el período ") +
+                                               maskOfPeriod(periodBefore) + QStringLiteral(". ")) +
+                QStringLiteral("Escriba nuevamente el período para intentarlo otra vez."),
+            vbCritical);
+        return;
+    }
+    laidOutFor_ = gsRuc + gsPeriodo;
+    hold.reset();
+    // Typed into the field, the period is settled when the field is left;
+    // set without the focus there, it is settled now.
+    if (!periodFieldFocused || !periodFieldFocused()) tellRefusals();
 }
 
 // A new declaration takes at once the states that its reopening will give

@@ -262,6 +262,7 @@ private:
     void asReopened();
     void applyAgreement(const QString& text);
     void startAsNew();
+    void layOutPeriod(const QString& text, const QString& per, const QString& ruc);
     void replayUserInput();
     void noteTyped(int n);
     void leaveForm();

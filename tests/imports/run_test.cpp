@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,8 +28,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/globals.h"
+#include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "reports/report_state.h"
@@ -1866,6 +1869,60 @@ protected:
 
 // A run killed in the middle of its line pass leaves the working tables
 // and the reject pair as they were.
+// Import A waits at its question while import B, in another copy of the
+// program, holds the database in its line pass (stopped there, as a long
+// import is, longer than the three seconds a statement waited before); A's
+// user answers Si: A's listing waits, shown, for B's transaction to end,
+// and is then made and shown. B ends as it would alone.
+TEST_F(KilledRun, AListingAskedForWaitsForAnotherImportThatHoldsTheDatabase) {
+    earlierPairOnly();
+    writeImport({pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    testsupport::ScriptedMessages boxes;
+    boxes.answer(platform::vbYes);
+    std::vector<bool> told;
+    platform::setDatabaseWaitNotice([&](bool waiting) { told.push_back(waiting); });
+    auto db = install_.open();
+    setDeclaration(QStringLiteral("201312"), db.get(), rpt_);
+    QProcess b;
+    std::thread wake;
+    QElapsedTimer held;
+    QStringList shown;
+    ImportRequest rq;
+    rq.kind = ImportKind::Percepciones;
+    rq.folder = in_;
+    rq.db = db.get();
+    rq.closingWork = [&] {
+        start(b, EndStep::PairAside, true);
+        ASSERT_TRUE(stopped(b));
+        held.start();
+        wake = std::thread([pid = static_cast<pid_t>(b.processId())] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            ::kill(pid, SIGCONT);
+        });
+    };
+    rq.showReport = [&](const QString& name) { shown << name; };
+    const ImportResult r = runImport(rq);
+    const qint64 waited = held.isValid() ? held.elapsed() : -1;
+    if (wake.joinable()) wake.join();
+    EXPECT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(b.exitStatus(), QProcess::NormalExit);
+    platform::setDatabaseWaitNotice(nullptr);
+    goBaseDatos = nullptr;
+
+    EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(
+        boxes.last().prompt.endsWith(QStringLiteral("¿Desea Visualizar Reporte de errores?")))
+        << boxes.last().prompt.toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(QFileInfo(QDir(rpt_).filePath(shown.first())).size() > 0);
+    EXPECT_GE(waited, 3400);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    // B's listing too, once A's was in.
+    EXPECT_EQ(install_.open()->scalar("select count(*) from SPOOL where CodRep = 'IGV017'").toInt(),
+              2);
+}
+
 TEST_F(KilledRun, LeavesTablesAndRejectPairAsBefore) {
     QStringList lines;
     for (int i = 1; i <= 100000; ++i)

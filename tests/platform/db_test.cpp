@@ -8,15 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 #include "platform/recordset.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
 
 using namespace platform;
+using testsupport::HeldDatabase;
 using testsupport::ScriptedMessages;
 using testsupport::TempInstall;
 
@@ -538,6 +542,109 @@ TEST(Transaction, AReaderHoldingTheFileStopsALargeWriteAtOnce) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+}
+
+// ---- Another program holding the file ------------------------------------------
+
+namespace {
+
+// What the program was told of its waits, in order (true: shown).
+struct WaitNotices {
+    std::vector<bool> told;
+    WaitNotices() {
+        setDatabaseWaitNotice([this](bool waiting) { told.push_back(waiting); });
+    }
+    ~WaitNotices() { setDatabaseWaitNotice(nullptr); }
+};
+
+const QString kInsertRow = QStringLiteral(
+    "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+    "(6, ?, '200801', '0985', 'A')");
+
+}  // namespace
+
+// Another program's transaction, however long (longer than the three
+// seconds a statement waited before), is waited for while it lasts: the
+// wait is shown once it has lasted a moment and taken down before the
+// statement goes on, and the statement then does its work (a save made
+// while another copy of the program imports, say). A write while the
+// other reads; a read and a write while the other writes (holding the file
+// as an import's line pass does), or holds the right to write.
+TEST(Waiting, AnotherProgramsTransactionIsWaitedForAsLongAsItLasts) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const struct {
+        const char* hold;
+        int ms;
+        bool readFirst;
+    } cases[] = {
+        {HeldDatabase::kRead, 3500, false},
+        {HeldDatabase::kWrite, 1500, true},
+        {HeldDatabase::kWriteRight, 1500, false},
+    };
+    int rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hold);
+        WaitNotices notices;
+        HeldDatabase other(inst.dbFile(), c.hold, c.ms);
+        ASSERT_TRUE(other.held());
+        if (c.readFirst) {
+            EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), rows);
+            EXPECT_GE(other.elapsed(), c.ms - 200);
+        }
+        int number = 0;
+        try {
+            Transaction t(*db);
+            db->exec(kInsertRow, {QString::number(++rows)}, ExecMode::FailOnError);
+            t.commit();
+        } catch (const DbError& e) {
+            number = e.number();
+        }
+        EXPECT_EQ(number, 0);
+        EXPECT_GE(other.elapsed(), c.ms - 200);
+        EXPECT_EQ(notices.told, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(databaseWaitShown());
+        EXPECT_TRUE(other.finish());
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), rows);
+    }
+}
+
+// Where waiting could never end, the statement does not wait on: a lock
+// this program itself holds (another connection of its own, which cannot
+// let go while this one waits) fails after the three seconds as before;
+// and where this program reads and wants to write while another program
+// holds the right to write (each would wait for the other), the write
+// fails at once. Neither wait is shown, and nothing of it lands.
+TEST(Waiting, AWaitThatCouldNeverEndIsGivenUp) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    WaitNotices notices;
+    {
+        sqlite3* own = nullptr;
+        ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &own), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(own, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(expectDbError([&] { Transaction t(*db); }), dberr::CouldNotUpdateLocked);
+        EXPECT_GE(clock.elapsed(), 2500);
+        EXPECT_LT(clock.elapsed(), 10000);
+        sqlite3_exec(own, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(own);
+    }
+    {
+        HeldDatabase other(inst.dbFile(), HeldDatabase::kWriteRight, 1500);
+        ASSERT_TRUE(other.held());
+        db->exec("BEGIN", {}, ExecMode::FailOnError);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+        EXPECT_EQ(expectDbError([&] { db->exec(kInsertRow, {"1"}, ExecMode::FailOnError); }),
+                  dberr::CouldNotUpdateLocked);
+        EXPECT_LT(other.elapsed(), 1000);
+        db->rollback();
+    }
+    EXPECT_TRUE(notices.told.empty());
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
 }
 

@@ -1,5 +1,7 @@
 // The form's load by open mode and period, the period entry, the taxpayer
 // choice, Salir and the unload.
+#include <sqlite3.h>
+
 #include <map>
 #include <random>
 #include <set>
@@ -11,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "tests/declaration/form/form_fixture.h"
+#include "tests/support/held_database.h"
 #include "tests/support/updated_install.h"
 #include "updater/updater.h"
 
@@ -1394,6 +1397,151 @@ TEST_F(RetypedPeriodTest, GeneratedSequencesOfAnswersComeBackAsGiven) {
                                        << ": " << sequence.join(u' ').toStdString() << "\n"
                                        << differs.join(u'\n').toStdString();
     }
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// The period corrected while another program holds the database. The
+// correction of the issue (Especial 05/2024, General and Especial clicked,
+// 03/2024 typed over) empties supply numbers that are not there: it writes
+// nothing, takes no right to write (no write transaction ends on the
+// connection), waits for no reader or writer and says nothing. One that
+// must write (a supply number of the declaration to empty) waits for the
+// other program's write or read as long as it lasts and then writes. One
+// the database refuses (a connection of this same program that holds the
+// right to write, which no wait ends) leaves the window and the database
+// as they were, says so and what to do; typed again once the file is
+// free, the period is corrected.
+TEST_F(RetypedPeriodTest, ACorrectionWritesOnlyWhatItMustAndWaitsForTheDatabaseToWriteIt) {
+    using testsupport::HeldDatabase;
+    // Other programs on the file: this connection lets it go between uses.
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    int writes = 0;
+    sqlite3_commit_hook(
+        db().handle(),
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &writes);
+    const QString ruc = kTaxpayer.left(11);
+    auto supplies = [&](const QString& periodo) {
+        return db()
+            .scalar(QStringLiteral("SELECT count(*) FROM TMPF985SUMINI WHERE tip_doc_d = 6 AND "
+                                   "doc_id_d = ? AND periodo = ? AND formulario = '0985'"),
+                    {ruc, periodo})
+            .toInt();
+    };
+    auto addSupply = [&](const QString& periodo) {
+        db().exec(QStringLiteral("INSERT INTO TMPF985SUMINI (tip_doc_d, doc_id_d, periodo, "
+                                 "formulario, num_sum) VALUES (6, ?, ?, '0985', '123456')"),
+                  {ruc, periodo}, platform::ExecMode::FailOnError);
+    };
+    auto startIn052024 = [&] {
+        newForm();
+        typePeriodKeys(QStringLiteral("052024"), false, true);
+        for (int regime : {renta::Especial, renta::General, renta::Especial})
+            clickOption(model->answers.optRenta, regime);
+        messages.clear();
+        writes = 0;
+    };
+    // The window of 03/2024 typed at once with the same clicks.
+    newForm();
+    typePeriodKeys(QStringLiteral("032024"), false, true);
+    for (int regime : {renta::Especial, renta::General, renta::Especial})
+        clickOption(model->answers.optRenta, regime);
+    const Window direct = window();
+
+    // Nothing to write: no wait, no right to write, no message.
+    for (const char* hold : {HeldDatabase::kRead, HeldDatabase::kWriteRight}) {
+        SCOPED_TRACE(hold);
+        startIn052024();
+        HeldDatabase other(dbPath(), hold, 1000);
+        ASSERT_TRUE(other.held());
+        typePeriodKeys(QStringLiteral("032024"), true, true);
+        EXPECT_LT(other.elapsed(), 900) << "the correction waited for the other program";
+        EXPECT_EQ(writes, 0);
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().first().prompt.toStdString();
+        EXPECT_EQ(differencesFrom(direct).join(u'\n').toStdString(), "");
+    }
+
+    // Something to write: it waits while the other program writes, holds
+    // the right to write, or reads, then writes it.
+    const struct {
+        const char* hold;
+        int ms;
+    } holds[] = {{HeldDatabase::kWrite, 1000},
+                 {HeldDatabase::kWriteRight, 1000},
+                 {HeldDatabase::kRead, 1000}};
+    for (const auto& h : holds) {
+        SCOPED_TRACE(h.hold);
+        startIn052024();
+        addSupply(QStringLiteral("202403"));
+        HeldDatabase other(dbPath(), h.hold, h.ms);
+        ASSERT_TRUE(other.held());
+        typePeriodKeys(QStringLiteral("032024"), true, true);
+        EXPECT_GE(other.elapsed(), h.ms - 200);
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().first().prompt.toStdString();
+        EXPECT_EQ(supplies(QStringLiteral("202403")), 0);
+        EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
+        EXPECT_EQ(differencesFrom(direct).join(u'\n').toStdString(), "");
+    }
+
+    // Refused: nothing of the correction stays, and the user is told.
+    newForm();
+    typePeriodKeys(QStringLiteral("052024"), false, true);
+    for (int regime : {renta::Especial, renta::General, renta::Especial})
+        clickOption(model->answers.optRenta, regime);
+    messages.clear();
+    addSupply(QStringLiteral("202403"));
+    writes = 0;
+    const Window before = window();
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &own), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(own, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The one key that changes the period, and the field left.
+    typePeriod(QStringLiteral("03/2024"));
+    logic->MkePeriodo_LostFocus();
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().first().prompt,
+              QStringLiteral("No se pudo cambiar el período a 03/2024: la base de datos no aceptó "
+                             "lo que el cambio debía grabar, y no se cambió nada.\nError Número : "
+                             "3260\nNo se pudo actualizar; bloqueado actualmente por otro "
+                             "usuario. (database is locked)\nLa declaración sigue con el período "
+                             "05/2024. Escriba nuevamente el período para intentarlo otra vez."));
+    EXPECT_EQ(messages.shown().first().style, platform::vbCritical);
+    EXPECT_EQ(differencesFrom(before).join(u'\n').toStdString(), "");
+    EXPECT_EQ(model->controls.text(QStringLiteral("MkePeriodo")), QStringLiteral("05/2024"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+    EXPECT_EQ(supplies(QStringLiteral("202403")), 1);
+    EXPECT_EQ(writes, 0);
+    // Typed into the field, the field keeps what was typed; left once the
+    // file is free, the period is corrected.
+    messages.clear();
+    bool focused = true;
+    logic->periodFieldFocused = [&] { return focused; };
+    typePeriod(QStringLiteral("03/2024"));
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_TRUE(messages.shown().first().prompt.startsWith(
+        QStringLiteral("No se pudo cambiar el período a 03/2024")));
+    EXPECT_EQ(model->controls.text(QStringLiteral("MkePeriodo")), QStringLiteral("03/2024"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+    EXPECT_EQ(supplies(QStringLiteral("202403")), 1);
+    sqlite3_exec(own, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(own);
+    messages.clear();
+    focused = false;
+    logic->MkePeriodo_LostFocus();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().first().prompt.toStdString();
+    EXPECT_EQ(supplies(QStringLiteral("202403")), 0);
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
+    EXPECT_EQ(model->controls.text(QStringLiteral("MkePeriodo")), QStringLiteral("03/2024"));
+    sqlite3_commit_hook(db().handle(), nullptr, nullptr);
 }
 
 }  // namespace
