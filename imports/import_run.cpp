@@ -635,8 +635,8 @@ void Run::closing() {
                    QStringLiteral(
                        "\nLos registros fueron transferidos, pero no se puede generar el reporte "
                        "de errores: no se pudo leer el archivo de errores ") +
-                   r_.paths.errFile + QStringLiteral(" (error del sistema ") + QString::number(e) +
-                   QStringLiteral(")."),
+                   r_.paths.errFile + readFailureCause(e) + QStringLiteral(" (error del sistema ") +
+                   QString::number(e) + QStringLiteral(")."),
                platform::vbExclamation, rq_.caption);
         return;
     }

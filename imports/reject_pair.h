@@ -39,6 +39,12 @@ struct PairFailure {
     QString blocked;
 };
 
+// Why a file could not be read, as a message says it right after the
+// file's name (" porque …"), for the system's error numbers that tell a
+// cause a user can act on; "" for the others, which only their number
+// names.
+QString readFailureCause(int error);
+
 // The steps of it, in reject_pair.cpp.
 namespace pair {
 class RejectPair;
