@@ -633,6 +633,13 @@ public:
     // the system's error number (0: it was).
     int listedErrError() const { return listedErrError_; }
 
+    // Whether the .Log (`log`) or the .Err this run wrote still stands
+    // aside, the very file it wrote, unchanged.
+    bool stillAside(bool log) const {
+        const std::optional<Seen>& written = log ? logWritten_ : errWritten_;
+        return written && seenAt(QFile::encodeName(aside(log ? logPath_ : errPath_))) == written;
+    }
+
     // The run has committed: its pair stays aside until it is in place.
     void setCommitted() { committed_ = true; }
 
@@ -1220,6 +1227,14 @@ int RunPair::ownErr() const {
 
 int RunPair::listedErrError() const {
     return pair_ ? pair_->listedErrError() : 0;
+}
+
+bool RunPair::logAside() const {
+    return pair_ && pair_->stillAside(true);
+}
+
+bool RunPair::errAside() const {
+    return pair_ && pair_->stillAside(false);
 }
 
 // The columns of the notes' table (a table made by an earlier version

@@ -112,6 +112,11 @@ public:
     // The run's rows and its pair are kept all the same.
     int listedErrError() const;
 
+    // After place() failed: whether the .Log and the .Err this run wrote
+    // still stand aside, as it wrote them (the next run puts them in place).
+    bool logAside() const;
+    bool errAside() const;
+
 private:
     void reached(EndStep step) const;
     std::optional<pair::PendingNote> pendingPair();

@@ -1376,7 +1376,8 @@ TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
 }
 
 // What takes a name of the pair after the rows are committed keeps the
-// pair aside, with its note, and the run's own message names it.
+// pair aside, with its note, and the run's own message names it, and where
+// the files the run wrote stay (those still as it wrote them).
 TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
     using testsupport::Planted;
     enum class Put { Fifo, Folder, OtherText, Unreadable };
@@ -1384,14 +1385,16 @@ TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
         const char* name;
         QString path;
         Put put;
-        QString what;  // empty: the file cannot be read
+        QString what;             // empty: the file cannot be read
+        bool logAside, errAside;  // the run's own files that stay aside
     } cases[] = {
         {"a FIFO at the .Err", errPath(), Put::Fifo,
-         QStringLiteral("una tubería con nombre (FIFO)")},
-        {"a folder at the .Log", logPath(), Put::Folder, QStringLiteral("una carpeta")},
+         QStringLiteral("una tubería con nombre (FIFO)"), true, true},
+        {"a folder at the .Log", logPath(), Put::Folder, QStringLiteral("una carpeta"), true, true},
         {"other text at the .Log aside", logPath() + QStringLiteral(".new"), Put::OtherText,
-         QStringLiteral("un archivo que no es el que escribió la última importación")},
-        {"the .Err aside lost, the earlier .Err unreadable", errPath(), Put::Unreadable, QString()},
+         QStringLiteral("un archivo que no es el que escribió la última importación"), false, true},
+        {"the .Err aside lost, the earlier .Err unreadable", errPath(), Put::Unreadable, QString(),
+         true, false},
     };
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
     writeImport(ImportKind::Percepciones, lines);
@@ -1438,9 +1441,22 @@ TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
                              : QStringLiteral("no se puede usar el archivo ") + c.path +
                                    QStringLiteral(": en su lugar hay ") + c.what +
                                    QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        const QString next = QStringLiteral(", y la próxima importación de esta declaración ");
+        const QString aside =
+            c.logAside && c.errAside
+                ? QStringLiteral(
+                      "\nEl Archivo Log y el archivo de errores de esta importación quedaron en ") +
+                      logPath() + QStringLiteral(".new y ") + errPath() + QStringLiteral(".new") +
+                      next + QStringLiteral("los pondrá en su lugar.")
+            : c.logAside
+                ? QStringLiteral("\nEl Archivo Log de esta importación quedó en ") + logPath() +
+                      QStringLiteral(".new") + next + QStringLiteral("lo pondrá en su lugar.")
+                : QStringLiteral("\nEl archivo de errores de esta importación quedó en ") +
+                      errPath() + QStringLiteral(".new") + next +
+                      QStringLiteral("lo pondrá en su lugar.");
         ASSERT_EQ(boxes_.count(), 1);
         EXPECT_EQ(boxes_.last().prompt,
-                  QStringLiteral("Los registros fueron transferidos, pero ") + named);
+                  QStringLiteral("Los registros fueron transferidos, pero ") + named + aside);
         EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
     }
 }
