@@ -796,8 +796,11 @@ TEST(Locks, NoTwoHoldersWhateverCallFails) {
 // leaves a file that the other account's import opens for writing and
 // takes over; that import takes it away where the folder lets it, else it
 // stays, open to both, and the first account's next import takes it away.
-// An earlier version's empty file of one account, which the other cannot
-// open at all, is named as a file it cannot read.
+// One killed between making its file at its name and marking it (where
+// files cannot be made without a name) leaves an empty file that the other
+// account takes over. An earlier build's empty file of one account, which
+// the other cannot open at all, is named as a file it cannot read until
+// its owner's next import gives it the lock file's rights.
 TEST(Locks, AKilledImportsLockFileInAFolderOfTwoAccountsStopsNeither) {
     const auto user = testsupport::OtherUser::find();
     if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
