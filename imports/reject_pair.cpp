@@ -1140,7 +1140,23 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
             break;
         case platform::LockStep::Open:
             // A file there that its mode keeps from being read: the user
-            // may let it be read. Anything else is the system's.
+            // may let it be read. Another account's can be taken away, or
+            // opened to the others, only by that account. Anything else is
+            // the system's.
+            if ((e == EACCES || e == EPERM) && lock.owner() && *lock.owner() != ::geteuid()) {
+                const QString who = accountName(*lock.owner());
+                what = QStringLiteral("no se puede comprobar el archivo de bloqueo ") + shownName +
+                       QStringLiteral(", del usuario ") + who +
+                       QStringLiteral(", que esta cuenta no puede abrir");
+                advice = QStringLiteral(
+                             "Si ninguna otra importación de esta declaración está en curso, "
+                             "pida al usuario ") +
+                         who +
+                         QStringLiteral(
+                             " que lo retire, o importe una vez desde esa cuenta, e intente "
+                             "nuevamente por favor.");
+                break;
+            }
             if (e == EACCES || e == EPERM) return unreadableFile(shownName);
             what = QStringLiteral("no se pudo abrir el archivo de bloqueo ") + shownName +
                    QStringLiteral(" (error del sistema ") + QString::number(e) + QLatin1Char(')');

@@ -2972,6 +2972,56 @@ TEST_F(KilledRun, AKilledImportsLockFileStopsNoImportOfAnotherAccount) {
     }
 }
 
+// An empty lock file of this account's that the other account cannot open
+// at all (as an earlier build left it, killed before its mark: mode 0600)
+// stops the other account's import where it must act on the pair, with the
+// owner named and what to do, only until this account's next import, which
+// gives it the lock file's rights; then the other account's import goes
+// through.
+TEST_F(KilledRun, AnEmptyLockFileOfAnotherAccountStopsOnlyUntilItsOwnerImports) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    const QString lock = pairFile(".lock");
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    plant(lock, QByteArray(), 0600);
+    const auto othersImport = [&] {
+        writeImport(kLines);
+        EXPECT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next(kLines);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        return said ? QString::fromUtf8(*said) : QStringLiteral("<no answer>");
+    };
+    EXPECT_EQ(
+        othersImport(),
+        QStringLiteral("No se puede importar ahora: no se puede comprobar el archivo de "
+                       "bloqueo ") +
+            lock + QStringLiteral(", del usuario ") + owner +
+            QStringLiteral(", que esta cuenta no puede abrir, así que no se puede saber si otra "
+                           "importación de esta declaración está usando su Archivo Log ") +
+            pairFile(".Log") + QStringLiteral(" y su archivo de errores ") + pairFile(".Err") +
+            QStringLiteral(
+                ".\nSi ninguna otra importación de esta declaración está en curso, pida al "
+                "usuario ") +
+            owner +
+            QStringLiteral(
+                " que lo retire, o importe una vez desde esa cuenta, e intente nuevamente "
+                "por favor.\nrows: 0"));
+    EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+    EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+    EXPECT_EQ(modeOf(lock), mode_t(0666));
+    EXPECT_TRUE(othersImport().endsWith(QStringLiteral("\nrows: 1")));
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(lock), QByteArray());
+}
+
 // In a report folder that two accounts share with the sticky bit (mode
 // 1777), only a file's owner may replace it: a pair of one account's, of
 // any mode, is never passed to the other account's import. That import
