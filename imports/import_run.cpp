@@ -230,6 +230,7 @@ private:
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
     void rejectFailure(const PairFailure& f);
+    QString asideText(bool log, bool err) const;
     void afterCommitFailure(const QString& what, int number, const QString& description);
     bool settlePair();
     bool finish();
@@ -344,6 +345,9 @@ bool Run::finish() {
     }
     QStringList lost;
     const bool placed = pair_->place(f, lost);
+    // Where the run's own files stay, told with what kept them there.
+    const bool logAside = !placed && pair_->logAside();
+    const bool errAside = !placed && pair_->errAside();
     release();
     if (!placed) {
         // It stays aside, and the next run puts it in place; the listing
@@ -351,15 +355,36 @@ bool Run::finish() {
         pairAside_ = true;
         if (!f.blocked.isEmpty())
             say(QStringLiteral("Los registros fueron transferidos, pero ") +
-                    f.blocked.left(1).toLower() + f.blocked.mid(1),
+                    f.blocked.left(1).toLower() + f.blocked.mid(1) + asideText(logAside, errAside),
                 platform::vbExclamation, rq_.caption);
         else
             afterCommitFailure(QStringLiteral("no se pudo reemplazar el Archivo Log ") +
                                    r_.paths.logFile + QLatin1Char('.'),
-                               f.number, f.text);
+                               f.number, f.text + asideText(logAside, errAside));
     }
     for (const QString& text : lost) say(text, platform::vbExclamation, rq_.caption);
     return true;
+}
+
+// Where the files this run wrote stay aside, for the message after its
+// commit: they are put in place by the next import of the declaration.
+QString Run::asideText(bool log, bool err) const {
+    const QString logAside = r_.paths.logFile + QStringLiteral(".new");
+    const QString errAside = r_.paths.errFile + QStringLiteral(".new");
+    if (log && err)
+        return QStringLiteral(
+                   "\nEl Archivo Log y el archivo de errores de esta importación quedaron en ") +
+               logAside + QStringLiteral(" y ") + errAside +
+               QStringLiteral(
+                   ", y la próxima importación de esta declaración los pondrá en su "
+                   "lugar.");
+    if (log || err)
+        return (log ? QStringLiteral("\nEl Archivo Log de esta importación quedó en ") + logAside
+                    : QStringLiteral("\nEl archivo de errores de esta importación quedó en ") +
+                          errAside) +
+               QStringLiteral(
+                   ", y la próxima importación de esta declaración lo pondrá en su lugar.");
+    return QString();
 }
 
 void Run::rejectFailure(const PairFailure& f) {
@@ -635,8 +660,8 @@ void Run::closing() {
                    QStringLiteral(
                        "\nLos registros fueron transferidos, pero no se puede generar el reporte "
                        "de errores: no se pudo leer el archivo de errores ") +
-                   r_.paths.errFile + QStringLiteral(" (error del sistema ") + QString::number(e) +
-                   QStringLiteral(")."),
+                   r_.paths.errFile + readFailureCause(e) + QStringLiteral(" (error del sistema ") +
+                   QString::number(e) + QStringLiteral(")."),
                platform::vbExclamation, rq_.caption);
         return;
     }

@@ -1,6 +1,7 @@
 #include "imports/reject_pair.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,25 @@
 namespace imports {
 
 using platform::DbError;
+
+QString readFailureCause(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral(" porque esta cuenta no tiene permiso para leerlo");
+        case EMFILE:
+            return QStringLiteral(
+                " porque el programa ya tiene abiertos todos los archivos que el sistema le "
+                "permite");
+        case ENFILE:
+            return QStringLiteral(
+                " porque el sistema ya tiene abiertos todos los archivos que permite");
+        case EIO:
+            return QStringLiteral(" por un error de lectura del disco");
+        default:
+            return QString();
+    }
+}
 
 namespace pair {
 
@@ -136,6 +156,7 @@ struct Found {
     enum Kind { Nothing, File, Unreadable, Other } kind = Nothing;
     Contents contents;  // a File's
     QString what;       // what stands there instead of a File (Other)
+    int error = 0;      // why it cannot be read (Unreadable), when known
 };
 
 // A regular file at the name, opened to be read; nullopt with what stands
@@ -143,6 +164,7 @@ struct Found {
 std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& found) {
     if (::lstat(name.constData(), &st) != 0) {
         found.kind = errno == ENOENT ? Found::Nothing : Found::Unreadable;
+        found.error = errno;
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -157,11 +179,11 @@ std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& f
         else if (errno == ELOOP)
             found = {Found::Other, {}, obstacleOf(S_IFLNK)};
         else
-            found.kind = Found::Unreadable;
+            found = {Found::Unreadable, {}, {}, errno};
         return std::nullopt;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        found = S_ISREG(st.st_mode) ? Found{Found::Unreadable, {}, {}}
+        found = S_ISREG(st.st_mode) ? Found{Found::Unreadable, {}, {}, errno}
                                     : Found{Found::Other, {}, obstacleOf(st.st_mode)};
         ::close(fd);
         return std::nullopt;
@@ -187,7 +209,7 @@ std::optional<QByteArray> digestOf(int fd, qint64 count, const Seen* watched = n
         const ssize_t n =
             ::pread(fd, buffer.data(), std::min<qint64>(buffer.size(), count - done), done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) return std::nullopt;  // errno says why
         if (n == 0) break;
         hash.addData(QByteArrayView(buffer.data(), n));
         done += n;
@@ -204,8 +226,9 @@ Found foundAt(const QString& path) {
     if (!fd) return found;
     const std::optional<QByteArray> digest =
         digestOf(*fd, std::min(qint64(st.st_size), kDigestBound));
+    const int error = errno;
     ::close(*fd);
-    if (!digest) return {Found::Unreadable, {}, {}};
+    if (!digest) return {Found::Unreadable, {}, {}, error};
     return {Found::File, {st.st_size, *digest, modifiedOf(st)}, {}};
 }
 
@@ -218,7 +241,8 @@ Found foundAt(const QString& path) {
 enum class Match { Yes, No, Unreadable, Unsure };
 struct Matched {
     Match match = Match::No;
-    Seen seen;  // the file read, for Yes and Unsure
+    Seen seen;      // the file read, for Yes and Unsure
+    int error = 0;  // why it cannot be read (Unreadable), when known
 };
 using CheckHook = std::function<void(FileCheck, const QString&)>;
 Matched matchAt(const QString& path, const Contents& c, const CheckHook& hook) {
@@ -229,18 +253,20 @@ Matched matchAt(const QString& path, const Contents& c, const CheckHook& hook) {
         return {};
     Found found;
     const std::optional<int> fd = openRegular(name, st, found);
-    if (!fd) return {found.kind == Found::Unreadable ? Match::Unreadable : Match::No, {}};
+    if (!fd)
+        return {found.kind == Found::Unreadable ? Match::Unreadable : Match::No, {}, found.error};
     const Seen seen = seenOf(st);
     if (hook) hook(FileCheck::Opened, path);
     bool changed = seen.size != c.size;
     std::optional<QByteArray> digest;
     if (!changed) digest = digestOf(*fd, c.partial() ? kDigestBound : c.size, &seen, &changed);
+    const int error = errno;
     struct stat after;
     changed = changed || ::fstat(*fd, &after) != 0 || !(seenOf(after) == seen);
     ::close(*fd);
     if (hook) hook(FileCheck::Read, path);
     if (changed) return {};
-    if (!digest) return {Match::Unreadable, {}};
+    if (!digest) return {Match::Unreadable, {}, error};
     if (*digest != c.sha256) return {};
     return {c.partial() && seen.modified != c.modified ? Match::Unsure : Match::Yes, seen};
 }
@@ -382,11 +408,60 @@ PairFailure refusal(const QString& shownName, const QString& what) {
                 QStringLiteral(".\nRetírelo e intente nuevamente por favor.")};
 }
 
-// Why a file at a name of the pair cannot be used: it cannot be read.
-PairFailure unreadableFile(const QString& shownName) {
-    return {70, platform::genericErrorText(70),
+// Why a file at a name of the pair cannot be used: it cannot be read, by
+// its mode (or for no known reason), or for what the system's number says.
+PairFailure unreadableFile(const QString& shownName, int error = 0) {
+    if (error == 0 || error == EACCES || error == EPERM)
+        return {
+            70, platform::genericErrorText(70),
             QStringLiteral("No se puede leer el archivo ") + shownName +
                 QStringLiteral(". Permita su lectura o retírelo e intente nuevamente por favor.")};
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se pudo leer el archivo ") + shownName + readFailureCause(error) +
+                QStringLiteral(" (error del sistema ") + QString::number(error) +
+                QStringLiteral(").\nIntente nuevamente por favor.")};
+}
+
+// The account's name, or its number when it has none.
+QString accountName(uid_t uid) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(static_cast<qulonglong>(uid));
+}
+
+// The owner of the regular file at the name when its folder keeps this
+// account from replacing it or taking it away: a folder with the sticky
+// bit (as one that several accounts share) lets only the file's owner, the
+// folder's owner and the administrator do so. nullopt when nothing keeps
+// it so.
+std::optional<uid_t> keptByFolder(const QString& path) {
+    struct stat st, folder;
+    const uid_t me = ::geteuid();
+    if (me == 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid == me ||
+        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0 ||
+        !(folder.st_mode & S_ISVTX) || folder.st_uid == me)
+        return std::nullopt;
+    return st.st_uid;
+}
+
+// Why a file at a name of the pair cannot be replaced: it is another
+// account's, in a folder that lets only a file's owner replace it. Nothing
+// holds it; only its owner can take it away.
+PairFailure keptFile(const QString& shownName, const QString& folder, uid_t owner) {
+    const QString who = accountName(owner);
+    return {
+        70, platform::genericErrorText(70),
+        QStringLiteral("No se puede reemplazar el archivo ") + shownName +
+            QStringLiteral(": es del usuario ") + who + QStringLiteral(", y la carpeta ") + folder +
+            QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus propios archivos.\n"
+                           "Pida al usuario ") +
+            who +
+            QStringLiteral(" que lo retire, o importe desde esa cuenta, e intente nuevamente por "
+                           "favor.")};
 }
 
 // Why the pair's lock cannot be used: a file stands at its name that no
@@ -482,6 +557,10 @@ public:
                 const QFileInfo info(target);
                 if (!info.absoluteDir().exists()) return fail(76, f);
                 if (blocked(target, f)) return false;
+                // Another account's file that the folder keeps this account
+                // from replacing: said as such, not as one held open.
+                for (const QString& name : {target, aside(target)})
+                    if (kept(name, f)) return false;
                 QFile probe;
                 if ((info.exists() || info.isSymLink()) &&
                     !platform::openResultFile(probe, target, platform::ResultMode::Keep))
@@ -539,6 +618,12 @@ public:
                 }
             }
         }
+        if (whole) {
+            // As they are once whole: place() knows them by it.
+            struct stat st;
+            if (::fstat(log_.handle(), &st) == 0) logWritten_ = seenOf(st);
+            if (::fstat(err_.handle(), &st) == 0) errWritten_ = seenOf(st);
+        }
         log_.close();
         err_.close();
         return (whole && itself) || fail(whole ? 70 : 61, f);
@@ -547,6 +632,13 @@ public:
     // Why the run's own .Err could not be opened again for its listing:
     // the system's error number (0: it was).
     int listedErrError() const { return listedErrError_; }
+
+    // Whether the .Log (`log`) or the .Err this run wrote still stands
+    // aside, the very file it wrote, unchanged.
+    bool stillAside(bool log) const {
+        const std::optional<Seen>& written = log ? logWritten_ : errWritten_;
+        return written && seenAt(QFile::encodeName(aside(log ? logPath_ : errPath_))) == written;
+    }
 
     // The run has committed: its pair stays aside until it is in place.
     void setCommitted() { committed_ = true; }
@@ -589,8 +681,14 @@ public:
             if (blocked(name, f)) return false;
             const Contents& held = target == logPath_ ? note.log : note.err;
             if (!held.known() || !standsAt(name)) continue;
-            const Match m = matchAt(name, held, rq_.checking).match;
-            if (m == Match::Unreadable) return unreadable(name, f);
+            // The file this run wrote, as it was once whole on disk, needs
+            // no reading: it is its own whatever the system lets this
+            // process open now (no file number left, a mode taken away).
+            const std::optional<Seen>& written = target == logPath_ ? logWritten_ : errWritten_;
+            if (written && seenAt(QFile::encodeName(name)) == written) continue;
+            const Matched matched = matchAt(name, held, rq_.checking);
+            const Match m = matched.match;
+            if (m == Match::Unreadable) return unreadable(name, f, matched.error);
             if (m != Match::Yes)
                 return refuse(name,
                               QStringLiteral("un archivo que no es el que escribió la última "
@@ -628,8 +726,11 @@ public:
         for (const QString& target : {logPath_, errPath_}) {
             if (std::rename(QFile::encodeName(aside(target)).constData(),
                             QFile::encodeName(target).constData()) != 0 &&
-                errno != ENOENT)
-                return fail(errno == ENOSPC ? 61 : 70, f);
+                errno != ENOENT) {
+                const int e = errno;
+                if ((e == EPERM || e == EACCES) && kept(target, f)) return false;
+                return fail(e == ENOSPC ? 61 : 70, f);
+            }
             if (target == logPath_ && logAside && logPlaced) logPlaced();
         }
         // A file that stands at a lost one's name (the earlier one that
@@ -779,7 +880,7 @@ private:
             if (m.match == Match::Unsure) g = {true, false, std::nullopt, true};
             if (m.match == Match::No && knownLost) g.lost = true;
         }
-        return m.match != Match::Unreadable || unreadable(target, f);
+        return m.match != Match::Unreadable || unreadable(target, f, m.error);
     }
 
     // Takes away the file at the name as the earlier import's, only while
@@ -877,7 +978,7 @@ private:
         for (const QString& target : {logPath_, errPath_}) {
             const Found found = foundAt(target);
             if (found.kind == Found::Other) return refuse(target, found.what, f);
-            if (found.kind == Found::Unreadable) return unreadable(target, f);
+            if (found.kind == Found::Unreadable) return unreadable(target, f, found.error);
             (target == logPath_ ? earlierLog_ : earlierErr_) = found.contents;
         }
         return true;
@@ -906,6 +1007,16 @@ private:
         return true;
     }
 
+    // True, with the message naming it and its owner, when the file at the
+    // name is another account's that the folder keeps this account from
+    // replacing.
+    bool kept(const QString& name, PairFailure& f) const {
+        const std::optional<uid_t> owner = keptByFolder(name);
+        if (!owner) return false;
+        f = keptFile(shown(name), QFileInfo(name).absolutePath(), *owner);
+        return true;
+    }
+
     // Fails with the message that `what` stands at the name and is left there.
     bool refuse(const QString& name, const QString& what, PairFailure& f) const {
         f = refusal(shown(name), what);
@@ -913,8 +1024,8 @@ private:
     }
 
     // Fails with the message that the file at the name cannot be read.
-    bool unreadable(const QString& name, PairFailure& f) const {
-        f = unreadableFile(shown(name));
+    bool unreadable(const QString& name, PairFailure& f, int error = 0) const {
+        f = unreadableFile(shown(name), error);
         return false;
     }
 
@@ -950,6 +1061,8 @@ private:
     // what stood in the pair's way then.
     Contents earlierLog_, earlierErr_;
     std::optional<PairFailure> stopped_;
+    // The files aside as this run left them, whole (close()).
+    std::optional<Seen> logWritten_, errWritten_;
     bool started_ = false;
     bool committed_ = false;
     int ownErr_ = -1;
@@ -1012,6 +1125,7 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
     switch (lock.failedStep()) {
         case platform::LockStep::Make:
         case platform::LockStep::Nameless:
+        case platform::LockStep::Mark:
             if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR)
                 return std::nullopt;
             what = QStringLiteral("no se pudo crear el archivo de bloqueo ") + shownName;
@@ -1026,7 +1140,23 @@ std::optional<PairFailure> unknownHolder(const platform::LockFile& lock, const Q
             break;
         case platform::LockStep::Open:
             // A file there that its mode keeps from being read: the user
-            // may let it be read. Anything else is the system's.
+            // may let it be read. Another account's can be taken away, or
+            // opened to the others, only by that account. Anything else is
+            // the system's.
+            if ((e == EACCES || e == EPERM) && lock.owner() && *lock.owner() != ::geteuid()) {
+                const QString who = accountName(*lock.owner());
+                what = QStringLiteral("no se puede comprobar el archivo de bloqueo ") + shownName +
+                       QStringLiteral(", del usuario ") + who +
+                       QStringLiteral(", que esta cuenta no puede abrir");
+                advice = QStringLiteral(
+                             "Si ninguna otra importación de esta declaración está en curso, "
+                             "pida al usuario ") +
+                         who +
+                         QStringLiteral(
+                             " que lo retire, o importe una vez desde esa cuenta, e intente "
+                             "nuevamente por favor.");
+                break;
+            }
             if (e == EACCES || e == EPERM) return unreadableFile(shownName);
             what = QStringLiteral("no se pudo abrir el archivo de bloqueo ") + shownName +
                    QStringLiteral(" (error del sistema ") + QString::number(e) + QLatin1Char(')');
@@ -1113,6 +1243,14 @@ int RunPair::ownErr() const {
 
 int RunPair::listedErrError() const {
     return pair_ ? pair_->listedErrError() : 0;
+}
+
+bool RunPair::logAside() const {
+    return pair_ && pair_->stillAside(true);
+}
+
+bool RunPair::errAside() const {
+    return pair_ && pair_->stillAside(false);
 }
 
 // The columns of the notes' table (a table made by an earlier version

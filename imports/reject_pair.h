@@ -39,6 +39,12 @@ struct PairFailure {
     QString blocked;
 };
 
+// Why a file could not be read, as a message says it right after the
+// file's name (" porque …"), for the system's error numbers that tell a
+// cause a user can act on; "" for the others, which only their number
+// names.
+QString readFailureCause(int error);
+
 // The steps of it, in reject_pair.cpp.
 namespace pair {
 class RejectPair;
@@ -105,6 +111,11 @@ public:
     // listing: the system's error number (0: it was, or there is none).
     // The run's rows and its pair are kept all the same.
     int listedErrError() const;
+
+    // After place() failed: whether the .Log and the .Err this run wrote
+    // still stand aside, as it wrote them (the next run puts them in place).
+    bool logAside() const;
+    bool errAside() const;
 
 private:
     void reached(EndStep step) const;

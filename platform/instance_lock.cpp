@@ -53,6 +53,21 @@ LockFile::Kind LockFile::kindOf(int fd, const struct stat& st) const {
     return held == kLockMark ? Kind::Marked : Kind::Other;
 }
 
+LockFile::Kind LockFile::madeKindOf(int fd, const struct stat& st) const {
+    // What the making wrote before it failed: a part of the mark.
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_size > static_cast<off_t>(kLockMark.size()))
+        return Kind::Other;
+    QByteArray held(st.st_size, '\0');
+    ssize_t n;
+    do {
+        n = ::pread(fd, held.data(), held.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Kind::Unreadable;
+    held.truncate(n);
+    return kLockMark.startsWith(held) ? Kind::Empty : Kind::Other;
+}
+
 namespace {
 
 // The folder of a path, as the system takes it.
@@ -63,26 +78,38 @@ QByteArray folderOf(const QByteArray& name) {
 
 }  // namespace
 
-int LockFile::make() {
-    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const char* name = name_.constData();
-    const QByteArray folder = folderOf(name_);
+mode_t LockFile::sharedMode() const {
     // Whoever may make, move and remove files in the folder may open the
     // lock file for writing: the group's and the others' write rights on
     // the folder become their read and write rights on the file. It gives
     // nobody anything the folder does not give already.
     mode_t mode = 0600;
     struct stat dir;
-    if (::stat(folder.constData(), &dir) == 0) {
+    if (::stat(folderOf(name_).constData(), &dir) == 0) {
         if (dir.st_mode & S_IWGRP) mode |= 0060;
         if (dir.st_mode & S_IWOTH) mode |= 0006;
     }
+    return mode;
+}
+
+int LockFile::make() {
+    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const char* name = name_.constData();
+    const QByteArray folder = folderOf(name_);
+    const mode_t mode = sharedMode();
+    // The mode comes first, before anything else is done to the file: one
+    // left where the process was killed is open to every account that may
+    // write in the folder, whatever else it lacks.
     const auto marked = [&](int fd) {
+        ::fchmod(fd, mode);  // the umask may have taken some of it away
+        if (const int e = fault(LockStep::Mark, true)) {
+            errno = e;
+            return false;
+        }
         if (const int e = writeFully(fd, kLockMark.constData(), kLockMark.size())) {
             errno = e;
             return false;
         }
-        ::fchmod(fd, mode);  // without it, only this account opens it for writing
         return true;
     };
     // Made whole without a name, then given the lock's name: no attempt
@@ -92,7 +119,7 @@ int LockFile::make() {
     if (const int e = fault(LockStep::Nameless, true))
         errno = e;
     else
-        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
         if (!marked(fd)) {
             const int e = errno;
@@ -113,14 +140,17 @@ int LockFile::make() {
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return -1;
     }
-    // Made at its name and marked at once; an attempt that meets it empty
-    // meanwhile takes it for an earlier version's, and finds it marked by
-    // the time it lets it go.
-    fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpen, 0600);
+    // Made at its name, with its mode, and marked at once; an attempt that
+    // meets it empty meanwhile takes it for an earlier version's, and finds
+    // it marked by the time it lets it go.
+    fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | kOpen, mode);
     if (fd < 0) return -1;
     if (!marked(fd)) {
         const int e = errno;
-        takeAway(fd, true);
+        // Another attempt may have opened it meanwhile, and may hold it:
+        // it is taken away only under its lock, else left to its holder.
+        const int lockFault = fault(LockStep::Lock, true);
+        if (!lockFault && ::flock(fd, LOCK_EX | LOCK_NB) == 0) takeAway(fd, true);
         ::close(fd);
         errno = e;
         return -1;
@@ -132,7 +162,7 @@ void LockFile::takeAway(int fd, bool madeEmpty) const {
     struct stat held, now;
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return;
     if (takes_ == Takes::MarkedFile) {
-        const Kind kind = kindOf(fd, held);
+        const Kind kind = madeEmpty ? madeKindOf(fd, held) : kindOf(fd, held);
         if (kind != Kind::Marked && !(madeEmpty && kind == Kind::Empty)) return;
     }
     if (::lstat(name_.constData(), &now) == 0 && held.st_dev == now.st_dev &&
@@ -259,14 +289,23 @@ LockFile::Outcome LockFile::take() {
                 ::close(fd);
                 return failed(LockStep::Open, EACCES, st.st_uid);
             }
+            // An empty file of this account's own, left where an import was
+            // killed before it gave its file its mode (an earlier build did
+            // so after its mark), gets the rights a lock file has: the
+            // other accounts that import in the folder may then open it and
+            // test its lock, whoever holds it. Nothing else of it changes.
+            const mode_t shared = sharedMode();
+            if (kind == Kind::Empty && st.st_uid == ::geteuid() && (st.st_mode & shared) != shared)
+                ::fchmod(fd, (st.st_mode & 07777) | shared);
         }
         const int lockFault = fault(LockStep::Lock, writable);
         if (lockFault || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int number = lockFault ? lockFault : errno;
             if (number != EWOULDBLOCK) {
-                // Nobody can tell whether another holder runs; a file
-                // this attempt made goes again.
-                if (made) takeAway(fd, true);
+                // Nobody can tell whether another holder runs. A file this
+                // attempt made stays all the same: another attempt may have
+                // opened it meanwhile and may hold it, and only a holder
+                // takes a lock file away. The next attempt takes it over.
                 ::close(fd);
                 writable_ = writable;
                 return failed(LockStep::Lock, number,

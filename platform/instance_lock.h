@@ -8,8 +8,10 @@
 // One rule for failures: an attempt answers Held only when it holds the
 // lock, and Busy only when another holder has it. When the lock call
 // itself fails, or the file cannot be made or opened to test it, nobody
-// can tell whether another holder runs: the answer is Failed, and a file
-// the attempt made for itself is taken away again.
+// can tell whether another holder runs: the answer is Failed. A lock file
+// is taken away only by an attempt that holds its lock: one the attempt
+// made and could not lock stays (another attempt may have opened it and
+// hold it), and the next attempt takes it over.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,9 +28,9 @@ namespace platform {
 // there, and the lock call itself; and, within the making of a file that
 // holds a mark (LockFile::MarkedFile), making it without a name first
 // (Nameless: a file system that has no such files answers EOPNOTSUPP
-// there, and the file is made at its name). A failure is never told at
-// Nameless: it is one of Make.
-enum class LockStep { Make, Open, Lock, Nameless };
+// there, and the file is made at its name), and writing the mark in it
+// (Mark). A failure is never told at Nameless or Mark: it is one of Make.
+enum class LockStep { Make, Open, Lock, Nameless, Mark };
 // For tests: called before each step, with whether the file is (to be)
 // open for writing there (the lock call is made on what the opening gave);
 // a nonzero answer is the system's error number that the step meets
@@ -56,8 +58,12 @@ public:
         // imports there can open it for writing, which the file lock needs
         // on some file systems. Its file is taken away when the lock is let
         // go, by whichever attempt holds it then; an empty file is left
-        // where it stood, since nothing tells it from somebody's. A lock in
-        // a folder of the user's documents, which other accounts may share.
+        // where it stood, since nothing tells it from somebody's, but one
+        // of the user's own gets the lock file's rights when it is taken
+        // over, so that the other accounts may test it too. Where files
+        // cannot be made without a name, the lock's file gets its mode
+        // before anything else is done to it. A lock in a folder of the
+        // user's documents, which other accounts may share.
         MarkedFile,
     };
     // What a file of MarkedFile's own holds.
@@ -122,12 +128,19 @@ private:
     // read).
     enum class Kind { Marked, Empty, Other, Unreadable };
     Kind kindOf(int fd, const struct stat& st) const;
+    // What a file that make() made at its name and could not mark holds:
+    // nothing or a part of the mark (Empty), or anything else (Other).
+    Kind madeKindOf(int fd, const struct stat& st) const;
+    // The mode of MarkedFile's file: read and write for whoever may write
+    // in the folder.
+    mode_t sharedMode() const;
     // Makes MarkedFile's file whole at the name: -1 with errno when it
     // cannot be made (EEXIST: something stands there now).
     int make();
-    // Takes away the file open as `fd` from the name while it is still
-    // there, and still one this lock takes away (for MarkedFile: marked,
-    // or empty when `madeEmpty`, with no other name).
+    // Takes away the file open as `fd`, whose lock this attempt holds,
+    // from the name while it is still there, and still one this lock takes
+    // away (for MarkedFile: marked, or, when `madeEmpty`, empty or with a
+    // part of the mark, with no other name).
     void takeAway(int fd, bool madeEmpty = false) const;
 
     QString path_;

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1055,16 +1057,18 @@ TEST_F(Runs, WhatStandsAtThePairsNamesStopsOnlyARunThatMustWriteThePair) {
 // the run unable to know whether another import runs: it stops where it
 // must act on the pair, says why, and no row of it stays; a run that
 // rejects nothing transfers its rows, since it touches nothing of the
-// pair. No lock file is left behind.
-TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePairAndLeavesNoFile) {
+// pair. A lock file it made and could not lock stays (another import may
+// have opened it meanwhile), and the next import takes it over and away.
+TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePair) {
     const QString lock = gsDirRpt + gsFormulario + gsRuc + gsPeriodo + QStringLiteral(".lock");
     const struct {
         const char* name;
         platform::LockStep step;
         int error;
+        bool left;  // the lock file made stays
     } cases[] = {
-        {"a file system without locks", platform::LockStep::Lock, ENOLCK},
-        {"no file can be made", platform::LockStep::Make, ENOSPC},
+        {"a file system without locks", platform::LockStep::Lock, ENOLCK, true},
+        {"no file can be made", platform::LockStep::Make, ENOSPC, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1076,7 +1080,8 @@ TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePairAndLeavesNoFile) {
         EXPECT_EQ(runImport(rq).outcome, ImportOutcome::Transferred);
         ASSERT_EQ(boxes_.count(), 1);
         EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
-        EXPECT_FALSE(standsAt(platform::nativePath(lock)));
+        EXPECT_EQ(contentsOf(platform::nativePath(lock)),
+                  c.left ? platform::LockFile::kLockMark : QByteArray("<missing>"));
 
         afresh();
         writeImport(ImportKind::Percepciones,
@@ -1088,11 +1093,15 @@ TEST_F(Runs, ALockThatCannotBeHadStopsARunThatMustWriteThePairAndLeavesNoFile) {
                   unknownHolderText(c.step, c.error, lock, logPath(), errPath()));
         EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
         EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
-        EXPECT_FALSE(standsAt(platform::nativePath(lock)));
+        EXPECT_EQ(standsAt(platform::nativePath(lock)), c.left);
         for (const QString& name : {logPath(), errPath()}) {
             EXPECT_EQ(contentsOf(name), QByteArray("earlier\r\n"));
             EXPECT_FALSE(standsAt(name + QStringLiteral(".new")));
         }
+        afresh();
+        EXPECT_EQ(runImport(request(ImportKind::Percepciones)).outcome,
+                  ImportOutcome::TransferredRejects);
+        EXPECT_FALSE(standsAt(platform::nativePath(lock)));
     }
 }
 
@@ -1367,7 +1376,8 @@ TEST_F(Runs, AnEarlierFileHeldAsideKeepsWhatWasAddedAndSavedMeanwhile) {
 }
 
 // What takes a name of the pair after the rows are committed keeps the
-// pair aside, with its note, and the run's own message names it.
+// pair aside, with its note, and the run's own message names it, and where
+// the files the run wrote stay (those still as it wrote them).
 TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
     using testsupport::Planted;
     enum class Put { Fifo, Folder, OtherText, Unreadable };
@@ -1375,14 +1385,16 @@ TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
         const char* name;
         QString path;
         Put put;
-        QString what;  // empty: the file cannot be read
+        QString what;             // empty: the file cannot be read
+        bool logAside, errAside;  // the run's own files that stay aside
     } cases[] = {
         {"a FIFO at the .Err", errPath(), Put::Fifo,
-         QStringLiteral("una tubería con nombre (FIFO)")},
-        {"a folder at the .Log", logPath(), Put::Folder, QStringLiteral("una carpeta")},
+         QStringLiteral("una tubería con nombre (FIFO)"), true, true},
+        {"a folder at the .Log", logPath(), Put::Folder, QStringLiteral("una carpeta"), true, true},
         {"other text at the .Log aside", logPath() + QStringLiteral(".new"), Put::OtherText,
-         QStringLiteral("un archivo que no es el que escribió la última importación")},
-        {"the .Err aside lost, the earlier .Err unreadable", errPath(), Put::Unreadable, QString()},
+         QStringLiteral("un archivo que no es el que escribió la última importación"), false, true},
+        {"the .Err aside lost, the earlier .Err unreadable", errPath(), Put::Unreadable, QString(),
+         true, false},
     };
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001")};
     writeImport(ImportKind::Percepciones, lines);
@@ -1429,9 +1441,22 @@ TEST_F(Runs, WhatStandsInThePairsWayAfterTheCommitIsNamedByTheRun) {
                              : QStringLiteral("no se puede usar el archivo ") + c.path +
                                    QStringLiteral(": en su lugar hay ") + c.what +
                                    QStringLiteral(".\nRetírelo e intente nuevamente por favor.");
+        const QString next = QStringLiteral(", y la próxima importación de esta declaración ");
+        const QString aside =
+            c.logAside && c.errAside
+                ? QStringLiteral(
+                      "\nEl Archivo Log y el archivo de errores de esta importación quedaron en ") +
+                      logPath() + QStringLiteral(".new y ") + errPath() + QStringLiteral(".new") +
+                      next + QStringLiteral("los pondrá en su lugar.")
+            : c.logAside
+                ? QStringLiteral("\nEl Archivo Log de esta importación quedó en ") + logPath() +
+                      QStringLiteral(".new") + next + QStringLiteral("lo pondrá en su lugar.")
+                : QStringLiteral("\nEl archivo de errores de esta importación quedó en ") +
+                      errPath() + QStringLiteral(".new") + next +
+                      QStringLiteral("lo pondrá en su lugar.");
         ASSERT_EQ(boxes_.count(), 1);
         EXPECT_EQ(boxes_.last().prompt,
-                  QStringLiteral("Los registros fueron transferidos, pero ") + named);
+                  QStringLiteral("Los registros fueron transferidos, pero ") + named + aside);
         EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
     }
 }
@@ -1536,25 +1561,80 @@ TEST_F(Runs, AListingThatCannotBeRegisteredAfterTheCommitSaysTheRowsWereTransfer
 }
 
 // The run's own .Err, opened again for its listing before the commit,
-// cannot be (every file number of the process taken, a mode that keeps it
-// from being read): only the listing is lost. The rows are kept, the pair
-// is put in place, and the message says why there is no listing, with the
-// system's number, instead of asking whether to show it.
+// cannot be: every file number of the process taken (all through the end
+// of the run), a mode that keeps it from being read (given to it then),
+// a failing disk or every file number of the system taken (injected).
+// Only the listing is lost: the rows are kept, the pair is put in place,
+// known as the one the run wrote without reading it again, and the message
+// says why there is no listing, with its cause and the system's number,
+// instead of asking whether to show it.
 TEST_F(Runs, AnOwnErrThatCannotBeReadAgainLosesOnlyTheListing) {
     const QStringList lines{pLine("1", "10", "F001"), pLine("2", "12a", "F001"),
                             pLine("3", "10", "F001")};
-    for (const int error : {EMFILE, EACCES}) {
-        SCOPED_TRACE(error);
+    enum class How { FileNumbers, Mode, Injected };
+    const struct {
+        const char* what;
+        How how;
+        int error;
+        QString cause;
+    } cases[] = {
+        {"no file number left", How::FileNumbers, EMFILE,
+         QStringLiteral(" porque el programa ya tiene abiertos todos los archivos que el sistema "
+                        "le permite")},
+        {"its mode taken away", How::Mode, EACCES,
+         QStringLiteral(" porque esta cuenta no tiene permiso para leerlo")},
+        {"a failing disk", How::Injected, EIO,
+         QStringLiteral(" por un error de lectura del disco")},
+        {"no file number left in the system", How::Injected, ENFILE,
+         QStringLiteral(" porque el sistema ya tiene abiertos todos los archivos que permite")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         afresh();
         earlierPair();
         shownReports_.clear();
         writeImport(ImportKind::Percepciones, lines);
         ImportRequest rq = request(ImportKind::Percepciones);
-        rq.listedErrFault = [error] { return error; };
+        struct rlimit files {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        bool limited = false;
+        const auto giveBack = [&] {
+            if (limited) ::setrlimit(RLIMIT_NOFILE, &files);
+            limited = false;
+        };
+        rq.listedErrFault = [&]() -> int {
+            switch (c.how) {
+                case How::FileNumbers: {
+                    // No new file number from here to the pair in place.
+                    struct rlimit none = files;
+                    none.rlim_cur = 0;
+                    limited = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+                    return 0;
+                }
+                case How::Mode:
+                    ::chmod(
+                        QFile::encodeName(platform::nativePath(errPath() + QStringLiteral(".new")))
+                            .constData(),
+                        0200);
+                    return 0;
+                case How::Injected:
+                    break;
+            }
+            return c.error;
+        };
+        rq.reached = [&](EndStep step) {
+            if (step == EndStep::PairPlaced) giveBack();
+        };
         boxes_.answer(platform::vbYes);
-        const ImportResult r = runImport(rq);
-        EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
-        EXPECT_EQ(r.lblTransferidos, QLatin1String("2 Transferidos"));
+        std::optional<ImportResult> r;
+        {
+            OwnerRights owner;
+            r = runImport(rq);
+        }
+        giveBack();
+        ::chmod(QFile::encodeName(platform::nativePath(errPath())).constData(), 0644);
+        EXPECT_EQ(r->outcome, ImportOutcome::TransferredRejects);
+        EXPECT_EQ(r->lblTransferidos, QLatin1String("2 Transferidos"));
         EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 2);
         EXPECT_EQ(logBytes(), crlf({lines[1]}));
         EXPECT_TRUE(errBytes().contains("El importe del comprobante")) << errBytes().toStdString();
@@ -1568,8 +1648,8 @@ TEST_F(Runs, AnOwnErrThatCannotBeReadAgainLosesOnlyTheListing) {
                 logPath() +
                 QStringLiteral("\nLos registros fueron transferidos, pero no se puede generar el "
                                "reporte de errores: no se pudo leer el archivo de errores ") +
-                errPath() + QStringLiteral(" (error del sistema ") + QString::number(error) +
-                QStringLiteral(")."));
+                errPath() + c.cause + QStringLiteral(" (error del sistema ") +
+                QString::number(c.error) + QStringLiteral(")."));
         EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
         EXPECT_TRUE(shownReports_.isEmpty());
     }
@@ -2889,6 +2969,108 @@ TEST_F(KilledRun, AKilledImportsLockFileStopsNoImportOfAnotherAccount) {
         EXPECT_FALSE(standsAt(lock)) << "taken over and taken away";
         EXPECT_EQ(next({QStringLiteral("a|b|")}, fault).prompts, QStringList{kFieldCount});
         EXPECT_FALSE(standsAt(lock));
+    }
+}
+
+// An empty lock file of this account's that the other account cannot open
+// at all (as an earlier build left it, killed before its mark: mode 0600)
+// stops the other account's import where it must act on the pair, with the
+// owner named and what to do, only until this account's next import, which
+// gives it the lock file's rights; then the other account's import goes
+// through.
+TEST_F(KilledRun, AnEmptyLockFileOfAnotherAccountStopsOnlyUntilItsOwnerImports) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    const QString lock = pairFile(".lock");
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    plant(lock, QByteArray(), 0600);
+    const auto othersImport = [&] {
+        writeImport(kLines);
+        EXPECT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next(kLines);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        return said ? QString::fromUtf8(*said) : QStringLiteral("<no answer>");
+    };
+    EXPECT_EQ(
+        othersImport(),
+        QStringLiteral("No se puede importar ahora: no se puede comprobar el archivo de "
+                       "bloqueo ") +
+            lock + QStringLiteral(", del usuario ") + owner +
+            QStringLiteral(", que esta cuenta no puede abrir, así que no se puede saber si otra "
+                           "importación de esta declaración está usando su Archivo Log ") +
+            pairFile(".Log") + QStringLiteral(" y su archivo de errores ") + pairFile(".Err") +
+            QStringLiteral(
+                ".\nSi ninguna otra importación de esta declaración está en curso, pida al "
+                "usuario ") +
+            owner +
+            QStringLiteral(
+                " que lo retire, o importe una vez desde esa cuenta, e intente nuevamente "
+                "por favor.\nrows: 0"));
+    EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+    EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+    EXPECT_EQ(modeOf(lock), mode_t(0666));
+    EXPECT_TRUE(othersImport().endsWith(QStringLiteral("\nrows: 1")));
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(lock), QByteArray());
+}
+
+// In a report folder that two accounts share with the sticky bit (mode
+// 1777), only a file's owner may replace it: a pair of one account's, of
+// any mode, is never passed to the other account's import. That import
+// stops at its first reject, nothing of it stays, the pair stays as it
+// was, and the message says why and what to do (nothing holds the file).
+TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    // The installation is the other account's, the folder that holds the
+    // pair this account's.
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chown(QFile::encodeName(root_).constData(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 01777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    QString folder = root_;
+    if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    for (const mode_t mode : {mode_t(0644), mode_t(0666)}) {
+        SCOPED_TRACE(mode);
+        // This account's pair.
+        for (const char* extension : {".Log", ".Err"}) {
+            QFile::remove(pairFile(extension));
+            plant(pairFile(extension), kEarlier, mode);
+        }
+        writeImport(kLines);
+        ASSERT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next(kLines);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(QString::fromUtf8(*said),
+                  QStringLiteral("No se puede reemplazar el archivo ") + pairFile(".Log") +
+                      QStringLiteral(": es del usuario ") + owner +
+                      QStringLiteral(", y la carpeta ") + folder +
+                      QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus propios "
+                                     "archivos.\nPida al usuario ") +
+                      owner +
+                      QStringLiteral(
+                          " que lo retire, o importe desde esa cuenta, e intente nuevamente por "
+                          "favor.\nrows: 0"));
+        for (const char* extension : {".Log", ".Err"}) {
+            EXPECT_EQ(read(pairFile(extension)), kEarlier);
+            EXPECT_FALSE(standsAt(pairFile(extension) + QStringLiteral(".new")));
+        }
+        EXPECT_FALSE(standsAt(pairFile(".lock")));
     }
 }
 

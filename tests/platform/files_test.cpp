@@ -393,9 +393,10 @@ QString accountName(uid_t uid) {
 
 // A lock call that fails for anything but another holder tells nothing
 // about another holder: the program's lock is not had, the file the
-// attempt made is taken away again, a file that was there stays as it
-// was, and the message says what happened, with the system's number.
-TEST(Locks, ALockThatCannotBeHadLeavesNothingItMadeAndSaysWhy) {
+// attempt made stays (only a holder takes it away) and is taken over by
+// the next attempt, a file that was there stays as it was, and the message
+// says what happened, with the system's number.
+TEST(Locks, ALockThatCannotBeHadTakesNoFileAwayAndSaysWhy) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("orvand.lock"));
     const auto failing = [](LockStep at, int error) {
@@ -405,6 +406,11 @@ TEST(Locks, ALockThatCannotBeHadLeavesNothingItMadeAndSaysWhy) {
         QStringLiteral(", así que no se puede saber si el programa ya está en ejecución.");
     InstanceLockFile unlocked(path, failing(LockStep::Lock, ENOLCK));
     EXPECT_EQ(unlocked.acquire(), InstanceLockFile::Outcome::Failed);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    {
+        InstanceLockFile next(path);
+        EXPECT_EQ(next.acquire(), InstanceLockFile::Outcome::Acquired);
+    }
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(unlocked.problemText(),
               QStringLiteral("No se puede usar el archivo de bloqueo ") + path +
@@ -714,13 +720,87 @@ TEST(Locks, AttemptsThatMeetLeaveNoLockFileBehind) {
     }
 }
 
+// Never two holders, whatever call fails. An attempt whose lock call fails
+// with anything but another holder, after another attempt opened the file
+// it made and took its lock, leaves that file to its holder, so a third
+// attempt finds it held; so does one that made its file at its name (where
+// files cannot be made without one) and could not write its mark. A file
+// whose mark could not be written and that nobody met is taken away.
+TEST(Locks, NoTwoHoldersWhateverCallFails) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RPT0985.lock"));
+    const auto noNameless = [](LockStep step, bool forWriting) {
+        return step == LockStep::Nameless ? EOPNOTSUPP : locksOnlyForWriting(step, forWriting);
+    };
+    const struct {
+        const char* what;
+        LockStep at;  // where the first attempt fails, another one meeting it there
+        int error;
+        LockFault rule;
+        QByteArray left;  // what the file holds while the second holds it
+    } cases[] = {
+        {"the lock call fails", LockStep::Lock, ENOLCK, {}, LockFile::kLockMark},
+        {"the lock call fails, like NFS", LockStep::Lock, ENOLCK, noNameless, LockFile::kLockMark},
+        {"the mark cannot be written, like NFS", LockStep::Mark, ENOSPC, noNameless, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LockFault rule = c.rule ? c.rule : LockFault([](LockStep, bool) { return 0; });
+        LockFile second(path, LockFile::Takes::MarkedFile, rule);
+        std::optional<LockFile::Outcome> met;
+        LockFile first(path, LockFile::Takes::MarkedFile, [&](LockStep step, bool forWriting) {
+            if (step != c.at) return rule(step, forWriting);
+            if (!met) met = second.acquire();
+            return c.error;
+        });
+        EXPECT_EQ(first.acquire(), LockFile::Outcome::Failed);
+        EXPECT_EQ(met, LockFile::Outcome::Held);
+        EXPECT_EQ(readAll(path), c.left);
+        LockFile third(path, LockFile::Takes::MarkedFile, rule);
+        EXPECT_EQ(third.acquire(), LockFile::Outcome::Busy);
+        second.release();
+        // A marked file goes with its holder; an empty one stays, and is
+        // taken over.
+        EXPECT_EQ(QFileInfo::exists(path), c.left.isEmpty());
+        EXPECT_EQ(third.acquire(), LockFile::Outcome::Held);
+        third.release();
+        QFile::remove(path);
+    }
+    // The program's lock, the same.
+    {
+        InstanceLockFile second(path);
+        std::optional<InstanceLockFile::Outcome> met;
+        InstanceLockFile first(path, [&](LockStep step, bool) {
+            if (step != LockStep::Lock) return 0;
+            if (!met) met = second.acquire();
+            return ENOLCK;
+        });
+        EXPECT_EQ(first.acquire(), InstanceLockFile::Outcome::Failed);
+        EXPECT_EQ(met, InstanceLockFile::Outcome::Acquired);
+        InstanceLockFile third(path);
+        EXPECT_EQ(third.acquire(), InstanceLockFile::Outcome::Running);
+    }
+    QFile::remove(path);
+    // Nobody met the file whose mark could not be written: it goes.
+    LockFile unmarked(path, LockFile::Takes::MarkedFile, [&](LockStep step, bool forWriting) {
+        return step == LockStep::Mark ? ENOSPC : noNameless(step, forWriting);
+    });
+    EXPECT_EQ(unmarked.acquire(), LockFile::Outcome::Failed);
+    EXPECT_EQ(unmarked.failedStep(), LockStep::Make);
+    EXPECT_EQ(unmarked.error(), ENOSPC);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // In a report folder that two accounts share (mode 0777, with or without
 // the sticky bit), an import of one account killed while it held the lock
 // leaves a file that the other account's import opens for writing and
 // takes over; that import takes it away where the folder lets it, else it
 // stays, open to both, and the first account's next import takes it away.
-// An earlier version's empty file of one account, which the other cannot
-// open at all, is named as a file it cannot read.
+// One killed between making its file at its name and marking it (where
+// files cannot be made without a name) leaves an empty file that the other
+// account takes over. An earlier build's empty file of one account, which
+// the other cannot open at all, is named as a file it cannot read until
+// its owner's next import gives it the lock file's rights.
 TEST(Locks, AKilledImportsLockFileInAFolderOfTwoAccountsStopsNeither) {
     const auto user = testsupport::OtherUser::find();
     if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
@@ -778,11 +858,54 @@ TEST(Locks, AKilledImportsLockFileInAFolderOfTwoAccountsStopsNeither) {
             EXPECT_FALSE(QFileInfo::exists(path));
         }
     }
-    // An earlier version's empty file of this account, mode 0600.
+    // This account's import killed where files cannot be made without a
+    // name, between making its file at its name and marking it: the empty
+    // file it leaves already has the lock file's mode, and the other
+    // account's import takes it over.
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    for (const bool forWritingOnly : {false, true}) {
+        SCOPED_TRACE(forWritingOnly ? "killed before its mark, like NFS"
+                                    : "killed before its mark, any lock");
+        const LockFault rule = forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault();
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            ::umask(077);
+            LockFile lock(path, LockFile::Takes::MarkedFile, [](LockStep step, bool) {
+                if (step == LockStep::Mark) ::_exit(0);
+                return step == LockStep::Nameless ? EOPNOTSUPP : 0;
+            });
+            lock.acquire();
+            ::_exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        ASSERT_EQ(status, 0);
+        struct stat left {};
+        ASSERT_EQ(::lstat(name.constData(), &left), 0);
+        EXPECT_EQ(left.st_size, 0);
+        EXPECT_EQ(left.st_mode & 07777, mode_t(0666));
+        EXPECT_EQ(othersAttempt(rule), heldForWriting);
+        EXPECT_EQ(readAll(path), QByteArray());
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    // An empty file of this account that the other account cannot open at
+    // all (left by an earlier build killed there, mode 0600) stops the
+    // other account only until this account's next import, which gives it
+    // the lock file's rights and leaves the rest of it as it was.
     writeAll(path, QByteArray());
     ASSERT_EQ(::chmod(name.constData(), 0600), 0);
     EXPECT_EQ(othersAttempt({}), QByteArray::number(int(LockFile::Outcome::Failed)) + " r " +
                                      QByteArray::number(int(LockStep::Open)) + ' ' +
                                      QByteArray::number(EACCES));
+    {
+        LockFile mine(path, LockFile::Takes::MarkedFile);
+        EXPECT_EQ(mine.acquire(), LockFile::Outcome::Held);
+    }
+    struct stat given {};
+    ASSERT_EQ(::lstat(name.constData(), &given), 0);
+    EXPECT_EQ(given.st_mode & 07777, mode_t(0666));
+    for (const bool forWritingOnly : {false, true})
+        EXPECT_EQ(othersAttempt(forWritingOnly ? LockFault(locksOnlyForWriting) : LockFault()),
+                  heldForWriting);
     EXPECT_EQ(readAll(path), QByteArray());
 }
