@@ -1143,7 +1143,7 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
 
     // Opened (and answered again where `again` says), saved, opened and
     // saved again; the rows of the first save.
-    auto twice = [&](const QString& periodo, const std::function<void()>& again,
+    auto twice = [&](const QString& periodo, const std::function<bool()>& again,
                      bool layoutNamesNothing) {
         const Stored stored = rowsOf(periodo);
         EXPECT_TRUE(modificar(periodo));
@@ -1152,13 +1152,13 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
         if (layoutNamesNothing)
             for (const auto& [n, cause] : named) EXPECT_NE(cause, Cause::Layout) << n;
         messages.clear();
-        if (again) again();
+        const bool answered = again && again();
         messages.clear();
         EXPECT_TRUE(logic->persistence.CmdGrabar_Click()) << told();
         logic->CmdCancelar_Click();
         messages.clear();
         const Stored first = rowsOf(periodo);
-        if (!again) {
+        if (!answered) {
             // What the opening leaves alone is stored as it was; what it
             // names as going goes.
             for (int n : kBoxNumbers)
@@ -1274,6 +1274,7 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
                         if (it != saved.end() && !g.answered() && takesClick(g, it->second.toInt()))
                             logic->optionClicked(g, it->second.toInt());
                     }
+                    return true;
                 };
                 const Stored first = twice(periodo, again, false);
                 EXPECT_EQ(first.count(QStringLiteral("870")) ? first.at(QStringLiteral("870"))
@@ -1316,6 +1317,56 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
             const Stored first = twice(periodo, nullptr, true);
             EXPECT_EQ(first.count(QStringLiteral("890")), 0u);
             tally("890", before);
+        }
+
+    // Each answer row of a declaration the window saved, gone or holding
+    // what the window never writes; the questions the window then asks
+    // answered as they were.
+    const std::map<QString, OptionGroup Answers::*> answerRows = {
+        {"390", &Answers::OptLimite},    {"391", &Answers::optIgvJusto},
+        {"607", &Answers::optSusPag},    {"608", &Answers::optcoef},
+        {"609", &Answers::optCopAgra},   {"839", &Answers::OptConv},
+        {"843", &Answers::OptConv},      {"847", &Answers::optDl885},
+        {"861", &Answers::optRenta},     {"866", &Answers::optGra},
+        {"867", &Answers::optIvap},      {"871", &Answers::OptRectifica},
+        {"876", &Answers::optClientes},  {"877", &Answers::optProveedor},
+        {"880", &Answers::optExonerado}, {"890", &Answers::optTercera}};
+    for (const char* p : {"201708", "202101", "202405"})
+        for (const int regime : {renta::General, renta::Mype}) {
+            const QString periodo = QLatin1String(p);
+            savedTyped(periodo, regime);
+            const Stored saved = rowsOf(periodo);
+            for (const auto& [row, question] : answerRows) {
+                if (!saved.count(row)) continue;
+                for (const char* value : {static_cast<const char*>(nullptr), "X"}) {
+                    SCOPED_TRACE(
+                        QStringLiteral("%1 regime %2, row %3 %4")
+                            .arg(periodo)
+                            .arg(regime)
+                            .arg(row, value ? QStringLiteral("'X'") : QStringLiteral("missing"))
+                            .toStdString());
+                    const int before = failures();
+                    insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+                    for (const auto& [box, v] : saved) store(periodo, box, v);
+                    spoil(periodo, row.toLatin1().constData(), value);
+                    auto again = [&] {
+                        bool any = false;
+                        auto answer = [&](OptionGroup& g, const QString& box) {
+                            const auto it = saved.find(box);
+                            if (it == saved.end() || g.answered() ||
+                                !takesClick(g, it->second.toInt()))
+                                return;
+                            logic->optionClicked(g, it->second.toInt());
+                            any = true;
+                        };
+                        answer(model->answers.optRenta, QStringLiteral("861"));
+                        for (const auto& [box, q] : answerRows) answer(model->answers.*q, box);
+                        return any;
+                    };
+                    twice(periodo, again, false);
+                    tally("any answer row", before);
+                }
+            }
         }
 
     for (const auto& [kind, counts] : figures)
