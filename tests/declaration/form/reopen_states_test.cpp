@@ -1080,7 +1080,9 @@ TEST_F(ReopenTest, AnIdentificationLeftUnansweredHidesAndEmptiesNoAmount) {
 //   the amounts show and stay, and nothing is named under the period and
 //   the regime;
 // - Frontera rectifications stored without the third-category withholdings'
-//   answer (890), a question a rectification does not offer: not asked.
+//   answer (890), a question a rectification does not offer: not asked;
+// - each answer row of a General or MYPE declaration gone or unreadable in
+//   turn, the questions the window then asks answered as they were.
 TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     // The rectification lists, as the program's start fills them, while the
