@@ -69,15 +69,19 @@ int DeclarationModel::regimeGroup() const {
 
 void DeclarationModel::forEachBoxKeptByCut(const std::function<void(const QString&)>& keep) const {
     const int group = regimeGroup();
-    if (group > 0) {
-        for (int kind : {0, 1, 3, 4, 2}) {
-            if (!answers.chkConcepto.ticked(kind)) continue;
-            const QStringList& list = gaCasRecti[kind][group];
+    // No regime chosen yet (the save asks for one first): what the cut keeps
+    // under some regime, so that a box none of them keeps counts as gone.
+    const int firstGroup = group > 0 ? group : 1;
+    const int lastGroup = group > 0 ? group : 5;
+    for (int kind : {0, 1, 3, 4, 2}) {
+        if (!answers.chkConcepto.ticked(kind)) continue;
+        for (int g = firstGroup; g <= lastGroup; ++g) {
+            const QStringList& list = gaCasRecti[kind][g];
             for (int i = 0; i < list.size() && i < 300 && !list.at(i).isEmpty(); ++i)
                 keep(list.at(i));
         }
     }
-    if (answers.optRenta.is(renta::Mype)) keep(QStringLiteral("390"));
+    if (answers.optRenta.is(renta::Mype) || group == 0) keep(QStringLiteral("390"));
     keep(QStringLiteral("391"));
     if (gsPeriodo >= QStringLiteral("201711") && answers.chkConcepto.ticked(0)) {
         keep(QStringLiteral("183"));
@@ -97,8 +101,8 @@ std::optional<QSet<QString>> keptByCut(const DeclarationModel& m) {
     const int group = m.regimeGroup();
     bool listed = false;
     for (int kind = 0; kind < 5; ++kind)
-        if (a.chkConcepto.ticked(kind) && group > 0 && !gaCasRecti[kind][group].isEmpty())
-            listed = true;
+        for (int g = group > 0 ? group : 1; g <= (group > 0 ? group : 5); ++g)
+            if (a.chkConcepto.ticked(kind) && !gaCasRecti[kind][g].isEmpty()) listed = true;
     if (!listed) return std::nullopt;
     QSet<QString> kept;
     m.forEachBoxKeptByCut([&kept](const QString& box) { kept.insert(box); });

@@ -448,12 +448,29 @@ bool DeclarationStore::CargarCasillas() {
     // wrote, to put back what an answer replayed after it emptied in a box
     // that takes typing again.
     QMap<int, QString> written;
+    // From 2021 the Ley 27360 answer is stored "0" whatever it was: a row
+    // that is missing or holds no answer opens as that "No", in the place
+    // of its row, as the next opening after a save reads it.
+    const bool leyStoredNo = gsPeriodo >= QStringLiteral("202101");
+    bool leyRead = false;
+    auto readLey = [&](const QString& v) {
+        leyRead = true;
+        const auto answer = wholeOf(v);
+        loadPseudoBox(847, answer == No || answer == Si ? v : QStringLiteral("0"));
+    };
     for (; !rs->eof(); rs->moveNext()) {
         const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
         const QString v = rs->text(QStringLiteral("I_VALOR"));
         const int box = b.toInt();
         const auto number = vb::CDbl(v);
         try {
+            if (leyStoredNo && !leyRead && box >= 847) {
+                if (box == 847) {
+                    readLey(v);
+                    continue;
+                }
+                readLey(QString());
+            }
             if (subSet.contains(b)) {
                 if (number && box >= 200 && box < static_cast<int>(gaCasAsisIgv.size()))
                     gaCasAsisIgv[box] = platform::valueText(*number);
@@ -481,6 +498,12 @@ bool DeclarationStore::CargarCasillas() {
             model_.setText(169, QString());
             if (number && *number != 0) droppedAtRead_.insert(169);
             written.remove(169);
+        }
+    }
+    if (leyStoredNo && !leyRead) {
+        try {
+            readLey(QString());
+        } catch (const DbError&) {
         }
     }
     if (!gbHistorico) closeCoefficientBelowMypeLimit();
@@ -1052,6 +1075,13 @@ void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& 
             select(a.optExonerado);
             break;
         case 609:
+            // From 2017 the period answers the partner question "No" and
+            // the window takes no other answer: whatever the row holds, it
+            // opens as that "No".
+            if (gsPeriodo >= QStringLiteral("201701") && v != No) {
+                ActivaBotonesForm(casilla, QStringLiteral("0"));
+                break;
+            }
             select(a.optCopAgra);
             break;
         case 607:

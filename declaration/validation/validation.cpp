@@ -681,8 +681,12 @@ bool Validation::ValIdent(const QString& modo) {
     if (!check(!answersOnly_ && p >= QLatin1String("200101") && gsTopeRecibo == QLatin1String("-1"),
                QStringLiteral("Actualize su parametro de retenciones"), true, std::nullopt))
         return false;
+    // A rectification that closes the question (neither answer takes a
+    // click) does not ask for it: the user could never give the answer.
+    const bool terceraOffered =
+        !a.OptRectifica.is(Si) || a.optTercera.enabled(No) || a.optTercera.enabled(Si);
     if (p >= QLatin1String("200602") && withWithholdings(regime)) {
-        if (!check(unanswered(kUnansweredTercera, !a.optTercera.answered()),
+        if (!check(terceraOffered && unanswered(kUnansweredTercera, !a.optTercera.answered()),
                    u8("Debe indicar si ha recibido Liquid. de Compra por ventas efectuadas, y le "
                       "han retenido por concepto del Impuesto a la renta de 3ra. Categoría"),
                    true, std::nullopt))

@@ -13,6 +13,7 @@
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
 #include "platform/recordset.h"
+#include "shell/casillas_recti.h"
 #include "tests/declaration/form/form_fixture.h"
 #include "tests/declaration/load_save/rows_as_shown.h"
 #include "tests/support/updated_install.h"
@@ -1061,6 +1062,319 @@ TEST_F(ReopenTest, AnIdentificationLeftUnansweredHidesAndEmptiesNoAmount) {
         messages.clear();
         answeredAndSaved(periodo, amazonia);
     }
+}
+
+// Saved declarations with answer rows missing or holding values the window
+// never writes, opened, saved, opened and saved again: the first Grabar
+// already stores what the second stores, every stored amount the first
+// Grabar changes was named at the opening, an amount named as going does
+// go, and the second opening says nothing.
+// - 056 beside a Ley 27360 row (847) gone or unreadable from 01/2021, where
+//   the law no longer applies and the row is stored "0": the regime with
+//   that "No" (4 General, 7 the stability agreement);
+// - rectifications of the IGV whose regime row (861) is gone or unreadable,
+//   the regime (and its location) chosen again: the amount to pay (870 = 0)
+//   stays;
+// - "Si" to the agrarian co-operative partner question (609 = 1) where the
+//   period answers it "No" and takes no other answer: it counts as "No",
+//   the amounts show and stay, and nothing is named under the period and
+//   the regime;
+// - Frontera rectifications stored without the third-category withholdings'
+//   answer (890), a question a rectification does not offer: not asked;
+// - each answer row of a General or MYPE declaration gone or unreadable in
+//   turn, the questions the window then asks answered as they were.
+TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    // The rectification lists, as the program's start fills them, while the
+    // test lives.
+    CargarCasillasRecti();
+    struct Emptied {
+        ~Emptied() {
+            for (auto& kind : gaCasRecti)
+                for (QStringList& list : kind) list.clear();
+        }
+    } emptied;
+    using Stored = std::map<QString, QString>;
+    auto amount = [](const Stored& rows, int n) {
+        const auto it = rows.find(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        return it == rows.end() ? 0.0 : platform::vb::CDbl(it->second).value_or(0);
+    };
+    auto told = [this] {
+        QStringList out;
+        for (const auto& box : messages.shown()) out << box.prompt;
+        messages.clear();
+        return out.join(QStringLiteral(" | ")).toStdString();
+    };
+    auto fresh = [this] {
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+    };
+    // Prepared as a user does, 100 and 301 typed, saved and closed.
+    auto savedTyped = [&](const QString& periodo, int regime) {
+        fresh();
+        prepare(periodo, regime);
+        typeInto(100, QStringLiteral("10000"));
+        logic->selectTab(TabStrip::SSTab1, 2);
+        typeInto(301, QStringLiteral("50000"));
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+    auto drop = [this](const QString& periodo, const char* box) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+               {periodo, QLatin1String(box)});
+    };
+    // A row gone, or holding a value the window never writes.
+    const char* const kNotAnAnswer[] = {nullptr, "", "X", "3", "-1"};
+    const char* const kNotARegime[] = {nullptr, "", "X", "9", "-1"};
+    auto spoil = [&](const QString& periodo, const char* box, const char* value) {
+        if (value)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        else
+            drop(periodo, box);
+    };
+    auto choosePlace = [this](const char* code) {
+        port.modal = [code = QLatin1String(code)](ModalWindow) {
+            gsUbigeo = code;
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        };
+        logic->locationClicked();
+        port.modal = nullptr;
+    };
+
+    // Opened (and answered again where `again` says), saved, opened and
+    // saved again; the rows of the first save.
+    auto twice = [&](const QString& periodo, const std::function<bool()>& again,
+                     bool layoutNamesNothing) {
+        const Stored stored = rowsOf(periodo);
+        EXPECT_TRUE(modificar(periodo));
+        std::map<int, Cause> named;
+        for (const auto& box : messages.shown()) named.merge(causesNamed(box.prompt));
+        if (layoutNamesNothing)
+            for (const auto& [n, cause] : named) EXPECT_NE(cause, Cause::Layout) << n;
+        messages.clear();
+        const bool answered = again && again();
+        messages.clear();
+        EXPECT_TRUE(logic->persistence.CmdGrabar_Click()) << told();
+        logic->CmdCancelar_Click();
+        messages.clear();
+        const Stored first = rowsOf(periodo);
+        if (!answered) {
+            // What the opening leaves alone is stored as it was; what it
+            // names as going goes.
+            for (int n : kBoxNumbers)
+                if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
+            for (const auto& [n, cause] : named)
+                if (cause != Cause::Computed) EXPECT_NE(amount(first, n), amount(stored, n)) << n;
+        }
+        EXPECT_TRUE(modificar(periodo));
+        EXPECT_EQ(told(), "");
+        EXPECT_TRUE(logic->persistence.CmdGrabar_Click()) << told();
+        logic->CmdCancelar_Click();
+        messages.clear();
+        // Each row the second save stores otherwise: the first's, the second's.
+        const Stored second = rowsOf(periodo);
+        QStringList differing;
+        std::set<QString> boxes;
+        for (const auto& [box, value] : first) boxes.insert(box);
+        for (const auto& [box, value] : second) boxes.insert(box);
+        for (const QString& box : boxes) {
+            const QString a = first.count(box) ? first.at(box) : QStringLiteral("(none)");
+            const QString b = second.count(box) ? second.at(box) : QStringLiteral("(none)");
+            if (a != b) differing << QStringLiteral("%1: %2 then %3").arg(box, a, b);
+        }
+        EXPECT_EQ(differing.join(QStringLiteral("; ")).toStdString(), "");
+        return first;
+    };
+
+    // The cases of each kind, and those that fail.
+    std::map<std::string, std::pair<int, int>> figures;
+    auto failures = [] {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    };
+    auto tally = [&](const std::string& kind, int failedBefore) {
+        auto& [cases, failing] = figures[kind];
+        ++cases;
+        if (failures() != failedBefore) ++failing;
+    };
+
+    // 056 and Ley 27360's row from 01/2021.
+    for (const char* p : {"202101", "202405", "202611"})
+        for (const int agreement : {0, 1, 2})
+            for (const char* value : kNotAnAnswer) {
+                const QString periodo = QLatin1String(p);
+                const int regime = agreement == 1 ? renta::Convenio : renta::General;
+                SCOPED_TRACE(QStringLiteral("%1 %2 847=%3")
+                                 .arg(periodo)
+                                 .arg(agreement == 0   ? "General"
+                                      : agreement == 1 ? "Convenio"
+                                                       : "General, PARAM 972")
+                                 .arg(value ? QString::fromLatin1("'%1'").arg(value)
+                                            : QStringLiteral("missing"))
+                                 .toStdString());
+                const int before = failures();
+                if (agreement == 2)
+                    insert(QStringLiteral(
+                        "INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                        "VALUES ('972', '20501234568', ' 18.00   18.00', 1)"));
+                savedTyped(periodo, regime);
+                spoil(periodo, "847", value);
+                const Stored first = twice(periodo, nullptr, false);
+                EXPECT_EQ(first.count(QStringLiteral("056")) ? first.at(QStringLiteral("056"))
+                                                             : QString(),
+                          regime == renta::Convenio ? QStringLiteral("7") : QStringLiteral("4"));
+                EXPECT_EQ(first.count(QStringLiteral("847")) ? first.at(QStringLiteral("847"))
+                                                             : QString(),
+                          QStringLiteral("0"));
+                insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
+                tally("056", before);
+            }
+
+    // 870 = 0 in rectifications of the IGV whose regime row is unreadable,
+    // the regime chosen again.
+    const std::map<QString, OptionGroup Answers::*> questions = {
+        {"847", &Answers::optDl885},     {"866", &Answers::optGra},
+        {"867", &Answers::optIvap},      {"876", &Answers::optClientes},
+        {"877", &Answers::optProveedor}, {"880", &Answers::optExonerado},
+        {"890", &Answers::optTercera}};
+    for (const char* p : {"201708", "202105"})
+        for (const int regime : {renta::General, renta::Especial, renta::Amazonia, renta::Frontera,
+                                 renta::Convenio, renta::Mype})
+            for (const char* value : kNotARegime) {
+                const QString periodo = QLatin1String(p);
+                SCOPED_TRACE(QStringLiteral("%1 rectifying the IGV, regime %2, 861=%3")
+                                 .arg(periodo)
+                                 .arg(regime)
+                                 .arg(value ? QString::fromLatin1("'%1'").arg(value)
+                                            : QStringLiteral("missing"))
+                                 .toStdString());
+                const int before = failures();
+                fresh();
+                prepareAndSave(periodo);
+                const char* place = regime == renta::Amazonia   ? "160101"
+                                    : regime == renta::Frontera ? "230101"
+                                                                : nullptr;
+                if (place) {
+                    store(periodo, QStringLiteral("864"), QLatin1String(place));
+                    store(periodo, QStringLiteral("874"), QStringLiteral("1"));
+                }
+                store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+                store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+                store(periodo, QStringLiteral("870"), QStringLiteral("0"));
+                spoil(periodo, "861", value);
+                const Stored saved = rowsOf(periodo);
+                auto again = [&] {
+                    logic->optionClicked(model->answers.optRenta, regime);
+                    if (place && windowTakesLocation()) choosePlace(place);
+                    for (const auto& [row, question] : questions) {
+                        const auto it = saved.find(row);
+                        OptionGroup& g = model->answers.*question;
+                        if (it != saved.end() && !g.answered() && takesClick(g, it->second.toInt()))
+                            logic->optionClicked(g, it->second.toInt());
+                    }
+                    return true;
+                };
+                const Stored first = twice(periodo, again, false);
+                EXPECT_EQ(first.count(QStringLiteral("870")) ? first.at(QStringLiteral("870"))
+                                                             : QString(),
+                          QStringLiteral("0"));
+                tally("870", before);
+            }
+
+    // The agrarian co-operative partner's "Si" where the period answers "No".
+    for (const char* p : {"201705", "201708", "202101", "202405"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(QStringLiteral("%1 General 609=1").arg(periodo).toStdString());
+        const int before = failures();
+        savedTyped(periodo, renta::General);
+        store(periodo, QStringLiteral("609"), QStringLiteral("1"));
+        const Stored first = twice(periodo, nullptr, true);
+        EXPECT_EQ(first.count(QStringLiteral("609")) ? first.at(QStringLiteral("609")) : QString(),
+                  QStringLiteral("0"));
+        EXPECT_EQ(amount(first, 100), 10000);
+        EXPECT_EQ(amount(first, 301), 50000);
+        tally("609", before);
+    }
+
+    // Frontera rectifications without the third-category withholdings'
+    // answer.
+    for (const char* p : {"201208", "201903"})
+        for (const char* concepts : {"10000", "01000"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(QStringLiteral("%1 Frontera 871=%2 without 890")
+                             .arg(periodo, QLatin1String(concepts))
+                             .toStdString());
+            const int before = failures();
+            savedTyped(periodo, renta::General);
+            store(periodo, QStringLiteral("861"), QStringLiteral("3"));
+            store(periodo, QStringLiteral("864"), QStringLiteral("230101"));
+            store(periodo, QStringLiteral("874"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QLatin1String(concepts));
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            drop(periodo, "890");
+            const Stored first = twice(periodo, nullptr, true);
+            EXPECT_EQ(first.count(QStringLiteral("890")), 0u);
+            tally("890", before);
+        }
+
+    // Each answer row of a declaration the window saved, gone or holding
+    // what the window never writes; the questions the window then asks
+    // answered as they were.
+    const std::map<QString, OptionGroup Answers::*> answerRows = {
+        {"390", &Answers::OptLimite},    {"391", &Answers::optIgvJusto},
+        {"607", &Answers::optSusPag},    {"608", &Answers::optcoef},
+        {"609", &Answers::optCopAgra},   {"839", &Answers::OptConv},
+        {"843", &Answers::OptConv},      {"847", &Answers::optDl885},
+        {"861", &Answers::optRenta},     {"866", &Answers::optGra},
+        {"867", &Answers::optIvap},      {"871", &Answers::OptRectifica},
+        {"876", &Answers::optClientes},  {"877", &Answers::optProveedor},
+        {"880", &Answers::optExonerado}, {"890", &Answers::optTercera}};
+    for (const char* p : {"201708", "202101", "202405"})
+        for (const int regime : {renta::General, renta::Mype}) {
+            const QString periodo = QLatin1String(p);
+            savedTyped(periodo, regime);
+            const Stored saved = rowsOf(periodo);
+            for (const auto& [row, question] : answerRows) {
+                if (!saved.count(row)) continue;
+                for (const char* value : {static_cast<const char*>(nullptr), "X"}) {
+                    SCOPED_TRACE(
+                        QStringLiteral("%1 regime %2, row %3 %4")
+                            .arg(periodo)
+                            .arg(regime)
+                            .arg(row, value ? QStringLiteral("'X'") : QStringLiteral("missing"))
+                            .toStdString());
+                    const int before = failures();
+                    insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+                    for (const auto& [box, v] : saved) store(periodo, box, v);
+                    spoil(periodo, row.toLatin1().constData(), value);
+                    auto again = [&] {
+                        bool any = false;
+                        auto answer = [&](OptionGroup& g, const QString& box) {
+                            const auto it = saved.find(box);
+                            if (it == saved.end() || g.answered() ||
+                                !takesClick(g, it->second.toInt()))
+                                return;
+                            logic->optionClicked(g, it->second.toInt());
+                            any = true;
+                        };
+                        answer(model->answers.optRenta, QStringLiteral("861"));
+                        for (const auto& [box, q] : answerRows) answer(model->answers.*q, box);
+                        return any;
+                    };
+                    twice(periodo, again, false);
+                    tally("any answer row", before);
+                }
+            }
+        }
+
+    for (const auto& [kind, counts] : figures)
+        if (counts.second)
+            ADD_FAILURE() << kind << ": " << counts.second << " of " << counts.first
+                          << " declarations change between the saves or cannot be saved";
 }
 
 // A rectifying declaration holding the payable amount of a concept it

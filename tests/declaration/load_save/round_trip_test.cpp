@@ -19,7 +19,8 @@ TEST_F(RoundTrip, SaveReopenAndSaveAgainGiveTheSameRows) {
     a.OptLimite.setValue(Si, true);
     a.optIgvJusto.setValue(No, true);
     a.OptConv.setValue(Si, true);
-    a.optCopAgra.setValue(Si, true);
+    // From 2017 the period answers the partner question "No".
+    a.optCopAgra.setValue(No, true);
     a.optSusPag.setValue(No, true);
     a.optcoef.setValue(No, true);
     gbEstGanAbril = false;
@@ -59,7 +60,7 @@ TEST_F(RoundTrip, SaveReopenAndSaveAgainGiveTheSameRows) {
         {"210", "-"},          {"605", "50000"},       {"183", "70"},     {"509", "12"},
         {"876", "1"},          {"899", "3"},           {"015", "5"},      {"012", "000123"},
         {"870", "1800"},       {"872", "C"},           {"861", "0"},      {"847", "0"},
-        {"056", "4"},          {"390", "1"},           {"391", "0"},      {"609", "1"},
+        {"056", "4"},          {"390", "1"},           {"391", "0"},      {"609", "0"},
         {"607", "0"},          {"002", "20100066603"}, {"007", "201802"}, {"721", "5.7"},
         {"790", "05/03/2021"}, {"871", "0"},           {"005", "0"},      {"898", "0"},
     };
@@ -92,7 +93,7 @@ TEST_F(RoundTrip, SaveReopenAndSaveAgainGiveTheSameRows) {
     EXPECT_TRUE(model->answers.optRenta.is(renta::General));
     EXPECT_TRUE(model->answers.optClientes.is(Si));
     EXPECT_TRUE(model->answers.OptLimite.is(Si));
-    EXPECT_TRUE(model->answers.optCopAgra.is(Si));
+    EXPECT_TRUE(model->answers.optCopAgra.is(No));
     EXPECT_FALSE(model->state.bCargando);
 
     // The answers not restored by the load are those the form's questions

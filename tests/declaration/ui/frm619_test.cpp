@@ -3391,6 +3391,55 @@ TEST_F(SavedAmountsTest, AnIdentificationLeftUnansweredHidesNoAmount) {
     }
 }
 
+// A General 05/2017 declaration holding "Si" to the agrarian co-operative
+// partner question, a row another program left: the period answers it "No"
+// and takes no other answer. It opens with its amounts and nothing said,
+// Grabar stores it with that "No", and the next opening and Grabar store
+// the same rows.
+TEST_F(SavedAmountsTest, ACooperativePartnersSiThePeriodClosesIsSavedAsItsNo) {
+    const QString periodo = QStringLiteral("201705");
+    {
+        giModo = 1;
+        auto form = answered("052017", renta::General, No);
+        enter(*form, 1);
+        typeInto(*form, 100, QStringLiteral("10000"));
+        enter(*form, 2);
+        typeInto(*form, 301, QStringLiteral("50000"));
+        form->cmdGrabar()->click();
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+    insert(QStringLiteral("UPDATE DET SET i_valor = '1' WHERE periodo = ? AND casilla = '609'"),
+           {periodo});
+    auto saveAndLeave = [this](Frm619& form) {
+        messages.clear();
+        form.cmdGrabar()->click();
+        EXPECT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().icon(), platform::vbExclamation)
+            << messages.last().prompt.toStdString();
+        messages.clear();
+        form.model().state.bModificado = false;
+        form.cmdSalir()->click();
+    };
+    std::map<QString, QString> first;
+    {
+        auto form = reopen(periodo);
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        EXPECT_EQ(form->model().text(100), QStringLiteral("10,000"));
+        EXPECT_EQ(form->model().text(301), QStringLiteral("50,000"));
+        saveAndLeave(*form);
+        first = detRows(db(), periodo);
+        EXPECT_EQ(first[QStringLiteral("609")], QStringLiteral("0"));
+        EXPECT_EQ(first[QStringLiteral("100")], QStringLiteral("10000"));
+        EXPECT_EQ(first[QStringLiteral("301")], QStringLiteral("50000"));
+    }
+    auto form = reopen(periodo);
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    saveAndLeave(*form);
+    EXPECT_EQ(detRows(db(), periodo), first);
+}
+
 // A reopened declaration looked at: every box that shows an amount clicked
 // into, on every page, then the first tab, nothing typed; Salir asks
 // nothing. Reopened again, an IGV list question clicked to its other

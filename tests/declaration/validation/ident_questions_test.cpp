@@ -146,6 +146,9 @@ TEST_F(IdentTest, ThirdCategoryRows) {
         int tercera;  // -1 unanswered
         const char* total;
         QStringList expected;
+        // Rectifying, the question open (1) or closed to clicks (0); -1 not
+        // rectifying.
+        int rectifyingOpen = -1;
     };
     const Row rows[] = {
         {"unanswered", "200602", renta::General, -1, "", {pregunta}},
@@ -155,6 +158,9 @@ TEST_F(IdentTest, ThirdCategoryRows) {
         {"total of 20 characters", "201802", renta::General, Si, "12,345,678,901,234.40", {}},
         {"total of 21 characters", "201802", renta::General, Si, "123,456,789,012,345", {grande}},
         {"large total answered No", "201802", renta::General, No, "123,456,789,012,345", {}},
+        // A rectification that closes the question does not ask for it.
+        {"unanswered, rectifying, closed", "201903", renta::Frontera, -1, "", {}, 0},
+        {"unanswered, rectifying, open", "201903", renta::Frontera, -1, "", {pregunta}, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -165,6 +171,8 @@ TEST_F(IdentTest, ThirdCategoryRows) {
         else
             model.answers.optTercera.choose(r.tercera);
         model.controls.setText(QStringLiteral("lblretencion(1)"), QLatin1String(r.total));
+        model.answers.OptRectifica.setValue(Si, r.rectifyingOpen >= 0);
+        model.answers.optTercera.setAllEnabled(r.rectifyingOpen != 0);
         EXPECT_EQ(identReport(), r.expected);
     }
 }
