@@ -794,10 +794,15 @@ public:
         ASSERT_TRUE(logic->Form_Load());
         if (!taxpayer.isEmpty()) chooseTaxpayer(taxpayer);
     }
-    // The form made for Nueva, before its load.
-    void makeForm() {
-        giModo = 1;
-        gsPeriodo.clear();
+    // The form made for Nueva (or, `periodo` given, for Modificar on the
+    // taxpayer's declaration of that period), before its load.
+    void makeForm(const QString& periodo = QString()) {
+        giModo = periodo.isEmpty() ? 1 : 2;
+        gsPeriodo = periodo;
+        if (!periodo.isEmpty()) {
+            gsRuc = kTaxpayer.left(11);
+            gsRazonSocial = kTaxpayer.mid(13);
+        }
         logic.reset();
         parts.reset();
         model.reset();
@@ -1603,6 +1608,13 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
         for (int regime : {renta::Especial, renta::General, renta::Especial})
             clickOption(model->answers.optRenta, regime);
     };
+    // With an amount typed, the checks of the identification aside.
+    auto toSave = [&] {
+        in052024();
+        typeAmount(100, QStringLiteral("100000"));
+        model->hooks.ValIdent = nullptr;
+        model->hooks.ValPreguntas = nullptr;
+    };
     const struct {
         const char* name;
         std::function<void()> start;
@@ -1623,18 +1635,19 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
         {"click the income-tax tab", in052024, [&] { logic->selectTab(TabStrip::SSTab1, 2); }},
         {"correct the period", in052024,
          [&] { typePeriodKeys(QStringLiteral("032024"), true, true); }},
-        {"Grabar",
+        {"Grabar", toSave, [&] { logic->CmdGrabar_Click(); }},
+        {"Salir, saving", toSave, [&] { logic->CmdCancelar_Click(); }, platform::vbYes},
+        // Last: the declaration saved here would refuse a new one.
+        {"open a saved declaration",
          [&] {
-             in052024();
-             typeAmount(100, QStringLiteral("100000"));
+             if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) {
+                 toSave();
+                 logic->CmdGrabar_Click();
+                 ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
+             }
+             makeForm(QStringLiteral("202405"));
          },
-         [&] { logic->CmdGrabar_Click(); }},
-        {"Salir, saving",
-         [&] {
-             in052024();
-             typeAmount(100, QStringLiteral("100000"));
-         },
-         [&] { logic->CmdCancelar_Click(); }, platform::vbYes},
+         [&] { logic->Form_Load(); }},
     };
     for (const auto& a : actions) {
         SCOPED_TRACE(a.name);
