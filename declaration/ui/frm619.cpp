@@ -468,6 +468,7 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
         done(QDialog::Accepted);
     };
     logic_->actionGivenUp = [this] { showGivenUp(); };
+    model_->hooks.runAction = [this](const std::function<void()>& action) { return act(action); };
     if (db_) installWindowParts(installSubsystems);
     guardFieldHandlers();
     applyAll();
