@@ -173,6 +173,13 @@ void MensajeErrorDAO(bool& flag, int number, const QString&) {
                      QStringLiteral("Mensaje"));
 }
 
+void reportActionDbError(const platform::DbError& error) {
+    // An error the engine gave no number of is still told.
+    const int number = error.number() > 0 ? error.number() : platform::dberr::Reserved;
+    platform::MsgBox(daoErrorText(number), platform::vbInformation | platform::vbOKOnly,
+                     QStringLiteral("Mensaje"));
+}
+
 void MensajeInfo(const QString& prompt, const QString& title) {
     platform::MsgBox(prompt, platform::vbInformation | platform::vbOKOnly, title);
 }

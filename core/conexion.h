@@ -37,5 +37,9 @@ QString daoErrorText(int number);
 inline void MensajeErrorDAO(bool& flag, const platform::DbError& error) {
     MensajeErrorDAO(flag, error.number(), error.description());
 }
+// Tells the user of a database error that made a window's action be given
+// up as a whole (nothing of it stays): the box MensajeErrorDAO shows for
+// its number. Every action guard of the program reports through here.
+void reportActionDbError(const platform::DbError& error);
 void MensajeInfo(const QString& prompt, const QString& title);
 void MensajeError(const QString& prompt, const QString& title);

@@ -118,6 +118,12 @@ struct FormHooks {
     // ---- Persistence: assistants' arrays --------------------------------------------
     std::function<void()> BorraCasAsi301;
     std::function<void()> BorraCasCoef;
+
+    // ---- The window ----------------------------------------------------------------
+    // Runs a user's action in a part of the form's window (a list's button)
+    // as the window runs its own: a database error gives it up whole. False
+    // when it was given up; empty: the action just runs.
+    std::function<bool(const std::function<void()>& action)> runAction;
 };
 
 // Calls a hook when filled: `call(h.X)`, `call(h.Y, 3)`.

@@ -17,6 +17,7 @@
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/form_subsystems.h"
+#include "shell/guarded_application.h"
 #include "shell/help.h"
 #include "shell/instance_lock.h"
 #include "shell/startup.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     // changes what the program does.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    QApplication app(qtArgc, qtArgv);
+    shell::GuardedApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("orvand"));
     static TitledMessageBoxes boxes;
     platform::setMessages(&boxes);

@@ -144,6 +144,20 @@ public:
     // the opener; kept for the whole run).
     static std::function<void()>& chooserReenable();
 
+    // ---- One action of the user as a whole ------------------------------------
+    // Runs what a user's action (a key, a click, the window's opening or
+    // leaving) does to the form. A database error that reaches here gives
+    // the action up as a whole: a transaction left open is rolled back, the
+    // form (boxes, answers, controls, the values it sets program-wide, the
+    // status panels) is put back as it stood before the action, the window
+    // follows (actionGivenUp), and the error is told (reportActionDbError).
+    // False when the action was given up. An action run inside another is
+    // given up with it.
+    bool runAction(const std::function<void()>& action);
+    // The window shows the form put back by a given-up action.
+    std::function<void()> actionGivenUp;
+    bool inAction() const { return actionDepth_ > 0; }
+
     // ---- Load ------------------------------------------------------------------
     // False when the form must not open (working tables not emptied).
     bool Form_Load();
@@ -365,6 +379,11 @@ private:
     QString refusedIn_;
     // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
     QString laidOutFor_;
+
+    // What a given-up action puts back (action_guard.cpp).
+    struct Checkpoint;
+    int actionDepth_ = 0;
+    bool givenUp_ = false;  // an action inside the one running was given up
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).

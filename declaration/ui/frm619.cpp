@@ -351,6 +351,9 @@ protected:
         return form_->model().hasBox(n_) ? form_->model().box(n_).maxLength : 0;
     }
     void keyPressEvent(QKeyEvent* e) override {
+        form_->act([&] { keyPress(e); });
+    }
+    void keyPress(QKeyEvent* e) {
         DeclarationModel& m = form_->model();
         int code = vbKeyCode(e);
         if (code >= 0) {
@@ -387,7 +390,7 @@ protected:
         FilteredEdit::focusInEvent(e);
         if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
-        form_->model().txtvalor_GotFocus(n_);
+        form_->act([this] { form_->model().txtvalor_GotFocus(n_); });
         form_->inFocusHandler_ = false;
         form_->afterUserAction();
     }
@@ -395,7 +398,7 @@ protected:
         FilteredEdit::focusOutEvent(e);
         if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
-        form_->model().txtvalor_LostFocus(n_);
+        form_->act([this] { form_->model().txtvalor_LostFocus(n_); });
         form_->inFocusHandler_ = false;
         form_->afterUserAction();
     }
@@ -464,7 +467,10 @@ Frm619::Frm619(QWidget* parent, platform::Database* db, const SubsystemInstaller
         logic_->Form_Unload();
         done(QDialog::Accepted);
     };
+    logic_->actionGivenUp = [this] { showGivenUp(); };
+    model_->hooks.runAction = [this](const std::function<void()>& action) { return act(action); };
     if (db_) installWindowParts(installSubsystems);
+    guardFieldHandlers();
     applyAll();
 }
 
@@ -496,11 +502,11 @@ void Frm619::installWindowParts(const SubsystemInstaller& installSubsystems) {
     for (const auto& b : workerButtons)
         if (auto* btn = qobject_cast<QPushButton*>(controls_.value(QLatin1String(b.button))))
             connect(btn, &QPushButton::clicked, this, [this, click = b.click] {
-                (workerButtons_.get()->*click)();
+                act([&] { (workerButtons_.get()->*click)(); });
                 afterUserAction();
             });
     connect(grdDatos_, &QTableView::doubleClicked, this, [this] {
-        workerButtons_->GrdDatos_DblClick();
+        act([this] { workerButtons_->GrdDatos_DblClick(); });
         afterUserAction();
     });
     // The location window: what it writes into the zone label comes back.
@@ -559,8 +565,10 @@ void Frm619::build() {
     tab1_->addTab(buildDebt(), QString());
     tab1_->installEventFilter(this);
     connect(tab1_, &QTabWidget::currentChanged, this, [this](int i) {
-        settlePeriod();
-        look([this, i] { logic_->selectTab(TabStrip::SSTab1, i); });
+        act([&] {
+            settlePeriod();
+            look([this, i] { logic_->selectTab(TabStrip::SSTab1, i); });
+        });
     });
     top->addWidget(tab1_, 1);
 
@@ -592,13 +600,17 @@ void Frm619::build() {
     // checked before the button acts, so that what Grabar stores does not
     // depend on how it was pressed.
     connect(cmdGrabar_, &QPushButton::clicked, this, [this] {
-        takeFocusFirst(cmdGrabar_);
-        logic_->CmdGrabar_Click();
+        act([this] {
+            takeFocusFirst(cmdGrabar_);
+            logic_->CmdGrabar_Click();
+        });
         afterUserAction();
     });
     connect(cmdValidar_, &QPushButton::clicked, this, [this] {
-        takeFocusFirst(cmdValidar_);
-        logic_->cmdValidar_Click();
+        act([this] {
+            takeFocusFirst(cmdValidar_);
+            logic_->cmdValidar_Click();
+        });
         afterUserAction();
     });
     connect(cmdSalir_, &QPushButton::clicked, this, [this] { leaveBySalir(); });
@@ -613,11 +625,13 @@ QRadioButton* Frm619::option(OptionGroup& group, const char* array, int index,
     auto* r = named(new QRadioButton(caption, parent), controlName(array, index));
     r->setAutoExclusive(false);
     connect(r, &QRadioButton::clicked, this, [this, g = &group, index] {
-        const int before = g->chosen();
-        logic_->optionClicked(*g, index);
-        // A changed answer is a change of the declaration, whatever its
-        // handler wrote.
-        if (g->chosen() != before) model_->state.bModificado = true;
+        act([&] {
+            const int before = g->chosen();
+            logic_->optionClicked(*g, index);
+            // A changed answer is a change of the declaration, whatever its
+            // handler wrote.
+            if (g->chosen() != before) model_->state.bModificado = true;
+        });
         afterUserAction();
     });
     return r;
@@ -666,8 +680,10 @@ QWidget* Frm619::buildIdentification() {
     cmbRuc_->setMinimumWidth(px(1340));
     cmbRuc_->installEventFilter(this);
     connect(cmbRuc_, &QComboBox::activated, this, [this](int) {
-        model_->controls.at(QStringLiteral("CmbRuc")).text = cmbRuc_->currentText();
-        logic_->CmbRuc_Click();
+        act([this] {
+            model_->controls.at(QStringLiteral("CmbRuc")).text = cmbRuc_->currentText();
+            logic_->CmbRuc_Click();
+        });
         afterUserAction();
     });
     auto* numRuc = named(new QLineEdit(basicos), QStringLiteral("TxtNumRuc"));
@@ -682,11 +698,11 @@ QWidget* Frm619::buildIdentification() {
     mkePeriodo_->setInputMask(QStringLiteral("99/9999;_"));
     mkePeriodo_->setMaximumWidth(px(1000));
     mkePeriodo_->installEventFilter(this);
-    connect(mkePeriodo_, &QLineEdit::textEdited, this, [this] { periodTyped(); });
+    connect(mkePeriodo_, &QLineEdit::textEdited, this, [this] { act([this] { periodTyped(); }); });
     periodPause_ = new QTimer(this);
     periodPause_->setSingleShot(true);
     periodPause_->setInterval(kPeriodPauseMs);
-    connect(periodPause_, &QTimer::timeout, this, [this] { settlePeriod(); });
+    connect(periodPause_, &QTimer::timeout, this, [this] { act([this] { settlePeriod(); }); });
     b->addWidget(mkePeriodo_, 0, 3);
     b->addWidget(new QLabel(QStringLiteral("Razón Social :")), 1, 0);
     auto* razon = named(new QLineEdit(basicos), QStringLiteral("TxtRazon"));
@@ -727,9 +743,12 @@ QWidget* Frm619::buildIdentification() {
     for (int i = 0; i < 5; ++i) {
         chkConcepto_[i] = named(new QCheckBox(concepto), controlName("chkConcepto", i));
         connect(chkConcepto_[i], &QCheckBox::clicked, this, [this, i](bool on) {
-            const bool before = model_->answers.chkConcepto.ticked(i);
-            logic_->conceptClicked(i, on);
-            if (model_->answers.chkConcepto.ticked(i) != before) model_->state.bModificado = true;
+            act([&] {
+                const bool before = model_->answers.chkConcepto.ticked(i);
+                logic_->conceptClicked(i, on);
+                if (model_->answers.chkConcepto.ticked(i) != before)
+                    model_->state.bModificado = true;
+            });
             afterUserAction();
         });
         cl->addWidget(chkConcepto_[i], i / 3, i % 3);
@@ -819,7 +838,7 @@ QWidget* Frm619::buildIdentification() {
         named(new QPushButton(QStringLiteral("Ubigeo"), ubica), QStringLiteral("cmdUbicacion"));
     cmdUb->setEnabled(isFormWindowRegistered(modalWindowName(ModalWindow::FrmUBIGEO)));
     connect(cmdUb, &QPushButton::clicked, this, [this] {
-        logic_->locationClicked();
+        act([this] { logic_->locationClicked(); });
         afterUserAction();
     });
     u->addWidget(cmdUb, 1, 0);
@@ -974,11 +993,11 @@ QWidget* Frm619::buildIgv() {
     cg->setRowStretch(2, 1);
     cg->setColumnStretch(2, 1);
     connect(txtTasaVen_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        model_->setTasaVenText(t);
+        act([&] { model_->setTasaVenText(t); });
         afterUserAction();
     });
     connect(txtTasaCom_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        model_->setTasaComText(t);
+        act([&] { model_->setTasaComText(t); });
         afterUserAction();
     });
     txtTasaVen_->installEventFilter(this);
@@ -989,8 +1008,9 @@ QWidget* Frm619::buildIgv() {
     for (const char* frame : {"frmArroz", "fraVentasArroz"})
         model_->controls.at(QLatin1String(frame)).visible = false;
     tab2_->addTab(boxTables(purchaseTables()), QString());
-    connect(tab2_, &QTabWidget::currentChanged, this,
-            [this](int i) { look([this, i] { logic_->selectTab(TabStrip::SSTab2, i); }); });
+    connect(tab2_, &QTabWidget::currentChanged, this, [this](int i) {
+        act([&] { look([this, i] { logic_->selectTab(TabStrip::SSTab2, i); }); });
+    });
     lay->addWidget(tab2_);
     return page;
 }
@@ -1284,7 +1304,7 @@ QWidget* Frm619::buildDebt() {
     hScroll1_->setRange(1, 4);
     hScroll1_->setPageStep(1);
     connect(hScroll1_, &QScrollBar::valueChanged, this,
-            [this](int v) { look([this, v] { logic_->HScroll1_Change(v); }); });
+            [this](int v) { act([&] { look([this, v] { logic_->HScroll1_Change(v); }); }); });
     // The keyboard brings the other tax concepts into view with it; the
     // rows follow the box that Tab reaches.
     hScroll1_->setFocusPolicy(Qt::TabFocus);
@@ -1292,7 +1312,7 @@ QWidget* Frm619::buildDebt() {
     vsVertical_->setRange(1, 3);
     vsVertical_->setPageStep(1);
     connect(vsVertical_, &QScrollBar::valueChanged, this,
-            [this](int v) { look([this, v] { logic_->vsVertical_Change(v); }); });
+            [this](int v) { act([&] { look([this, v] { logic_->vsVertical_Change(v); }); }); });
 
     auto* bottom = new QHBoxLayout;
     pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
@@ -1532,6 +1552,52 @@ void Frm619::look(const std::function<void()>& handler) {
     afterUserAction();
 }
 
+bool Frm619::act(const std::function<void()>& action) {
+    return logic_->runAction(action);
+}
+
+void Frm619::showGivenUp() {
+    // What the action held back or started in the window goes with it.
+    periodPause_->stop();
+    periodHeld_.clear();
+    {
+        const QSignalBlocker b1(tab1_);
+        const QSignalBlocker b2(tab2_);
+        tab1_->setCurrentIndex(logic_->tab1());
+        tab2_->setCurrentIndex(logic_->tab2());
+    }
+    {
+        const QSignalBlocker b(pago_);
+        const PaymentForm& p = model_->FormaDePagoMXR;
+        pago_->setTipoPago(p.TipoPago);
+        if (!p.CodBanco.isEmpty()) pago_->setCodBanco(p.CodBanco);
+        pago_->setNroCheque(p.NroCheque);
+    }
+    model_->markBoxesNotStored();
+    applyAll();
+    // The lists the action may have changed show the database's rows.
+    refreshWorkers();
+    setWindowTitle(model_->caption);
+}
+
+void Frm619::guardFieldHandlers() {
+    for (FilteredEdit* e : findChildren<FilteredEdit*>()) {
+        if (auto f = std::move(e->onKeyDown))
+            e->onKeyDown = [this, f](int code, int shift) { act([&] { f(code, shift); }); };
+        // A key whose handler was given up is not typed.
+        if (auto f = std::move(e->onKeyPress))
+            e->onKeyPress = [this, f](int& ascii) {
+                if (!act([&] { f(ascii); })) ascii = 0;
+            };
+        if (auto f = std::move(e->onMouseDown))
+            e->onMouseDown = [this, f](int button) { act([&] { f(button); }); };
+        if (auto f = std::move(e->onEdited))
+            e->onEdited = [this, f](const QString& text) { act([&] { f(text); }); };
+        if (auto f = std::move(e->onGotFocus)) e->onGotFocus = [this, f] { act(f); };
+        if (auto f = std::move(e->onLostFocus)) e->onLostFocus = [this, f] { act(f); };
+    }
+}
+
 void Frm619::afterUserAction() {
     if (unloaded_) return;
     model_->markBoxesNotStored();
@@ -1627,7 +1693,10 @@ bool Frm619::load() {
             docAbbreviations_ = logic_->persistence.CargarDesDoc();
     } catch (const platform::DbError&) {
     }
-    const bool ok = logic_->Form_Load();
+    bool ok = false;
+    // A database error in the load keeps the form closed, as a load that
+    // refuses to open does.
+    if (!act([&] { ok = logic_->Form_Load(); })) ok = false;
     loading_ = false;
     sentView_ = gbHistorico;
     setWindowTitle(model_->caption);
@@ -1671,22 +1740,24 @@ void Frm619::reject() {
 // Salir, by any route: the box being typed into is left first, so that a
 // save that Salir's question leads to stores what a click on Grabar would.
 void Frm619::leaveBySalir() {
-    takeFocusFirst(cmdSalir_);
+    act([this] {
+        takeFocusFirst(cmdSalir_);
+        if (!unloaded_) logic_->CmdCancelar_Click();
+    });
     if (unloaded_) return;
-    logic_->CmdCancelar_Click();
     afterUserAction();
 }
 
 bool Frm619::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && logic_ && logic_->loaded() && !unloaded_) {
-        logic_->Form_Activate();
+        act([this] { logic_->Form_Activate(); });
         refresh();
     }
     return QDialog::event(e);
 }
 
 void Frm619::mouseMoveEvent(QMouseEvent* event) {
-    logic_->Form_MouseMove();
+    act([this] { logic_->Form_MouseMove(); });
     QDialog::mouseMoveEvent(event);
 }
 
@@ -1698,7 +1769,8 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
             return QDialog::eventFilter(watched, e);
         int code = vbKeyCode(k);
         if (code < 0) code = 1;
-        logic_->CmbRuc_KeyDown(code, vbShift(k));
+        // A key whose handler was given up goes no further.
+        if (!act([&] { logic_->CmbRuc_KeyDown(code, vbShift(k)); })) return true;
         return code == 0;
     }
     if (watched == mkePeriodo_) {
@@ -1708,16 +1780,18 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
             userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && mkePeriodo_->isEnabled() &&
             !unloaded_ && !inFocusHandler_) {
             inFocusHandler_ = true;
-            model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
-            // A period the field refused is checked again as the field is
-            // left, and that tells what the typing held back: told once
-            // for one key or click. What a period laid out held back is
-            // told before the field is left.
-            if (logic_->periodLaidOut())
-                settlePeriod();
-            else
-                dropHeldPeriod();
-            logic_->MkePeriodo_LostFocus();
+            act([this] {
+                model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
+                // A period the field refused is checked again as the field
+                // is left, and that tells what the typing held back: told
+                // once for one key or click. What a period laid out held
+                // back is told before the field is left.
+                if (logic_->periodLaidOut())
+                    settlePeriod();
+                else
+                    dropHeldPeriod();
+                logic_->MkePeriodo_LostFocus();
+            });
             inFocusHandler_ = false;
             afterUserAction();
         }
@@ -1725,16 +1799,16 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
     if (watched == txtTasaVen_ && e->type() == QEvent::FocusOut &&
         userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && !inFocusHandler_) {
         inFocusHandler_ = true;
-        model_->TxtTasaVen_LostFocus();
+        act([this] { model_->TxtTasaVen_LostFocus(); });
         inFocusHandler_ = false;
         afterUserAction();
     }
     if (watched == cmdGrabar_ && e->type() == QEvent::FocusIn) {
-        model_->CmdGrabar_GotFocus();
+        act([this] { model_->CmdGrabar_GotFocus(); });
     }
     if (watched == tab1_) {
-        if (e->type() == QEvent::MouseMove) logic_->SSTab1_MouseMove();
-        if (e->type() == QEvent::KeyPress) logic_->SSTab1_KeyPress();
+        if (e->type() == QEvent::MouseMove) act([this] { logic_->SSTab1_MouseMove(); });
+        if (e->type() == QEvent::KeyPress) act([this] { logic_->SSTab1_KeyPress(); });
     }
     return QDialog::eventFilter(watched, e);
 }

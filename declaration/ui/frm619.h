@@ -149,6 +149,14 @@ private:
     // A look at the form (a tab, a scroll bar) runs its handler; when it
     // changed no amount and no answer, the form stays as modified as it was.
     void look(const std::function<void()>& handler);
+    // Runs a user's action on the form as a whole (FormLogic::runAction);
+    // false when a database error gave it up.
+    bool act(const std::function<void()>& action);
+    // The window shows again the form that a given-up action put back.
+    void showGivenUp();
+    // The key, mouse and typing handlers of the form's fields, each run as
+    // one action.
+    void guardFieldHandlers();
     void afterUserAction();
     void periodTyped();
     void settlePeriod();

@@ -19,6 +19,7 @@
 #include <exception>
 #include <functional>
 
+#include "core/conexion.h"
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/form_hooks.h"
@@ -306,7 +307,7 @@ void ImportWindow::cmdTransferir_Click() {
             step();
         } catch (const platform::DbError& e) {
             abandonRun();
-            platform::showStatementError(e.number(), e.description());
+            reportActionDbError(e);
         } catch (const std::exception& e) {
             abandonRun();
             platform::showStatementError(platform::dberr::Reserved,

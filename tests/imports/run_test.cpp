@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -41,6 +42,7 @@
 #include "tests/support/full_disk.h"
 #include "tests/support/other_user.h"
 #include "tests/support/planted.h"
+#include "tests/support/statement_fault.h"
 #include "tests/support/temp_install.h"
 
 using namespace imports;
@@ -671,6 +673,67 @@ TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
     EXPECT_EQ(errBytes(), err_);
     EXPECT_EQ(r.lblTransferidos, QLatin1String("0 Importados"));
+}
+
+// Each statement of a run fails in turn (the 1st, the 2nd, ... until the
+// run goes through): nothing leaves the run, and a run that fails keeps
+// nothing of itself: the rows and the pair stay as they were, no
+// transaction stays open, and the run's own box names the error.
+TEST_F(FailedRuns, AFaultAtAnyStatementEndsTheRunWithNothingOfIt) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    auto rows = [&] {
+        return QStringList{value("select group_concat(num_cr || '/' || mto_imp_cr) from "
+                                 "(select * from TMPF985PERCAB order by num_cr)")
+                               .toString(),
+                           value("select count(*) from TMPF985PERDET").toString()};
+    };
+    const QStringList before = rows();
+    int failed = 0, answered = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        boxes_.clear();
+        boxes_.answer(platform::vbNo);
+        std::optional<ImportResult> r;
+        bool fired = false;
+        QString statement;
+        {
+            testsupport::StatementFault fault(db_->handle(), k);
+            EXPECT_NO_THROW(r = run(ImportKind::Percepciones));
+            fired = fault.fired();
+            statement = fault.failed();
+        }
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_FALSE(db_->inTransaction());
+        if (!r) break;
+        if (!fired) {
+            EXPECT_EQ(r->outcome, ImportOutcome::TransferredRejects);
+            break;
+        }
+        if (r->outcome == ImportOutcome::Failed) {
+            ++failed;
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(logBytes(), log_);
+            EXPECT_EQ(errBytes(), err_);
+            ASSERT_FALSE(boxes_.shown().isEmpty());
+            EXPECT_TRUE(boxes_.last().prompt.startsWith(QStringLiteral("Error Tecnico: 3000 ")))
+                << boxes_.last().prompt.toStdString();
+            continue;
+        }
+        // A step the run answers itself (a listing that cannot be
+        // registered once the rows are in): the rows go for the next try.
+        ++answered;
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERDET"));
+        db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+        db_->exec(QStringLiteral("DROP TABLE IF EXISTS PENDING_PAIR"));
+        for (const auto& [name, bytes] : {std::pair{logPath(), log_}, std::pair{errPath(), err_}}) {
+            QFile::remove(platform::nativePath(name + QStringLiteral(".new")));
+            QFile f(platform::nativePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+    }
+    EXPECT_GT(failed, 0);
+    std::printf("import: %d failed whole, %d answered by the run\n", failed, answered);
 }
 
 // On a full disk the engine rolls the run's transaction back by itself;

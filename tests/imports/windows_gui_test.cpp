@@ -135,9 +135,9 @@ TEST_F(Windows, AFailingDatabaseUnderAceptarIsShownAndTheWindowStaysUsable) {
     EXPECT_EQ(w.lastResult().outcome, ImportOutcome::Transferred);
     ASSERT_EQ(boxes_.count(), 2);
     EXPECT_EQ(boxes_.last().prompt,
-              QStringLiteral("Error Número : 61\nDisco lleno (database or disk is full)"));
-    EXPECT_EQ(boxes_.last().title, QStringLiteral("Error al Ejecutar Sentencia SQL"));
-    EXPECT_EQ(boxes_.last().style, platform::vbCritical | platform::vbOKOnly);
+              QStringLiteral("Error tecnico:  61\nDisco lleno\nIntente nuevamente por favor."));
+    EXPECT_EQ(boxes_.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(boxes_.last().style, platform::vbInformation | platform::vbOKOnly);
     EXPECT_TRUE(w.cmdTransferir->isEnabled());
     EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 1);
 }

@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <optional>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "core/ui/barradeestadomxr.h"
+#include "platform/db.h"
 #include "platform/program_end.h"
 #include "shell/about_box.h"
+#include "shell/guarded_application.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
@@ -513,6 +516,29 @@ TEST_F(Commands, MenusToolbarAndTheirAvailability) {
     frame.refreshCommands();
     EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuNueva"))->isEnabled());
     EXPECT_TRUE(frame.toolbarButton(1)->isEnabled());
+}
+
+// A database error that an event's handler lets reach the event dispatch
+// is told with the reporter's box and the program goes on; any other
+// exception is not the guard's.
+TEST(GuardedDelivery, ADatabaseErrorIsToldAndTheRunGoesOn) {
+    struct Failing : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw platform::DbError(3000, QStringLiteral("x"));
+            return QObject::event(e);
+        }
+    } target;
+    testsupport::ScriptedMessages boxes;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(shell::deliverGuarded([&] { return QApplication::sendEvent(&target, &event); }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("Error tecnico:  3000\n") +
+                                       platform::genericErrorText(3000) +
+                                       QStringLiteral("\nIntente nuevamente por favor."));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(boxes.last().icon(), platform::vbInformation);
+    EXPECT_THROW(shell::deliverGuarded([]() -> bool { throw std::runtime_error("other"); }),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 #include <vector>
 
 #include "core/globals.h"
@@ -170,7 +171,7 @@ public:
             const QString name = controlName(panelDesc.button, index);
             b->setObjectName(name);
             buttonWidgets[name] = b;
-            connect(b, &QPushButton::clicked, this, [this, index] { click(index); });
+            connect(b, &QPushButton::clicked, this, [this, index] { act([&] { click(index); }); });
             row->addWidget(b);
         }
         row->addStretch();
@@ -194,7 +195,8 @@ public:
         layout->addLayout(row);
         pressButtonsOnEnter(this);
         connect(view_, &QTableView::doubleClicked, this, [this] {
-            if (spec_.gridIndex >= 0) buttons_.dbgpercepcion_DblClick(spec_.gridIndex, *grid_);
+            if (spec_.gridIndex >= 0)
+                act([this] { buttons_.dbgpercepcion_DblClick(spec_.gridIndex, *grid_); });
         });
         // The count and the total follow each write, also one made while a
         // list's window is open over the form.
@@ -237,6 +239,14 @@ protected:
     }
 
 private:
+    // A click as one action of the form's window.
+    void act(const std::function<void()>& action) {
+        if (model_.hooks.runAction)
+            model_.hooks.runAction(action);
+        else
+            action();
+    }
+
     void click(int index) {
         switch (spec_.control) {
             case DataControl::Retenciones:

@@ -2,6 +2,8 @@
 // choice, Salir and the unload.
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -14,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "tests/declaration/form/form_fixture.h"
 #include "tests/support/held_database.h"
+#include "tests/support/statement_fault.h"
 #include "tests/support/updated_install.h"
 #include "updater/updater.h"
 
@@ -787,8 +790,19 @@ public:
 
     // Nueva and a taxpayer of the list.
     void newForm(const QString& taxpayer = kTaxpayer) {
-        giModo = 1;
-        gsPeriodo.clear();
+        makeForm();
+        ASSERT_TRUE(logic->Form_Load());
+        if (!taxpayer.isEmpty()) chooseTaxpayer(taxpayer);
+    }
+    // The form made for Nueva (or, `periodo` given, for Modificar on the
+    // taxpayer's declaration of that period), before its load.
+    void makeForm(const QString& periodo = QString()) {
+        giModo = periodo.isEmpty() ? 1 : 2;
+        gsPeriodo = periodo;
+        if (!periodo.isEmpty()) {
+            gsRuc = kTaxpayer.left(11);
+            gsRazonSocial = kTaxpayer.mid(13);
+        }
         logic.reset();
         parts.reset();
         model.reset();
@@ -805,8 +819,6 @@ public:
         gsUbigeo.clear();
         gsDesUbigeo.clear();
         gyZona = 0;
-        ASSERT_TRUE(logic->Form_Load());
-        chooseTaxpayer(taxpayer);
     }
 
     bool shownAndOpen(const QString& control) const {
@@ -1542,6 +1554,153 @@ TEST_F(RetypedPeriodTest, ACorrectionWritesOnlyWhatItMustAndWaitsForTheDatabaseT
     EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
     EXPECT_EQ(model->controls.text(QStringLiteral("MkePeriodo")), QStringLiteral("03/2024"));
     sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+}
+
+// Every row of every table, in an order of their own.
+QStringList allRows(sqlite3* db) {
+    QStringList rows;
+    sqlite3_stmt* tables = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1,
+                       &tables, nullptr);
+    QStringList names;
+    while (sqlite3_step(tables) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+    sqlite3_finalize(tables);
+    for (const QString& t : names) {
+        sqlite3_stmt* s = nullptr;
+        const QByteArray sql = "SELECT * FROM \"" + t.toUtf8() + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK) continue;
+        QStringList table;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QString row = t + u':';
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                row += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) +
+                       u'|';
+            table << row;
+        }
+        sqlite3_finalize(s);
+        table.sort();
+        rows << table;
+    }
+    return rows;
+}
+
+// The box that tells of a database error that gave an action up: the
+// number with a blank before it, the platform's text for it, and the plea
+// to try again, under "Mensaje" with the information icon.
+const QString kGivenUp = QStringLiteral("Error tecnico:  3000\n") +
+                         platform::genericErrorText(platform::dberr::Reserved) +
+                         QStringLiteral("\nIntente nuevamente por favor.");
+
+// Each statement of each action a user takes on a new declaration fails in
+// turn (the 1st, the 2nd, ... until the action runs through). A failure
+// that reaches the action's edge gives the action up whole: the user is
+// told once with the reporter's box, and the form (boxes, answers,
+// controls, the values the form sets program-wide), the status panels and
+// every row of the database are as they were before the action. A failure
+// the action's own step answers (a statement whose box the executor shows,
+// a step of the load passed over, the save's own message) is that step's.
+TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
+    // The period 05/2024 and the regime clicked Especial, General, Especial.
+    auto in052024 = [&] {
+        newForm();
+        typePeriodKeys(QStringLiteral("052024"), false, true);
+        for (int regime : {renta::Especial, renta::General, renta::Especial})
+            clickOption(model->answers.optRenta, regime);
+    };
+    // With an amount typed, the checks of the identification aside.
+    auto toSave = [&] {
+        in052024();
+        typeAmount(100, QStringLiteral("100000"));
+        model->hooks.ValIdent = nullptr;
+        model->hooks.ValPreguntas = nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> act;
+        int answer = 0;  // the answer to a question the action asks
+    } actions[] = {
+        {"open", [&] { makeForm(); }, [&] { logic->Form_Load(); }},
+        {"choose the taxpayer", [&] { newForm(QString()); }, [&] { chooseTaxpayer(kTaxpayer); }},
+        {"type the first period", [&] { newForm(); },
+         [&] { typePeriodKeys(QStringLiteral("052024"), false, true); }},
+        {"click the regime",
+         [&] {
+             newForm();
+             typePeriodKeys(QStringLiteral("052024"), false, true);
+         },
+         [&] { clickOption(model->answers.optRenta, renta::Especial); }},
+        {"type into a box", in052024, [&] { typeAmount(100, QStringLiteral("100000")); }},
+        {"click the income-tax tab", in052024, [&] { logic->selectTab(TabStrip::SSTab1, 2); }},
+        {"correct the period", in052024,
+         [&] { typePeriodKeys(QStringLiteral("032024"), true, true); }},
+        {"Grabar", toSave, [&] { logic->CmdGrabar_Click(); }},
+        {"Salir, saving", toSave, [&] { logic->CmdCancelar_Click(); }, platform::vbYes},
+        // Last: the declaration saved here would refuse a new one.
+        {"open a saved declaration",
+         [&] {
+             if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) {
+                 toSave();
+                 logic->CmdGrabar_Click();
+                 ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
+             }
+             makeForm(QStringLiteral("202405"));
+         },
+         [&] { logic->Form_Load(); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        int givenUp = 0, ownStep = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            a.start();
+            closed = false;
+            const Window shown = window();
+            const FormState state = model->state;
+            const QStringList rows = allRows(db().handle());
+            const QString periodo = gsPeriodo;
+            const QString panelPeriodo = panel(StatusPanel::Periodo);
+            messages.clear();
+            if (a.answer) messages.answer(a.answer);
+            bool ran = false;
+            QString failed;
+            {
+                testsupport::StatementFault fault(db().handle(), k);
+                ran = logic->runAction(a.act);
+                if (!fault.fired()) {
+                    EXPECT_TRUE(ran);
+                    break;
+                }
+                failed = fault.failed();
+            }
+            SCOPED_TRACE(failed.toStdString());
+            if (ran) {
+                ++ownStep;
+                // A save that tells its failure has written nothing.
+                for (const auto& m : messages.shown())
+                    if (m.title == QStringLiteral("Mensaje"))
+                        EXPECT_EQ(allRows(db().handle()), rows) << m.prompt.toStdString();
+                continue;
+            }
+            ++givenUp;
+            const QList<testsupport::ShownBox> said = messages.shown();
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_EQ(said.last().prompt, kGivenUp);
+            EXPECT_EQ(said.last().title, QStringLiteral("Mensaje"));
+            EXPECT_EQ(said.last().icon(), platform::vbInformation);
+            // Each box, control (one the action first named stands as its
+            // defaults), answer and rate as before.
+            EXPECT_EQ(differencesFrom(shown).join(u'\n').toStdString(), "");
+            EXPECT_TRUE(model->state == state);
+            EXPECT_EQ(gsPeriodo, periodo);
+            EXPECT_EQ(panel(StatusPanel::Periodo), panelPeriodo);
+            EXPECT_FALSE(closed);
+            EXPECT_FALSE(db().inTransaction());
+            EXPECT_EQ(allRows(db().handle()), rows);
+        }
+        std::printf("%s: %d given up, %d answered by the step\n", a.name, givenUp, ownStep);
+    }
 }
 
 }  // namespace

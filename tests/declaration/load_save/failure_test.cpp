@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "tests/declaration/load_save/store_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/statement_fault.h"
 #include "tests/support/temp_install.h"
 
 namespace declaration::testing {
@@ -105,6 +107,54 @@ TEST_F(SaveFailure, RollsBackWhereverItFails) {
             model->hooks.Graba_Rta = nullptr;
     }
     EXPECT_TRUE(save());  // and the next save goes through
+}
+
+// Each statement of the save fails in turn (the 1st, the 2nd, ... until
+// the save goes through): nothing leaves the save, and a save that fails
+// leaves every row as it was, tells the user once under "Mensaje" and
+// keeps the form open and modified.
+TEST_F(SaveFailure, AFaultAtAnyStatementLeavesTheRowsAsTheyWere) {
+    savedThenChanged();
+    const auto before = snapshot();
+    const QString box100 = model->box(100).text;
+    int failed = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        model->state.bModificado = true;
+        messages.clear();
+        bool saved = false;
+        bool fired = false;
+        QString statement;
+        {
+            testsupport::StatementFault fault(db->handle(), k);
+            EXPECT_NO_THROW(saved = save());
+            fired = fault.fired();
+            statement = fault.failed();
+            SCOPED_TRACE(statement.toStdString());
+            EXPECT_FALSE(db->inTransaction());
+            if (fired && !saved) {
+                ++failed;
+                EXPECT_EQ(snapshot(), before);
+                ASSERT_FALSE(messages.shown().isEmpty());
+                EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+                EXPECT_TRUE(model->state.bModificado);
+                EXPECT_EQ(model->box(100).text, box100);
+            }
+        }
+        if (!fired) {
+            EXPECT_TRUE(saved);
+            break;
+        }
+        // A fault past the commit (the text of a message read from the
+        // host's table) leaves the save done, whole.
+        if (saved) {
+            EXPECT_NE(snapshot(), before);
+            EXPECT_FALSE(model->state.bModificado);
+            std::printf("save: %d of %d statements failed it whole\n", failed, k);
+            break;
+        }
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // On a full disk the save is taken back whole and the user is told why.

@@ -10,10 +10,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -40,6 +42,7 @@
 #include "core/status_panels.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_logic.h"
+#include "declaration/form/form_snapshot.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
 #include "host/host_rows.h"
@@ -3581,6 +3584,71 @@ TEST_F(Frm619Test, TheKeyboardLeavesTheWorkersGridAndPressesEveryButton) {
         SCOPED_TRACE(form->tabs1()->tabText(tab).toStdString());
         EXPECT_THAT(testsupport::buttonsDeafToEnter(form.get()), ::testing::IsEmpty());
     }
+}
+
+// A database that starts failing under a new declaration (a folder at the
+// journal's name: every statement that opens the file fails) while the
+// user corrects its period: the correction is given up whole and told
+// with the reporter's box; the window, the declaration on screen, the
+// period in force and the database stay as they were, and once the file
+// is sound the same keys correct the period.
+TEST_F(Frm619Test, ADatabaseFaultWhileThePeriodIsCorrectedIsToldAndLosesNothing) {
+    auto form = newDeclaration(QStringLiteral("052024"), renta::Especial);
+    answer(*form, form->model().answers.optRenta, renta::General);
+    answer(*form, form->model().answers.optRenta, renta::Especial);
+    enter(*form, 0);
+    // The file is let go between statements: each one opens it again.
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const FormSnapshot before = FormSnapshot::capture(form->logic());
+    auto rows = [&] {
+        QStringList all;
+        for (const QString& t : db().tableNames()) {
+            auto rs = platform::Recordset::openSnapshot(
+                db(), QStringLiteral("SELECT * FROM \"%1\"").arg(t));
+            for (; !rs.eof(); rs.moveNext()) {
+                QString row = t;
+                for (int c = 0; c < rs.fieldCount(); ++c) row += u'|' + rs.value(c).toString();
+                all << row;
+            }
+        }
+        return all;
+    };
+    const QStringList rowsBefore = rows();
+    QMap<int, QString> shown;
+    for (int n : form->model().state.aCasillas)
+        if (form->box(n)) shown.insert(n, form->box(n)->text());
+    const QString journal = dbPath() + QStringLiteral("-journal");
+    ASSERT_TRUE(QDir().mkdir(journal));
+    messages.clear();
+    QLineEdit* period = form->mkePeriodo();
+    period->setFocus();
+    period->setCursorPosition(0);
+    QTest::keyClicks(period, QStringLiteral("032024"));
+    QApplication::processEvents();
+    ASSERT_TRUE(QDir().rmdir(journal));
+
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("Error tecnico:  3000\n") +
+                                          platform::genericErrorText(3000) +
+                                          QStringLiteral("\nIntente nuevamente por favor."));
+    EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(messages.last().icon(), platform::vbInformation);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(FormSnapshot::capture(form->logic()) == before);
+    EXPECT_EQ(period->text(), QStringLiteral("05/2024"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        EXPECT_EQ(form->box(it.key())->text(), it.value()) << it.key();
+    EXPECT_TRUE(form->options(form->model().answers.optRenta)[renta::Especial]->isChecked());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(rows(), rowsBefore);
+
+    messages.clear();
+    period->setCursorPosition(0);
+    QTest::keyClicks(period, QStringLiteral("032024"));
+    EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
+    EXPECT_EQ(messages.count(), 0);
 }
 
 }  // namespace

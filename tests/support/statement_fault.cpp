@@ -1,0 +1,39 @@
+#include "tests/support/statement_fault.h"
+
+namespace testsupport {
+
+StatementFault::StatementFault(sqlite3* db, int failAt) : db_(db), failAt_(failAt) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementFault::traced, this);
+    // Asked after every step of the engine's program, and at a statement's
+    // end at the latest: the statement chosen fails before it returns.
+    sqlite3_progress_handler(db_, 1, &StatementFault::progress, this);
+}
+
+StatementFault::~StatementFault() {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+int StatementFault::traced(unsigned type, void* self, void* statement, void* text) {
+    auto* f = static_cast<StatementFault*>(self);
+    if (type != SQLITE_TRACE_STMT) return 0;
+    // A trigger's statements are part of the one that fired it.
+    const char* sql = static_cast<const char*>(text);
+    if (sql && sql[0] == '-' && sql[1] == '-') return 0;
+    f->armed_ = false;
+    if (++f->count_ == f->failAt_) {
+        f->armed_ = true;
+        f->fired_ = true;
+        f->failed_ = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    }
+    return 0;
+}
+
+int StatementFault::progress(void* self) {
+    auto* f = static_cast<StatementFault*>(self);
+    if (!f->armed_) return 0;
+    f->armed_ = false;
+    return 1;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,41 @@
+// A database that fails at one statement, for tests that give each
+// statement of an action its turn to fail: while a StatementFault lives it
+// counts the statements a connection starts, and the one numbered
+// `failAt` (from 1) fails as an I/O fault would (the engine answers it
+// SQLITE_INTERRUPT, an error of no other meaning). With `failAt` 0 it only
+// counts.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+class StatementFault {
+public:
+    StatementFault(sqlite3* db, int failAt);
+    ~StatementFault();
+    StatementFault(const StatementFault&) = delete;
+    StatementFault& operator=(const StatementFault&) = delete;
+
+    // The statements started so far, and whether the one to fail came.
+    int count() const { return count_; }
+    bool fired() const { return fired_; }
+    // The text of the statement that failed.
+    const QString& failed() const { return failed_; }
+
+private:
+    static int traced(unsigned type, void* self, void* statement, void* text);
+    static int progress(void* self);
+
+    sqlite3* db_;
+    int failAt_;
+    int count_ = 0;
+    bool armed_ = false;
+    bool fired_ = false;
+    QString failed_;
+};
+
+}  // namespace testsupport
