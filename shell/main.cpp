@@ -6,6 +6,7 @@
 #include "core/window_search.h"
 #include "declaration/form_windows.h"
 #include "declaration/ui/frm619.h"
+#include "platform/ui/database_wait.h"
 #include "platform/ui/qt_messagebox.h"
 #include "printout/printout.h"
 #include "printout/ui/frm_tip_prn_r.h"
@@ -23,6 +24,17 @@
 #include "shell/window_registry.h"
 
 namespace {
+
+// Every event delivered so that an action given up while it waited for
+// another program ends there, told, whatever window it came from.
+class OrvandApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        return platform::deliverGivingUpWaits(
+            [&] { return QApplication::notify(receiver, event); });
+    }
+};
 
 // Boxes that give no title carry the program's title.
 class TitledMessageBoxes : public platform::QtMessageBoxes {
@@ -87,7 +99,7 @@ int main(int argc, char** argv) {
     // changes what the program does.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    QApplication app(qtArgc, qtArgv);
+    OrvandApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("orvand"));
     static TitledMessageBoxes boxes;
     platform::setMessages(&boxes);
