@@ -1,9 +1,11 @@
 // The voucher dialogs offscreen with real key events.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +151,30 @@ TEST_F(DialogsTest, TheEmptyVoucherListShowsItsHeads) {
                                   "Valor total del  comprobante pago"}));
     EXPECT_TRUE(heads->isVisible());
     EXPECT_GT(heads->height(), 0);
+}
+
+// A list of more payment vouchers than a grid fetches at a time is read
+// whole: once shown, the dialog keeps no reading open on the database, and
+// another program can write at once.
+TEST_F(DialogsTest, AListOfManyVouchersKeepsNoReadingOpen) {
+    exec(
+        QStringLiteral("CREATE TABLE MANY (tip_cp TEXT, num_serie_cp TEXT, num_cp TEXT, "
+                       "fec_emision_cp TEXT, mto_imp_cp REAL)"));
+    for (int i = 0; i < 600; ++i)
+        exec(QStringLiteral("INSERT INTO MANY VALUES ('01', 'F001', ?, '2013-03-01', 1)"),
+             {QString::number(i)});
+    header.gridSql = QStringLiteral("SELECT * FROM MANY");
+    header.gridParams.clear();
+    header.refreshGrid();
+    auto* grid = dialog.findChild<QTableView*>(QStringLiteral("gridRet"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 600);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db->path()).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << "the grid keeps its reading open";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {
