@@ -434,9 +434,15 @@ bool Database::anotherProgramHolds() {
 int Database::waitForDatabase(void* database, int count) {
     auto* d = static_cast<Database*>(database);
     Wait& w = d->wait_;
-    // A statement started while this connection's wait runs events: the
-    // engine allows no use of the connection from inside its wait.
-    if (w.waiting) return 0;
+    // A statement that reached the engine while a wait runs events (one the
+    // program's own paths did not refuse before): the engine allows no use
+    // of the waiting connection from inside its wait, and a second wait
+    // would run inside the first. Refused at once; on another connection,
+    // as a wait given up.
+    if (gWaitsInCourse > 0) {
+        if (!w.waiting) w.userGaveUp = true;
+        return 0;
+    }
     if (count == 0 || !w.since.isValid()) {
         w.since.start();
         w.ownMs = 0;

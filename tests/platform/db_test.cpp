@@ -667,10 +667,13 @@ struct ScriptedWait : DatabaseWaiter {
     DatabaseWaiter* previous = databaseWaiter();
     ScriptedWait() { setDatabaseWaiter(this); }
     ~ScriptedWait() override { setDatabaseWaiter(previous); }
+    int depth = 0;
     WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) override {
         ++asked;
         EXPECT_TRUE(insideDatabaseWait());
+        EXPECT_EQ(++depth, 1) << "a wait inside a wait";
         const WaitAnswer a = answer(elapsedMs);
+        --depth;
         if (a == WaitAnswer::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         return a;
     }
@@ -751,7 +754,9 @@ TEST(Waiting, AWaitTheUserStopsIsGivenUpWholeInEveryPath) {
 
 // While a waiter lets the time pass (a window runs its events), no
 // statement of the program starts, on the waiting connection or another:
-// it is refused at once with DbWaitGivenUp, and the wait goes on.
+// it is refused at once with DbWaitGivenUp, and the wait goes on. One that
+// reaches the engine by another road (a grid's query) and meets the other
+// program fails at once too, with no wait inside the wait.
 TEST(Waiting, NoStatementStartsFromInsideAWait) {
     TempInstall inst;
     auto db = inst.open();
@@ -764,13 +769,15 @@ TEST(Waiting, NoStatementStartsFromInsideAWait) {
             refused.push_back(givenUp([&] { db->scalar("SELECT 1"); }));
             refused.push_back(givenUp([&] { second->exec(kInsertRow, {"9"}, ExecMode::Report); }));
             refused.push_back(givenUp([&] { Transaction t(*second); }));
+            QSqlQuery grid(second->qt());
+            refused.push_back(!grid.exec(QStringLiteral("SELECT count(*) FROM F985SUMINI")));
         }
         return WaitAnswer::Wait;
     };
     HeldDatabase other(inst.dbFile(), HeldDatabase::kWrite, 400);
     ASSERT_TRUE(other.held());
     db->exec(kInsertRow, {"1"}, ExecMode::FailOnError);
-    EXPECT_EQ(refused, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(refused, (std::vector<bool>{true, true, true, true}));
     EXPECT_FALSE(insideDatabaseWait());
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
 }
