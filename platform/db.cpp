@@ -121,6 +121,10 @@ DbWaitGivenUp::DbWaitGivenUp()
               genericErrorText(dberr::CouldNotUpdateLocked) +
                   QStringLiteral(" (se dejó de esperar a otro programa)")) {}
 
+void endActionIfWaitGivenUp(const DbError& error) {
+    if (dynamic_cast<const DbWaitGivenUp*>(&error)) throw DbWaitGivenUp();
+}
+
 QString waitGivenUpText() {
     return QStringLiteral(
         "Otro programa estaba usando la base de datos y se dejó de esperar.\n"

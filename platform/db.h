@@ -80,6 +80,11 @@ public:
     DbWaitGivenUp();
 };
 
+// For a handler of DbError that reports a failure and goes on (a row
+// passed over, a list left as it was): a wait the user gave up is no such
+// failure, and ends the whole action (DbWaitGivenUp, thrown on).
+void endActionIfWaitGivenUp(const DbError& error);
+
 // What a window says after an action given up so: another program was
 // using the database, nothing was changed, and the action can be tried
 // again.

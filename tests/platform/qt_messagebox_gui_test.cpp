@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -170,4 +171,22 @@ TEST(WindowDatabaseWait, AGivenUpActionEndsAtItsEvent) {
     EXPECT_FALSE(deliverGivingUpWaits([] { return false; }));
     EXPECT_THROW(deliverGivingUpWaits([]() -> bool { throw DbError(3000, QString()); }), DbError);
     EXPECT_EQ(boxes.count(), 1);
+    // A button's action given up, through the widget's own handling of
+    // the click.
+    QPushButton button(QStringLiteral("Grabar"));
+    int after = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { throw DbWaitGivenUp(); });
+    QObject::connect(&button, &QPushButton::pressed, [&] { ++after; });
+    button.show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        button.mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    EXPECT_TRUE(deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &press); }));
+    EXPECT_TRUE(
+        deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &release); }));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_FALSE(button.isDown());
 }

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include "core/administracion.h"
+#include "tests/support/held_database.h"
+#include "tests/support/scripted_messages.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
 #include "vouchers/ui/header_dialog.h"
@@ -175,6 +177,25 @@ TEST_F(DialogsTest, AListOfManyVouchersKeepsNoReadingOpen) {
         << "the grid keeps its reading open";
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+}
+
+// A list that cannot be read because the user stopped waiting for another
+// program is no failure to report and go on from: the action ends there
+// (the window tells it once), and the grid keeps what it showed.
+TEST_F(DialogsTest, AListWhoseWaitIsGivenUpEndsTheAction) {
+    struct GiveUp : platform::DatabaseWaiter {
+        platform::DatabaseWaiter* previous = platform::databaseWaiter();
+        GiveUp() { platform::setDatabaseWaiter(this); }
+        ~GiveUp() override { platform::setDatabaseWaiter(previous); }
+        platform::WaitAnswer waitOn(qint64, int) override { return platform::WaitAnswer::GiveUp; }
+    } giveUp;
+    header.gridSql = QStringLiteral("SELECT * FROM TMPF985PERDET");
+    header.gridParams.clear();
+    testsupport::ScriptedMessages boxes;
+    testsupport::HeldDatabase other(db->path(), testsupport::HeldDatabase::kWrite, 400);
+    ASSERT_TRUE(other.held());
+    EXPECT_THROW(header.refreshGrid(), platform::DbWaitGivenUp);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {
