@@ -511,6 +511,9 @@ void Database::endWait() {
 
 void Database::startStatement() {
     if (gWaitsInCourse > 0) throw DbWaitGivenUp();
+    // A wait that ended with the lock taken at the last try, on a path that
+    // steps its statement itself: its notice goes now.
+    endWait();
     wait_.userGaveUp = false;
 }
 
