@@ -237,6 +237,9 @@ int runBrisel(const QStringList& arguments) {
     // The run makes the install folder current; an in-process caller keeps
     // its own.
     const QString anterior = QDir::currentPath();
+    // Nobody is asked whether to wait for another program: a bounded
+    // wait, then the database's error as it always was.
+    platform::BoundedDatabaseWait espera;
     int estado = kFailed;
     {
         Main000 programa;

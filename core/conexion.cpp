@@ -95,11 +95,16 @@ bool ConectaBaseDatos() {
             closeRegistered = true;
         }
         return true;
+    } catch (const platform::DbWaitGivenUp&) {
+        startGivenUp();
     } catch (const platform::DbError& e) {
-        if (e.number() == platform::dberr::Locked)
-            connectionFailed(QStringLiteral(" 3051- Base esta bloqueda"));
+        if (e.number() == platform::dberr::Locked) startGivenUp();
         connectionFailed(genericFailureText(e.number()));
     }
+}
+
+void startGivenUp() {
+    connectionFailed(QStringLiteral(" 3051- Base esta bloqueda"));
 }
 
 void runHoldingDatabase(const std::function<void()>& writes) {
@@ -110,6 +115,8 @@ void runHoldingDatabase(const std::function<void()>& writes) {
     std::optional<platform::Transaction> held;
     try {
         held.emplace(*goBaseDatos);
+    } catch (const platform::DbWaitGivenUp&) {
+        startGivenUp();
     } catch (const platform::DbError& e) {
         if (e.number() == platform::dberr::CouldNotUpdateLocked)
             connectionFailed(daoErrorText(e.number()));
@@ -173,7 +180,20 @@ void MensajeErrorDAO(bool& flag, int number, const QString&) {
                      QStringLiteral("Mensaje"));
 }
 
+void MensajeErrorDAO(bool& flag, const platform::DbError& error) {
+    if (!dynamic_cast<const platform::DbWaitGivenUp*>(&error))
+        return MensajeErrorDAO(flag, error.number(), error.description());
+    if (flag) flag = false;
+    platform::MsgBox(platform::waitGivenUpText(), platform::vbInformation | platform::vbOKOnly,
+                     QStringLiteral("Mensaje"));
+}
+
 void reportActionDbError(const platform::DbError& error) {
+    if (dynamic_cast<const platform::DbWaitGivenUp*>(&error)) {
+        platform::MsgBox(platform::waitGivenUpText(), platform::vbInformation | platform::vbOKOnly,
+                         QStringLiteral("Mensaje"));
+        return;
+    }
     // An error the engine gave no number of is still told.
     const int number = error.number() > 0 ? error.number() : platform::dberr::Reserved;
     platform::MsgBox(daoErrorText(number), platform::vbInformation | platform::vbOKOnly,

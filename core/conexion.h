@@ -14,12 +14,17 @@ void LeeConfiguracion();
 // the box "Error de Conección" and ends the program, so it only returns
 // true.
 bool ConectaBaseDatos();
+// The start given up while it waited for another program that held the
+// database (the user stopped waiting): the box of a database held by
+// another program, "Error de Conección", and the end of the program.
+[[noreturn]] void startGivenUp();
 // Closes the connection of the run (the program is ending).
 void CierraBaseDatos();
 // Runs `writes` (the start-up's statements) in one transaction that holds
 // the database from its start. When another program still holds it once
 // the busy timeout ends, nothing is written: the box of a failed opening
-// says "Registro bloqueado. Intente luego" and the program ends.
+// says "Registro bloqueado. Intente luego" and the program ends; where the
+// user stopped waiting for another program, it is startGivenUp's box.
 void runHoldingDatabase(const std::function<void()>& writes);
 // Runs a statement (outside values bound): rows that break a key or a
 // rule are skipped; a statement that cannot run is shown in a box and the
@@ -34,12 +39,14 @@ bool ExisteTabla(const QString& name);
 void MensajeErrorDAO(bool& flag, int number, const QString& description = QString());
 // The text MensajeErrorDAO shows for an error number.
 QString daoErrorText(int number);
-inline void MensajeErrorDAO(bool& flag, const platform::DbError& error) {
-    MensajeErrorDAO(flag, error.number(), error.description());
-}
+// An action given up while it waited for another program (the user
+// stopped waiting) is told as such (platform::waitGivenUpText), under the
+// same title and icon.
+void MensajeErrorDAO(bool& flag, const platform::DbError& error);
 // Tells the user of a database error that made a window's action be given
 // up as a whole (nothing of it stays): the box MensajeErrorDAO shows for
-// its number. Every action guard of the program reports through here.
+// its number, or the text of a wait the user stopped. Every action guard of
+// the program reports through here.
 void reportActionDbError(const platform::DbError& error);
 void MensajeInfo(const QString& prompt, const QString& title);
 void MensajeError(const QString& prompt, const QString& title);

@@ -116,6 +116,22 @@ DbError::DbError(int number, QString description)
     what_ = (QString::number(number) + QStringLiteral(": ") + description_).toStdString();
 }
 
+DbWaitGivenUp::DbWaitGivenUp()
+    : DbError(dberr::CouldNotUpdateLocked,
+              genericErrorText(dberr::CouldNotUpdateLocked) +
+                  QStringLiteral(" (se dejó de esperar a otro programa)")) {}
+
+void endActionIfWaitGivenUp(const DbError& error) {
+    if (dynamic_cast<const DbWaitGivenUp*>(&error)) throw DbWaitGivenUp();
+}
+
+QString waitGivenUpText() {
+    return QStringLiteral(
+        "Otro programa estaba usando la base de datos y se dejó de esperar.\n"
+        "La operación no se realizó: no se cambió nada.\n"
+        "Puede intentarlo nuevamente.");
+}
+
 namespace {
 
 int numberForSqlite(int ext, const QString& msg, int systemErrno) {
@@ -332,6 +348,39 @@ void showWait(bool shown) {
 
 }  // namespace
 
+namespace {
+DatabaseWaiter* gWaiter = nullptr;
+// Waits letting time pass at the moment (a window's waiter runs events).
+int gWaitsInCourse = 0;
+}  // namespace
+
+void setDatabaseWaiter(DatabaseWaiter* waiter) {
+    gWaiter = waiter;
+}
+
+DatabaseWaiter* databaseWaiter() {
+    return gWaiter;
+}
+
+bool insideDatabaseWait() {
+    return gWaitsInCourse > 0;
+}
+
+BoundedDatabaseWait::BoundedDatabaseWait(qint64 limitMs)
+    : limitMs_(limitMs), previous_(databaseWaiter()) {
+    setDatabaseWaiter(this);
+}
+
+BoundedDatabaseWait::~BoundedDatabaseWait() {
+    if (databaseWaiter() == this) setDatabaseWaiter(previous_);
+}
+
+WaitAnswer BoundedDatabaseWait::waitOn(qint64 elapsedMs, int pauseMs) {
+    if (elapsedMs >= limitMs_) return WaitAnswer::TimedOut;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    return WaitAnswer::Wait;
+}
+
 void setDatabaseWaitNotice(std::function<void(bool waiting)> notice) {
     showWait(false);
     waitNotice() = std::move(notice);
@@ -389,26 +438,83 @@ bool Database::anotherProgramHolds() {
 int Database::waitForDatabase(void* database, int count) {
     auto* d = static_cast<Database*>(database);
     Wait& w = d->wait_;
+    // A statement that reached the engine while a wait runs events (one the
+    // program's own paths did not refuse before): the engine allows no use
+    // of the waiting connection from inside its wait, and a second wait
+    // would run inside the first. Refused at once; on another connection,
+    // as a wait given up.
+    if (gWaitsInCourse > 0) {
+        if (!w.waiting) w.userGaveUp = true;
+        return 0;
+    }
     if (count == 0 || !w.since.isValid()) {
         w.since.start();
         w.ownMs = 0;
+        w.userGaveUp = false;
     }
     static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const int delay = count < static_cast<int>(std::size(kDelays)) ? kDelays[count] : 100;
     if (d->anotherProgramHolds()) {
-        if (w.since.elapsed() >= kShowWaitAfterMs) showWait(true);
+        // The action was given up already: not asked again.
+        if (gWaiter && gWaiter->refusesStatements()) {
+            d->endWait();
+            ++w.givenUp;
+            w.userGaveUp = true;
+            return 0;
+        }
+        if (DatabaseWaiter* waiter = gWaiter) {
+            // The waiter lets the time pass: a window repaints and asks the
+            // user meanwhile; no statement of the program starts then.
+            w.waiting = true;
+            w.told = true;
+            ++gWaitsInCourse;
+            WaitAnswer answer = WaitAnswer::Wait;
+            try {
+                answer = waiter->waitOn(w.since.elapsed(), delay);
+            } catch (...) {
+                // Nothing may cross the engine: taken as the user's stop.
+                answer = WaitAnswer::GiveUp;
+            }
+            --gWaitsInCourse;
+            w.waiting = false;
+            if (answer != WaitAnswer::Wait) {
+                d->endWait();
+                ++w.givenUp;
+                w.userGaveUp = answer == WaitAnswer::GiveUp;
+                return 0;
+            }
+        } else {
+            if (w.since.elapsed() >= kShowWaitAfterMs) showWait(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
     } else {
         if (w.ownMs >= kOwnWaitMs) {
-            showWait(false);
+            d->endWait();
             ++w.givenUp;
             return 0;
         }
         w.ownMs += delay;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     // The other program is done: the statement goes on now.
-    if (gWaitShown && !d->anotherProgramHolds()) showWait(false);
+    if ((gWaitShown || w.told) && !d->anotherProgramHolds()) d->endWait();
     return 1;
+}
+
+void Database::endWait() {
+    if (gWaitShown) showWait(false);
+    if (wait_.told) {
+        wait_.told = false;
+        if (gWaiter) gWaiter->waitEnded();
+    }
+}
+
+void Database::startStatement() {
+    if (gWaitsInCourse > 0) throw DbWaitGivenUp();
+    // A wait that ended with the lock taken at the last try, on a path that
+    // steps its statement itself: its notice goes now.
+    endWait();
+    wait_.userGaveUp = false;
 }
 
 // A prepared statement that finalizes itself.
@@ -471,6 +577,7 @@ sqlite3_stmt* Database::keptStatement(const QString& sql, int& rc) {
 }
 
 sqlite3_stmt* Database::cachedStatement(const QString& sql) {
+    startStatement();
     int rc = SQLITE_OK;
     sqlite3_stmt* st = keptStatement(sql, rc);
     if (!st) throw lastError(rc == SQLITE_OK ? SQLITE_ERROR : rc);
@@ -487,6 +594,11 @@ QSqlDatabase Database::qt() const {
 }
 
 DbError Database::lastError(int sqliteCode, const QString& context) const {
+    if (wait_.userGaveUp) {
+        wait_.userGaveUp = false;
+        const int primary = (handle_ ? sqlite3_extended_errcode(handle_) : sqliteCode) & 0xff;
+        if (primary == SQLITE_BUSY || (sqliteCode & 0xff) == SQLITE_BUSY) throw DbWaitGivenUp();
+    }
     const QString msg = handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
     const int ext = handle_ ? sqlite3_extended_errcode(handle_) : sqliteCode;
     const int number =
@@ -523,16 +635,29 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     sqlite3_extended_result_codes(d->handle_, 1);
     registerJetFunctions(d->handle_);
 
+    struct stat st;
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {
+        d->wait_.device = static_cast<qint64>(st.st_dev);
+        d->wait_.inode = static_cast<qint64>(st.st_ino);
+    }
     // Probe: a file held by another program, or one that is not a
-    // database, fails here rather than at the first statement.
-    sqlite3_busy_timeout(d->handle_, 200);
+    // database, fails here rather than at the first statement. Where the
+    // program has a waiter (a window that asks its user, a bounded wait),
+    // the opening waits through it as any statement does; else a moment.
+    if (gWaiter)
+        sqlite3_busy_handler(d->handle_, &Database::waitForDatabase, d.get());
+    else
+        sqlite3_busy_timeout(d->handle_, 200);
     auto failIfHeld = [&](int rc) {
+        if (d->wait_.userGaveUp) throw DbWaitGivenUp();
         const int primary = sqlite3_extended_errcode(d->handle_) & 0xff;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || rc == SQLITE_BUSY ||
             rc == SQLITE_LOCKED)
             throw DbError(dberr::Locked, genericErrorText(dberr::Locked));
         throw d->lastError(rc);
     };
+    // A wait given up by the user stops the opening.
+    if (gWaitsInCourse > 0) throw DbWaitGivenUp();
     qint64 tables = 0;
     {
         Stmt s;
@@ -556,11 +681,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         if (rc != SQLITE_OK) failIfHeld(rc);
         sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    struct stat st;
-    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {
-        d->wait_.device = static_cast<qint64>(st.st_dev);
-        d->wait_.inode = static_cast<qint64>(st.st_ino);
-    }
+    d->endWait();
     sqlite3_busy_handler(d->handle_, &Database::waitForDatabase, d.get());
     return d;
 }
@@ -638,6 +759,7 @@ int Database::runKept(const QString& sql, const QVariantList& params) {
 }
 
 ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
+    startStatement();
     ExecResult r;
     int rc = changesSchema(sql) ? runStatement(handle_, sql, params) : runKept(sql, params);
     // Without fail-on-error, rows whose key is already there are passed
@@ -660,7 +782,7 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
                               params);
         }
     }
-    if (gWaitShown) showWait(false);
+    endWait();
     if (rc == SQLITE_DONE) {
         r.rowsAffected = sqlite3_changes(handle_);
         return r;
@@ -689,13 +811,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     CachedStatementUse use(st);
     bindParams(st, params);
     const int rc = sqlite3_step(st);
-    if (gWaitShown) showWait(false);
+    endWait();
     if (rc == SQLITE_DONE) return QVariant();
     if (rc != SQLITE_ROW) throw lastError(rc);
     return columnValue(st, 0);
 }
 
 QStringList Database::tableNames() {
+    startStatement();
     QStringList out;
     Stmt s;
     int rc = sqlite3_prepare_v2(handle_,
@@ -718,6 +841,7 @@ bool Database::tableExists(const QString& name) {
 }
 
 QList<ColumnDef> Database::columns(const QString& table) {
+    startStatement();
     QList<ColumnDef> out;
     Stmt s;
     const QByteArray sql =

@@ -71,6 +71,70 @@ private:
     std::string what_;
 };
 
+// A statement given up because the user chose to stop waiting for another
+// program that held the database. Thrown from every statement path, in
+// every mode (it is no failing row to pass over): the action that ran the
+// statement is given up as a whole.
+class DbWaitGivenUp : public DbError {
+public:
+    DbWaitGivenUp();
+};
+
+// For a handler of DbError that reports a failure and goes on (a row
+// passed over, a list left as it was): a wait the user gave up is no such
+// failure, and ends the whole action (DbWaitGivenUp, thrown on).
+void endActionIfWaitGivenUp(const DbError& error);
+
+// What a window says after an action given up so: another program was
+// using the database, nothing was changed, and the action can be tried
+// again.
+QString waitGivenUpText();
+
+// How a statement waits for the database that another program holds.
+enum class WaitAnswer {
+    Wait,      // go on waiting
+    GiveUp,    // the user chose to stop: DbWaitGivenUp
+    TimedOut,  // a bound of the program's own ran out: DbError 3260, as a busy database
+};
+class DatabaseWaiter {
+public:
+    virtual ~DatabaseWaiter() = default;
+    // Called again and again while the wait lasts, with how long it has
+    // lasted so far: lets about `pauseMs` pass (a window goes on with its
+    // events meanwhile) and answers whether to go on.
+    virtual WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) = 0;
+    // The wait is over: the statement went on or was given up.
+    virtual void waitEnded() {}
+    // True while the rest of an action whose wait the user stopped goes
+    // on: a statement of it that meets the other program again is given up
+    // at once (DbWaitGivenUp), without asking again.
+    virtual bool refusesStatements() const { return false; }
+};
+// The waiter of every connection of the program; nullptr (the default):
+// the statement sleeps as long as the other program's transaction lasts.
+// The waiter is the caller's; it must outlive its installation.
+void setDatabaseWaiter(DatabaseWaiter* waiter);
+DatabaseWaiter* databaseWaiter();
+// Whether a waiter is letting time pass at the moment: no statement of the
+// program may start then (it is refused at once with DbWaitGivenUp).
+bool insideDatabaseWait();
+
+// A wait of a program with nobody to ask: given up after `limitMs` (the
+// three seconds the programs always waited), DbError 3260. Installed for
+// its scope; the one before comes back after it.
+class BoundedDatabaseWait : public DatabaseWaiter {
+public:
+    explicit BoundedDatabaseWait(qint64 limitMs = 3000);
+    ~BoundedDatabaseWait() override;
+    BoundedDatabaseWait(const BoundedDatabaseWait&) = delete;
+    BoundedDatabaseWait& operator=(const BoundedDatabaseWait&) = delete;
+    WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) override;
+
+private:
+    qint64 limitMs_;
+    DatabaseWaiter* previous_;
+};
+
 enum class ExecMode {
     // The executor of the declaration program: rows whose key is already
     // there are skipped and the others stay changed; a statement that
@@ -158,7 +222,10 @@ public:
     // Asked of the engine, which may have ended the transaction on its own.
     bool inTransaction() const;
 
-    // Translates the current SQLite error into a DbError.
+    // Translates the current SQLite error into a DbError. Where the error
+    // is that of a statement whose wait the user gave up, it throws
+    // DbWaitGivenUp itself, so that every path that turns an engine's
+    // code into an error tells it.
     DbError lastError(int sqliteCode, const QString& context = QString()) const;
 
     // A statement of this connection prepared once and kept for the next
@@ -192,9 +259,16 @@ private:
         qint64 device = -1, inode = -1;
         int fd = -1;  // the engine's descriptor of the file, once found
         quint64 givenUp = 0;
+        bool userGaveUp = false;  // the last wait was given up by the user
+        bool waiting = false;     // the waiter is letting time pass
+        bool told = false;        // the waiter was asked and not yet told of the end
     };
-    Wait wait_;
+    mutable Wait wait_;
     static int waitForDatabase(void* database, int count);
+    // Refuses a statement that would start while a wait lets time pass,
+    // and forgets a wait given up before.
+    void startStatement();
+    void endWait();
     // Whether another process holds a lock on the file at the moment.
     bool anotherProgramHolds();
     quint64 uses_ = 0;

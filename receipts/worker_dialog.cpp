@@ -163,6 +163,7 @@ void WorkerDialog::Form_Load() {
                          : QStringLiteral("Cantidad de Recibos : ")) +
                  QString::number(n));
     } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         showDbError(e.number(), e.description());
     }
 
@@ -263,6 +264,7 @@ void WorkerDialog::cmbTipoDoc_Click(int index) {
         }
         numLimit_ = LongitudDocumento(typeCode());
     } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         showDbError(e.number(), e.description());
     }
     if (controls.changed) controls.changed(QStringLiteral("cmbTipoDoc"));
@@ -334,6 +336,7 @@ void WorkerDialog::LostFocus(const QString& control) {
             }
             BuscoNombre(trimBlanks(text), type);
         } catch (const DbError& e) {
+            platform::endActionIfWaitGivenUp(e);
             showDbError(e.number(), e.description());
         }
     } else if (control == kMat || control == kNo1) {
@@ -540,6 +543,7 @@ void WorkerDialog::Graba_Cab() {
         t.commit();
         gbErrorBase = false;
     } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         showDbError(e.number(), e.description());
         gbDatosModificados = false;
         closeNow();
@@ -613,6 +617,7 @@ bool WorkerDialog::Eliminar() {
     try {
         rebindReceipts();
     } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         showDbError(e.number(), e.description());
     }
     return true;
@@ -672,6 +677,7 @@ bool WorkerDialog::QueryUnload() {
                 t.commit();
             }
         } catch (const DbError& e) {
+            platform::endActionIfWaitGivenUp(e);
             showDbError(e.number(), e.description());
         }
         return true;

@@ -446,6 +446,9 @@ void Module1::ImprimeTributosSpool() {
 }
 
 int runSelvic(const QStringList& arguments) {
+    // Nobody is asked whether to wait for another program: a bounded
+    // wait, then the database's error as it always was.
+    platform::BoundedDatabaseWait wait;
     Module1 program;
     return program.Main(arguments);
 }

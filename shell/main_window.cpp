@@ -211,6 +211,9 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent) {
     shell::gMainWindow = this;
     shell::registerOwnWindows();
     platform::setDatabaseWaitNotice(shell::databaseWait);
+    // A statement that waits for another program keeps the window alive
+    // and, after a moment, lets the user stop waiting.
+    databaseWait_ = std::make_unique<platform::WindowDatabaseWait>();
     setObjectName(QStringLiteral("MDIFrm"));
     setMouseTracking(true);
     QPalette pal = palette();
@@ -409,6 +412,8 @@ void MDIFrm::Form_Load() {
     try {
         AbreTablaMensajes();
         if (goRsError) failure = 0;
+    } catch (const platform::DbWaitGivenUp&) {
+        startGivenUp();
     } catch (const platform::DbError& e) {
         failure = e.number();
     }

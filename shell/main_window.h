@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/status_panels.h"
+#include "platform/ui/database_wait.h"
 
 class BarradeEstadoMXR;
 class QLabel;
@@ -116,6 +117,8 @@ private:
     shell::BackgroundPicture* picture_ = nullptr;
     BarradeEstadoMXR* bar_ = nullptr;
     std::unique_ptr<core::StatusPanels> panels_;  // the bar as core's status panels
+    // How the program's statements wait for another program's hold.
+    std::unique_ptr<platform::WindowDatabaseWait> databaseWait_;
 };
 
 // The main window of the run (nullptr before the start-up shows it).

@@ -315,6 +315,9 @@ void Module1::reportQueryError(int number, const QString& description) {
 }
 
 RunStatus runTamrik(const QString& iniFile) {
+    // Nobody is asked whether to wait for another program: a bounded
+    // wait, then the database's error as it always was.
+    platform::BoundedDatabaseWait wait;
     Module1 run;
     return run.Main(iniFile);
 }

@@ -113,7 +113,8 @@ void PaymentVoucher::Form_Load(const QVariantMap& row) {
                                                   "numero='233' AND argumento=?"),
                                    {code})
                            .toString();
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                platform::endActionIfWaitGivenUp(e);
             }
             keptItem_ = code + QString(5, QLatin1Char(' ')) + name;
             items << keptItem_;

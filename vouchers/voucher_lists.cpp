@@ -95,6 +95,7 @@ QVariantList voucherKey(VoucherKind kind, const QString& ruc, const QString& ser
 }
 
 void reportDbError(const DbError& error) {
+    platform::endActionIfWaitGivenUp(error);
     bool flag = true;
     MensajeErrorDAO(flag, error);
 }

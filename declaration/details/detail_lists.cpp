@@ -436,6 +436,7 @@ private:
 };
 
 void executorError(const DbError& e) {
+    platform::endActionIfWaitGivenUp(e);
     MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') +
                e.description(),
            platform::vbCritical | platform::vbOKOnly,
@@ -1243,7 +1244,8 @@ bool DetailLists::MontoCero(const QString& sTipo) {
         return count(QStringLiteral("Select COUNT(*) as TotCero from ") + table +
                          QStringLiteral(" WHERE val(MTO_IMP_CR)=0"),
                      {}) > 0;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         return true;
     }
 }
@@ -1359,8 +1361,9 @@ void emptySupplies(Database& db) {
         if (db.scalar(QStringLiteral("SELECT 1 FROM TMPf985sumini WHERE ") + kFilter, key())
                 .isNull())
             return;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // Not readable: the delete says why.
+        platform::endActionIfWaitGivenUp(e);
     }
     db.exec(QStringLiteral("Delete From TMPf985sumini where ") + kFilter, key(), ExecMode::Report);
 }

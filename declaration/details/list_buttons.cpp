@@ -217,6 +217,7 @@ void ListButtons::cmdSum_Click(int index, ListGrid& grid) {
             model.controls.setText(QStringLiteral("lblNumSum"),
                                    lists_.NumSuministros() + QStringLiteral(" Suministros"));
         } catch (const platform::DbError& e) {
+            platform::endActionIfWaitGivenUp(e);
             MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
                        QLatin1Char('\n') + e.description(),
                    platform::vbCritical | platform::vbOKOnly,

@@ -434,7 +434,8 @@ bool DeclarationStore::CargarCasillas() {
     QStringList subBoxes;
     try {
         subBoxes = split3(CasillasNuevas());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
         subBoxes = split3(kSubBoxesFixed);
     }
     const QSet<QString> pseudoSet(pseudo.begin(), pseudo.end());
@@ -489,9 +490,10 @@ bool DeclarationStore::CargarCasillas() {
                 loadOrdinaryBox(box, v);
                 storedRows_.insert(box, v);
             }
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // A row that cannot be placed is passed over, as the load goes
-            // on past any failing step.
+            // on past any failing step (a wait given up ends the load).
+            platform::endActionIfWaitGivenUp(e);
         }
         if (model_.hasBox(box) && !model_.Vacio(box)) written.insert(box, model_.text(box));
         if (gsPeriodo >= QStringLiteral("202003") && box == 169) {

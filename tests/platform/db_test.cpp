@@ -7,8 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/recordset.h"
@@ -646,6 +652,215 @@ TEST(Waiting, AWaitThatCouldNeverEndIsGivenUp) {
     }
     EXPECT_TRUE(notices.told.empty());
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+}
+
+// ---- The user asked whether to go on waiting ----------------------------------
+
+namespace {
+
+// A waiter driven by the test: it lets the time pass, records when it was
+// asked, runs the test's hook at each pause and answers as the hook says.
+struct ScriptedWait : DatabaseWaiter {
+    std::function<WaitAnswer(qint64 elapsedMs)> answer = [](qint64) { return WaitAnswer::Wait; };
+    int asked = 0;
+    int ended = 0;
+    DatabaseWaiter* previous = databaseWaiter();
+    ScriptedWait() { setDatabaseWaiter(this); }
+    ~ScriptedWait() override { setDatabaseWaiter(previous); }
+    int depth = 0;
+    WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) override {
+        ++asked;
+        EXPECT_TRUE(insideDatabaseWait());
+        EXPECT_EQ(++depth, 1) << "a wait inside a wait";
+        const WaitAnswer a = answer(elapsedMs);
+        --depth;
+        if (a == WaitAnswer::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        return a;
+    }
+    void waitEnded() override { ++ended; }
+};
+
+bool givenUp(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbWaitGivenUp& e) {
+        EXPECT_EQ(e.number(), dberr::CouldNotUpdateLocked);
+        return true;
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "not given up: " << e.what();
+    }
+    return false;
+}
+
+}  // namespace
+
+// A statement that waits for another program asks the waiter, and one the
+// user stops is given up in every statement path and mode (it is no row to
+// pass over and no box of the executor): nothing of the transaction lands.
+// Let go, the same statements finish with nothing lost.
+TEST(Waiting, AWaitTheUserStopsIsGivenUpWholeInEveryPath) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    db->exec(kInsertRow, {"0"}, ExecMode::FailOnError);
+    ScriptedMessages boxes;
+    const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+        {"exec, Report", [&] { db->exec(kInsertRow, {"1"}, ExecMode::Report); }},
+        {"exec, Skip", [&] { db->exec(kInsertRow, {"1"}, ExecMode::Skip); }},
+        {"exec, FailOnError", [&] { db->exec(kInsertRow, {"1"}, ExecMode::FailOnError); }},
+        {"scalar", [&] { db->scalar("SELECT count(*) FROM F985SUMINI"); }},
+        {"record set", [&] { Recordset::openSnapshot(*db, "SELECT * FROM F985SUMINI"); }},
+        {"table names", [&] { db->tableNames(); }},
+        {"transaction",
+         [&] {
+             Transaction t(*db);
+             db->exec(kInsertRow, {"1"}, ExecMode::Report);
+             t.commit();
+         }},
+    };
+    for (const auto& [name, run] : paths) {
+        SCOPED_TRACE(name);
+        ScriptedWait wait;
+        wait.answer = [](qint64) { return WaitAnswer::GiveUp; };
+        {
+            HeldDatabase other(inst.dbFile(), HeldDatabase::kWrite, 600);
+            ASSERT_TRUE(other.held());
+            EXPECT_TRUE(givenUp(run));
+            EXPECT_LT(other.elapsed(), 500) << "it waited on after the user stopped";
+            EXPECT_EQ(wait.asked, 1);
+            EXPECT_EQ(wait.ended, 1);
+            EXPECT_FALSE(db->inTransaction());
+        }
+        // The holder is gone: the statement runs, nothing stays of the
+        // one given up.
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+        EXPECT_EQ(expectDbError(run), 0);
+        db->exec("DELETE FROM F985SUMINI WHERE doc_id_d = '1'", {}, ExecMode::FailOnError);
+    }
+    EXPECT_EQ(boxes.count(), 0);
+
+    // Waited for, the statement goes on once the other program lets go.
+    ScriptedWait wait;
+    HeldDatabase other(inst.dbFile(), HeldDatabase::kRead, 400);
+    ASSERT_TRUE(other.held());
+    Transaction t(*db);
+    db->exec(kInsertRow, {"2"}, ExecMode::FailOnError);
+    t.commit();
+    EXPECT_GE(other.elapsed(), 300);
+    EXPECT_GE(wait.asked, 1);
+    EXPECT_EQ(wait.ended, 1);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 2);
+}
+
+// While a waiter lets the time pass (a window runs its events), no
+// statement of the program starts, on the waiting connection or another:
+// it is refused at once with DbWaitGivenUp, and the wait goes on. One that
+// reaches the engine by another road (a grid's query) and meets the other
+// program fails at once too, with no wait inside the wait.
+TEST(Waiting, NoStatementStartsFromInsideAWait) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    auto second = inst.open();
+    ScriptedWait wait;
+    std::vector<bool> refused;
+    wait.answer = [&](qint64) {
+        if (refused.empty()) {
+            refused.push_back(givenUp([&] { db->scalar("SELECT 1"); }));
+            refused.push_back(givenUp([&] { second->exec(kInsertRow, {"9"}, ExecMode::Report); }));
+            refused.push_back(givenUp([&] { Transaction t(*second); }));
+            QSqlQuery grid(second->qt());
+            refused.push_back(!grid.exec(QStringLiteral("SELECT count(*) FROM F985SUMINI")));
+        }
+        return WaitAnswer::Wait;
+    };
+    HeldDatabase other(inst.dbFile(), HeldDatabase::kWrite, 400);
+    ASSERT_TRUE(other.held());
+    db->exec(kInsertRow, {"1"}, ExecMode::FailOnError);
+    EXPECT_EQ(refused, (std::vector<bool>{true, true, true, true}));
+    EXPECT_FALSE(insideDatabaseWait());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
+
+// A program with nobody to ask waits a bounded time and then fails as a
+// busy database always did (3260, not a wait given up); the opening of a
+// file held for writing waits the same and is refused with 3051.
+TEST(Waiting, ABoundedWaitEndsWithTheBusyError) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    BoundedDatabaseWait bounded(500);
+    HeldDatabase other(inst.dbFile(), HeldDatabase::kWrite, 2000);
+    ASSERT_TRUE(other.held());
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        db->exec(kInsertRow, {"1"}, ExecMode::FailOnError);
+        ADD_FAILURE() << "no error";
+    } catch (const DbWaitGivenUp&) {
+        ADD_FAILURE() << "given up as by a user";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), dberr::CouldNotUpdateLocked);
+    }
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(other.elapsed(), 1900);
+    clock.restart();
+    EXPECT_EQ(expectDbError([&] { inst.open(); }), dberr::Locked);
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(other.elapsed(), 1900);
+}
+
+// The opening waits like any statement where the program has a waiter:
+// stopped, it is given up (the start ends as a held database's does);
+// waited for, the database opens once the other program lets go.
+TEST(Waiting, TheOpeningWaitsThroughTheWaiter) {
+    TempInstall inst;
+    {
+        auto db = inst.open();
+        db->createTable(sampleTable());
+    }
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited");
+        ScriptedWait wait;
+        if (stop) wait.answer = [](qint64) { return WaitAnswer::GiveUp; };
+        HeldDatabase other(inst.dbFile(), HeldDatabase::kWrite, 500);
+        ASSERT_TRUE(other.held());
+        if (stop) {
+            EXPECT_TRUE(givenUp([&] { inst.open(); }));
+            EXPECT_LT(other.elapsed(), 450);
+        } else {
+            std::unique_ptr<Database> db;
+            EXPECT_NO_THROW(db = inst.open());
+            EXPECT_GE(other.elapsed(), 400);
+            ASSERT_NE(db, nullptr);
+            EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+        }
+        EXPECT_GE(wait.asked, 1);
+        EXPECT_EQ(wait.ended, 1);
+    }
+}
+
+// A grid of more than the rows fetched at a time, read whole, holds no
+// reading open once shown: another program can write at once.
+TEST(Waiting, AQueryModelReadWholeHoldsNothing) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    {
+        Transaction t(*db);
+        for (int i = 0; i < 600; ++i)
+            db->exec(kInsertRow, {QString::number(i)}, ExecMode::FailOnError);
+        t.commit();
+    }
+    QSqlQueryModel model;
+    model.setQuery(QSqlQuery(QStringLiteral("SELECT * FROM F985SUMINI"), db->qt()));
+    while (model.canFetchMore()) model.fetchMore();
+    EXPECT_EQ(model.rowCount(), 600);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inst.dbFile().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 // ---- A full disk -----------------------------------------------------------------

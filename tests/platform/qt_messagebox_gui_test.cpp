@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
+#include "platform/db.h"
+#include "platform/ui/database_wait.h"
 #include "platform/ui/qt_messagebox.h"
+#include "tests/support/held_database.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_install.h"
 
 using namespace platform;
 
@@ -39,4 +50,143 @@ TEST(QtMessageBoxes, ShowTextAsPlainText) {
         EXPECT_EQ(l->textFormat(), Qt::PlainText);
     }
     EXPECT_TRUE(found);
+}
+
+// ---- A wait for another program, in a window ------------------------------------
+
+namespace {
+
+// A widget that counts its paints.
+struct PaintCount : QWidget {
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+const QString kInsert = QStringLiteral("INSERT INTO T (x) VALUES (1)");
+
+}  // namespace
+
+// While a statement waits for another program the window goes on: it
+// repaints, and the notice comes (the hook says when: well within three
+// seconds) with a button to stop waiting; the program's timers wait for
+// the statement (one that would start a statement cannot run inside the
+// wait). Stopped, the statement is given up and nothing lands; the rest of
+// that action is refused at once, until the program is back at its
+// events. Not stopped, the statement finishes once the other lets go.
+TEST(WindowDatabaseWait, TheWindowLivesAndTheUserCanStopWaiting) {
+    testsupport::TempInstall inst;
+    auto db = inst.open();
+    db->exec(QStringLiteral("CREATE TABLE T (x INTEGER)"), {}, ExecMode::FailOnError);
+    WindowDatabaseWait wait;
+    ASSERT_EQ(databaseWaiter(), &wait);
+    wait.noticeAfterMs = 100;
+    PaintCount window;
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+    QTimer programTimer;
+    programTimer.setSingleShot(true);
+    programTimer.setInterval(10);
+    int timerFired = 0;
+    QObject::connect(&programTimer, &QTimer::timeout, [&] { ++timerFired; });
+
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited for");
+        qint64 noticeAt = -1;
+        int notices = 0;
+        int paintsBefore = 0;
+        int timerFiredInWait = -1;
+        wait.onNoticeShown = [&](QDialog* notice, qint64 elapsedMs) {
+            noticeAt = elapsedMs;
+            ++notices;
+            ASSERT_NE(notice, nullptr);
+            EXPECT_TRUE(notice->isModal());
+            auto* label = notice->findChild<QLabel*>(QStringLiteral("lblEspera"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), WindowDatabaseWait::noticeText());
+            auto* button = notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), QStringLiteral("Dejar de esperar"));
+            paintsBefore = window.paints;
+            window.update();
+            programTimer.start();
+            // Pressed a moment later, through the events the wait runs.
+            auto* press = new QTimer(notice);
+            press->setSingleShot(true);
+            QObject::connect(press, &QTimer::timeout, [&, button] {
+                EXPECT_GT(window.paints, paintsBefore) << "no repaint during the wait";
+                timerFiredInWait = timerFired;
+                if (stop) button->click();
+            });
+            press->start(100);
+        };
+        timerFired = 0;
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kRead,
+                                        stop ? 900 : 500);
+        ASSERT_TRUE(other.held());
+        if (stop) {
+            bool givenUp = false;
+            try {
+                Transaction t(*db);
+                db->exec(kInsert, {}, ExecMode::FailOnError);
+                t.commit();
+            } catch (const DbWaitGivenUp&) {
+                givenUp = true;
+            }
+            EXPECT_TRUE(givenUp);
+            EXPECT_LT(other.elapsed(), 850) << "it waited on after the stop";
+            EXPECT_EQ(wait.notice(), nullptr);
+            // The rest of the action reads on, and does not wait again: a
+            // write is given up at once, with no notice.
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+            EXPECT_THROW(Transaction t(*db), DbWaitGivenUp);
+            EXPECT_EQ(notices, 1);
+            EXPECT_LT(other.elapsed(), 850);
+            QTest::qWait(20);
+        } else {
+            Transaction t(*db);
+            db->exec(kInsert, {}, ExecMode::FailOnError);
+            t.commit();
+            EXPECT_GE(other.elapsed(), 400);
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+        }
+        EXPECT_GE(noticeAt, 100);
+        EXPECT_LT(noticeAt, 3000);
+        EXPECT_EQ(timerFiredInWait, 0) << "a timer of the program fired inside the wait";
+        QTest::qWait(50);
+        EXPECT_EQ(timerFired, 1);
+        EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// An action given up that nothing caught ends at its event's delivery,
+// told; any other error is not the delivery's to take.
+TEST(WindowDatabaseWait, AGivenUpActionEndsAtItsEvent) {
+    testsupport::ScriptedMessages boxes;
+    EXPECT_TRUE(deliverGivingUpWaits([]() -> bool { throw DbWaitGivenUp(); }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, waitGivenUpText());
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(boxes.last().style, vbInformation | vbOKOnly);
+    EXPECT_FALSE(deliverGivingUpWaits([] { return false; }));
+    EXPECT_THROW(deliverGivingUpWaits([]() -> bool { throw DbError(3000, QString()); }), DbError);
+    EXPECT_EQ(boxes.count(), 1);
+    // A button's action given up, through the widget's own handling of
+    // the click.
+    QPushButton button(QStringLiteral("Grabar"));
+    int after = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { throw DbWaitGivenUp(); });
+    QObject::connect(&button, &QPushButton::pressed, [&] { ++after; });
+    button.show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        button.mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    EXPECT_TRUE(deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &press); }));
+    EXPECT_TRUE(
+        deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &release); }));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_FALSE(button.isDown());
 }

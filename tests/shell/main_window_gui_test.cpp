@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -16,12 +17,14 @@
 #include "core/ui/barradeestadomxr.h"
 #include "platform/db.h"
 #include "platform/program_end.h"
+#include "platform/ui/database_wait.h"
 #include "shell/about_box.h"
 #include "shell/guarded_application.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
 #include "tests/shell/installation_fixture.h"
+#include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 
 namespace {
@@ -147,6 +150,47 @@ TEST_F(MainWindowLoad, AHeldDatabaseEndsTheStartWithNothingChanged) {
         for (const QString& table : {QStringLiteral("F985RDCAB"), QStringLiteral("F985RDDET")})
             EXPECT_EQ(rows(table, QStringLiteral("200801")), 1) << table.toStdString();
         EXPECT_EQ(install.db->tableExists(QStringLiteral("tmp0985CasillasRecti")), later);
+    }
+}
+
+// The start waits for another program that holds the database as any
+// statement does: the notice comes (well within three seconds) and,
+// stopped, the start ends with the box of a held database and nothing
+// changed; held a moment only, the start goes on and finishes.
+TEST_F(MainWindowLoad, TheStartWaitsForAnotherProgramUntilTheUserStops) {
+    feeReceipt(QStringLiteral("F985RDCAB"), QStringLiteral("200801"));
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited for");
+        boxes.clear();
+        MDIFrm frame;
+        auto* wait = dynamic_cast<platform::WindowDatabaseWait*>(platform::databaseWaiter());
+        ASSERT_NE(wait, nullptr);
+        wait->noticeAfterMs = 100;
+        qint64 noticeAt = -1;
+        wait->onNoticeShown = [&](QDialog* notice, qint64 elapsedMs) {
+            noticeAt = elapsedMs;
+            if (stop) notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+        };
+        testsupport::HeldDatabase other(install.root + QStringLiteral("test.mdb"),
+                                        testsupport::HeldDatabase::kWrite, stop ? 900 : 400);
+        ASSERT_TRUE(other.held());
+        if (stop) {
+            EXPECT_THROW(frame.Form_Load(), ProgramEnded);
+            EXPECT_LT(other.elapsed(), 850) << "it waited on after the stop";
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().prompt, QStringLiteral(" 3051- Base esta bloqueda"));
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Error de Conección"));
+            EXPECT_EQ(boxes.last().style, platform::vbOKOnly);
+            EXPECT_TRUE(other.finish());
+            EXPECT_EQ(rows(QStringLiteral("F985RDCAB"), QStringLiteral("200801")), 1);
+        } else {
+            frame.Form_Load();
+            EXPECT_GE(other.elapsed(), 300);
+            EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().prompt.toStdString() : "");
+            EXPECT_EQ(rows(QStringLiteral("F985RDCAB"), QStringLiteral("200801")), 0);
+        }
+        EXPECT_GE(noticeAt, 100);
+        EXPECT_LT(noticeAt, 3000);
     }
 }
 

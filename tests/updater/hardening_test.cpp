@@ -18,6 +18,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/held_database.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "updater/updater.h"
@@ -137,6 +138,25 @@ TEST(TamrikHardening, DatabaseHeldElsewhereStopsTheRunWithOneBox) {
         EXPECT_FALSE(db->tableExists("F985RETCAB"));
         EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
     }
+}
+
+// Another program (not this one) that reads the file for longer: the run
+// waits for it a bounded time (the three seconds a statement always
+// waited), not as long as the other lasts, and then stops with the box it
+// always gave, writing nothing.
+TEST(TamrikHardening, AnotherProgramIsWaitedForABoundedTime) {
+    Install host;
+    testsupport::HeldDatabase other(host.dbPath(), testsupport::HeldDatabase::kRead, 4500);
+    ASSERT_TRUE(other.held());
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    EXPECT_GE(other.elapsed(), 2900);
+    EXPECT_LT(other.elapsed(), 4400) << "it waited for the other program's end";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3260\n"))
+        << boxes.last().prompt.toStdString();
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(host.open()->scalar("select count(*) from PARAM").toInt(), 0);
 }
 
 TEST(TamrikHardening, EmptyFileIsRefusedAndLeftEmpty) {

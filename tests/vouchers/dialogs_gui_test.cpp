@@ -1,9 +1,11 @@
 // The voucher dialogs offscreen with real key events.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include "core/administracion.h"
+#include "tests/support/held_database.h"
+#include "tests/support/scripted_messages.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
 #include "vouchers/ui/header_dialog.h"
@@ -149,6 +153,49 @@ TEST_F(DialogsTest, TheEmptyVoucherListShowsItsHeads) {
                                   "Valor total del  comprobante pago"}));
     EXPECT_TRUE(heads->isVisible());
     EXPECT_GT(heads->height(), 0);
+}
+
+// A list of more payment vouchers than a grid fetches at a time is read
+// whole: once shown, the dialog keeps no reading open on the database, and
+// another program can write at once.
+TEST_F(DialogsTest, AListOfManyVouchersKeepsNoReadingOpen) {
+    exec(
+        QStringLiteral("CREATE TABLE MANY (tip_cp TEXT, num_serie_cp TEXT, num_cp TEXT, "
+                       "fec_emision_cp TEXT, mto_imp_cp REAL)"));
+    for (int i = 0; i < 600; ++i)
+        exec(QStringLiteral("INSERT INTO MANY VALUES ('01', 'F001', ?, '2013-03-01', 1)"),
+             {QString::number(i)});
+    header.gridSql = QStringLiteral("SELECT * FROM MANY");
+    header.gridParams.clear();
+    header.refreshGrid();
+    auto* grid = dialog.findChild<QTableView*>(QStringLiteral("gridRet"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 600);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db->path()).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << "the grid keeps its reading open";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+// A list that cannot be read because the user stopped waiting for another
+// program is no failure to report and go on from: the action ends there
+// (the window tells it once), and the grid keeps what it showed.
+TEST_F(DialogsTest, AListWhoseWaitIsGivenUpEndsTheAction) {
+    struct GiveUp : platform::DatabaseWaiter {
+        platform::DatabaseWaiter* previous = platform::databaseWaiter();
+        GiveUp() { platform::setDatabaseWaiter(this); }
+        ~GiveUp() override { platform::setDatabaseWaiter(previous); }
+        platform::WaitAnswer waitOn(qint64, int) override { return platform::WaitAnswer::GiveUp; }
+    } giveUp;
+    header.gridSql = QStringLiteral("SELECT * FROM TMPF985PERDET");
+    header.gridParams.clear();
+    testsupport::ScriptedMessages boxes;
+    testsupport::HeldDatabase other(db->path(), testsupport::HeldDatabase::kWrite, 400);
+    ASSERT_TRUE(other.held());
+    EXPECT_THROW(header.refreshGrid(), platform::DbWaitGivenUp);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {

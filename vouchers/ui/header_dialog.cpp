@@ -251,6 +251,9 @@ void HeaderDialog::requery() {
     }
     q.exec();
     query_->setQuery(std::move(q));
+    // Read whole: a grid that fetches as it scrolls keeps its reading open,
+    // and the database held, for as long as it is shown.
+    while (query_->canFetchMore()) query_->fetchMore();
     static const char* headers[] = {"Tipo de documento", "Serie", "Número", "Fecha de emisión",
                                     "Valor total del  comprobante pago"};
     for (int c = 0; c < 5; ++c)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
+#include "platform/db.h"
 #include "vouchers/ui/voucher_edit.h"
 #include "vouchers/voucher_header.h"
 
@@ -48,7 +49,13 @@ private:
     VoucherEdit* addEdit(const QString& name, bool date = false);
     template <typename F>
     void handle(F&& f) {
-        f();
+        try {
+            f();
+        } catch (const platform::DbWaitGivenUp&) {
+            // The action given up: the window shows what stands.
+            sync();
+            throw;
+        }
         sync();
     }
 

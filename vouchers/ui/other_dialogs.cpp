@@ -396,6 +396,9 @@ void ExcessListDialog::sync() {
     for (const QVariant& v : ExcessList::params()) q.addBindValue(v);
     q.exec();
     query_->setQuery(std::move(q));
+    // Read whole: a grid that fetches as it scrolls keeps its reading open,
+    // and the database held, for as long as it is shown.
+    while (query_->canFetchMore()) query_->fetchMore();
     static const char* headers[] = {"Formulario", "Nro. Orden", "Periodo",           "Fecha Pres.",
                                     "Cod Tribu.", "per_doc",    "Monto del Impuesto"};
     for (int c = 0; c < 7; ++c)

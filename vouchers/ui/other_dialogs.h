@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMap>
 
+#include "platform/db.h"
 #include "vouchers/excess_payments.h"
 #include "vouchers/settlement.h"
 #include "vouchers/supplies.h"
@@ -36,7 +37,13 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        f();
+        try {
+            f();
+        } catch (const platform::DbWaitGivenUp&) {
+            // The action given up: the window shows what stands.
+            sync();
+            throw;
+        }
         sync();
     }
     Settlement& s_;
@@ -81,7 +88,13 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        f();
+        try {
+            f();
+        } catch (const platform::DbWaitGivenUp&) {
+            // The action given up: the window shows what stands.
+            sync();
+            throw;
+        }
         sync();
     }
     ExcessDetail& d_;

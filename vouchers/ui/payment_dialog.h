@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
+#include "platform/db.h"
 #include "vouchers/payment_voucher.h"
 #include "vouchers/ui/voucher_edit.h"
 
@@ -34,7 +35,13 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        f();
+        try {
+            f();
+        } catch (const platform::DbWaitGivenUp&) {
+            // The action given up: the window shows what stands.
+            sync();
+            throw;
+        }
         sync();
     }
     VoucherEdit* addEdit(const QString& name, bool date = false);

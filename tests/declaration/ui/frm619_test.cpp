@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,10 +52,12 @@
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
 #include "platform/text.h"
+#include "platform/ui/database_wait.h"
 #include "shell/casillas_recti.h"
 #include "tests/core/core_fixture.h"
 #include "tests/declaration/load_save/rows_as_shown.h"
 #include "tests/declaration/ui/ui_fixture.h"
+#include "tests/support/held_database.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
@@ -642,6 +645,54 @@ TEST_P(RoundTripTest, EveryAmountShownInABoxThatTakesTypingIsStored) {
 // rectify: new, and reopened (rectifying the case's concept), every box
 // that takes typing keeps what it shows, and the boxes the case names,
 // which no save would keep there, take no typing.
+// Grabar while another program reads the database: the window goes on,
+// and the notice lets the user stop waiting. Stopped, the save is given
+// up whole (no row written), the user is told so and that it can be tried
+// again, and the declaration on screen stays as typed: Grabar once the
+// other program is gone saves it.
+TEST_F(SavedAmountsTest, AGrabarWhoseWaitIsStoppedWritesNothingAndCanBeTriedAgain) {
+    const QString periodo = QStringLiteral("202405");
+    auto form = answered("052024", renta::General, No);
+    TypedDeclaration user(*form, db(), 0);
+    user.typeEverywhere();
+    std::map<int, QString> shown;
+    for (int n : user.typed()) shown[n] = form->box(n)->text();
+    ASSERT_FALSE(shown.empty());
+    // Other programs on the file: this connection lets it go between uses.
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    platform::WindowDatabaseWait wait;
+    wait.noticeAfterMs = 100;
+    qint64 noticeAt = -1;
+    wait.onNoticeShown = [&](QDialog* notice, qint64 elapsedMs) {
+        noticeAt = elapsedMs;
+        notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+    };
+    messages.clear();
+    {
+        testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kRead, 900);
+        ASSERT_TRUE(other.held());
+        form->cmdGrabar()->click();
+        EXPECT_LT(other.elapsed(), 850) << "it waited on after the stop";
+    }
+    EXPECT_GE(noticeAt, 100);
+    EXPECT_LT(noticeAt, 3000);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+    EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+    EXPECT_TRUE(detRows(db(), periodo).empty());
+    for (const auto& [n, text] : shown) EXPECT_EQ(form->box(n)->text(), text) << n;
+    // Back at the program's events: tried again, it is saved.
+    QTest::qWait(20);
+    messages.clear();
+    form->cmdGrabar()->click();
+    const auto& boxes = messages.shown();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& b) {
+        return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+    })) << "not saved";
+    EXPECT_FALSE(detRows(db(), periodo).empty());
+}
+
 TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
     const RectificationLists lists;
     const struct {

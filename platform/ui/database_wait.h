@@ -1,0 +1,73 @@
+// The wait of a windowed program for the database that another program
+// holds: the window goes on repainting and, after a moment, a small
+// dialog says that another program is using the database and lets the
+// user stop waiting.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "platform/db.h"
+
+class QDialog;
+class QPushButton;
+
+namespace platform {
+
+class WindowDatabaseWait : public DatabaseWaiter {
+public:
+    // The notice shows once a wait has lasted this long (well within the
+    // three seconds after which the programs used to give up).
+    static constexpr qint64 kNoticeAfterMs = 1000;
+
+    // Installed for its lifetime; the waiter before comes back after it.
+    WindowDatabaseWait();
+    ~WindowDatabaseWait() override;
+    WindowDatabaseWait(const WindowDatabaseWait&) = delete;
+    WindowDatabaseWait& operator=(const WindowDatabaseWait&) = delete;
+
+    WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) override;
+    void waitEnded() override;
+    // After the user stopped a wait, the rest of that action does not wait
+    // again, up to the program's return to its events.
+    bool refusesStatements() const override { return givenUp_; }
+    // The action given up is over: statements wait again (the return to
+    // the program's events does this).
+    void actionEnded() { givenUp_ = false; }
+
+    // When the notice shows (tests make it sooner, to hold the file less).
+    qint64 noticeAfterMs = kNoticeAfterMs;
+    // Called when the notice is shown, with how long the wait had lasted
+    // (tests press the button from here, or later from a timer).
+    std::function<void(QDialog* notice, qint64 elapsedMs)> onNoticeShown;
+    // The notice while it is up, else null.
+    QDialog* notice() const { return notice_; }
+
+    static const QString& noticeText();
+    static const QString& stopText();
+
+private:
+    void showNotice();
+    // Runs the events of the program for `ms`: paints, the notice's own
+    // events; the program's timers are held back until the wait ends.
+    void pump(int ms);
+
+    QPointer<QDialog> notice_;
+    QPointer<QPushButton> stop_;
+    bool stopAsked_ = false;
+    bool givenUp_ = false;
+    // Context of the call that ends a given-up action: gone with the waiter.
+    std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
+    DatabaseWaiter* previous_ = nullptr;
+};
+
+// Delivers an event (`deliver` is QApplication::notify's own delivery): an
+// action given up while it waited for another program that nothing of it
+// caught ends here, with the user told (waitGivenUpText, under "Mensaje"),
+// rather than crossing the event loop. The program's application object
+// delivers every event through it.
+bool deliverGivingUpWaits(const std::function<bool()>& deliver);
+
+}  // namespace platform
