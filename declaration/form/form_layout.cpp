@@ -285,10 +285,14 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
     current = tab;
     if (showTab) showTab(strip, tab);
     publishState();
-    if (strip == TabStrip::SSTab1)
+    if (strip == TabStrip::SSTab1) {
         SSTab1_Click(previous);
-    else
+        // The tab's handling empties the coefficient after a change of
+        // regime: the payment is what the inputs give.
+        if (m_.state.bFormCargado) m_.derivePayment();
+    } else {
         SSTab2_Click(previous);
+    }
 }
 
 namespace {

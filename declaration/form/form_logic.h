@@ -365,6 +365,8 @@ private:
     QString refusedIn_;
     // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
     QString laidOutFor_;
+    // Boxes 315 and 380 as the opened declaration's rows filled them.
+    QString storedPercentage_, storedCoefficient_;
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).
