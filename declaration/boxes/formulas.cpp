@@ -492,6 +492,10 @@ void DeclarationModel::Calcular312() {
         gdImpuestoDet = 0;
         gdIngresoNeto = 0;
         gdCoefRenta = 0;
+        // The figures given are refused with the payment: the user gives
+        // them again.
+        coefficientFigures.reset();
+        coefficientTyped = false;
         // Written through the window, loaded first when missing; each
         // write runs the field's change rules.
         frmcoef1.setTxtnetos(QStringLiteral("0"));

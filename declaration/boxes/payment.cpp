@@ -113,9 +113,13 @@ void DeclarationModel::coefficientWindowClosed() {
     if (gbHistorico) return;
     // Aceptar keeps the two amounts; Salir keeps only the fixed 0.02 of
     // a period without determined tax.
-    if (gdImpuestoDet != 0 || gdIngresoNeto != 0 || gdCoefRenta != 0) {
+    if (gdImpuestoDet != 0 || gdIngresoNeto != 0) {
         coefficientFigures = std::make_pair(gdImpuestoDet, gdIngresoNeto);
         coefficientTyped = false;
+    } else if (gdCoefRenta != 0) {
+        // A coefficient kept without its amounts (Salir's 0.02): it
+        // stands as written, as a typed one does.
+        coefficientTyped = true;
     }
     derivePayment();
 }

@@ -1067,6 +1067,8 @@ void FormLogic::give(const Given& g) {
         gbFrontera = g.place.frontera;
         locationChosen(m_, g.place.zoneLabel);
     }
+    // As after the user's own click.
+    m_.derivePayment();
 }
 
 // A click is noted even when its question refuses it: the window of

@@ -2541,6 +2541,9 @@ TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
                           draw(int(chain.size() - i + loose.size() - j)) < int(chain.size() - i)));
                     (fromChain ? chain[i++] : loose[j++])();
                 }
+                // 301 typed while its frame waited for the limit's answer
+                // did not take: typed again once it is open.
+                if (form->model().Vacio(301)) typeAndLeave(*form, 301, QStringLiteral("100000"));
                 if (!reference && draw(2)) enter(*form, 0);
                 EXPECT_EQ(a.optRenta.chosen(), c.regime);
                 EXPECT_EQ(a.OptConv.chosen(), c.answer);
