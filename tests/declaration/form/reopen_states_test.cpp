@@ -2563,7 +2563,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
             click(A().OptConv, No);
             type301();
         };
-        auto fromConvenio = [=](bool through) {
+        auto fromConvenio = [=, this](bool through) {
             return [=, this] {
                 click(A().optRenta, renta::Convenio);
                 tab(2);
