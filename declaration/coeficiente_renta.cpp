@@ -22,20 +22,31 @@ QString quotientText(double det, double net) {
 
 }  // namespace
 
-QString coefficientOfQuotient(const Answers& answers, double det, double net) {
+double periodCoefficientFactor(const Answers& answers) {
     const QString year = gsPeriodo.left(4);
     const QString month = gsPeriodo.mid(4, 2);
     const bool early = month == QLatin1String("01") || month == QLatin1String("02");
-    double factor = 0;
-    if (answers.optDl885.is(No)) {
-        const bool general = answers.optRenta.is(renta::General);
-        const bool mype = answers.optRenta.is(renta::Mype);
-        if (year == QLatin1String("2015") && general) factor = 0.9333;
-        if (year == QLatin1String("2017") || (year == QLatin1String("2018") && early)) {
-            if (general) factor = 1.0536;
-            if (mype) factor = 0.8;
-        }
+    const bool general = answers.optRenta.is(renta::General);
+    const bool mype = answers.optRenta.is(renta::Mype);
+    if (year == QLatin1String("2015") && general) return 0.9333;
+    if (year == QLatin1String("2017") || (year == QLatin1String("2018") && early)) {
+        if (general) return 1.0536;
+        if (mype) return 0.8;
     }
+    return 0;
+}
+
+bool zeroTaxPeriod() {
+    // Years compared as text, as the rule is written: 2005 to 2012.
+    const QString year = gsPeriodo.left(4);
+    const QString month = gsPeriodo.mid(4, 2);
+    return year > QLatin1String("2004") && year < QLatin1String("2013") &&
+           (month == QLatin1String("01") || month == QLatin1String("02"));
+}
+
+QString coefficientOfQuotient(const Answers& answers, double det, double net) {
+    const QString month = gsPeriodo.mid(4, 2);
+    const double factor = answers.optDl885.is(No) ? periodCoefficientFactor(answers) : 0;
     if (factor == 0 || (month >= QLatin1String("05") && answers.OptConv.is(Si)))
         return quotientText(det, net);
     // The quotient is held with four decimals before the factor.
@@ -45,24 +56,12 @@ QString coefficientOfQuotient(const Answers& answers, double det, double net) {
 }
 
 QString coefficientOfFigures(const Answers& answers, double det, double net) {
-    const QString year = gsPeriodo.left(4);
-    const QString month = gsPeriodo.mid(4, 2);
-    if (year > QLatin1String("2004") && year < QLatin1String("2013") &&
-        (month == QLatin1String("01") || month == QLatin1String("02")) && det == 0)
-        return QStringLiteral("0.0200");
+    if (zeroTaxPeriod() && det == 0) return QStringLiteral("0.0200");
     return net == 0 ? QStringLiteral("0.0000") : coefficientOfQuotient(answers, det, net);
 }
 
 void CoeficienteRenta::ensureLoaded() {
     if (!loaded_) load();
-}
-
-bool CoeficienteRenta::zeroTaxPeriod() const {
-    // Years compared as text, as the rule is written: 2005 to 2012.
-    const QString year = gsPeriodo.left(4);
-    const QString month = gsPeriodo.mid(4, 2);
-    return year > QLatin1String("2004") && year < QLatin1String("2013") &&
-           (month == QLatin1String("01") || month == QLatin1String("02"));
 }
 
 void CoeficienteRenta::load() {

@@ -17,6 +17,15 @@ namespace declaration {
 
 struct Answers;
 
+// The factor the declared period applies to the coefficient of the regime
+// now chosen, whatever the Ley 27360 answer (which every factor requires
+// to be "No"): 0.9333 for General in 2015, 1.0536 for General and 0.8 for
+// MYPE in 2017 and in January and February of 2018; 0 for none.
+double periodCoefficientFactor(const Answers& answers);
+// Whether the declared period fixes the coefficient at 0.02 where no tax
+// was determined: January and February of 2005 to 2012.
+bool zeroTaxPeriod();
+
 // The quotient determined tax / net income (a net income other than 0) with
 // the factor of the declared period and the answers now given, as the
 // window shows it once both amounts are typed.
@@ -84,7 +93,6 @@ private:
     void load();
     void changeRules(FieldId from);
     Coef1Field& field(FieldId f) { return f == Det ? det_ : netos_; }
-    bool zeroTaxPeriod() const;
 
     const Answers* answers_;
     bool loaded_ = false;

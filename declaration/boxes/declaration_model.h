@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "declaration/answers.h"
 #include "declaration/boxes/box_array.h"
@@ -217,6 +218,47 @@ public:
     void Calcular312();
     void Casilla315();
     int MontoLimite() const;
+    // The percentage of box 315 by the regime, the Ley 27360 answer, the
+    // zone and the period, with the 0 of an approved suspension; none where
+    // no row applies.
+    std::optional<QString> percentageOfTable() const;
+
+    // ---- The payment on account as its inputs give it ---------------------------
+    // The figures given to box 380's window (determined tax, net income),
+    // kept as given whatever the answers do after: they count wherever the
+    // answers leave the coefficient to the window.
+    std::optional<std::pair<double, double>> coefficientFigures;
+    // The user typed a percentage into box 315, or a coefficient into box
+    // 380, while the box was open for it: it stands while the box stays
+    // open (the window's figures, given after, replace a typed
+    // coefficient).
+    bool percentageTyped = false;
+    bool coefficientTyped = false;
+    // Box 380's window closed: what it kept is what the user gave.
+    void coefficientWindowClosed();
+    // Boxes 315 and 380 as the inputs give them: the percentage and the
+    // coefficient (empty: none), whether the answers leave the coefficient
+    // to the window, whether they leave no payment, and whether box 301's
+    // chain fills an empty percentage and coefficient with 0.
+    struct DerivedPayment {
+        bool applies = false;  // a regime other than the special one, a period
+        QString percentage, coefficient;
+        bool coefficientInUse = false;
+        bool suspended = false;   // an approved resolution, or below the limit
+        bool belowLimit = false;  // the coefficient below the suspension's limit
+        bool zeroFills = false;
+    };
+    DerivedPayment derivedPayment() const;
+    // Whether a stored text of box 315 or 380 holds another amount than the
+    // inputs give (the user typed it).
+    bool derivedDiffers(int n, const QString& stored) const;
+    // Boxes 315 and 380, the coefficient's figures and box 301's chain
+    // (312, 302, 304, 324) as the period, the regime, the answers, the
+    // place, box 301 and the coefficient's figures give them, whatever the
+    // order they were given in. Every answer, amount and window that one
+    // of them reads asks for it once it has been recorded. Without the
+    // chain, box 301's chain runs only where box 315 or 380 changes.
+    void derivePayment(bool chain = true);
     // The question-date flags (gbEstGan...) for the declaration's period and
     // the regime chosen, as entering a tab sets them.
     void datedQuestionFlags();

@@ -171,6 +171,7 @@ void DeclarationModel::txtvalor_KeyDown(int n, int& keyCode, int shift) {
             keyCode = 0;
             modal(ModalWindow::frmcoef1);
             if (!gbHistorico) setText(380, plain(gdCoefRenta));
+            coefficientWindowClosed();
             break;
         case 301:
         case 102:
@@ -272,6 +273,7 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
                 if (gsPeriodo >= QLatin1String("201208") || answers.Opt_A.is(1)) {
                     modal(ModalWindow::frmcoef1);
                     if (!gbHistorico) setText(380, plain(gdCoefRenta));
+                    coefficientWindowClosed();
                 }
             }
             break;

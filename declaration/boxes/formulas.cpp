@@ -492,6 +492,10 @@ void DeclarationModel::Calcular312() {
         gdImpuestoDet = 0;
         gdIngresoNeto = 0;
         gdCoefRenta = 0;
+        // The figures given are refused with the payment: the user gives
+        // them again.
+        coefficientFigures.reset();
+        coefficientTyped = false;
         // Written through the window, loaded first when missing; each
         // write runs the field's change rules.
         frmcoef1.setTxtnetos(QStringLiteral("0"));
@@ -513,37 +517,7 @@ void DeclarationModel::Casilla315() {
     if (regime != renta::General && regime != renta::Amazonia && regime != renta::Frontera &&
         regime != renta::Convenio)
         return;
-    const bool before = gsPeriodo < QLatin1String("201208");
-    auto put = [this, before](const char* old, const char* now) {
-        if (old)
-            setText(315, QString::fromLatin1(before ? old : now));
-        else if (!before)
-            setText(315, QString::fromLatin1(now));
-    };
-    if (a.optRenta.is(renta::General)) {
-        if (a.optDl885.is(No)) put("2.00", "1.50");
-        if (a.optDl885.is(Si)) put("1.00", "0.80");
-    }
-    if (a.optRenta.is(renta::Amazonia)) {
-        if (gyZona == 1)
-            put("0.70", "0.50");
-        else
-            put("0.40", "0.30");
-    }
-    if (a.optRenta.is(renta::Frontera)) {
-        if (gyZona == 1)
-            put("0.70", "0.50");
-        else
-            put("0.40", "0.50");
-    }
-    if (a.optRenta.is(renta::Convenio)) {
-        if (a.optDl885.is(No)) put(nullptr, "2.00");
-        if (a.optDl885.is(Si)) put(nullptr, "0.80");
-    }
-    const QString month = gsPeriodo.right(2);
-    if (gsPeriodo > QLatin1String("201301") && month > QLatin1String("01") &&
-        month < QLatin1String("08") && a.OptResSusRenta.is(Si))
-        setText(315, QStringLiteral("0"));
+    if (const auto pct = percentageOfTable()) setText(315, *pct);
 }
 
 }  // namespace declaration

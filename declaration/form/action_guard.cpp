@@ -51,6 +51,11 @@ struct FormLogic::Checkpoint {
           refusals(f.refusals_),
           refusedIn(f.refusedIn_),
           laidOutFor(f.laidOutFor_),
+          storedPercentage(f.storedPercentage_),
+          storedCoefficient(f.storedCoefficient_),
+          coefficientFigures(f.m_.coefficientFigures),
+          percentageTyped(f.m_.percentageTyped),
+          coefficientTyped(f.m_.coefficientTyped),
           caption(f.m_.caption),
           values(copiesOf(actionValues())) {
         for (int i = 0; i < 4; ++i)
@@ -67,6 +72,11 @@ struct FormLogic::Checkpoint {
         f.refusals_ = refusals;
         f.refusedIn_ = refusedIn;
         f.laidOutFor_ = laidOutFor;
+        f.storedPercentage_ = storedPercentage;
+        f.storedCoefficient_ = storedCoefficient;
+        f.m_.coefficientFigures = coefficientFigures;
+        f.m_.percentageTyped = percentageTyped;
+        f.m_.coefficientTyped = coefficientTyped;
         f.m_.caption = caption;
         actionValues() = values;
         for (int i = 0; i < 4; ++i)
@@ -82,6 +92,10 @@ struct FormLogic::Checkpoint {
     std::vector<platform::QuietMessages::Box> refusals;
     QString refusedIn;
     QString laidOutFor;
+    // The payment's inputs that the form's snapshot leaves to their writers.
+    QString storedPercentage, storedCoefficient;
+    std::optional<std::pair<double, double>> coefficientFigures;
+    bool percentageTyped, coefficientTyped;
     QString caption;
     decltype(copiesOf(actionValues())) values;
     std::array<QString, 4> panels;

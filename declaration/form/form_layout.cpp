@@ -285,10 +285,15 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
     current = tab;
     if (showTab) showTab(strip, tab);
     publishState();
-    if (strip == TabStrip::SSTab1)
+    if (strip == TabStrip::SSTab1) {
         SSTab1_Click(previous);
-    else
+        // The tab's handling empties the coefficient after a change of
+        // regime: the payment is what the inputs give. A look at a tab
+        // computes box 301's chain only where that changes box 315 or 380.
+        if (m_.state.bFormCargado) m_.derivePayment(false);
+    } else {
         SSTab2_Click(previous);
+    }
 }
 
 namespace {

@@ -176,6 +176,9 @@ bool FormLogic::Form_Load() {
     BorroArrayAsis127();
     gdImpuestoDet = 0;
     gdIngresoNeto = 0;
+    m_.coefficientFigures.reset();
+    m_.percentageTyped = false;
+    m_.coefficientTyped = false;
 
     c.setEnabled(tabName("SSTab1", 4), false);
     c.setEnabled(tabName("SSTab1", 6), false);
@@ -233,6 +236,8 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
+        storedPercentage_ = m_.text(315);
+        storedCoefficient_ = m_.text(380);
         // The question-date flags as entering a tab leaves them for the
         // declaration's period and regime: an opened declaration computes
         // its payment on account, and stores its answer, as its pages do.
@@ -401,6 +406,20 @@ void FormLogic::rulesEveryMode() {
                vbCritical);
     }
     rulesOfPeriod(true);
+    // The payment on account as the stored inputs give it: the figures of
+    // the coefficient's row, a percentage the box kept open for typing.
+    // The payment on account as the stored inputs give it: the figures of
+    // the coefficient's row, and a percentage or coefficient stored in its
+    // box open for typing that the answers do not give (typed by the
+    // user). Box 301's chain runs where either changes.
+    if (giModo != 1 && !gbHistorico) {
+        if (gdImpuestoDet != 0 || gdIngresoNeto != 0)
+            m_.coefficientFigures = std::make_pair(gdImpuestoDet, gdIngresoNeto);
+        auto open = [this](int n) { return m_.box(n).enabled && !m_.box(n).locked; };
+        m_.percentageTyped = open(315) && m_.derivedDiffers(315, storedPercentage_);
+        m_.coefficientTyped = open(380) && m_.derivedDiffers(380, storedCoefficient_);
+        m_.derivePayment(false);
+    }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
         unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
         QSet<int> notShown;
@@ -917,6 +936,7 @@ void FormLogic::replayUserInput() {
         const Box& b = m_.box(n);
         if (b.visible && b.enabled && !b.locked && !b.notStored) m_.setText(n, text);
     }
+    m_.derivePayment();
 }
 
 void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastGiven& last) {
@@ -1047,6 +1067,8 @@ void FormLogic::give(const Given& g) {
         gbFrontera = g.place.frontera;
         locationChosen(m_, g.place.zoneLabel);
     }
+    // As after the user's own click.
+    m_.derivePayment();
 }
 
 // A click is noted even when its question refuses it: the window of
@@ -1054,11 +1076,13 @@ void FormLogic::give(const Given& g) {
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     group.choose(index);
     noteGiven({.group = &group, .value = index});
+    m_.derivePayment();
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
+    m_.derivePayment();
 }
 
 void FormLogic::locationClicked() {
@@ -1068,11 +1092,16 @@ void FormLogic::locationClicked() {
     // A location window left without a location changes nothing.
     const Given now = asNow(asked);
     if (now.place != was && !now.place.code.isEmpty()) noteGiven(now);
+    m_.derivePayment();
 }
 
 void FormLogic::noteTyped(int n) {
     std::erase_if(typed_, [n](const auto& t) { return t.first == n; });
     typed_.emplace_back(n, m_.text(n));
+    // The amounts the payment on account reads.
+    if (n == 315) m_.percentageTyped = true;
+    if (n == 380) m_.coefficientTyped = true;
+    if (n == 301 || n == 305 || n == 315 || n == 380) m_.derivePayment();
 }
 
 void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {

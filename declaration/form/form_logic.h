@@ -379,6 +379,8 @@ private:
     QString refusedIn_;
     // The taxpayer and period (RUC + YYYYMM) whose window the form shows.
     QString laidOutFor_;
+    // Boxes 315 and 380 as the opened declaration's rows filled them.
+    QString storedPercentage_, storedCoefficient_;
 
     // What a given-up action puts back (action_guard.cpp).
     struct Checkpoint;

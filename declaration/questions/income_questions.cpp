@@ -27,16 +27,13 @@ struct Adjustment {
 // The rule of the period and regime. The early-2018 rule counts only with
 // the income limit "Si" when `early2018NeedsLimit`.
 Adjustment adjustmentRule(const DeclarationModel& m, bool early2018NeedsLimit) {
+    const double factor = periodCoefficientFactor(m.answers);
+    if (factor == 0) return {};
     const QString year = gsPeriodo.left(4);
-    const bool general = m.answers.optRenta.is(renta::General);
-    const bool mype = m.answers.optRenta.is(renta::Mype);
-    if (year == QLatin1String("2015") && general) return {Rule::Y2015, 0.9333};
-    if (year == QLatin1String("2017") && (general || mype))
-        return {Rule::Y2017, general ? 1.0536 : 0.8};
-    if (year == QLatin1String("2018") && (month() == QLatin1String("01") || month() == "02") &&
-        (general || mype) && (!early2018NeedsLimit || m.answers.OptLimite.is(Si)))
-        return {Rule::Early2018, general ? 1.0536 : 0.8};
-    return {};
+    if (year == QLatin1String("2015")) return {Rule::Y2015, factor};
+    if (year == QLatin1String("2017")) return {Rule::Y2017, factor};
+    if (early2018NeedsLimit && !m.answers.OptLimite.is(Si)) return {};
+    return {Rule::Early2018, factor};
 }
 
 bool holdsNonZeroNumber(const DeclarationModel& m, int n) {

@@ -2,11 +2,14 @@
 // again with Modificar: which boxes and controls look different the second
 // time, and why each difference may stay.
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
@@ -2134,6 +2137,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         const char* coefficient;  // 380 as the rates give it
         const char* percentage;   // 315
         const char* payment;
+        int resolution = kNone;  // the approved suspension's answer
     };
     const Figures f1250{1250, 100000}, f3000{3000, 100000}, f2000{2000, 100000};
     const Case cases[] = {
@@ -2181,7 +2185,40 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         {"202405", renta::Convenio, nullptr, kNone, kNone, kNone, kNone, f1250, "0.0125", "2.00",
          "2,000"},
         {"201210", renta::General, nullptr, kNone, No, kNone, No, f2000, "0.0200", "1.50", "2,000"},
+        // MYPE above its limit with an approved suspension: no payment.
+        {"201706", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "0", "0",
+         Si},
+        {"202006", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "0", "0",
+         Si},
+        {"202405", renta::Mype, nullptr, kNone, kNone, Si, kNone, std::nullopt, "0.0000", "0", "0",
+         Si},
+        // MYPE, its limit unanswered: 1 %.
+        {"202407", renta::Mype, nullptr, kNone, kNone, kNone, kNone, std::nullopt, "", "", "1,000"},
+        // The percentage system before August 2012: 2 % General, 0.40 % in
+        // zone 2.
+        {"201005", renta::General, nullptr, 2, No, kNone, kNone, std::nullopt, "", "2.00", "2,000"},
+        {"199912", renta::Amazonia, "160101", 2, kNone, kNone, kNone, std::nullopt, "", "0.40",
+         "400"},
+        // 0.0300 x 0.9333 = 0.0280 against 1.50 % in February 2015.
+        {"201502", renta::General, nullptr, kNone, No, kNone, kNone, f3000, "0.0280", "1.50",
+         "2,800"},
+        // MYPE above its limit by the coefficient: 0.0125 from August with
+        // no income statement the coefficient alone; in 2017 x 0.8, in June
+        // the larger of it and 1.50 %.
+        {"202611", renta::Mype, nullptr, kNone, kNone, Si, kNone, f1250, "0.0125", "1.50", "1,250"},
+        {"201706", renta::Mype, nullptr, kNone, No, Si, kNone, f1250, "0.0100", "1.50", "1,500"},
+        {"201708", renta::Mype, nullptr, kNone, No, Si, kNone, f3000, "0.0240", "1.50", "2,400"},
     };
+    // The period typed again, as a user corrects it.
+    auto retype = [this](const QString& periodo) {
+        const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
+        if (giModo != 1 || !field.enabled || !field.visible) return false;
+        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
+        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
+        logic->MkePeriodo_LostFocus();
+        return true;
+    };
+    int differing = 0;  // the orders that store another payment
     const char* places[] = {"160101", "230101"};
     // The form of the moment: an opening makes another.
     auto A = [this]() -> Answers& { return model->answers; };
@@ -2245,6 +2282,16 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         if (!rs.eof())
             rows[QStringLiteral("figures")] =
                 rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+        // The suspension's answers (607, 608) an opened declaration keeps
+        // where its questions are hidden (before August, or the coefficient
+        // question under the suspension's "No"): no payment reads them, and
+        // no click can clear them.
+        if (periodo.right(2) < QLatin1String("08")) {
+            rows.erase(QStringLiteral("607"));
+            rows.erase(QStringLiteral("608"));
+        }
+        if (rows.count(QStringLiteral("607")) && rows[QStringLiteral("607")] == QLatin1String("0"))
+            rows.erase(QStringLiteral("608"));
         return rows;
     };
     auto saveAndLeave = [this] {
@@ -2323,7 +2370,16 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptConv, v);
                         steps << QStringLiteral("answer %1").arg(v);
                     }
-                    if (c.system != kNone && draw(2)) click(A().Opt_A, c.system);
+                    if (c.system != kNone && draw(2)) {
+                        const int v = 1 + draw(2);
+                        click(A().Opt_A, v);
+                        steps << QStringLiteral("system %1").arg(v);
+                    }
+                    if (c.resolution != kNone && draw(2)) {
+                        const int v = draw(2);
+                        click(A().OptResSusRenta, v);
+                        steps << QStringLiteral("resolution %1").arg(v);
+                    }
                     if (c.figures && draw(2) && useWindow(*c.figures)) steps << "window";
                     if (draw(2)) {
                         type301();
@@ -2362,7 +2418,19 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 choosePlace(c.place);
             }
             tab(2);
-            if (c.system != kNone) click(A().Opt_A, c.system);
+            if (c.system != kNone) {
+                // The other system first, sometimes with 301 typed under it.
+                if (!reference && draw(2)) {
+                    click(A().Opt_A, 3 - c.system);
+                    steps << QStringLiteral("system %1").arg(3 - c.system);
+                    if (draw(2)) {
+                        type301();
+                        steps << "301";
+                    }
+                }
+                click(A().Opt_A, c.system);
+                steps << QStringLiteral("system %1").arg(c.system);
+            }
 
             // The income-tax tab's steps: the limit's clicks, then the
             // answer's (some before the limit's last where that clears it),
@@ -2371,6 +2439,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             std::vector<std::function<void()>> chain;  // in this order
             std::vector<std::function<void()>> loose;  // anywhere
             std::vector<int> limits;
+            bool windowGiven = false;
             if (c.limit != kNone) {
                 const int extra = reference ? 0 : draw(3);
                 int v = (c.limit + extra) % 2;  // alternating, ending at the limit
@@ -2393,7 +2462,15 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                     steps << QStringLiteral("limit %1").arg(v);
                 });
             }
-            const size_t afterLimit = chain.size();
+            if (c.resolution != kNone)
+                for (int i = 0, n = reference ? 1 : 1 + draw(3); i < n; ++i)
+                    chain.push_back([&, v = i == n - 1 ? c.resolution : draw(2)] {
+                        click(A().OptResSusRenta, v);
+                        steps << QStringLiteral("resolution %1").arg(v);
+                    });
+            // The window may come before the limit's answer too: its
+            // figures count once the answer leaves the coefficient to it.
+            const size_t afterLimit = reference || draw(2) ? chain.size() : 0;
             if (c.answer != kNone) answerClicks(reference ? 1 : 1 + draw(3), c.answer);
             if (c.figures)
                 chain.insert(
@@ -2405,9 +2482,14 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         // The coefficient given before stands: not
                         // given again.
                         if (!reference && !model->Vacio(380) && gdImpuestoDet == c.figures->tax &&
-                            gdIngresoNeto == c.figures->income && draw(2))
+                            gdIngresoNeto == c.figures->income && draw(2)) {
+                            windowGiven = true;
                             return;
-                        EXPECT_TRUE(useWindow(*c.figures));
+                        }
+                        // Before the limit's answer the box may be closed:
+                        // the window is used once it opens.
+                        if (!useWindow(*c.figures)) return;
+                        windowGiven = true;
                         steps << "window";
                     });
             loose.push_back([&] {
@@ -2415,6 +2497,24 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 type301();
                 steps << "301";
             });
+            if (!reference && c.figures && draw(3) == 0)
+                loose.push_back([&] {
+                    if (!useWindow(*c.figures)) return;
+                    windowGiven = true;
+                    steps << "window again";
+                });
+            if (!reference && draw(3) == 0)
+                loose.push_back([&] {
+                    if (retype(periodo)) steps << "period again";
+                });
+            if (!reference && c.place && draw(3) == 0)
+                loose.push_back([&] {
+                    tab(0);
+                    choosePlace(places[0] == QLatin1String(c.place) ? places[1] : places[0]);
+                    choosePlace(c.place);
+                    tab(2);
+                    steps << "place changed and back";
+                });
             if (!reference && c.ley != kNone && draw(2))
                 loose.push_back([&] {
                     tab(0);
@@ -2435,11 +2535,17 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 }
                 if (draw(2)) tab(0);
             }
+            if (c.figures && !windowGiven) {
+                EXPECT_TRUE(useWindow(*c.figures));
+                steps << "window at the end";
+            }
 
             EXPECT_EQ(A().optRenta.chosen(), c.regime);
             EXPECT_EQ(A().OptConv.chosen(), c.answer);
             EXPECT_EQ(A().OptLimite.chosen(), c.limit);
             if (c.ley != kNone) EXPECT_EQ(A().optDl885.chosen(), c.ley);
+            if (c.resolution != kNone) EXPECT_EQ(A().OptResSusRenta.chosen(), c.resolution);
+            if (c.system != kNone) EXPECT_EQ(A().Opt_A.chosen(), c.system);
             const std::map<int, QString> shown = shownBoxes();
             if (reference) {
                 wantShown = shown;
@@ -2455,6 +2561,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             saveAndLeave();
             const auto rows = storedRows(periodo);
             if (reference) wantRows = rows;
+            if (rows != wantRows) ++differing;
             EXPECT_EQ(rows, wantRows) << trace;
             ASSERT_TRUE(modificar(periodo));
             EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString() << trace;
@@ -2464,6 +2571,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         }
         own[&c] = {wantShown, wantRows};
     }
+    EXPECT_EQ(differing, 0) << "generated orders storing another payment than their own order's";
 
     // The orders found apart before, as they were given, against the
     // window's own order of their case.
@@ -2641,6 +2749,338 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), want);
         }
+    }
+}
+
+// The same answers, 301 and the coefficient's figures given in the orders a
+// new user tries store what the window's own order stores (the
+// identification tab, the payment questions, the amounts, then box 380's
+// window), whose payment the rates give; each opens silently and its
+// Grabar stores the same rows.
+TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto click = [this](OptionGroup& g, int index) {
+        if (takesClick(g, index)) logic->optionClicked(g, index);
+    };
+    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
+    auto place = [this](const char* code) {
+        port.modal = [code = QLatin1String(code)](ModalWindow) {
+            gsUbigeo = code;
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        };
+        logic->locationClicked();
+        port.modal = nullptr;
+    };
+    auto window = [this](int tax, int income) {
+        const Box& b = model->box(380);
+        if (!b.enabled || b.locked || !b.visible) return false;
+        port.modal = [this, tax, income](ModalWindow w) {
+            if (w != ModalWindow::frmcoef1) return QString();
+            CoeficienteRenta& c = model->frmcoef1;
+            c.ensureLoaded();
+            c.setTxtDet(QString::number(tax));
+            c.setTxtnetos(QString::number(income));
+            EXPECT_TRUE(c.Aceptar());
+            return QString();
+        };
+        model->txtvalor_GotFocus(380);
+        int key = '1';
+        model->txtvalor_KeyPress(380, key);
+        model->txtvalor_LostFocus(380);
+        port.modal = nullptr;
+        return true;
+    };
+    auto type301 = [this] { typeInto(301, QStringLiteral("100000")); };
+    auto retype = [this](const QString& periodo) {
+        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
+        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
+        logic->MkePeriodo_LostFocus();
+    };
+    auto saveAndLeave = [this] {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+    // The payment's rows and the coefficient's figures.
+    auto stored = [this](const QString& periodo) {
+        std::map<QString, QString> rows;
+        for (const auto& [box, value] : rowsOf(periodo))
+            if (QStringList{"301", "302", "304", "312", "315", "324", "380"}.contains(box))
+                rows[box] = value;
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
+            {periodo});
+        if (!rs.eof())
+            rows[QStringLiteral("figures")] =
+                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+        return rows;
+    };
+    auto fresh = [this](const QString& periodo) {
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        startNew(periodo);
+    };
+    // An amount as the boxes show it.
+    auto shown = [](double v) {
+        const qint64 n = qRound64(v);
+        return n >= 1000 ? QStringLiteral("%1,%2").arg(n / 1000).arg(n % 1000, 3, 10, QChar(u'0'))
+                         : QString::number(n);
+    };
+    struct Row {
+        std::string name;
+        QString periodo;
+        std::function<void()> own;
+        std::vector<std::pair<std::string, std::function<void()>>> others;
+        QString percentage, coefficient;
+        double payment;
+    };
+    std::vector<Row> rows;
+    const QString kSi = QStringLiteral("1.50");
+    // MYPE above its limit with the resolution suspending the payments.
+    for (const char* p : {"201706", "202006", "202405"}) {
+        auto ident = [&] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"MYPE suspended",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            click(A().OptResSusRenta, Si);
+                            type301();
+                        },
+                        {{"the limit No and back after the suspension",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              click(A().OptResSusRenta, Si);
+                              click(A().OptLimite, No);
+                              click(A().OptLimite, Si);
+                              type301();
+                          }}},
+                        QStringLiteral("0"),
+                        QStringLiteral("0.0000"),
+                        0});
+    }
+    // MYPE in July 2024, its limit unanswered, the income statement "No":
+    // 1 % of 301.
+    {
+        const QString p = QStringLiteral("202407");
+        auto own = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+            click(A().OptConv, No);
+            type301();
+        };
+        auto fromConvenio = [=, this](bool through) {
+            return [=, this] {
+                click(A().optRenta, renta::Convenio);
+                tab(2);
+                click(A().OptConv, No);
+                type301();
+                saveAndLeave();
+                ASSERT_TRUE(modificar(p));
+                messages.clear();
+                tab(0);
+                if (through) {
+                    click(A().optRenta, renta::Frontera);
+                    place("230101");
+                }
+                click(A().optRenta, renta::Mype);
+                click(A().optDl885, No);
+            };
+        };
+        rows.push_back({"MYPE below its limit unanswered",
+                        p,
+                        own,
+                        {{"saved as Convenio, MYPE clicked", fromConvenio(false)},
+                         {"saved as Convenio, through Frontera to MYPE", fromConvenio(true)}},
+                        QString(),
+                        QString(),
+                        1000});
+    }
+    // General before August 2012 by the percentage system: 2 % of 301.
+    {
+        const QString p = QStringLiteral("201005");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"General by system B",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 2);
+                            type301();
+                        },
+                        {{"system A, the Ley changed and back, then B",
+                          [=, this] {
+                              ident();
+                              type301();
+                              click(A().Opt_A, 1);
+                              tab(0);
+                              click(A().optDl885, Si);
+                              click(A().optDl885, No);
+                              tab(2);
+                              click(A().Opt_A, 2);
+                          }},
+                         {"system B right after A",
+                          [=, this] {
+                              ident();
+                              type301();
+                              click(A().Opt_A, 1);
+                              click(A().Opt_A, 2);
+                          }}},
+                        QStringLiteral("2.00"),
+                        QString(),
+                        2000});
+    }
+    // Amazonía in zone 2 in 12/1999 by the percentage: 0.40 % of 301.
+    {
+        const QString p = QStringLiteral("199912");
+        rows.push_back({"Amazonia zone 2 by system B",
+                        p,
+                        [=, this] {
+                            click(A().optRenta, renta::Amazonia);
+                            place("160101");
+                            tab(2);
+                            click(A().Opt_A, 2);
+                            type301();
+                        },
+                        {{"zone 1, system A, zone 2, then B",
+                          [=, this] {
+                              click(A().optRenta, renta::Amazonia);
+                              place("010101");
+                              tab(2);
+                              click(A().Opt_A, 1);
+                              type301();
+                              tab(0);
+                              place("160101");
+                              tab(2);
+                              click(A().Opt_A, 2);
+                          }}},
+                        QStringLiteral("0.40"),
+                        QString(),
+                        400});
+    }
+    // 02/2015 General: 3,000 / 100,000 = 0.0300, x 0.9333 = 0.0280.
+    {
+        const QString p = QStringLiteral("201502");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"General 2015 by the window",
+                        p,
+                        [=, this] {
+                            ident();
+                            type301();
+                            window(3000, 100000);
+                        },
+                        {{"the period typed again after the window",
+                          [=, this] {
+                              ident();
+                              type301();
+                              window(3000, 100000);
+                              retype(p);
+                          }}},
+                        kSi,
+                        QStringLiteral("0.0280"),
+                        2800});
+    }
+    // MYPE above its limit by the window: 1,250 / 100,000 = 0.0125 (x 0.8
+    // in 2017); from August with the income statement unanswered the
+    // coefficient alone, in June the larger of it and 1.50 %.
+    const struct {
+        const char* periodo;
+        int tax;
+        const char* coefficient;
+        double payment;
+    } mype[] = {{"202611", 1250, "0.0125", 1250},
+                {"201706", 1250, "0.0100", 1500},
+                {"201708", 3000, "0.0240", 2400}};
+    for (const auto& m : mype) {
+        const QString p = QLatin1String(m.periodo);
+        const int tax = m.tax;
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"MYPE above its limit by the window",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                            window(tax, 100000);
+                        },
+                        {{"the window before the limit",
+                          [=, this] {
+                              ident();
+                              window(tax, 100000);
+                              type301();
+                              click(A().OptLimite, Si);
+                          }}},
+                        kSi,
+                        QLatin1String(m.coefficient),
+                        m.payment});
+    }
+
+    int differing = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name + " " + r.periodo.toStdString());
+        fresh(r.periodo);
+        r.own();
+        EXPECT_EQ(model->text(315), r.percentage);
+        EXPECT_EQ(model->text(380), r.coefficient);
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), shown(r.payment)) << n;
+        saveAndLeave();
+        const auto want = stored(r.periodo);
+        for (const auto& [name, order] : r.others) {
+            SCOPED_TRACE(name);
+            fresh(r.periodo);
+            order();
+            for (int n : {302, 304, 312, 315, 324, 380})
+                EXPECT_EQ(model->text(n), n == 315   ? r.percentage
+                                          : n == 380 ? r.coefficient
+                                                     : shown(r.payment))
+                    << n;
+            saveAndLeave();
+            const auto got = stored(r.periodo);
+            if (got != want) ++differing;
+            EXPECT_EQ(got, want);
+            ASSERT_TRUE(modificar(r.periodo));
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+            messages.clear();
+            saveAndLeave();
+            EXPECT_EQ(stored(r.periodo), got);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    // A MYPE rectification of no concept below its limit, the income tax
+    // ticked: its percentage shows at once, for the save to store.
+    for (const char* p : {"201708", "202003", "202611"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string("MYPE rectification ") + p);
+        savedWith(periodo, {{"005", "1"}, {"871", "00000"}, {"390", "0"}}, renta::Mype);
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        ASSERT_TRUE(A().OptRectifica.is(Si));
+        ASSERT_TRUE(A().OptLimite.is(No));
+        logic->conceptClicked(1, true);
+        EXPECT_EQ(model->text(315), "1.0");
+        EXPECT_TRUE(model->saveStores(315));
+        logic->CmdCancelar_Click();
+        messages.clear();
     }
 }
 

@@ -2437,6 +2437,12 @@ TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
         {"082017", renta::Mype, nullptr, kNone, No, Si, kNone, std::nullopt, "0.0000", "1.50", "0"},
         {"121999", renta::Amazonia, "160101", 1, kNone, kNone, kNone, Figures{"1250", "100000"},
          "0.0125", "", "250"},
+        // The percentage system: 2 % of 301 whatever system came before.
+        {"052010", renta::General, nullptr, 2, No, kNone, kNone, std::nullopt, "", "2.00", "2,000"},
+        // MYPE above its limit: 1,250 / 100,000, the coefficient alone from
+        // August with no income statement.
+        {"112026", renta::Mype, nullptr, kNone, No, Si, kNone, Figures{"1250", "100000"}, "0.0125",
+         "1.50", "1,250"},
     };
     std::mt19937 random(78);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
@@ -2533,7 +2539,7 @@ TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
                         enter(*form, 2);
                         if (draw(2)) click(*form, a.OptLimite, draw(2));
                         if (c.answer != kNone && draw(2)) click(*form, a.OptConv, draw(2));
-                        if (c.system != kNone) click(*form, a.Opt_A, c.system);
+                        if (c.system != kNone) click(*form, a.Opt_A, 1 + draw(2));
                         if (c.figures && draw(2)) coefficientWindow(*form, *c.figures);
                         if (draw(2)) typeAndLeave(*form, 301, QStringLiteral("100000"));
                     }
@@ -2561,16 +2567,17 @@ TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
                     for (int i = 0, v = (c.limit + extra) % 2; i <= extra; ++i, v = 1 - v)
                         chain.push_back([&, v] { click(*form, a.OptLimite, v); });
                 }
+                // The window comes after the limit's last answer.
+                const int limitClicks = int(chain.size());
                 if (c.answer != kNone)
                     for (int i = 0, n = reference ? 1 : 1 + draw(2); i < n; ++i)
                         chain.push_back([&, v = i == n - 1 ? c.answer : draw(2)] {
                             click(*form, a.OptConv, v);
                         });
                 if (c.figures)
-                    chain.insert(chain.begin() + (reference ? chain.size()
-                                                            : (c.limit != kNone ? 1 : 0) +
-                                                                  draw(int(chain.size()) + 1 -
-                                                                       (c.limit != kNone ? 1 : 0))),
+                    chain.insert(chain.begin() + (reference ? int(chain.size())
+                                                            : limitClicks + draw(int(chain.size()) +
+                                                                                 1 - limitClicks)),
                                  [&] { EXPECT_TRUE(coefficientWindow(*form, *c.figures)); });
                 loose.push_back([&] { typeAndLeave(*form, 301, QStringLiteral("100000")); });
                 if (!reference && c.ley != kNone)
@@ -2588,6 +2595,9 @@ TEST_F(Frm619Test, ThePaymentAndItsCoefficientAreTheSameInGeneratedOrders) {
                           draw(int(chain.size() - i + loose.size() - j)) < int(chain.size() - i)));
                     (fromChain ? chain[i++] : loose[j++])();
                 }
+                // 301 typed while its frame waited for the limit's answer
+                // did not take: typed again once it is open.
+                if (form->model().Vacio(301)) typeAndLeave(*form, 301, QStringLiteral("100000"));
                 if (!reference && draw(2)) enter(*form, 0);
                 EXPECT_EQ(a.optRenta.chosen(), c.regime);
                 EXPECT_EQ(a.OptConv.chosen(), c.answer);
