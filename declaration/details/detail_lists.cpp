@@ -602,6 +602,7 @@ bool refusedRows(const DbError& e) {
         case PrimaryKeyExists:
         case InputTableNotFound:
         case TooFewParameters:
+        case ItemNotFound:
             return true;
         default:
             return false;
@@ -616,7 +617,8 @@ void DetailLists::load(LoadedList list, const std::function<void()>& copy) {
         t.commit();
     } catch (const DbError& e) {
         // Only a list whose rows the working table refuses, or whose table
-        // this database lacks, opens without them and is saved unchanged.
+        // or column this database lacks, opens without them and is saved
+        // unchanged.
         // A statement the engine failed leaves the declaration unread: the
         // opening is given up whole.
         if (!refusedRows(e)) throw;
