@@ -593,12 +593,36 @@ int DetailLists::count(const QString& sql, const QVariantList& params) {
 
 // ---- Loading ------------------------------------------------------------------------------
 
+namespace {
+bool refusedRows(const DbError& e) {
+    using namespace platform::dberr;
+    switch (e.number()) {
+        case DuplicateKey:
+        case FieldTooSmall:
+        case RequiredField:
+        case PrimaryKeyExists:
+        case InputTableNotFound:
+        case TooFewParameters:
+        case ItemNotFound:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 void DetailLists::load(LoadedList list, const std::function<void()>& copy) {
     try {
         ListTransaction t(db_);
         copy();
         t.commit();
     } catch (const DbError& e) {
+        // Only a list whose rows the working table refuses, or whose table
+        // or column this database lacks, opens without them and is saved
+        // unchanged.
+        // A statement the engine failed leaves the declaration unread: the
+        // opening is given up whole.
+        if (!refusedRows(e)) throw;
         failed_[static_cast<int>(list)] = true;
         MsgBox(QStringLiteral("No se pudo cargar la lista de ") +
                    QString::fromUtf8(listName(list)) +
@@ -1326,17 +1350,15 @@ void DetailLists::boxTotal(int box, const QString& table, const QString& kind) {
     }
 }
 
+// Run by the opening: totals that could not be read give the opening up,
+// never a list shown without them.
 void DetailLists::SumaInicio() {
-    try {
-        labelTotal(QStringLiteral("lblretencion(0)"), QStringLiteral("tmpf985retcab"), "R");
-        labelCount(QStringLiteral("lblregistros(0)"), QStringLiteral("tmpf985retcab"), "R");
-        labelTotal(QStringLiteral("lblpercepcion(1)"), QStringLiteral("tmpf985percab"), "P");
-        labelCount(QStringLiteral("lblregistros(2)"), QStringLiteral("tmpf985percab"), "P");
-        labelTotal(QStringLiteral("lblretencion(1)"), QStringLiteral("tmpf985retLIQ"), "R");
-        labelCount(QStringLiteral("lblregistros(1)"), QStringLiteral("tmpf985retLIQ"), "R");
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
+    labelTotal(QStringLiteral("lblretencion(0)"), QStringLiteral("tmpf985retcab"), "R");
+    labelCount(QStringLiteral("lblregistros(0)"), QStringLiteral("tmpf985retcab"), "R");
+    labelTotal(QStringLiteral("lblpercepcion(1)"), QStringLiteral("tmpf985percab"), "P");
+    labelCount(QStringLiteral("lblregistros(2)"), QStringLiteral("tmpf985percab"), "P");
+    labelTotal(QStringLiteral("lblretencion(1)"), QStringLiteral("tmpf985retLIQ"), "R");
+    labelCount(QStringLiteral("lblregistros(1)"), QStringLiteral("tmpf985retLIQ"), "R");
 }
 
 void DetailLists::Recalcula179171(int tipo) {

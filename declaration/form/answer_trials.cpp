@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/runtime_error.h"
 #include "declaration/form/form_logic.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -99,13 +100,14 @@ QSet<int> FormLogic::shownByAnswers(const QSet<int>& boxes) {
     };
     // The answers given in turn on the form as it stands, as a user gives
     // them once the form is loaded; true once every box shows. A try whose
-    // handling fails on the database shows nothing.
+    // handling fails on what it reads shows nothing; one the engine fails
+    // gives the opening up, as a box taken for hidden would lose its amount.
     auto tryAnswers = [&](std::initializer_list<const Given*> given) {
         putBack();
         m_.state.bFormCargado = true;
         try {
             for (const Given* g : given) give(*g);
-        } catch (const platform::DbError&) {
+        } catch (const core::RunTimeError&) {
             return false;
         }
         for (int n : boxes)

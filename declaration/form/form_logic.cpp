@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/modgen01.h"
+#include "core/runtime_error.h"
 #include "core/status_panels.h"
 #include "declaration/questions/questions.h"
 #include "platform/clock.h"
@@ -38,12 +39,16 @@ double factor(int tipo) {
     return v ? *v : 0.0;
 }
 
-// The load passes over a step that fails and goes on with the next one.
+// The load passes over a step that fails on what it reads (a value that
+// is not a number, a code the tables do not hold) and goes on with the
+// next one. A statement the engine fails is no such step: the stored
+// declaration was not read, and a form opened without it would show, and
+// save, only part of it; the opening is given up whole by its caller.
 template <typename F>
 void tolerant(F&& step) {
     try {
         step();
-    } catch (const DbError&) {
+    } catch (const core::RunTimeError&) {
     }
 }
 
@@ -761,12 +766,9 @@ void FormLogic::MkePeriodo_Change() {
                 if (focusCmbRuc) focusCmbRuc();
                 return;
             }
-            bool exists = false;
-            try {
-                exists = lookups_->declarationExists(ruc, per, gsFormulario);
-            } catch (const DbError&) {
-            }
-            if (exists) {
+            // A check that could not read gives the entry up: going on would
+            // start a second declaration of the period over the stored one.
+            if (lookups_->declarationExists(ruc, per, gsFormulario)) {
                 selectTab(TabStrip::SSTab1, 0);
                 statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
                 msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la opción "
@@ -1451,12 +1453,9 @@ void FormLogic::CmbRuc_Click() {
     c.setWidth(QStringLiteral("CmbRuc"), 1340);
     applyAgreement(m_.CargarConvenio());
     if (giModo == 1) {
-        bool exists = false;
-        try {
-            exists = lookups_->declarationExists(ruc, periodFromMask(), gsFormulario);
-        } catch (const DbError&) {
-        }
-        if (exists) selectTab(TabStrip::SSTab1, 0);
+        // Unread is not "none": the choice is given up.
+        if (lookups_->declarationExists(ruc, periodFromMask(), gsFormulario))
+            selectTab(TabStrip::SSTab1, 0);
         port_->focusControl(Control::MkePeriodo);
     }
 }
@@ -1542,6 +1541,16 @@ void FormLogic::cmdValidar_Click() {
 
 // ---- Fee-receipt working copies ---------------------------------------------------
 
+namespace {
+// The rows a copy made. Its rows of the same key are skipped by the copy
+// itself; a copy that did not run leaves the list of the stored
+// declaration unread, which its Grabar would then store as empty.
+int copiedRows(const ExecResult& r) {
+    if (!r.ok) throw DbError(r.errorNumber, r.description);
+    return r.rowsAffected;
+}
+}  // namespace
+
 int FormLogic::copyFeeIssuers() {
     if (!db_) return 0;
     const QString cols = QStringLiteral(
@@ -1562,8 +1571,7 @@ int FormLogic::copyFeeIssuers() {
                   "F985RDCAB WHERE tip_doc_d = 6 AND doc_id_d = ? AND periodo = ? "
                   "AND formulario = ? ORDER BY NUM_DOC_RET");
     }
-    const ExecResult r = db_->exec(sql, args, ExecMode::Skip);
-    return r.ok ? r.rowsAffected : 0;
+    return copiedRows(db_->exec(sql, args, ExecMode::Skip));
 }
 
 void FormLogic::copyFeeReceipts() {
@@ -1584,16 +1592,12 @@ void FormLogic::copyFeeReceipts() {
             ", por_ies, mto_ies, CASE WHEN ifnull(num_for, '') = '' THEN ' ' ELSE num_for END, "
             "tip_doc_ret, Tip_Retencion FROM F985RDDET WHERE tip_doc_d = 6 AND doc_id_d = ? AND "
             "periodo = ? AND formulario = ?");
-    db_->exec(sql, {gsRuc, gsPeriodo, gsFormulario}, ExecMode::Skip);
+    copiedRows(db_->exec(sql, {gsRuc, gsPeriodo, gsFormulario}, ExecMode::Skip));
 }
 
 int FormLogic::workerCount() const {
     if (!db_) return 0;
-    try {
-        return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM TMPF985RDCAB")).toInt();
-    } catch (const DbError&) {
-        return 0;
-    }
+    return db_->scalar(QStringLiteral("SELECT COUNT(*) FROM TMPF985RDCAB")).toInt();
 }
 
 }  // namespace declaration

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/modgen01.h"
+#include "core/runtime_error.h"
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/details/detail_lists.h"
 #include "declaration/form_port.h"
@@ -417,25 +418,21 @@ bool DeclarationStore::CargarCasillas() {
     }
     sql += QStringLiteral(" ORDER BY CASILLA");
 
+    // Rows that could not be read are no declaration without boxes: the
+    // error goes to the opening, which is given up whole (a form showing
+    // none or part of the rows would store that over them at Grabar).
     std::optional<Recordset> rs;
-    try {
-        rs.emplace(Recordset::openSnapshot(db_, sql, params));
-    } catch (const DbError& e) {
-        // The form comes up as the preparation left it; the error is shown
-        // once.
-        model_.state.bCargando = false;
-        bool flag = true;
-        MensajeErrorDAO(flag, e);
-        return false;
-    }
+    rs.emplace(Recordset::openSnapshot(db_, sql, params));
 
     const QStringList pseudo = split3(kPseudoBoxes);
     const QStringList iev = split3(kIevBoxes);
+    // The sub-boxes decide where each row goes: a list the engine could not
+    // read gives the opening up too; one that reads wrong values falls back
+    // to the fixed list.
     QStringList subBoxes;
     try {
         subBoxes = split3(CasillasNuevas());
-    } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
+    } catch (const core::RunTimeError&) {
         subBoxes = split3(kSubBoxesFixed);
     }
     const QSet<QString> pseudoSet(pseudo.begin(), pseudo.end());
@@ -490,10 +487,10 @@ bool DeclarationStore::CargarCasillas() {
                 loadOrdinaryBox(box, v);
                 storedRows_.insert(box, v);
             }
-        } catch (const DbError& e) {
-            // A row that cannot be placed is passed over, as the load goes
-            // on past any failing step (a wait given up ends the load).
-            platform::endActionIfWaitGivenUp(e);
+        } catch (const core::RunTimeError&) {
+            // A row whose value cannot be placed (a location code the
+            // tables do not hold, ...) is passed over, as the load goes on
+            // past such a step. What the engine fails reaches the opening.
         }
         if (model_.hasBox(box) && !model_.Vacio(box)) written.insert(box, model_.text(box));
         if (gsPeriodo >= QStringLiteral("202003") && box == 169) {
@@ -505,7 +502,7 @@ bool DeclarationStore::CargarCasillas() {
     if (leyStoredNo && !leyRead) {
         try {
             readLey(QString());
-        } catch (const DbError&) {
+        } catch (const core::RunTimeError&) {
         }
     }
     if (!gbHistorico) closeCoefficientBelowMypeLimit();

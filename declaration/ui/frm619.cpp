@@ -1688,15 +1688,16 @@ void Frm619::refreshWorkers() {
 
 bool Frm619::load() {
     loading_ = true;
-    try {
-        if (logic_->persistence.CargarDesDoc)
-            docAbbreviations_ = logic_->persistence.CargarDesDoc();
-    } catch (const platform::DbError&) {
-    }
     bool ok = false;
     // A database error in the load keeps the form closed, as a load that
-    // refuses to open does.
-    if (!act([&] { ok = logic_->Form_Load(); })) ok = false;
+    // refuses to open does; the lists' document types are part of it, as
+    // their rows would show without them.
+    if (!act([&] {
+            if (logic_->persistence.CargarDesDoc)
+                docAbbreviations_ = logic_->persistence.CargarDesDoc();
+            ok = logic_->Form_Load();
+        }))
+        ok = false;
     loading_ = false;
     sentView_ = gbHistorico;
     setWindowTitle(model_->caption);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/modgen00.h"
+#include "core/runtime_error.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/load_save/persistence.h"
@@ -70,16 +71,23 @@ TEST_F(FormTest, WorkingTablesThatCannotBeEmptiedKeepTheFormClosed) {
     EXPECT_TRUE(messages.last().prompt.contains("tabla en uso"));
 }
 
-TEST_F(FormTest, AFailingStepOfTheLoadIsPassedOver) {
+// A step of the load that fails on a value it reads is passed over; one
+// whose statement the engine fails leaves the declaration unread and goes
+// to the action's guard.
+TEST_F(FormTest, AFailingStepOfTheLoadIsPassedOverOnlyForAValue) {
     giModo = 2;
     gsPeriodo = QStringLiteral("201005");
     gsRuc = QStringLiteral("20501234568");
     make();
-    model->hooks.CargaTemporales = [] { throw platform::DbError(3078, "HF985RETCAB"); };
-    logic->persistence.CargarCab = [] { throw platform::DbError(3078, "CAB"); };
+    model->hooks.CargaTemporales = [] { throw core::RunTimeError(core::kErrTypeMismatch); };
+    logic->persistence.CargarCab = [] { throw core::RunTimeError(core::kErrOverflow); };
     ASSERT_TRUE(logic->Form_Load());
     EXPECT_TRUE(model->state.bFormCargado);
     EXPECT_EQ(ctl("MkePeriodo").text, "05/2010");
+
+    make();
+    logic->persistence.CargarCab = [] { throw platform::DbError(3000, "CAB"); };
+    EXPECT_THROW(logic->Form_Load(), platform::DbError);
 }
 
 TEST_F(FormTest, PartTypedPeriodAppliesOnlyTableC) {
@@ -1700,6 +1708,132 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
             EXPECT_EQ(allRows(db().handle()), rows);
         }
         std::printf("%s: %d given up, %d answered by the step\n", a.name, givenUp, ownStep);
+    }
+}
+
+// A saved declaration (its boxes, its answers, a worker of its fee-receipt
+// list) opened with each statement of the opening failing in turn. The
+// form either opens with the whole declaration, as the opening without a
+// fault shows it and with the same working rows, or the opening is given
+// up with the reporter's box and the form and the database stand as
+// before it; never a part of the declaration. A Grabar then stores nothing
+// in the place of the declaration. The period entry of a new declaration
+// whose check for the stored one fails is given up too, never taken for a
+// period without a declaration.
+TEST_F(RetypedPeriodTest, AFailedReadOfAStoredDeclarationGivesTheActionUp) {
+    newForm();
+    typePeriodKeys(QStringLiteral("052024"), false, true);
+    for (int regime : {renta::Especial, renta::General, renta::Especial})
+        clickOption(model->answers.optRenta, regime);
+    typeAmount(100, QStringLiteral("100000"));
+    model->hooks.ValIdent = nullptr;
+    model->hooks.ValPreguntas = nullptr;
+    logic->CmdGrabar_Click();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
+    db().exec(QStringLiteral("INSERT INTO F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
+                             "tip_retencion, tip_doc_ret, num_doc_ret, Apellido_p) VALUES "
+                             "(6, ?, '202405', ?, 'R', 1, '40000001', 'QUISPE')"),
+              {kTaxpayer.left(11), gsFormulario}, platform::ExecMode::FailOnError);
+    // The rows of the stored tables: the working copies that a given-up
+    // opening began are emptied first by the next opening.
+    auto storedRows = [&] {
+        QStringList rows = allRows(db().handle());
+        rows.removeIf([](const QString& r) { return r.startsWith(u"tmp", Qt::CaseInsensitive); });
+        return rows;
+    };
+    const QStringList stored = storedRows();
+
+    // The opening without a fault.
+    makeForm(QStringLiteral("202405"));
+    ASSERT_TRUE(logic->runAction([&] { ASSERT_TRUE(logic->Form_Load()); }));
+    const Window whole = window();
+    const QStringList wholeRows = allRows(db().handle());
+    ASSERT_EQ(model->text(100), QStringLiteral("100,000"));
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM TMPF985RDCAB")).toInt(), 1);
+
+    int givenUp = 0, openedWhole = 0, partial = 0, statements = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        makeForm(QStringLiteral("202405"));
+        closed = false;
+        const Window before = window();
+        messages.clear();
+        bool ran = false, opened = false;
+        QString failed;
+        {
+            testsupport::StatementFault fault(db().handle(), k);
+            ran = logic->runAction([&] { opened = logic->Form_Load(); });
+            if (!fault.fired()) break;
+            failed = fault.failed();
+        }
+        ++statements;
+        SCOPED_TRACE(failed.toStdString());
+        if (ran && opened) {
+            const QStringList differs = differencesFrom(whole);
+            ++(differs.isEmpty() && allRows(db().handle()) == wholeRows ? openedWhole : partial);
+            EXPECT_EQ(differs.join(u'\n').toStdString(), "");
+            EXPECT_EQ(allRows(db().handle()), wholeRows);
+            continue;
+        }
+        // Given up by the guard, or refused by the load itself with its
+        // own box (the working tables that could not be emptied): either
+        // way the form does not open.
+        ++givenUp;
+        const QList<testsupport::ShownBox> said = messages.shown();
+        ASSERT_EQ(said.size(), 1);
+        if (!ran) {
+            EXPECT_EQ(said.last().prompt, kGivenUp);
+            EXPECT_EQ(said.last().title, QStringLiteral("Mensaje"));
+            EXPECT_EQ(differencesFrom(before).join(u'\n').toStdString(), "");
+        }
+        EXPECT_FALSE(logic->loaded());
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(storedRows(), stored);
+
+        // What a Grabar on the form as the opening left it does: the
+        // stored declaration is kept whole.
+        messages.clear();
+        messages.answer(platform::vbYes);
+        logic->runAction([&] { logic->CmdGrabar_Click(); });
+        EXPECT_EQ(storedRows(), stored);
+    }
+    std::printf(
+        "opening a saved declaration: %d statements failed in turn, %d not opened, %d "
+        "opened whole, %d opened a part\n",
+        statements, givenUp, openedWhole, partial);
+    EXPECT_GT(givenUp, 0);
+
+    // The period of the stored declaration typed for a new one.
+    const QString exists = QStringLiteral(
+        "!El formulario que desea ingresar ya existe, elija la opción Modificar formularios o "
+        "corrija el período!");
+    auto typed052024 = [&] { typePeriodKeys(QStringLiteral("052024"), false, true); };
+    newForm();
+    messages.clear();
+    ASSERT_TRUE(logic->runAction(typed052024));
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_EQ(messages.shown().first().prompt, exists);
+    bool checked = false;
+    for (int k = 1; !checked; ++k) {
+        SCOPED_TRACE(k);
+        newForm();
+        const Window before = window();
+        const QString panelPeriodo = panel(StatusPanel::Periodo);
+        messages.clear();
+        bool ran = false;
+        {
+            testsupport::StatementFault fault(db().handle(), k);
+            ran = logic->runAction(typed052024);
+            ASSERT_TRUE(fault.fired());
+            checked = fault.failed().startsWith(QStringLiteral("SELECT 1 FROM CAB"));
+        }
+        if (!checked) continue;
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown().first().prompt, kGivenUp);
+        EXPECT_EQ(differencesFrom(before).join(u'\n').toStdString(), "");
+        EXPECT_EQ(panel(StatusPanel::Periodo), panelPeriodo);
+        EXPECT_EQ(storedRows(), stored);
     }
 }
 

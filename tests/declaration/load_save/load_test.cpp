@@ -1,6 +1,7 @@
 // Opening a saved or sent declaration: box rows into the boxes, the
 // assistants' arrays and the screen state, the header and the income-tax
 // coefficient row.
+#include "platform/db.h"
 #include "tests/declaration/load_save/store_fixture.h"
 
 namespace declaration::testing {
@@ -123,13 +124,13 @@ TEST_F(Load, SentDeclarationReadsOnlyItsCopy) {
     EXPECT_EQ(model->text(100), QStringLiteral("1"));
 }
 
-TEST_F(Load, UnreadableRowsLeaveTheFormAsPreparedWithOneMessage) {
+// Rows that cannot be read are no declaration without rows: the error goes
+// to the opening, whose guard gives it up and tells it once.
+TEST_F(Load, UnreadableRowsGoToTheOpening) {
     db->exec(QStringLiteral("ALTER TABLE DET RENAME TO DET_GONE"));
     open(QStringLiteral("201802"), true);
-    EXPECT_FALSE(store->CargarCasillas());
-    EXPECT_FALSE(model->state.bCargando);
-    EXPECT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico")));
+    EXPECT_THROW(store->CargarCasillas(), platform::DbError);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(Load, RestoredAnswers) {
