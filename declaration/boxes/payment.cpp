@@ -127,7 +127,15 @@ void DeclarationModel::coefficientWindowClosed() {
 void DeclarationModel::derivePayment(bool chain) {
     if (state.bCargando && giModo == 2) return;
     const DerivedPayment d = derivedPayment();
-    if (!d.applies) return;
+    if (!d.applies) {
+        // The special regime pays none: it keeps no coefficient figures.
+        if (!gbHistorico && answers.optRenta.is(renta::Especial)) {
+            gdImpuestoDet = 0;
+            gdIngresoNeto = 0;
+            gdCoefRenta = 0;
+        }
+        return;
+    }
     // What the chain of box 301 says (the limits of the MYPE regime, an
     // overflow) was said when the user gave what it reads.
     platform::QuietMessages quiet;

@@ -351,11 +351,11 @@ void FormLogic::SSTab1_Click(int previousTab) {
         a.optIgvJusto.setAllEnabled(false);
         a.optIgvJusto.clear();
     }
+    // A coefficient typed for the regime before goes with it; the payment
+    // (asked for once the tab is left) gives box 380 for the regime now
+    // chosen.
     if (from("201208") && s.bCambioRegimen) {
-        m_.setText(380, QString());
-        gdImpuestoDet = 0;
-        gdIngresoNeto = 0;
-        gdCoefRenta = 0;
+        m_.coefficientTyped = false;
         a.OptConv.clear();
     }
     s.bCambioRegimen = false;

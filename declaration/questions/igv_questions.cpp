@@ -236,11 +236,13 @@ void locationChosen(DeclarationModel& m, const QString& zone) {
         m.location.lblUbigeo = gsUbigeo;
         m.location.DesUbigeo = gsDesUbigeo;
     }
-    m.Casilla315();
-    // The zone may change with no percentage to write (the same percentage,
-    // or none under the coefficient system): the payment follows it all the
-    // same.
-    m.txtvalor_Change(301);
+    // The percentage of the zone, and the payment even where the zone
+    // changes no percentage (the same one, or none under the coefficient
+    // system).
+    if (m.state.bFormCargado && m.derivedPayment().applies)
+        paymentFollows(m);
+    else
+        m.txtvalor_Change(301);
     if (gbFrontera) {
         m.Descasilla(172);
         return;

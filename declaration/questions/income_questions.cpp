@@ -36,18 +36,6 @@ Adjustment adjustmentRule(const DeclarationModel& m, bool early2018NeedsLimit) {
     return {Rule::Early2018, factor};
 }
 
-bool holdsNonZeroNumber(const DeclarationModel& m, int n) {
-    const auto v = platform::vb::CDbl(m.text(n));
-    return v && *v != 0;
-}
-
-// Box 380 rewritten; the shared coefficient follows what it shows.
-void write380(DeclarationModel& m, const QString& text) {
-    m.setText(380, text);
-    const auto v = platform::vb::CDbl(m.text(380));
-    gdCoefRenta = v ? *v : 0;
-}
-
 const QString kLimitNote = QStringLiteral(
     "Para los períodos del ejercicio 2017 y enero y febrero del 2018, esta casilla se encuentra "
     "ajustada con el factor 0.80000, según lo establecido en la primera Disposición "
@@ -65,21 +53,11 @@ QString adjustedCoefficient(double impuesto, double ingreso, double factor) {
     return platform::vb::Format((plain ? *plain : 0) * factor, kCoefPattern);
 }
 
-void coefficientFollowsAnswers(DeclarationModel& m) {
-    if (m.state.bCargando || gdIngresoNeto == 0 || !holdsNonZeroNumber(m, 380)) return;
-    write380(m, coefficientOfFigures(m.answers, gdImpuestoDet, gdIngresoNeto));
-}
-
 void OptConv_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "OptConv", index);
-    m.Calcular312();
     const auto& a = m.answers;
     const bool lateMonths = from("201301") && month().toInt() >= 8 && month().toInt() <= 12;
-    const Adjustment rule = adjustmentRule(m, false);
-    auto adjusts = [&] {
-        return rule.rule != Rule::None && a.optDl885.is(No) && holdsNonZeroNumber(m, 380);
-    };
     if (index == Si) {
         m.setEnabled(315, false);
         m.setBackground(315, Background::ButtonFace);
@@ -91,7 +69,6 @@ void OptConv_Click(DeclarationModel& m, int index) {
                 if (m.state.bFormCargado) m.answers.optSusPag.choose(No);
             }
         }
-        if (adjusts()) write380(m, plainCoefficient(gdImpuestoDet, gdIngresoNeto));
         if (m.state.bFormCargado && from("201701") && regimeIs(m, {renta::General, renta::Mype}) &&
             monthIn("05", "07"))
             inform(m,
@@ -108,10 +85,16 @@ void OptConv_Click(DeclarationModel& m, int index) {
             showFrame(m, QStringLiteral("fracoef"), false);
             m.controls.setTop(QStringLiteral("Frame99"), 3500);
             if (!(a.optRenta.is(renta::Mype) && a.OptLimite.is(No))) highlight(m, 380);
-            m.Casilla315();
         }
-        if (adjusts()) write380(m, adjustedCoefficient(gdImpuestoDet, gdIngresoNeto, rule.factor));
     }
+    // The coefficient's adjustment by the year's factor and the payment
+    // (312 and 302) follow the answer. While a declaration loads, box 312
+    // is computed on the boxes as stored.
+    if (m.state.bFormCargado) {
+        paymentFollows(m);
+        return;
+    }
+    m.Calcular312();
     m.setText(302, m.text(312));
     m.Forma(302);
 }
@@ -119,41 +102,23 @@ void OptConv_Click(DeclarationModel& m, int index) {
 void optDl885_Click(DeclarationModel& m, int index) {
     if (index != No && index != Si) return;
     enter(m, "optDl885", index);
-    m.Casilla315();
     const QString frame = QStringLiteral("Frame15");
     if (index == No) {
         // The note counts the early-2018 rule only with the income limit
-        // "Si"; the coefficient follows the window's rule, which does not.
+        // "Si"; the coefficient (the window's rule) does not.
         const Adjustment note = adjustmentRule(m, true);
-        const Adjustment rule = adjustmentRule(m, false);
         showFrame(m, frame, note.rule != Rule::None);
         if (note.rule != Rule::None && note.rule != Rule::Y2015)
             m.controls.setCaption(QStringLiteral("Label46"),
                                   QStringLiteral("Para los periodos del ejercicio 2017, la casilla "
                                                  "380 se encuentra ajustada con el factor de ") +
                                       platform::valueText(note.factor));
-        if (rule.rule == Rule::None || !holdsNonZeroNumber(m, 380)) return;
-        // With the window's figures, box 380 shows what the window gives for
-        // the answers now given, whichever answer came last.
-        if (gdIngresoNeto != 0) {
-            write380(m, coefficientOfFigures(m.answers, gdImpuestoDet, gdIngresoNeto));
-            return;
-        }
-        if (note.rule == Rule::None) return;
-        const QString adjusted = adjustedCoefficient(gdImpuestoDet, gdIngresoNeto, note.factor);
-        if (month() <= QLatin1String("04") || m.answers.OptConv.is(No)) {
-            write380(m, adjusted);
-        } else if (note.rule != Rule::Y2015) {
-            write380(m, adjusted);
-        }
-        return;
+    } else {
+        showFrame(m, frame, false);
     }
-    showFrame(m, frame, false);
-    // With no net income the coefficient is 0, shown in its format as box
-    // 301's chain writes it: a later "No" leaves a 0 as it stands.
-    if (adjustmentRule(m, false).rule != Rule::None)
-        write380(m, gdIngresoNeto == 0 ? m.formaText(380, QStringLiteral("0"))
-                                       : plainCoefficient(gdImpuestoDet, gdIngresoNeto));
+    // The percentage of the answer, and the coefficient of the window's
+    // figures as the window gives it for the answers now given.
+    paymentFollows(m);
 }
 
 void optExonerado_Click(DeclarationModel& m, int index) {
@@ -176,7 +141,6 @@ void limitAnswered(DeclarationModel& m, int index) {
     const QString label46 = QStringLiteral("Label46");
     if (index == Si) {
         highlight(m, 380);
-        m.setText(315, QStringLiteral("1.50"));
         enable(m, frame99);
         if (monthIn("02", "04")) {
             showFrame(m, resolucion, true);
@@ -220,12 +184,9 @@ void limitAnswered(DeclarationModel& m, int index) {
         }
         return;
     }
+    // Below the limit no coefficient is used: the box closes, and the
+    // payment takes the regime's own percentage.
     m.Descasilla(380);
-    // Below the limit no coefficient is used: the window's figures go with
-    // it, as they go with the percentage system, so that a later "Si"
-    // opens box 380 as empty as a new declaration's.
-    if (!m.state.bCargando) resetCoefficient();
-    m.setText(315, QStringLiteral("1.0"));
     if (monthIn("02", "04")) {
         for (const char* f : {"frmResolucion", "frmNuevasCasillas", "fracoef"})
             disable(m, QLatin1String(f));
@@ -259,9 +220,12 @@ void OptLimite_Click(DeclarationModel& m, int index) {
     enter(m, "OptLimite", index);
     limitAnswered(m, index);
     // The payment on account follows the answers the click leaves (the
-    // income-statement answer it gave or cleared, box 315 it wrote), as it
-    // does when box 301 is typed after the click.
-    coefficientFollowsAnswers(m);
+    // income-statement answer it gave or cleared). While a declaration
+    // loads, box 301's chain runs on the boxes as stored.
+    if (m.state.bFormCargado) {
+        paymentFollows(m);
+        return;
+    }
     m.datedQuestionFlags();
     m.txtvalor_Change(301);
 }

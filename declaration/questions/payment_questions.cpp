@@ -12,24 +12,21 @@ using namespace questions;
 
 void Opt_A_Click(DeclarationModel& m, int index) {
     enter(m, "Opt_A", index);
+    // The system closes the other one's box: what each box then holds
+    // (none for the closed one) is the payment's.
     if (index == 1) {
         m.setEnabled(315, false);
         m.setBackground(315, Background::ButtonFace);
-        m.setText(315, QString());
         m.setEnabled(380, true);
         highlight(m, 380);
     } else if (index == 2) {
         m.setEnabled(380, false);
         m.setBackground(380, Background::ButtonFace);
-        m.setText(380, QString());
         m.setEnabled(315, true);
         m.setBackground(315, Background::White);
         m.setLocked(315, false);
-        gdImpuestoDet = 0;
-        gdIngresoNeto = 0;
-        gdCoefRenta =
-            platform::vb::Val(platform::vb::Format(0.0, QStringLiteral("##,###,###,##0.0000")));
     }
+    paymentFollows(m);
 }
 
 void optAct_Click(DeclarationModel& m, int index) {
@@ -88,28 +85,25 @@ void optSusPag_Click(DeclarationModel& m, int index) {
     if (index == No) {
         showFrame(m, QStringLiteral("fracoef"), false);
         highlight(m, 380);
-        m.Casilla315();
     } else if (index == Si) {
         showFrame(m, QStringLiteral("fracoef"), true);
         m.controls.setTop(QStringLiteral("Frame99"), 4000);
         m.answers.optcoef.choose(No);
     }
+    paymentFollows(m);
 }
 
 void optcoef_Click(DeclarationModel& m, int index) {
     enter(m, "optcoef", index);
     if (index == No) {
         highlight(m, 380);
-        m.Casilla315();
     } else if (index == Si) {
+        // Below the limit nothing is paid: the payment writes its 0s.
         m.Descasilla(380);
         m.Descasilla(315);
         m.Habcasilla(301);
-        m.setText(380, QStringLiteral("0"));
-        m.setText(312, QStringLiteral("0"));
-        m.setText(315, QStringLiteral("0"));
-        resetCoefficient();
     }
+    paymentFollows(m);
 }
 
 void OptResSusRenta_Click(DeclarationModel& m, int index) {
@@ -133,7 +127,7 @@ void OptResSusRenta_Click(DeclarationModel& m, int index) {
             enable(m, QStringLiteral("lblEstGanPerd"));
         }
         m.setEnabled(380, true);
-        m.Casilla315();
+        paymentFollows(m);
         return;
     }
     for (const QString& f : fields) {
@@ -145,11 +139,9 @@ void OptResSusRenta_Click(DeclarationModel& m, int index) {
         disable(m, QStringLiteral("lblEstGanPerd"));
         m.answers.OptConv.clear();
     }
-    m.setText(380, QStringLiteral("0.0000"));
-    m.setText(315, QStringLiteral("0"));
+    // An approved resolution leaves no payment: the payment writes its 0s.
     m.setEnabled(380, false);
-    resetCoefficient();
-    m.Casilla315();
+    paymentFollows(m);
 }
 
 // ---- The resolution's fields ------------------------------------------------------------

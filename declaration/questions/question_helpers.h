@@ -80,10 +80,12 @@ inline void showListTotal(DeclarationModel& m, int n) {
     m.setLocked(n, true);
     m.setBackground(n, Background::ButtonFace);
 }
-inline void resetCoefficient() {
-    gdImpuestoDet = 0;
-    gdIngresoNeto = 0;
-    gdCoefRenta = 0;
+// The payment on account (boxes 315 and 380, the coefficient's figures and
+// box 301's chain) as the answers now recorded give it. A handler records
+// its answer and the state of its controls, then asks for it here; while a
+// declaration loads its opening asks once every answer is in.
+inline void paymentFollows(DeclarationModel& m) {
+    if (m.state.bFormCargado) m.derivePayment();
 }
 
 // ---- Periods ------------------------------------------------------------------------

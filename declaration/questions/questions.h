@@ -73,10 +73,5 @@ QString plainCoefficient(double impuesto, double ingreso);
 // The plain coefficient read back and multiplied by the year's factor,
 // in the same format.
 QString adjustedCoefficient(double impuesto, double ingreso, double factor);
-// Box 380, when it holds a coefficient of the window's figures (a net
-// income given), shows what the window gives for the answers now given: an
-// answer it depends on may change after the window was used. Not while a
-// declaration loads: its box shows as stored.
-void coefficientFollowsAnswers(DeclarationModel& m);
 
 }  // namespace declaration

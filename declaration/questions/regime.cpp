@@ -140,10 +140,6 @@ bool specialRegime(DeclarationModel& m) {
     m.Habcasilla(301);
     m.Descasilla(380);
     m.Descasilla(315);
-    // The special regime uses no coefficient: the window's figures go with
-    // box 380, so that another regime chosen later opens it empty, as a new
-    // declaration's.
-    if (!m.state.bCargando) resetCoefficient();
     for (int i : {1, 2}) {
         m.answers.Opt_A.setEnabled(i, false);
         m.answers.Opt_A.setValue(i, false);
@@ -291,7 +287,6 @@ bool zoneRegime(DeclarationModel& m, int index) {
 
 // Step 11: every regime.
 void commonEnd(DeclarationModel& m, int index) {
-    m.Casilla315();
     const auto& chk = m.answers.chkConcepto;
     if (m.answers.OptRectifica.is(Si)) {
         if (!chk.ticked(2)) enableTab1(m, 3, false);
@@ -309,25 +304,18 @@ void commonEnd(DeclarationModel& m, int index) {
         m.answers.optExonerado.setAllEnabled(false);
     }
     if (index != renta::Mype) m.answers.OptLimite.clear();
-    // MYPE with its limit unanswered pays by its own rate and uses no
-    // percentage: the one another regime wrote goes, as a declaration given
-    // MYPE first has none. Its payment is computed again just below, so the
-    // box's own rules (the general payment) do not run for it.
-    if (index == renta::Mype && !m.answers.OptLimite.answered() && !m.state.bCargando &&
-        !m.Vacio(315)) {
-        Box percentage = m.box(315);
-        percentage.text.clear();
-        m.restoreBoxes({percentage});
-    }
-    // A coefficient of the window's figures follows the regime now chosen.
-    coefficientFollowsAnswers(m);
     // The payment on account follows the regime now chosen, as it does when
     // box 301 is typed after the click: the income-statement question the
     // regime asks, then box 301's change by the regime's own formula (the
     // special regime's ran above). Nothing computed for the regime before
     // stays.
-    m.datedQuestionFlags();
-    if (!special) m.txtvalor_Change(301);
+    if (m.state.bFormCargado) {
+        if (special) m.datedQuestionFlags();
+        paymentFollows(m);
+    } else {
+        m.datedQuestionFlags();
+        if (!special) m.txtvalor_Change(301);
+    }
 }
 
 }  // namespace

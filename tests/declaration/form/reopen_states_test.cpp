@@ -1324,6 +1324,25 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
             tally("890", before);
         }
 
+    // A MYPE rectification of no concept below its limit, the income tax
+    // then ticked: the first Grabar stores its rate of 1 % as box 315.
+    for (const char* p : {"201708", "202003", "202611"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string("MYPE rectification 871=00000 390=0 ") + p);
+        const int before = failures();
+        savedWith(periodo, {{"005", "1"}, {"871", "00000"}, {"390", "0"}}, renta::Mype);
+        auto tickIncomeTax = [&] {
+            EXPECT_TRUE(model->answers.OptRectifica.is(Si));
+            EXPECT_TRUE(model->answers.OptLimite.is(No));
+            logic->conceptClicked(1, true);
+            return true;
+        };
+        const Stored first = twice(periodo, tickIncomeTax, false);
+        EXPECT_EQ(first.count(QStringLiteral("315")), 1u);
+        EXPECT_EQ(amount(first, 315), 1.0);
+        tally("MYPE rectification", before);
+    }
+
     // Each answer row of a declaration the window saved, gone or holding
     // what the window never writes; the questions the window then asks
     // answered as they were.

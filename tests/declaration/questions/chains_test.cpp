@@ -15,11 +15,11 @@ TEST_F(ChainsTest, CooperativeSiForcesTheSpecialRegimeAndItsLey27360No) {
     set(301, QStringLiteral("10,000"));
     const QStringList seen = traceOf([this] { model.answers.optCopAgra.choose(Si); });
     // Income and payment emptied, then the Ley 27360 "No", the coefficient
-    // and percentage closed, the regime's tax recomputed, box 315 last.
+    // and percentage closed, the regime's tax recomputed.
     EXPECT_EQ(seen.join(u' '),
               QStringLiteral("optCopAgra(1) optRenta(1) 301 Calcular331 312 Calcular304 304 "
-                             "Calcular324 324 302 Calcular304 optDl885(0) Casilla315 380 "
-                             "Calcular331 315 Calcular312 301 Calcular331 Casilla315"));
+                             "Calcular324 324 302 Calcular304 optDl885(0) 380 "
+                             "Calcular331 315 Calcular312 301 Calcular331"));
     EXPECT_TRUE(model.answers.optRenta.is(renta::Especial));
     EXPECT_TRUE(model.answers.optDl885.is(No));
     EXPECT_FALSE(model.answers.optDl885.enabled(Si));
@@ -29,11 +29,12 @@ TEST_F(ChainsTest, GeneralToAmazoniaInJanuary) {
     at(QStringLiteral("200801"));
     model.answers.optRenta.choose(renta::General);
     const QStringList seen = traceOf([this] { model.answers.optRenta.choose(renta::Amazonia); });
-    // The payment on account last, by the regime now chosen.
+    // The payment on account by the Ley 27360 answer (box 301's chain from
+    // the percentage it gives), then last by the regime now chosen.
     EXPECT_EQ(seen.join(u' '),
-              QStringLiteral("optRenta(2) optDl885(0) Casilla315 315 Calcular312 "
+              QStringLiteral("optRenta(2) optDl885(0) 301 Calcular312 "
                              "Calcular312:porcentaje 312 Calcular304 304 Calcular324 324 302 "
-                             "Calcular304 DesDeuda(2) BorroRer Casilla315 301 Calcular312 "
+                             "Calcular304 DesDeuda(2) BorroRer 301 Calcular312 "
                              "Calcular312:porcentaje"));
     EXPECT_EQ(t(315), QStringLiteral("0.40"));  // zone 0 before 201208
 }
@@ -42,7 +43,7 @@ TEST_F(ChainsTest, FirstGeneralFrom2007AnswersTheSettlementsAndExemptionNo) {
     at(QStringLiteral("200801"));
     const QStringList seen = visits([this] { model.answers.optRenta.choose(renta::General); });
     EXPECT_EQ(seen, (QStringList{"optRenta(0)", "optTercera(0)", "optExonerado(0)", "DesDeuda(2)",
-                                 "BorroRer", "Casilla315"}));
+                                 "BorroRer"}));
 }
 
 TEST_F(ChainsTest, IncomeLimitNoInSeptemberAnswersTheProfitAndLossNo) {
@@ -50,7 +51,8 @@ TEST_F(ChainsTest, IncomeLimitNoInSeptemberAnswersTheProfitAndLossNo) {
     model.answers.optRenta.choose(renta::Mype);
     model.answers.optDl885.choose(No);
     const QStringList seen = visits([this] { model.answers.OptLimite.choose(No); });
-    EXPECT_EQ(seen, (QStringList{"OptLimite(0)", "OptConv(0)", "Casilla315"}));
+    EXPECT_EQ(seen, (QStringList{"OptLimite(0)", "OptConv(0)"}));
+    EXPECT_EQ(t(315), QStringLiteral("1.0"));  // below the limit: 1 %
 }
 
 TEST_F(ChainsTest, RectificationNoUnticksEachConceptThenReopens) {

@@ -6,15 +6,22 @@ namespace {
 class IncomeTest : public QuestionsTest {
 protected:
     // A regime with the Ley 27360 answer set without running its handler,
-    // the coefficient's figures and box 380.
+    // the coefficient's figures given through box 380's window (none when
+    // both are 0), and a coefficient the user typed over them (none: null).
     void setUp(const char* periodo, int regime, int ley, double tax, double income,
-               const char* box380) {
+               const char* typed380 = nullptr) {
         at(QLatin1String(periodo));
         model.answers.optRenta.choose(regime);
         if (ley >= 0) model.answers.optDl885.setValue(ley, true);
-        gdImpuestoDet = tax;
-        gdIngresoNeto = income;
-        set(380, QLatin1String(box380));
+        if (tax != 0 || income != 0) {
+            gdImpuestoDet = tax;
+            gdIngresoNeto = income;
+            model.coefficientWindowClosed();
+        }
+        if (typed380) {
+            set(380, QLatin1String(typed380));
+            model.coefficientTyped = true;
+        }
         messages.clear();
     }
 };
@@ -33,7 +40,7 @@ TEST(CoefficientAdjustment, PlainAndAdjustedRatiosInFourDecimals) {
 }
 
 TEST_F(IncomeTest, ProfitAndLossAnswerAdjustsThe2015Coefficient) {
-    setUp("201508", renta::General, No, 3000, 100000, "0.0300");
+    setUp("201508", renta::General, No, 3000, 100000);
     model.answers.OptConv.choose(No);
     EXPECT_EQ(t(380), QStringLiteral("0.0280"));
     EXPECT_DOUBLE_EQ(gdCoefRenta, 0.028);
@@ -58,7 +65,7 @@ struct ProfitCase {
     int limit;  // income-limit answer, -1 none
     int answer;
     double income;
-    const char* before;
+    const char* typed;  // box 380 typed over the window's coefficient, null none
     const char* after;
 };
 
@@ -66,7 +73,7 @@ class ProfitAndLoss : public IncomeTest, public ::testing::WithParamInterface<Pr
 
 TEST_P(ProfitAndLoss, RewritesBox380ByTheYearsRule) {
     const ProfitCase& p = GetParam();
-    setUp(p.periodo, p.regime, No, 1250, p.income, p.before);
+    setUp(p.periodo, p.regime, No, 1250, p.income, p.typed);
     if (p.limit >= 0) model.answers.OptLimite.setValue(p.limit, true);
     model.answers.OptConv.choose(p.answer);
     EXPECT_EQ(t(380), QLatin1String(p.after));
@@ -75,21 +82,24 @@ TEST_P(ProfitAndLoss, RewritesBox380ByTheYearsRule) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfitAndLoss,
     ::testing::Values(
-        // Early 2018 does not ask for the income limit here.
-        ProfitCase{"201801", renta::General, -1, No, 100000, "0.0125", "0.0132"},
-        ProfitCase{"201702", renta::Mype, Si, No, 100000, "0.0125", "0.0100"},
-        ProfitCase{"201702", renta::Mype, Si, Si, 100000, "0.0500", "0.0125"},
-        // A year without a rule rewrites nothing.
-        ProfitCase{"201901", renta::General, -1, No, 100000, "0.0500", "0.0500"},
-        ProfitCase{"201901", renta::General, -1, Si, 100000, "0.0500", "0.0500"},
+        // 1,250 / 100,000 = 0.0125. Early 2018 does not ask for the income
+        // limit here: x 1.0536.
+        ProfitCase{"201801", renta::General, -1, No, 100000, nullptr, "0.0132"},
+        ProfitCase{"201702", renta::Mype, Si, No, 100000, nullptr, "0.0100"},
+        // Before May the statement's "Si" keeps the factor: x 0.8.
+        ProfitCase{"201702", renta::Mype, Si, Si, 100000, nullptr, "0.0100"},
+        ProfitCase{"201706", renta::Mype, Si, Si, 100000, nullptr, "0.0125"},
+        // A year without a rule: the plain ratio.
+        ProfitCase{"201901", renta::General, -1, No, 100000, nullptr, "0.0125"},
+        ProfitCase{"201901", renta::General, -1, Si, 100000, nullptr, "0.0125"},
         // No net income: the ratio is 0.
-        ProfitCase{"201508", renta::General, -1, No, 0, "0.0300", "0.0000"},
-        ProfitCase{"201508", renta::General, -1, Si, 0, "0.0300", "0.0000"},
-        // An empty or zero box is never recomputed.
+        ProfitCase{"201508", renta::General, -1, No, 0, nullptr, "0.0000"},
+        ProfitCase{"201508", renta::General, -1, Si, 0, nullptr, "0.0000"},
+        // A coefficient the user typed stands.
         ProfitCase{"201508", renta::General, -1, No, 100000, "0", "0"}));
 
 TEST_F(IncomeTest, ProfitAndLossReminderFromMayToJulySince2017) {
-    setUp("201707", renta::General, No, 0, 0, "");
+    setUp("201707", renta::General, No, 0, 0);
     model.answers.OptConv.choose(Si);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().prompt,
@@ -99,13 +109,13 @@ TEST_F(IncomeTest, ProfitAndLossReminderFromMayToJulySince2017) {
     EXPECT_EQ(messages.last().style, platform::vbInformation);
     EXPECT_EQ(messages.last().title, model.caption);
 
-    setUp("201708", renta::General, No, 0, 0, "");
+    setUp("201708", renta::General, No, 0, 0);
     model.answers.OptConv.choose(Si);
     EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(IncomeTest, ProfitAndLossBefore2013LeavesTheSuspensionFrames) {
-    setUp("201212", renta::General, No, 0, 0, "");
+    setUp("201212", renta::General, No, 0, 0);
     model.controls.setVisible(QStringLiteral("frasuspen"), true);
     model.answers.OptConv.choose(No);
     EXPECT_TRUE(c("frasuspen").visible);
@@ -113,7 +123,9 @@ TEST_F(IncomeTest, ProfitAndLossBefore2013LeavesTheSuspensionFrames) {
 }
 
 TEST_F(IncomeTest, Ley27360NoShowsTheFactorAndAdjustsBox380) {
-    setUp("201703", renta::Mype, -1, 1250, 100000, "0.0125");
+    // Above the income limit the coefficient is the window's.
+    model.answers.OptLimite.setValue(Si, true);
+    setUp("201703", renta::Mype, -1, 1250, 100000);
     model.answers.optDl885.choose(No);
     EXPECT_TRUE(c("Frame15").visible);
     EXPECT_TRUE(c("Label46").caption.endsWith(QStringLiteral("con el factor de 0.8")))
@@ -129,7 +141,7 @@ TEST_F(IncomeTest, Ley27360NoShowsTheFactorAndAdjustsBox380) {
 // The note of early 2018 waits for the income limit; the coefficient, as
 // box 380's window gives it, does not: 0.0125 x 1.0536.
 TEST_F(IncomeTest, Ley27360NoInEarly2018ShowsItsNoteOnlyWithTheIncomeLimit) {
-    setUp("201801", renta::General, -1, 1250, 100000, "0.0125");
+    setUp("201801", renta::General, -1, 1250, 100000);
     model.answers.optDl885.choose(No);
     EXPECT_FALSE(c("Frame15").visible);
     EXPECT_EQ(t(380), QStringLiteral("0.0132"));
@@ -139,7 +151,7 @@ struct LeyCase {
     const char* periodo;
     int profit;  // OptConv, -1 none
     double income;
-    const char* before;
+    const char* typed;  // box 380 typed over the window's coefficient, null none
     const char* after;
 };
 
@@ -147,7 +159,7 @@ class Ley27360No : public IncomeTest, public ::testing::WithParamInterface<LeyCa
 
 TEST_P(Ley27360No, In2015) {
     const LeyCase& p = GetParam();
-    setUp(p.periodo, renta::General, -1, 3000, p.income, p.before);
+    setUp(p.periodo, renta::General, -1, 3000, p.income, p.typed);
     if (p.profit >= 0) model.answers.OptConv.setValue(p.profit, true);
     model.answers.optDl885.choose(No);
     EXPECT_TRUE(c("Frame15").visible);
@@ -155,23 +167,26 @@ TEST_P(Ley27360No, In2015) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Ley27360No,
-                         ::testing::Values(LeyCase{"201504", Si, 100000, "0.0500", "0.0280"},
-                                           LeyCase{"201507", Si, 100000, "0.0500", "0.0300"},
-                                           LeyCase{"201507", No, 100000, "0.0500", "0.0280"},
+                         // 3,000 / 100,000 = 0.0300; x 0.9333 = 0.0280.
+                         ::testing::Values(LeyCase{"201504", Si, 100000, nullptr, "0.0280"},
+                                           LeyCase{"201507", Si, 100000, nullptr, "0.0300"},
+                                           LeyCase{"201507", No, 100000, nullptr, "0.0280"},
                                            // Unanswered: the factor, as box
                                            // 380's window applies it.
-                                           LeyCase{"201507", -1, 100000, "0.0500", "0.0280"},
-                                           // No net income: no plain ratio is written.
-                                           LeyCase{"201507", Si, 0, "0.0500", "0.0500"},
-                                           LeyCase{"201507", No, 0, "0.0500", "0.0000"},
-                                           // An empty box is left, the note still shows.
+                                           LeyCase{"201507", -1, 100000, nullptr, "0.0280"},
+                                           // No net income: the ratio is 0.
+                                           LeyCase{"201507", Si, 0, nullptr, "0.0000"},
+                                           LeyCase{"201507", No, 0, nullptr, "0.0000"},
+                                           // A box the user emptied stays so; the
+                                           // note still shows.
                                            LeyCase{"201508", No, 100000, "", ""}));
 
-TEST_F(IncomeTest, Ley27360SiWritesThePlainCoefficientEvenIntoAnEmptyBox) {
-    setUp("201508", renta::General, -1, 3000, 100000, "");
+TEST_F(IncomeTest, Ley27360SiGivesThePlainCoefficient) {
+    setUp("201508", renta::General, No, 3000, 100000);
+    EXPECT_EQ(t(380), QStringLiteral("0.0280"));
     model.answers.optDl885.choose(Si);
     EXPECT_EQ(t(380), QStringLiteral("0.0300"));
-    setUp("201508", renta::General, -1, 3000, 0, "");
+    setUp("201508", renta::General, -1, 3000, 0);
     model.answers.optDl885.choose(Si);
     EXPECT_EQ(t(380), QStringLiteral("0.0000"));
     EXPECT_DOUBLE_EQ(gdCoefRenta, 0);
@@ -227,10 +242,10 @@ TEST_F(IncomeTest, IncomeLimitSiOpensTheCoefficientAndPlacesThe2017Note) {
 }
 
 TEST_F(IncomeTest, IncomeLimitSiWithoutTheNoteOutside2017) {
-    setUp("201803", renta::Mype, No, 0, 0, "");
+    setUp("201803", renta::Mype, No, 0, 0);
     model.answers.OptLimite.choose(Si);
     EXPECT_FALSE(c("Frame15").visible);
-    setUp("201802", renta::Mype, Si, 0, 0, "");
+    setUp("201802", renta::Mype, Si, 0, 0);
     model.answers.OptLimite.choose(Si);
     EXPECT_FALSE(c("Frame15").visible);
 }
@@ -248,21 +263,21 @@ TEST_F(IncomeTest, IncomeLimitNoClosesTheCoefficientAndAsksTheProfitAndLossNo) {
 }
 
 TEST_F(IncomeTest, IncomeLimitNoByMonth) {
-    setUp("201903", renta::Mype, No, 0, 0, "");
+    setUp("201903", renta::Mype, No, 0, 0);
     model.answers.OptLimite.choose(No);
     EXPECT_TRUE(model.answers.OptResSusRenta.is(No));
     EXPECT_FALSE(c("fracoef").enabled);
     EXPECT_FALSE(c("Label6").enabled);
     EXPECT_EQ(c("fraLimites").top, 3000);
 
-    setUp("201906", renta::Mype, No, 0, 0, "");
+    setUp("201906", renta::Mype, No, 0, 0);
     model.answers.OptConv.setValue(Si, true);
     model.answers.OptLimite.choose(No);
     EXPECT_FALSE(model.answers.OptConv.answered());
     EXPECT_FALSE(c("frmEstGanPer").enabled);
 
     model.controls.clear();
-    setUp("201901", renta::Mype, No, 0, 0, "");
+    setUp("201901", renta::Mype, No, 0, 0);
     model.answers.OptLimite.choose(No);
     EXPECT_FALSE(c("frmResolucion").enabled);
     EXPECT_FALSE(c("frmNuevasCasillas").enabled);
@@ -270,7 +285,7 @@ TEST_F(IncomeTest, IncomeLimitNoByMonth) {
 }
 
 TEST_F(IncomeTest, IncomeLimitRestoredWhileLoadingKeepsTheProfitAndLossAnswer) {
-    setUp("201908", renta::Mype, No, 0, 0, "");
+    setUp("201908", renta::Mype, No, 0, 0);
     model.answers.OptConv.setValue(Si, true);
     loading(true);
     model.answers.OptLimite.choose(Si);

@@ -8,24 +8,32 @@ class PaymentTest : public QuestionsTest {};
 
 TEST_F(PaymentTest, SystemBEmptiesTheCoefficientAndOpensThePercentage) {
     at(QStringLiteral("201107"));
-    set(380, QStringLiteral("0.0300"));
+    model.answers.optRenta.setValue(renta::General, true);
+    model.answers.optDl885.setValue(No, true);
+    model.answers.Opt_A.setValue(1, true);
+    // Box 380's window: 3,000 / 100,000.
     gdImpuestoDet = 3000;
     gdIngresoNeto = 100000;
-    gdCoefRenta = 0.03;
+    model.coefficientWindowClosed();
+    EXPECT_EQ(t(380), QStringLiteral("0.0300"));
     model.answers.Opt_A.choose(2);
     EXPECT_TRUE(t(380).isEmpty());
     EXPECT_FALSE(box(380).enabled);
     EXPECT_TRUE(isOpen(315));
+    // General, not under Ley 27360, before August 2012: 2 %.
+    EXPECT_EQ(t(315), QStringLiteral("2.00"));
     EXPECT_EQ(gdCoefRenta, 0);
     EXPECT_EQ(gdImpuestoDet, 0);
     EXPECT_EQ(gdIngresoNeto, 0);
 
-    set(315, QStringLiteral("2.00"));
+    // The coefficient system again: the window's figures count again.
     model.answers.Opt_A.choose(1);
     EXPECT_TRUE(t(315).isEmpty());
     EXPECT_FALSE(box(315).enabled);
     EXPECT_TRUE(box(380).enabled && !box(380).locked);
     EXPECT_EQ(box(380).background, Background::Cyan);
+    EXPECT_EQ(t(380), QStringLiteral("0.0300"));
+    EXPECT_EQ(gdImpuestoDet, 3000);
 }
 
 TEST_F(PaymentTest, ActivityChoosesTheSpecialRegimeRate) {
@@ -174,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resolution,
 
 TEST_F(PaymentTest, SuspensionSiAsksTheCoefficientQuestionAnsweredNo) {
     at(QStringLiteral("201408"));
+    model.answers.optRenta.setValue(renta::General, true);
     model.setEnabled(380, false);
     const QStringList seen = visits([this] { model.answers.optSusPag.choose(Si); });
     EXPECT_EQ(seen.mid(0, 2), (QStringList{"optSusPag(1)", "optcoef(0)"}));

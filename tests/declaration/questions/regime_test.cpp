@@ -122,8 +122,13 @@ TEST_F(RegimeTest, GeneralToZoneOutsideJanuaryRemindsAndStillApplies) {
 TEST_F(RegimeTest, RefusedSpecialRegimeKeepsTheIncomeAndItsPayment) {
     at(QStringLiteral("201403"));
     model.answers.optRenta.choose(renta::General);
-    set(315, QStringLiteral("1.50"));
-    set(380, QStringLiteral("0.0200"));
+    model.answers.optDl885.choose(No);
+    // Box 380's window: 2,000 / 100,000.
+    gdImpuestoDet = 2000;
+    gdIngresoNeto = 100000;
+    model.coefficientWindowClosed();
+    ASSERT_EQ(t(315), QStringLiteral("1.50"));
+    ASSERT_EQ(t(380), QStringLiteral("0.0200"));
     set(301, QStringLiteral("100,000"));
     const QString payment = t(312);
     ASSERT_FALSE(payment.isEmpty());
