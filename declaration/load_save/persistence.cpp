@@ -56,6 +56,31 @@ QString chosenText(const OptionGroup& g) {
     return g.answered() ? QString::number(g.chosen()) : QString();
 }
 
+// The suspension of the payments up to July is asked only from August 2013
+// under the income-statement answer "Si" (not in the special regime, nor in
+// MYPE below its limit), and the coefficient question only under the
+// suspension's "Si". Elsewhere the window hides them and the answers make
+// them meaningless: a new declaration leaves them unanswered, and so does
+// any other order of the same answers.
+bool suspensionAsked(const Answers& a) {
+    const QString month = gsPeriodo.right(2);
+    return gsPeriodo >= QStringLiteral("201301") && month >= QStringLiteral("08") &&
+           month <= QStringLiteral("12") && a.OptConv.is(Si) && a.optRenta.answered() &&
+           !a.optRenta.is(renta::Especial) && !(a.optRenta.is(renta::Mype) && a.OptLimite.is(No));
+}
+
+bool coefficientAsked(const Answers& a) {
+    return suspensionAsked(a) && a.optSusPag.is(Si);
+}
+
+// The suspension's answers as an opening restores them: after every other
+// answer, and only where the window asks their questions.
+template <class Restore>
+void restoreSuspension(const Answers& a, const QMap<int, QString>& rows, Restore restore) {
+    if (rows.contains(607) && suspensionAsked(a)) restore(607, rows.value(607));
+    if (rows.contains(608) && coefficientAsked(a)) restore(608, rows.value(608));
+}
+
 // The number a caption of a voucher grid's count shows ("12  Registros").
 QString countOfCaption(const QString& caption) {
     const QString head = caption.left(std::max<qsizetype>(0, caption.size() - 11));
@@ -70,6 +95,15 @@ std::optional<int> wholeOf(const QString& text) {
     const auto v = vb::CDbl(text);
     if (!v || std::abs(*v) > 32767) return std::nullopt;
     return static_cast<int>(std::nearbyint(*v));
+}
+
+// A stored "No" of a suspension answer runs its handler where it stands in
+// the rows (box 380 opened for the coefficient, as that "No" leaves it), as
+// an unanswered question's replay does; the answer itself waits for
+// restoreSuspension.
+void runStoredNo(Answers& a, int box, const QString& v) {
+    OptionGroup& g = box == 607 ? a.optSusPag : a.optcoef;
+    if (wholeOf(v) == No && g.onClick) g.onClick(No);
 }
 
 QStringList split3(const QString& list) {
@@ -456,6 +490,12 @@ bool DeclarationStore::CargarCasillas() {
         const auto answer = wholeOf(v);
         loadPseudoBox(847, answer == No || answer == Si ? v : QStringLiteral("0"));
     };
+    // The suspension's answers (607, 608) wait for the answers that decide
+    // whether the window asks them (the income-statement answer, the regime
+    // and the limit come later in the rows): a hidden answer's handler would
+    // close and empty the payment's boxes, and the next Grabar would store
+    // an answer the window never shows.
+    QMap<int, QString> suspension;
     for (; !rs->eof(); rs->moveNext()) {
         const QString b = rs->text(QStringLiteral("CASILLA")).trimmed();
         const QString v = rs->text(QStringLiteral("I_VALOR"));
@@ -480,6 +520,9 @@ bool DeclarationStore::CargarCasillas() {
                 // IEV rows count only in the months the IEV was in force.
                 if (number) passedOver_.insert(box);
                 storedRows_.insert(box, v);
+            } else if (box == 607 || box == 608) {
+                suspension.insert(box, v);
+                runStoredNo(model_.answers, box, v);
             } else if (pseudoSet.contains(b) || box == 513) {
                 loadPseudoBox(box, v);
                 if (box == 315 || box == 516) storedRows_.insert(box, v);
@@ -504,6 +547,12 @@ bool DeclarationStore::CargarCasillas() {
             readLey(QString());
         } catch (const core::RunTimeError&) {
         }
+    }
+    try {
+        restoreSuspension(model_.answers, suspension,
+                          [this](int box, const QString& v) { loadPseudoBox(box, v); });
+    } catch (const DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
     }
     if (!gbHistorico) closeCoefficientBelowMypeLimit();
     keepReplayedOverAmounts(written);
@@ -967,7 +1016,17 @@ void DeclarationStore::replayAnswers() {
     st.bFormCargado = false;
     replaying_ = true;
     keepPayableAmounts();
-    for (const StoredAnswer& row : answerRows()) ActivaBotonesForm(box3(row.box), row.value);
+    QMap<int, QString> suspension;
+    for (const StoredAnswer& row : answerRows()) {
+        if (row.box == 607 || row.box == 608) {
+            suspension.insert(row.box, row.value);
+            runStoredNo(model_.answers, row.box, row.value);
+        } else {
+            ActivaBotonesForm(box3(row.box), row.value);
+        }
+    }
+    restoreSuspension(model_.answers, suspension,
+                      [this](int box, const QString& v) { ActivaBotonesForm(box3(box), v); });
     closeCoefficientBelowMypeLimit();
     replaying_ = false;
     st.bCargando = cargando;
@@ -1349,10 +1408,12 @@ QList<StoredAnswer> DeclarationStore::answerRows() const {
         if (p >= QStringLiteral("201701")) add(390, chosenText(a.OptLimite));
         if (p >= QStringLiteral("201702")) add(391, chosenText(a.optIgvJusto));
         add(609, chosenText(a.optCopAgra));
-        // Forced to "0" in the special regime or without the profit-and-loss answer.
+        // Forced to "0" in the special regime or without the profit-and-loss
+        // answer; otherwise a question the window hides stores no answer,
+        // whatever an earlier click or opening left on it.
         const bool forced = especial || !a.OptConv.answered();
-        add(607, forced ? zero : chosenText(a.optSusPag));
-        add(608, forced ? zero : chosenText(a.optcoef));
+        add(607, forced ? zero : suspensionAsked(a) ? chosenText(a.optSusPag) : QString());
+        add(608, forced ? zero : coefficientAsked(a) ? chosenText(a.optcoef) : QString());
         // From 2021 the law no longer applies.
         add(847, p >= QStringLiteral("202101") ? zero : yes(a.optDl885));
     } else {

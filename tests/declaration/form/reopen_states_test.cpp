@@ -2301,16 +2301,6 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         if (!rs.eof())
             rows[QStringLiteral("figures")] =
                 rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
-        // The suspension's answers (607, 608) an opened declaration keeps
-        // where its questions are hidden (before August, or the coefficient
-        // question under the suspension's "No"): no payment reads them, and
-        // no click can clear them.
-        if (periodo.right(2) < QLatin1String("08")) {
-            rows.erase(QStringLiteral("607"));
-            rows.erase(QStringLiteral("608"));
-        }
-        if (rows.count(QStringLiteral("607")) && rows[QStringLiteral("607")] == QLatin1String("0"))
-            rows.erase(QStringLiteral("608"));
         return rows;
     };
     auto saveAndLeave = [this] {
@@ -2768,6 +2758,115 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), want);
         }
+    }
+}
+
+// The suspension questions are asked from August under the income-statement
+// answer "Si" (not in MYPE below its limit), the coefficient question under
+// the suspension's "Si". A declaration stored with answers to them where the
+// window hides them (a forced "0" opened and kept, a coefficient answer left
+// under the suspension's "No", values the window never writes) opens with
+// every amount it stored, and its Grabar stores what the window's own order
+// of the same visible answers stores; a second Grabar stores the same.
+TEST_F(ReopenTest, HiddenSuspensionAnswersAreStoredAsTheWindowsOwnOrderStoresThem) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    constexpr int kNone = -1;
+    struct Case {
+        const char* periodo;
+        int regime;
+        int limit;
+        int answer;
+        int suspension;          // clicked in the window's own order where asked
+        int coefficient;         // clicked under the suspension's "Si"
+        const char* percentage;  // 315 as the rates give it
+        const char* own607;      // the window's own rows (nullptr: none)
+        const char* own608;
+        const char* stored607;  // as the build before stored them
+        const char* stored608;
+    };
+    const Case cases[] = {
+        // Before August the questions are never asked.
+        {"201706", renta::General, kNone, Si, kNone, kNone, "1.50", nullptr, nullptr, "0", "0"},
+        {"201706", renta::General, kNone, No, kNone, kNone, "1.50", nullptr, nullptr, "1", "1"},
+        {"202006", renta::Mype, Si, Si, kNone, kNone, "1.50", nullptr, nullptr, "1", "1"},
+        // From August under "Si" the suspension is asked ("No" as the answer
+        // gives it), not the coefficient under that "No".
+        {"201708", renta::General, kNone, Si, kNone, kNone, "1.50", "0", nullptr, "0", "0"},
+        {"201708", renta::General, kNone, Si, kNone, kNone, "1.50", "0", nullptr, "0", "1"},
+        // With no income-statement answer both are stored "0".
+        {"201510", renta::General, kNone, kNone, kNone, kNone, "1.50", "0", "0", "1", "1"},
+        // Under "No" neither.
+        {"201708", renta::General, kNone, No, kNone, kNone, "1.50", nullptr, nullptr, "1", "1"},
+        // MYPE below its limit from August (its "No" answers the
+        // income-statement question "No"): neither.
+        {"201809", renta::Mype, No, kNone, kNone, kNone, "1.0", nullptr, nullptr, "1", "1"},
+        // Asked and answered: kept as stored, the coefficient below the
+        // limit leaving no percentage.
+        {"201708", renta::General, kNone, Si, Si, Si, "0", "1", "1", "1", "1"},
+        {"201708", renta::General, kNone, Si, Si, No, "1.50", "1", "0", "1", "0"},
+    };
+    auto click = [this](OptionGroup& g, int index) {
+        if (takesClick(g, index)) logic->optionClicked(g, index);
+    };
+    auto saveAndLeave = [this] {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(QStringLiteral("%1 regime %2 limit %3 answer %4, stored %5/%6")
+                         .arg(periodo)
+                         .arg(c.regime)
+                         .arg(c.limit)
+                         .arg(c.answer)
+                         .arg(QLatin1String(c.stored607), QLatin1String(c.stored608))
+                         .toStdString());
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        // The window's own order.
+        startNew(periodo);
+        Answers& a = model->answers;
+        click(a.optRenta, c.regime);
+        if (takesClick(a.optDl885, No)) click(a.optDl885, No);
+        if (takesClick(a.optTercera, No) && !a.optTercera.answered()) click(a.optTercera, No);
+        logic->selectTab(TabStrip::SSTab1, 2);
+        if (c.limit != kNone) click(a.OptLimite, c.limit);
+        if (c.answer != kNone) click(a.OptConv, c.answer);
+        if (c.suspension != kNone) click(a.optSusPag, c.suspension);
+        if (c.coefficient != kNone) click(a.optcoef, c.coefficient);
+        typeInto(301, QStringLiteral("100000"));
+        EXPECT_EQ(model->text(315), QLatin1String(c.percentage));
+        messages.clear();
+        saveAndLeave();
+        // Settled: the opening gives its boxes their formats (380's "0"
+        // from the coefficient question opens as "0.0000").
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        std::map<int, QString> shown;
+        for (int n : {301, 302, 304, 312, 315, 324, 380}) shown[n] = model->text(n);
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (const auto& [box, want] : {std::pair{"607", c.own607}, std::pair{"608", c.own608}}) {
+            const auto row = own.find(QLatin1String(box));
+            EXPECT_EQ(row == own.end() ? QString() : row->second, QLatin1String(want)) << box;
+        }
+
+        // As the build before stored it.
+        store(periodo, QStringLiteral("607"), QLatin1String(c.stored607));
+        store(periodo, QStringLiteral("608"), QLatin1String(c.stored608));
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        for (const auto& [n, text] : shown) EXPECT_EQ(model->text(n), text) << n;
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), own);
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), own);
     }
 }
 
