@@ -725,6 +725,33 @@ TEST_F(FailedRuns, AFileAsideThatCannotBeOpenedSaysWhy) {
         for (const QString& name : {logPath(), errPath()})
             EXPECT_FALSE(standsAt(platform::nativePath(name + QStringLiteral(".new"))));
     }
+    // The system's own answer: no file number left once the first line is
+    // in, so the pair's .Log cannot be opened to learn whether it may be
+    // written.
+    {
+        boxes_.clear();
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.progressInterval = 0;
+        struct rlimit files {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        bool limited = false;
+        rq.progress = [&](const ImportProgress& p) {
+            if (p.transferred + p.rejected != 1 || limited) return;
+            struct rlimit none = files;
+            none.rlim_cur = 0;
+            limited = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        };
+        const ImportResult r = runImport(rq);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ASSERT_TRUE(limited);
+        EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo abrir el archivo ") + logPath() +
+                                            cases[0].cause +
+                                            QStringLiteral(" (error del sistema ") +
+                                            QString::number(EMFILE) + QStringLiteral(").") + again);
+        expectUntouched(r);
+    }
     // Nothing failing, the same run goes through.
     boxes_.clear();
     boxes_.answer(platform::vbNo);
