@@ -229,9 +229,11 @@ private:
                         const QString& key, bool& duplicate);
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
     void failure(int number, const QString& description);
+    void givenUp();
     void rejectFailure(const PairFailure& f);
     QString asideText(bool log, bool err) const;
-    void afterCommitFailure(const QString& what, int number, const QString& description);
+    void afterCommitFailure(const QString& what, int number, const QString& description,
+                            bool waitGivenUp = false);
     bool settlePair();
     bool finish();
     void reached(EndStep step);
@@ -302,7 +304,29 @@ void Run::failure(int number, const QString& description) {
     }
 }
 
-void Run::afterCommitFailure(const QString& what, int number, const QString& description) {
+// Nothing of the run stays: the rows roll back, and the pair written aside
+// goes when the lock is let go, so the earlier pair stands as it was.
+void Run::givenUp() {
+    if (db_.inTransaction()) db_.rollback();
+    say(platform::waitGivenUpText(), platform::vbInformation, QStringLiteral("Mensaje"));
+    r_.outcome = ImportOutcome::WaitGivenUp;
+    if (inLinePass_) {
+        r_.labelsSet = true;
+        r_.lblTransferidos = QStringLiteral("0 Importados");
+        r_.lblRechazados = QStringLiteral("0 Rechazados");
+    }
+}
+
+void Run::afterCommitFailure(const QString& what, int number, const QString& description,
+                             bool waitGivenUp) {
+    // The rows are kept: only the step after them was given up.
+    if (waitGivenUp) {
+        say(QStringLiteral("Los registros fueron transferidos, pero ") + what +
+                QStringLiteral("\nOtro programa estaba usando la base de datos y se dejó de "
+                               "esperar."),
+            platform::vbExclamation, rq_.caption);
+        return;
+    }
     say(QStringLiteral("Los registros fueron transferidos, pero ") + what +
             QStringLiteral("\nError Tecnico: ") + QString::number(number) + QLatin1Char(' ') +
             description,
@@ -815,6 +839,14 @@ void Run::run() {
         r_.outcome =
             r_.rejected == 0 ? ImportOutcome::Transferred : ImportOutcome::TransferredRejects;
         closing();
+    } catch (const platform::DbWaitGivenUp& e) {
+        // The user stopped waiting for another program: no busy record to
+        // report, the run is given up as a whole.
+        reader_.close();
+        if (committed_)
+            afterCommitFailure(afterCommitStep_, e.number(), e.description(), true);
+        else
+            givenUp();
     } catch (const DbError& e) {
         reader_.close();
         if (committed_)

@@ -77,6 +77,10 @@ struct ImportRequest {
     // For tests: the system's error number that opening the run's own .Err
     // again, for its listing, meets instead of its own answer (0: none).
     std::function<int()> listedErrFault;
+    // For tests: the system's error number that opening a file of the
+    // reject pair aside (its name given, ending in .new) at the run's first
+    // reject meets instead of its own answer (0: none).
+    std::function<int(const QString& file)> asideFault;
     // Shows the listing file (a bare name in the report folder) after Yes.
     std::function<void(const QString& file)> showReport;
     // What the field checks keep from line to line; a window passes its
@@ -92,6 +96,7 @@ enum class ImportOutcome {
     SeparatorRefused,    // "Cada línea ... separador |"
     Cancelled,           // Salir during the line pass: the lines done kept
     Failed,              // Errores_Transferencia: rolled back
+    WaitGivenUp,         // the user stopped waiting for another program: rolled back
     RejectWriteFailed,   // GraboLog could not write: rolled back
     BadDeclaration,      // the RUC or period cannot name a file
     PairInUse,           // another import of the declaration holds its pair

@@ -562,16 +562,23 @@ public:
                 for (const QString& name : {target, aside(target)})
                     if (kept(name, f)) return false;
                 QFile probe;
+                int error = 0;
                 if ((info.exists() || info.isSymLink()) &&
-                    !platform::openResultFile(probe, target, platform::ResultMode::Keep))
-                    return fail(70, f);
+                    !platform::openResultFile(probe, target, platform::ResultMode::Keep, &error))
+                    return notOpened(target, error, f);
             }
-            int error = 0;
             for (const QString& target : {logPath_, errPath_}) {
                 QFile& file = target == logPath_ ? log_ : err_;
-                if (!platform::openResultFile(file, aside(target), platform::ResultMode::Replace,
-                                              &error)) {
-                    if (!blocked(aside(target), f)) fail(error == ENOSPC ? 61 : 70, f);
+                const QString name = aside(target);
+                int error = rq_.asideFault ? rq_.asideFault(shown(name)) : 0;
+                if (error ||
+                    !platform::openResultFile(file, name, platform::ResultMode::Replace, &error)) {
+                    if (target == errPath_ && log_.isOpen()) {
+                        // The .Log aside just made holds nothing yet: it goes.
+                        log_.close();
+                        ::unlink(QFile::encodeName(aside(logPath_)).constData());
+                    }
+                    if (!blocked(name, f)) notOpened(name, error, f);
                     return false;
                 }
             }
@@ -1033,6 +1040,30 @@ private:
     QString shown(const QString& name) const {
         const QString& path = name.startsWith(logPath_) ? logPath_ : errPath_;
         return (path == logPath_ ? logShown_ : errShown_) + name.mid(path.size());
+    }
+
+    // Fails with why the file at the name could not be opened for writing:
+    // a permission refused, or a file another program holds, keeps the
+    // text of a file to close; a full disk is error 61; anything else says
+    // its cause and the system's number, with no advice that would not help.
+    bool notOpened(const QString& name, int error, PairFailure& f) const {
+        switch (error) {
+            case 0:
+            case EACCES:
+            case EPERM:
+            case EBUSY:
+            case ETXTBSY:
+                return fail(70, f);
+            case ENOSPC:
+                return fail(61, f);
+            default:
+                f = {70, platform::genericErrorText(70),
+                     QStringLiteral("No se pudo abrir el archivo ") + shown(name) +
+                         readFailureCause(error) + QStringLiteral(" (error del sistema ") +
+                         QString::number(error) +
+                         QStringLiteral(").\nIntente nuevamente por favor.")};
+                return false;
+        }
     }
 
     static bool fail(int n, PairFailure& f) {

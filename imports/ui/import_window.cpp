@@ -327,7 +327,9 @@ void ImportWindow::cmdTransferir_Click() {
     refreshFiles();
     // The list's total, however the run ended.
     const QString suma = variant(rq.kind).sumaTotal;
-    if (model_ && !suma.isEmpty())
+    // A run given up while it waited for another program changed nothing,
+    // and was told once: the total stands, and nothing waits again.
+    if (model_ && !suma.isEmpty() && last_.outcome != ImportOutcome::WaitGivenUp)
         guarded([&] { declaration::callHook(model_->hooks.SumaTotal, suma); });
     if (bCancelar_) done(QDialog::Rejected);
 }

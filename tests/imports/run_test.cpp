@@ -40,6 +40,7 @@
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_database.h"
 #include "tests/support/other_user.h"
 #include "tests/support/planted.h"
 #include "tests/support/statement_fault.h"
@@ -673,6 +674,170 @@ TEST_F(FailedRuns, ARejectFileThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
     EXPECT_EQ(errBytes(), err_);
     EXPECT_EQ(r.lblTransferidos, QLatin1String("0 Importados"));
+}
+
+// At the first reject, a file of the pair aside that cannot be opened for
+// another cause than a refused permission says that cause and the
+// system's number, not a file to close; the rows roll back, the earlier
+// pair stays and nothing is left aside.
+TEST_F(FailedRuns, AFileAsideThatCannotBeOpenedSaysWhy) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    const QString again = QStringLiteral("\nIntente nuevamente por favor.");
+    const struct {
+        const char* what;
+        bool err;  // the .Err's file aside fails, else the .Log's
+        int error;
+        QString cause;  // "": said as a file to close
+    } cases[] = {
+        {"no file number left", false, EMFILE,
+         QStringLiteral(" porque el programa ya tiene abiertos todos los archivos que el sistema "
+                        "le permite")},
+        {"no file number left in the system", true, ENFILE,
+         QStringLiteral(" porque el sistema ya tiene abiertos todos los archivos que permite")},
+        {"a failing disk", false, EIO, QStringLiteral(" por un error de lectura del disco")},
+        {"a read-only file system, with no cause of its own", true, EROFS, QString()},
+        {"a permission refused", false, EACCES, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        ImportRequest rq = request(ImportKind::Percepciones);
+        const QString failing = (c.err ? errPath() : logPath()) + QStringLiteral(".new");
+        QStringList opened;
+        rq.asideFault = [&](const QString& file) {
+            opened << file;
+            return file == failing ? c.error : 0;
+        };
+        const ImportResult r = runImport(rq);
+        EXPECT_EQ(opened.last(), failing);
+        EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        const QString expected =
+            c.error == EACCES
+                ? QStringLiteral("Permiso denegado\nCierre el Archivo ") + logPath() + again
+                : QStringLiteral("No se pudo abrir el archivo ") + failing + c.cause +
+                      QStringLiteral(" (error del sistema ") + QString::number(c.error) +
+                      QStringLiteral(").") + again;
+        EXPECT_EQ(boxes_.last().prompt, expected);
+        EXPECT_EQ(boxes_.last().title, QLatin1String("Error"));
+        EXPECT_EQ(boxes_.last().icon(), platform::vbCritical);
+        expectUntouched(r);
+        for (const QString& name : {logPath(), errPath()})
+            EXPECT_FALSE(standsAt(platform::nativePath(name + QStringLiteral(".new"))));
+    }
+    // The system's own answer: no file number left once the first line is
+    // in, so the pair's .Log cannot be opened to learn whether it may be
+    // written.
+    {
+        boxes_.clear();
+        ImportRequest rq = request(ImportKind::Percepciones);
+        rq.progressInterval = 0;
+        struct rlimit files {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        bool limited = false;
+        rq.progress = [&](const ImportProgress& p) {
+            if (p.transferred + p.rejected != 1 || limited) return;
+            struct rlimit none = files;
+            none.rlim_cur = 0;
+            limited = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        };
+        const ImportResult r = runImport(rq);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ASSERT_TRUE(limited);
+        EXPECT_EQ(r.outcome, ImportOutcome::RejectWriteFailed);
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, QStringLiteral("No se pudo abrir el archivo ") + logPath() +
+                                            cases[0].cause +
+                                            QStringLiteral(" (error del sistema ") +
+                                            QString::number(EMFILE) + QStringLiteral(").") + again);
+        expectUntouched(r);
+    }
+    // Nothing failing, the same run goes through.
+    boxes_.clear();
+    boxes_.answer(platform::vbNo);
+    EXPECT_EQ(run(ImportKind::Percepciones).outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+}
+
+namespace {
+
+// A user who stops waiting for another program at once, each time asked.
+struct StopWaiting : platform::DatabaseWaiter {
+    platform::DatabaseWaiter* previous = platform::databaseWaiter();
+    int asked = 0;
+    StopWaiting() { platform::setDatabaseWaiter(this); }
+    ~StopWaiting() override { platform::setDatabaseWaiter(previous); }
+    platform::WaitAnswer waitOn(qint64, int) override {
+        ++asked;
+        return platform::WaitAnswer::GiveUp;
+    }
+};
+
+}  // namespace
+
+// A wait for another program that the user stops gives the run up whole,
+// wherever the run meets it, and says so, not as a busy record; once the
+// other program lets go the same run goes through. Met after the commit,
+// the rows and the pair are kept, and the message says what was left.
+TEST_F(FailedRuns, AWaitTheUserStopsGivesTheRunUpWhole) {
+    using testsupport::HeldDatabase;
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    const struct {
+        const char* what;
+        const char* hold;
+    } cases[] = {
+        {"a reader: the line pass waits to begin", HeldDatabase::kRead},
+        {"a writer: the first read waits", HeldDatabase::kWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        StopWaiting user;
+        std::optional<ImportResult> r;
+        {
+            HeldDatabase other(db_->path(), c.hold, 1000);
+            ASSERT_TRUE(other.held());
+            r = run(ImportKind::Percepciones);
+        }
+        EXPECT_EQ(user.asked, 1);
+        EXPECT_EQ(r->outcome, ImportOutcome::WaitGivenUp);
+        EXPECT_FALSE(db_->inTransaction());
+        EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 0);
+        EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 0);
+        EXPECT_EQ(logBytes(), log_);
+        EXPECT_EQ(errBytes(), err_);
+        for (const QString& name : {logPath(), errPath()})
+            EXPECT_FALSE(standsAt(platform::nativePath(name + QStringLiteral(".new"))));
+        ASSERT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(boxes_.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(boxes_.last().icon(), platform::vbInformation);
+        EXPECT_EQ(boxes_.last().title, QLatin1String("Mensaje"));
+    }
+
+    // Another program takes the database once the rows are in and the pair
+    // in place, before the listing is registered.
+    boxes_.clear();
+    boxes_.answer(platform::vbNo);
+    StopWaiting user;
+    std::unique_ptr<HeldDatabase> other;
+    ImportRequest rq = request(ImportKind::Percepciones);
+    rq.reached = [&](EndStep step) {
+        if (step == EndStep::PairPlaced)
+            other = std::make_unique<HeldDatabase>(db_->path(), HeldDatabase::kWrite, 1000);
+    };
+    const ImportResult r = runImport(rq);
+    ASSERT_TRUE(other && other->held());
+    other.reset();
+    EXPECT_GE(user.asked, 1);
+    EXPECT_EQ(r.outcome, ImportOutcome::TransferredRejects);
+    EXPECT_EQ(count("select count(*) from TMPF985PERDET"), 1);
+    EXPECT_EQ(logBytes(), crlf({pLine("2", "12a", "F001")}));
+    ASSERT_FALSE(boxes_.shown().isEmpty());
+    EXPECT_EQ(boxes_.last().prompt,
+              QStringLiteral("Los registros fueron transferidos, pero no se pudo generar el "
+                             "reporte de errores.\nOtro programa estaba usando la base de datos y "
+                             "se dejó de esperar."));
+    EXPECT_EQ(boxes_.last().icon(), platform::vbExclamation);
 }
 
 // Each statement of a run fails in turn (the 1st, the 2nd, ... until the

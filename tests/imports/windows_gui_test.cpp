@@ -15,8 +15,10 @@
 #include "declaration/boxes/declaration_model.h"
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
+#include "platform/db.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_database.h"
 #include "tests/support/keyboard_walk.h"
 
 using namespace imports;
@@ -92,6 +94,29 @@ TEST_F(Windows, SettlementsSetTheirListingKindAndTotalEvenWhenTheRunFails) {
     EXPECT_EQ(gyTipoErrores, 3);
     EXPECT_EQ(w.lastResult().outcome, ImportOutcome::Failed);
     EXPECT_EQ(sums_, QStringList{QStringLiteral("T")});
+}
+
+// A run whose wait for another program the user stops is told once, as
+// such, and the form's total is not read again: nothing changed.
+TEST_F(Windows, AWaitTheUserStopsIsToldOnceAndTheTotalStands) {
+    struct StopWaiting : platform::DatabaseWaiter {
+        platform::DatabaseWaiter* previous = platform::databaseWaiter();
+        StopWaiting() { platform::setDatabaseWaiter(this); }
+        ~StopWaiting() override { platform::setDatabaseWaiter(previous); }
+        platform::WaitAnswer waitOn(qint64, int) override { return platform::WaitAnswer::GiveUp; }
+    } user;
+    ImportWindow w(ImportWindowKind::ImpTercera, &model_, *db_);
+    w.setFolder(folder());
+    {
+        testsupport::HeldDatabase other(db_->path(), testsupport::HeldDatabase::kWrite, 1000);
+        ASSERT_TRUE(other.held());
+        QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+    }
+    EXPECT_EQ(w.lastResult().outcome, ImportOutcome::WaitGivenUp);
+    ASSERT_EQ(boxes_.count(), 1);
+    EXPECT_EQ(boxes_.last().prompt, platform::waitGivenUpText());
+    EXPECT_TRUE(sums_.isEmpty());
+    EXPECT_TRUE(w.cmdTransferir->isEnabled());
 }
 
 TEST_F(Windows, FeeReceiptsRefreshTheWorkersCount) {
