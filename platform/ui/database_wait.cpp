@@ -48,15 +48,6 @@ private:
 
 }  // namespace
 
-bool deliverGivingUpWaits(const std::function<bool()>& deliver) {
-    try {
-        return deliver();
-    } catch (const DbWaitGivenUp&) {
-        MsgBox(waitGivenUpText(), vbInformation | vbOKOnly, QStringLiteral("Mensaje"));
-        return true;
-    }
-}
-
 const QString& WindowDatabaseWait::noticeText() {
     static const QString text = QStringLiteral(
         "Otro programa está usando la base de datos.\n"

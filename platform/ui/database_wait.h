@@ -63,11 +63,4 @@ private:
     DatabaseWaiter* previous_ = nullptr;
 };
 
-// Delivers an event (`deliver` is QApplication::notify's own delivery): an
-// action given up while it waited for another program that nothing of it
-// caught ends here, with the user told (waitGivenUpText, under "Mensaje"),
-// rather than crossing the event loop. The program's application object
-// delivers every event through it.
-bool deliverGivingUpWaits(const std::function<bool()>& deliver);
-
 }  // namespace platform

@@ -158,35 +158,3 @@ TEST(WindowDatabaseWait, TheWindowLivesAndTheUserCanStopWaiting) {
         EXPECT_EQ(wait.notice(), nullptr);
     }
 }
-
-// An action given up that nothing caught ends at its event's delivery,
-// told; any other error is not the delivery's to take.
-TEST(WindowDatabaseWait, AGivenUpActionEndsAtItsEvent) {
-    testsupport::ScriptedMessages boxes;
-    EXPECT_TRUE(deliverGivingUpWaits([]() -> bool { throw DbWaitGivenUp(); }));
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().prompt, waitGivenUpText());
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
-    EXPECT_EQ(boxes.last().style, vbInformation | vbOKOnly);
-    EXPECT_FALSE(deliverGivingUpWaits([] { return false; }));
-    EXPECT_THROW(deliverGivingUpWaits([]() -> bool { throw DbError(3000, QString()); }), DbError);
-    EXPECT_EQ(boxes.count(), 1);
-    // A button's action given up, through the widget's own handling of
-    // the click.
-    QPushButton button(QStringLiteral("Grabar"));
-    int after = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] { throw DbWaitGivenUp(); });
-    QObject::connect(&button, &QPushButton::pressed, [&] { ++after; });
-    button.show();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
-                        button.mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    EXPECT_TRUE(deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &press); }));
-    EXPECT_TRUE(
-        deliverGivingUpWaits([&] { return QCoreApplication::sendEvent(&button, &release); }));
-    EXPECT_EQ(after, 1);
-    EXPECT_EQ(boxes.count(), 2);
-    EXPECT_FALSE(button.isDown());
-}

@@ -583,6 +583,13 @@ TEST(GuardedDelivery, ADatabaseErrorIsToldAndTheRunGoesOn) {
     EXPECT_EQ(boxes.last().icon(), platform::vbInformation);
     EXPECT_THROW(shell::deliverGuarded([]() -> bool { throw std::runtime_error("other"); }),
                  std::runtime_error);
+    // An action whose wait for another program the user stopped, that
+    // nothing of it caught, ends at its event, told as such.
+    EXPECT_FALSE(shell::deliverGuarded([]() -> bool { throw platform::DbWaitGivenUp(); }));
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+    EXPECT_EQ(boxes.last().icon(), platform::vbInformation);
 }
 
 }  // namespace

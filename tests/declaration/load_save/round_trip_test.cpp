@@ -61,9 +61,12 @@ TEST_F(RoundTrip, SaveReopenAndSaveAgainGiveTheSameRows) {
         {"876", "1"},          {"899", "3"},           {"015", "5"},      {"012", "000123"},
         {"870", "1800"},       {"872", "C"},           {"861", "0"},      {"847", "0"},
         {"056", "4"},          {"390", "1"},           {"391", "0"},      {"609", "0"},
-        {"607", "0"},          {"002", "20100066603"}, {"007", "201802"}, {"721", "5.7"},
+        {"607", "-"},          {"002", "20100066603"}, {"007", "201802"}, {"721", "5.7"},
         {"790", "05/03/2021"}, {"871", "0"},           {"005", "0"},      {"898", "0"},
     };
+    // 607: the window asks the suspension question only from August to
+    // December, so a February declaration stores no answer to it, whatever
+    // the option holds.
     for (const Expected& e : stored)
         EXPECT_EQ(det(QLatin1String(e.box)), QLatin1String(e.value)) << e.box;
     auto cab = platform::Recordset::openSnapshot(*db, QStringLiteral("SELECT * FROM CAB"));
