@@ -219,6 +219,14 @@ public:
         make();
         return logic->Form_Load();
     }
+    // Modificar on the saved declaration, whose opening says nothing.
+    ::testing::AssertionResult opensSilently(const QString& periodo) {
+        if (!modificar(periodo)) return ::testing::AssertionFailure() << "not opened";
+        if (messages.count() != 0)
+            return ::testing::AssertionFailure()
+                   << "the opening said: " << messages.last().prompt.toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
     using Rows = std::vector<std::pair<const char*, const char*>>;
     // The declaration of the period prepared and saved alone, then the box
@@ -2088,9 +2096,7 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
                 for (bool freshStart : {true, false}) {
                     if (freshStart && !first) continue;
                     if (freshStart) asTheProgramStarts();
-                    ASSERT_TRUE(modificar(periodo));
-                    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-                    messages.clear();
+                    ASSERT_TRUE(opensSilently(periodo));
                     logic->CmdGrabar_Click();
                     logic->CmdCancelar_Click();
                     messages.clear();
@@ -2701,9 +2707,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         saveAndLeave();
         const auto rows = storedRows(periodo);
         EXPECT_EQ(rows, own.at(&c).second);
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        messages.clear();
+        ASSERT_TRUE(opensSilently(periodo));
         saveAndLeave();
         EXPECT_EQ(storedRows(periodo), rows);
     }
@@ -2752,9 +2756,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), want);
-            ASSERT_TRUE(modificar(periodo));
-            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-            messages.clear();
+            ASSERT_TRUE(opensSilently(periodo));
             saveAndLeave();
             EXPECT_EQ(storedRows(periodo), want);
         }
@@ -2841,9 +2843,7 @@ TEST_F(ReopenTest, HiddenSuspensionAnswersAreStoredAsTheWindowsOwnOrderStoresThe
         saveAndLeave();
         // Settled: the opening gives its boxes their formats (380's "0"
         // from the coefficient question opens as "0.0000").
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        messages.clear();
+        ASSERT_TRUE(opensSilently(periodo));
         std::map<int, QString> shown;
         for (int n : {301, 302, 304, 312, 315, 324, 380}) shown[n] = model->text(n);
         saveAndLeave();
@@ -2856,15 +2856,11 @@ TEST_F(ReopenTest, HiddenSuspensionAnswersAreStoredAsTheWindowsOwnOrderStoresThe
         // As the build before stored it.
         store(periodo, QStringLiteral("607"), QLatin1String(c.stored607));
         store(periodo, QStringLiteral("608"), QLatin1String(c.stored608));
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        messages.clear();
+        ASSERT_TRUE(opensSilently(periodo));
         for (const auto& [n, text] : shown) EXPECT_EQ(model->text(n), text) << n;
         saveAndLeave();
         EXPECT_EQ(rowsOf(periodo), own);
-        ASSERT_TRUE(modificar(periodo));
-        EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
-        messages.clear();
+        ASSERT_TRUE(opensSilently(periodo));
         saveAndLeave();
         EXPECT_EQ(rowsOf(periodo), own);
     }
