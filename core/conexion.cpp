@@ -200,6 +200,21 @@ void reportActionDbError(const platform::DbError& error) {
                      QStringLiteral("Mensaje"));
 }
 
+bool runGuardedAction(const std::function<void()>& action) {
+    platform::ActionScope scope;
+    try {
+        action();
+        return true;
+    } catch (const platform::DbError& e) {
+        if (goBaseDatos && goBaseDatos->inTransaction()) try {
+                goBaseDatos->rollback();
+            } catch (const platform::DbError&) {
+            }
+        reportActionDbError(e);
+        return false;
+    }
+}
+
 void MensajeInfo(const QString& prompt, const QString& title) {
     platform::MsgBox(prompt, platform::vbInformation | platform::vbOKOnly, title);
 }

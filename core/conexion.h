@@ -48,5 +48,12 @@ void MensajeErrorDAO(bool& flag, const platform::DbError& error);
 // its number, or the text of a wait the user stopped. Every action guard of
 // the program reports through here.
 void reportActionDbError(const platform::DbError& error);
+// Runs a window's action (a dialog's button, a menu item) whole: inside a
+// platform::ActionScope, so that a statement's failure ends it; on a
+// database error an open transaction is rolled back, the error is told
+// once (reportActionDbError) and false comes back. What the action changed
+// in its window is the caller's to put back. Call it from the slot itself:
+// an exception must not pass through the toolkit's event code.
+bool runGuardedAction(const std::function<void()>& action);
 void MensajeInfo(const QString& prompt, const QString& title);
 void MensajeError(const QString& prompt, const QString& title);

@@ -125,6 +125,22 @@ void endActionIfWaitGivenUp(const DbError& error) {
     if (dynamic_cast<const DbWaitGivenUp*>(&error)) throw DbWaitGivenUp();
 }
 
+namespace {
+int gActionScopes = 0;
+}  // namespace
+
+ActionScope::ActionScope() {
+    ++gActionScopes;
+}
+
+ActionScope::~ActionScope() {
+    --gActionScopes;
+}
+
+bool ActionScope::active() {
+    return gActionScopes > 0;
+}
+
 QString waitGivenUpText() {
     return QStringLiteral(
         "Otro programa estaba usando la base de datos y se dejó de esperar.\n"
@@ -795,8 +811,12 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
     lastFailureNumber_ = e.number();
     lastFailureDescription_ = e.description();
     if (mode == ExecMode::FailOnError) throw e;
-    if (mode == ExecMode::Report && !silent_.contains(e.number()))
+    if (mode == ExecMode::Report && !silent_.contains(e.number())) {
+        // Inside a user's action the failure ends the action: its guard
+        // tells it once.
+        if (ActionScope::active()) throw e;
         showStatementError(e.number(), e.description());
+    }
     return r;
 }
 

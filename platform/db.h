@@ -85,6 +85,20 @@ public:
 // failure, and ends the whole action (DbWaitGivenUp, thrown on).
 void endActionIfWaitGivenUp(const DbError& error);
 
+// A user's action (a click, a key, a menu item, a dialog's button) that a
+// database error gives up whole: while one lives, a statement that fails
+// in Report mode throws its DbError instead of showing its own box and
+// going on, so that the action's guard tells it once and puts back what
+// the action changed. Scopes nest; the outermost one's end ends it.
+class ActionScope {
+public:
+    ActionScope();
+    ~ActionScope();
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+    static bool active();
+};
+
 // What a window says after an action given up so: another program was
 // using the database, nothing was changed, and the action can be tried
 // again.
