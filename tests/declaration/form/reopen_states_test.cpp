@@ -294,6 +294,99 @@ public:
         return rows;
     }
 
+    // ---- A user's steps in the window ----------------------------------------
+    // Each is taken only where the window lets a user take it; false
+    // where it does not.
+    bool click(OptionGroup& g, int index) {
+        if (!takesClick(g, index)) return false;
+        logic->optionClicked(g, index);
+        return true;
+    }
+    void tab(int n) { logic->selectTab(TabStrip::SSTab1, n); }
+    // The location window, a location chosen in it.
+    bool choosePlace(const char* code) {
+        if (!windowTakesLocation()) return false;
+        port.modal = [code = QLatin1String(code)](ModalWindow) {
+            gsUbigeo = code;
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        };
+        logic->locationClicked();
+        port.modal = nullptr;
+        return true;
+    }
+    // Box 380's window from a key in the box: its two amounts typed and
+    // accepted, or (no amounts) left with Salir.
+    bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
+        const Box& b = model->box(380);
+        if (!b.enabled || b.locked || !b.visible) return false;
+        port.modal = [this, figures](ModalWindow w) {
+            if (w != ModalWindow::frmcoef1) return QString();
+            CoeficienteRenta& c = model->frmcoef1;
+            c.ensureLoaded();
+            if (!figures) {
+                c.Salir();
+                return QString();
+            }
+            c.GotFocus(CoeficienteRenta::Det);
+            c.setTxtDet(QString::number(figures->first));
+            c.LostFocus(CoeficienteRenta::Det);
+            c.GotFocus(CoeficienteRenta::Netos);
+            c.setTxtnetos(QString::number(figures->second));
+            c.LostFocus(CoeficienteRenta::Netos);
+            EXPECT_TRUE(c.Aceptar());
+            return QString();
+        };
+        model->txtvalor_GotFocus(380);
+        int key = '1';
+        model->txtvalor_KeyPress(380, key);
+        model->txtvalor_LostFocus(380);
+        port.modal = nullptr;
+        return true;
+    }
+    bool coefficientWindow(int tax, int income) {
+        return coefficientWindow(std::make_pair(tax, income));
+    }
+    // A box typed into where the window takes typing.
+    bool typeWhereTaken(int n, const QString& text) {
+        const Box& b = model->box(n);
+        if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
+        typeInto(n, text);
+        return true;
+    }
+    bool type301() { return typeWhereTaken(301, QStringLiteral("100000")); }
+    // The period typed again over itself, as a user corrects it.
+    bool retypePeriod(const QString& periodo) {
+        const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
+        if (giModo != 1 || !field.enabled || !field.visible) return false;
+        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
+        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
+        logic->MkePeriodo_LostFocus();
+        return true;
+    }
+    void saveAndLeave() {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+    // Nueva on a database without declarations.
+    void fresh(const QString& periodo) {
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        startNew(periodo);
+    }
+    // The declaration's box rows and its coefficient's figures.
+    std::map<QString, QString> rowsWithFigures(const QString& periodo) {
+        auto rows = rowsOf(periodo);
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
+            {periodo});
+        if (!rs.eof())
+            rows[QStringLiteral("figures")] =
+                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+        return rows;
+    }
+
     testsupport::ScriptedMessages messages;
     core::MemoryStatusPanels panels;
     LogicPort port;
@@ -2234,15 +2327,6 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         {"201706", renta::Mype, nullptr, kNone, No, Si, kNone, f1250, "0.0100", "1.50", "1,500"},
         {"201708", renta::Mype, nullptr, kNone, No, Si, kNone, f3000, "0.0240", "1.50", "2,400"},
     };
-    // The period typed again, as a user corrects it.
-    auto retype = [this](const QString& periodo) {
-        const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
-        if (giModo != 1 || !field.enabled || !field.visible) return false;
-        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
-        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
-        logic->MkePeriodo_LostFocus();
-        return true;
-    };
     int differing = 0;  // the orders that store another payment
     const char* places[] = {"160101", "230101"};
     // The form of the moment: an opening makes another.
@@ -2250,69 +2334,10 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
     std::mt19937 random(78);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
-    auto taken = [this](OptionGroup& g, int index) { return takesClick(g, index); };
-    auto click = [this](OptionGroup& g, int index) {
-        if (takesClick(g, index)) logic->optionClicked(g, index);
-    };
-    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
-    auto choosePlace = [this](const char* code) {
-        if (!windowTakesLocation()) return;
-        port.modal = [code = QLatin1String(code)](ModalWindow) {
-            gsUbigeo = code;
-            gsDesUbigeo = DescUbigeo(gsUbigeo);
-            return u' ' + QString::number(gyZona);
-        };
-        logic->locationClicked();
-        port.modal = nullptr;
-    };
-    // Box 380's window, its amounts typed and accepted, from a key in the
-    // box.
-    auto useWindow = [this](Figures f) {
-        const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible) return false;
-        port.modal = [this, f](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            CoeficienteRenta& c = model->frmcoef1;
-            c.ensureLoaded();
-            c.GotFocus(CoeficienteRenta::Det);
-            c.setTxtDet(QString::number(f.tax));
-            c.LostFocus(CoeficienteRenta::Det);
-            c.GotFocus(CoeficienteRenta::Netos);
-            c.setTxtnetos(QString::number(f.income));
-            c.LostFocus(CoeficienteRenta::Netos);
-            EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return true;
-    };
-    auto type301 = [this] {
-        const Box& b = model->box(301);
-        if (b.enabled && !b.locked && b.visible) typeInto(301, QStringLiteral("100000"));
-    };
     auto shownBoxes = [this] {
         std::map<int, QString> texts;
         for (int n : kBoxNumbers) texts[n] = model->text(n);
         return texts;
-    };
-    auto storedRows = [this](const QString& periodo) {
-        auto rows = rowsOf(periodo);
-        auto rs = platform::Recordset::openSnapshot(
-            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
-            {periodo});
-        if (!rs.eof())
-            rows[QStringLiteral("figures")] =
-                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
-        return rows;
-    };
-    auto saveAndLeave = [this] {
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        messages.clear();
     };
 
     // The window's own order of each case: what it shows and stores.
@@ -2365,7 +2390,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().optDl885, v);
                         steps << QStringLiteral("ley %1").arg(v);
                     }
-                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
                         click(A().optTercera, No);
                     if (draw(2)) {
                         const char* place = draw(2) ? places[draw(2)] : c.place;
@@ -2395,7 +2420,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptResSusRenta, v);
                         steps << QStringLiteral("resolution %1").arg(v);
                     }
-                    if (c.figures && draw(2) && useWindow(*c.figures)) steps << "window";
+                    if (c.figures && draw(2) && coefficientWindow(c.figures->tax, c.figures->income)) steps << "window";
                     if (draw(2)) {
                         type301();
                         steps << "301";
@@ -2427,7 +2452,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 steps << QStringLiteral("ley x%1").arg(extra + 1);
             };
             leyClicks(reference ? 0 : draw(3));
-            if (taken(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+            if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
             if (c.place) {
                 if (!reference && draw(2)) choosePlace(places[draw(2)]);
                 choosePlace(c.place);
@@ -2503,7 +2528,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         }
                         // Before the limit's answer the box may be closed:
                         // the window is used once it opens.
-                        if (!useWindow(*c.figures)) return;
+                        if (!coefficientWindow(c.figures->tax, c.figures->income)) return;
                         windowGiven = true;
                         steps << "window";
                     });
@@ -2514,13 +2539,13 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             });
             if (!reference && c.figures && draw(3) == 0)
                 loose.push_back([&] {
-                    if (!useWindow(*c.figures)) return;
+                    if (!coefficientWindow(c.figures->tax, c.figures->income)) return;
                     windowGiven = true;
                     steps << "window again";
                 });
             if (!reference && draw(3) == 0)
                 loose.push_back([&] {
-                    if (retype(periodo)) steps << "period again";
+                    if (retypePeriod(periodo)) steps << "period again";
                 });
             if (!reference && c.place && draw(3) == 0)
                 loose.push_back([&] {
@@ -2551,7 +2576,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 if (draw(2)) tab(0);
             }
             if (c.figures && !windowGiven) {
-                EXPECT_TRUE(useWindow(*c.figures));
+                EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                 steps << "window at the end";
             }
 
@@ -2574,7 +2599,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 EXPECT_EQ(text, wantShown.at(n)) << "box " << n << " after " << trace;
             messages.clear();
             saveAndLeave();
-            const auto rows = storedRows(periodo);
+            const auto rows = rowsWithFigures(periodo);
             if (reference) wantRows = rows;
             if (rows != wantRows) ++differing;
             EXPECT_EQ(rows, wantRows) << trace;
@@ -2582,7 +2607,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString() << trace;
             messages.clear();
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), rows) << trace;
+            EXPECT_EQ(rowsWithFigures(periodo), rows) << trace;
         }
         own[&c] = {wantShown, wantRows};
     }
@@ -2657,7 +2682,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             switch (step) {
                 case Regime:
                     click(A().optRenta, c.regime);
-                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
                         click(A().optTercera, No);
                     break;
                 case Other:
@@ -2694,7 +2719,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptConv, c.answer);
                     break;
                 case Window:
-                    if (c.figures) EXPECT_TRUE(useWindow(*c.figures));
+                    if (c.figures) EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                     break;
                 case Amount:
                     type301();
@@ -2705,11 +2730,11 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         EXPECT_EQ(A().OptLimite.chosen(), c.limit);
         EXPECT_EQ(shownBoxes(), own.at(&c).first);
         saveAndLeave();
-        const auto rows = storedRows(periodo);
+        const auto rows = rowsWithFigures(periodo);
         EXPECT_EQ(rows, own.at(&c).second);
         ASSERT_TRUE(opensSilently(periodo));
         saveAndLeave();
-        EXPECT_EQ(storedRows(periodo), rows);
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
     }
 
     // The MYPE regime clicked on a saved declaration of the stability
@@ -2736,7 +2761,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
-            const auto want = storedRows(periodo);
+            const auto want = rowsWithFigures(periodo);
 
             fresh();
             click(A().optRenta, renta::Convenio);
@@ -2755,10 +2780,10 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), want);
+            EXPECT_EQ(rowsWithFigures(periodo), want);
             ASSERT_TRUE(opensSilently(periodo));
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), want);
+            EXPECT_EQ(rowsWithFigures(periodo), want);
         }
     }
 }
@@ -2874,49 +2899,6 @@ TEST_F(ReopenTest, HiddenSuspensionAnswersAreStoredAsTheWindowsOwnOrderStoresThe
 TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
-    auto click = [this](OptionGroup& g, int index) {
-        if (takesClick(g, index)) logic->optionClicked(g, index);
-    };
-    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
-    auto place = [this](const char* code) {
-        port.modal = [code = QLatin1String(code)](ModalWindow) {
-            gsUbigeo = code;
-            gsDesUbigeo = DescUbigeo(gsUbigeo);
-            return u' ' + QString::number(gyZona);
-        };
-        logic->locationClicked();
-        port.modal = nullptr;
-    };
-    auto window = [this](int tax, int income) {
-        const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible) return false;
-        port.modal = [this, tax, income](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            CoeficienteRenta& c = model->frmcoef1;
-            c.ensureLoaded();
-            c.setTxtDet(QString::number(tax));
-            c.setTxtnetos(QString::number(income));
-            EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return true;
-    };
-    auto type301 = [this] { typeInto(301, QStringLiteral("100000")); };
-    auto retype = [this](const QString& periodo) {
-        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
-        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
-        logic->MkePeriodo_LostFocus();
-    };
-    auto saveAndLeave = [this] {
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        messages.clear();
-    };
     // The payment's rows and the coefficient's figures.
     auto stored = [this](const QString& periodo) {
         std::map<QString, QString> rows;
@@ -2930,11 +2912,6 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
             rows[QStringLiteral("figures")] =
                 rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
         return rows;
-    };
-    auto fresh = [this](const QString& periodo) {
-        for (const char* table : {"CAB", "DET", "COEF_RTA"})
-            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        startNew(periodo);
     };
     // An amount as the boxes show it.
     auto shown = [](double v) {
@@ -3003,7 +2980,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                 tab(0);
                 if (through) {
                     click(A().optRenta, renta::Frontera);
-                    place("230101");
+                    choosePlace("230101");
                 }
                 click(A().optRenta, renta::Mype);
                 click(A().optDl885, No);
@@ -3062,7 +3039,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         p,
                         [=, this] {
                             click(A().optRenta, renta::Amazonia);
-                            place("160101");
+                            choosePlace("160101");
                             tab(2);
                             click(A().Opt_A, 2);
                             type301();
@@ -3070,12 +3047,12 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         {{"zone 1, system A, zone 2, then B",
                           [=, this] {
                               click(A().optRenta, renta::Amazonia);
-                              place("010101");
+                              choosePlace("010101");
                               tab(2);
                               click(A().Opt_A, 1);
                               type301();
                               tab(0);
-                              place("160101");
+                              choosePlace("160101");
                               tab(2);
                               click(A().Opt_A, 2);
                           }}},
@@ -3096,14 +3073,14 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         [=, this] {
                             ident();
                             type301();
-                            window(3000, 100000);
+                            coefficientWindow(3000, 100000);
                         },
                         {{"the period typed again after the window",
                           [=, this] {
                               ident();
                               type301();
-                              window(3000, 100000);
-                              retype(p);
+                              coefficientWindow(3000, 100000);
+                              retypePeriod(p);
                           }}},
                         kSi,
                         QStringLiteral("0.0280"),
@@ -3134,12 +3111,12 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             ident();
                             click(A().OptLimite, Si);
                             type301();
-                            window(tax, 100000);
+                            coefficientWindow(tax, 100000);
                         },
                         {{"the window before the limit",
                           [=, this] {
                               ident();
-                              window(tax, 100000);
+                              coefficientWindow(tax, 100000);
                               type301();
                               click(A().OptLimite, Si);
                           }}},
