@@ -290,7 +290,7 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
         // The tab's handling empties the coefficient after a change of
         // regime: the payment is what the inputs give. A look at a tab
         // computes box 301's chain only where that changes box 315 or 380.
-        if (m_.state.bFormCargado) m_.derivePayment(false);
+        if (m_.state.bFormCargado) paymentAfterAction(false);
     } else {
         SSTab2_Click(previous);
     }

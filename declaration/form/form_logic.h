@@ -279,6 +279,10 @@ private:
     void layOutPeriod(const QString& text, const QString& per, const QString& ruc);
     void replayUserInput();
     void noteTyped(int n);
+    // The payment at the end of a user's action (DeclarationModel::
+    // paymentAfterAction); a typed percentage that ended is not given again
+    // at the next period entry.
+    void paymentAfterAction(bool chain = true);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();

@@ -2203,8 +2203,11 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
         startNew(QStringLiteral("201210"));
         if (throughEspecial) click(model->answers.optRenta, renta::Especial);
         click(model->answers.optRenta, renta::Amazonia);
-        EXPECT_EQ(model->text(315), "0.30");
+        // No place yet: the payment stands as it was until one is chosen.
+        EXPECT_EQ(model->text(315), "");
         EXPECT_EQ(gyZona, 0);
+        choosePlace("160101");
+        EXPECT_EQ(model->text(315), "0.30");
         logic->CmdCancelar_Click();
         messages.clear();
     }
@@ -2903,7 +2906,8 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
     auto stored = [this](const QString& periodo) {
         std::map<QString, QString> rows;
         for (const auto& [box, value] : rowsOf(periodo))
-            if (QStringList{"301", "302", "304", "312", "315", "324", "380"}.contains(box))
+            if (QStringList{"301", "302", "304", "312", "315", "324", "380", "361", "607", "608"}
+                    .contains(box))
                 rows[box] = value;
         auto rs = platform::Recordset::openSnapshot(
             db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
@@ -2926,10 +2930,14 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
         std::vector<std::pair<std::string, std::function<void()>>> others;
         QString percentage, coefficient;
         double payment;
+        bool agreement = false;  // the taxpayer has a stability agreement (PARAM 972)
     };
     std::vector<Row> rows;
     const QString kSi = QStringLiteral("1.50");
-    // MYPE above its limit with the resolution suspending the payments.
+    // MYPE above its limit with the resolution suspending the payments; the
+    // limit's "No" closes the resolution question and empties its answer,
+    // so the limit's "Si" after it pays 1.50 % of 301 (the larger, from
+    // May to July, of it and the coefficient of no figures).
     for (const char* p : {"201706", "202006", "202405"}) {
         auto ident = [&] {
             click(A().optRenta, renta::Mype);
@@ -2944,6 +2952,17 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             click(A().OptResSusRenta, Si);
                             type301();
                         },
+                        {},
+                        QStringLiteral("0"),
+                        QStringLiteral("0.0000"),
+                        0});
+        rows.push_back({"MYPE above its limit, the suspension gone with the limit's No",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                        },
                         {{"the limit No and back after the suspension",
                           [=, this] {
                               ident();
@@ -2953,9 +2972,9 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                               click(A().OptLimite, Si);
                               type301();
                           }}},
-                        QStringLiteral("0"),
+                        kSi,
                         QStringLiteral("0.0000"),
-                        0});
+                        1500});
     }
     // MYPE in July 2024, its limit unanswered, the income statement "No":
     // 1 % of 301.
@@ -3125,9 +3144,276 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         m.payment});
     }
 
+    // An answer the window no longer offers is no input. MYPE below its
+    // limit from May to July: the limit's "No" closes the resolution
+    // question, and a "Si" given to it before is gone with it: 1 % of 301.
+    for (const char* p : {"201706", "202005", "202407"}) {
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);  // not asked from 2021
+            tab(2);
+        };
+        rows.push_back({"MYPE below its limit",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, No);
+                            type301();
+                        },
+                        {{"the resolution Si under the limit Si, then the limit No",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              click(A().OptResSusRenta, Si);
+                              click(A().OptLimite, No);
+                              type301();
+                          }}},
+                        QStringLiteral("1.0"),
+                        QString(),
+                        1000});
+    }
+    // MYPE above its limit in August 2017: the limit's "Si" clicked again
+    // empties the income-statement answer, and the suspension questions it
+    // asked go with it. 1,250 / 100,000 x 0.8 = 0.0100, the coefficient
+    // alone: 1,000.
+    {
+        const QString p = QStringLiteral("201708");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"MYPE above its limit, the statement emptied",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                            coefficientWindow(1250, 100000);
+                        },
+                        {{"suspended below the limit, then the limit Si again",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              coefficientWindow(1250, 100000);
+                              click(A().OptConv, Si);
+                              click(A().optSusPag, Si);
+                              click(A().optcoef, Si);
+                              click(A().OptLimite, Si);
+                              type301();
+                          }}},
+                        QStringLiteral("1.50"),
+                        QStringLiteral("0.0100"),
+                        1000});
+    }
+    // General from August, with or without a stability agreement: the
+    // regime changed and back empties the income-statement answer at the
+    // next look at the income-tax tab, and the suspension questions go
+    // with it. No coefficient given and no answer: the coefficient alone.
+    for (const char* p : {"201308", "201812", "202611"}) {
+        for (bool agreement : {false, true}) {
+            auto ident = [=, this] {
+                click(A().optRenta, renta::General);
+                click(A().optDl885, No);
+                tab(2);
+            };
+            rows.push_back({agreement ? "General with an agreement, the regime changed and back"
+                                      : "General, the regime changed and back",
+                            QLatin1String(p),
+                            [=, this] {
+                                ident();
+                                type301();
+                            },
+                            {{"suspended below the limit, then Convenio and back",
+                              [=, this] {
+                                  ident();
+                                  click(A().OptConv, Si);
+                                  click(A().optSusPag, Si);
+                                  click(A().optcoef, Si);
+                                  tab(0);
+                                  click(A().optRenta, renta::Convenio);
+                                  click(A().optRenta, renta::General);
+                                  click(A().optDl885, No);
+                                  tab(2);
+                                  type301();
+                              }}},
+                            kSi,
+                            QStringLiteral("0.0000"),
+                            0,
+                            agreement});
+        }
+    }
+    // A typed percentage lives while its box stays open: system A closes
+    // it, and system B opens it again with the percentage of the table.
+    const struct {
+        const char* periodo;
+        int regime;
+        const char* place;
+        const char* percentage;
+        double payment;
+    } typedThenClosed[] = {{"201005", renta::General, nullptr, "2.00", 2000},
+                           {"200005", renta::General, nullptr, "2.00", 2000},
+                           {"199912", renta::Amazonia, "160101", "0.40", 400}};
+    for (const auto& t : typedThenClosed) {
+        const int regime = t.regime;
+        const char* code = t.place;
+        auto ident = [=, this] {
+            click(A().optRenta, regime);
+            click(A().optDl885, No);
+            if (code) choosePlace(code);
+            tab(2);
+        };
+        std::vector<std::pair<std::string, std::function<void()>>> others;
+        for (const char* typed : {"3.00", "2.00"})
+            others.push_back({std::string("system B, 315 typed ") + typed + ", A, then B",
+                              [=, this] {
+                                  ident();
+                                  click(A().Opt_A, 2);
+                                  typeWhereTaken(315, QLatin1String(typed));
+                                  click(A().Opt_A, 1);
+                                  click(A().Opt_A, 2);
+                                  type301();
+                              }});
+        rows.push_back({"a percentage typed, its box closed and opened",
+                        QLatin1String(t.periodo),
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 2);
+                            type301();
+                        },
+                        others,
+                        QLatin1String(t.percentage),
+                        QString(),
+                        t.payment});
+    }
+    // Salir's 0.0200 (February 2010, no tax determined) is a figure given
+    // to the window: system B sets it aside, system A again counts it.
+    {
+        const QString p = QStringLiteral("201002");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"Salir's coefficient, the system changed and back",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 1);
+                            type301();
+                            coefficientWindow(std::nullopt);
+                        },
+                        {{"A, the window left by Salir, B, then A",
+                          [=, this] {
+                              ident();
+                              click(A().Opt_A, 1);
+                              type301();
+                              coefficientWindow(std::nullopt);
+                              click(A().Opt_A, 2);
+                              click(A().Opt_A, 1);
+                          }},
+                         {"A, the window left by Salir, B, saved and opened, then A",
+                          [=, this] {
+                              ident();
+                              click(A().Opt_A, 1);
+                              type301();
+                              coefficientWindow(std::nullopt);
+                              click(A().Opt_A, 2);
+                              saveAndLeave();
+                              ASSERT_TRUE(modificar(p));
+                              messages.clear();
+                              tab(2);
+                              click(A().Opt_A, 1);
+                          }}},
+                        QString(),
+                        QStringLiteral("0.0200"),
+                        2000});
+    }
+    // The figures an answer sets aside count again when it brings the
+    // coefficient back, a save and an opening between or not.
+    {
+        const QString p = QStringLiteral("202611");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            tab(2);
+        };
+        auto own = [=, this] {
+            ident();
+            click(A().OptLimite, Si);
+            click(A().OptConv, Si);
+            type301();
+            coefficientWindow(1250, 100000);
+        };
+        auto aside = [=, this](bool saved) {
+            return [=, this] {
+                ident();
+                click(A().OptLimite, Si);
+                click(A().OptConv, Si);
+                type301();
+                coefficientWindow(1250, 100000);
+                click(A().OptLimite, No);
+                if (saved) {
+                    saveAndLeave();
+                    ASSERT_TRUE(modificar(p));
+                    messages.clear();
+                    tab(2);
+                }
+                click(A().OptLimite, Si);
+                click(A().OptConv, Si);
+            };
+        };
+        rows.push_back({"MYPE, the limit No and back",
+                        p,
+                        own,
+                        {{"the limit No and back", aside(false)},
+                         {"the limit No, saved and opened, and back", aside(true)}},
+                        kSi,
+                        QStringLiteral("0.0125"),
+                        1250});
+    }
+    {
+        const QString p = QStringLiteral("200802");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        auto aside = [=, this](bool saved) {
+            return [=, this] {
+                ident();
+                click(A().Opt_A, 1);
+                type301();
+                coefficientWindow(3000, 100000);
+                click(A().Opt_A, 2);
+                if (saved) {
+                    saveAndLeave();
+                    ASSERT_TRUE(modificar(p));
+                    messages.clear();
+                    tab(2);
+                }
+                click(A().Opt_A, 1);
+            };
+        };
+        rows.push_back({"General 2008, system B and back to A",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 1);
+                            type301();
+                            coefficientWindow(3000, 100000);
+                        },
+                        {{"B and back", aside(false)}, {"B, saved and opened, and back", aside(true)}},
+                        QString(),
+                        QStringLiteral("0.0300"),
+                        3000});
+    }
+
     int differing = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name + " " + r.periodo.toStdString());
+        if (r.agreement)
+            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                  "VALUES ('972', '20501234568', ' 18.00   18.00', 1)"));
         fresh(r.periodo);
         r.own();
         EXPECT_EQ(model->text(315), r.percentage);
@@ -3154,6 +3440,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
             saveAndLeave();
             EXPECT_EQ(stored(r.periodo), got);
         }
+        insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
     }
     EXPECT_EQ(differing, 0);
 
