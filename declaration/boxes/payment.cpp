@@ -72,11 +72,25 @@ bool coefficientQuestionOffered(const Answers& a, const QString& periodo) {
 void DeclarationModel::settleAnswersInForce() {
     Answers& a = answers;
     const QString& p = gsPeriodo;
+    if (p.isEmpty() || gbHistorico) return;
+    // The income-statement and resolution questions show as the income-tax
+    // tab shows them for the regime now chosen, at once rather than at the
+    // next look at the tab (where they may be shown closed).
+    auto show = [this](const char* frame, bool on) {
+        const QString name = QLatin1String(frame);
+        if (controls.get(name).visible != on) controls.setVisible(name, on);
+    };
+    if (a.optRenta.answered()) {
+        show("frmEstGanPer", datedQuestion(p).flag && asksDatedQuestion(a, p));
+        const bool resolution = p > QLatin1String("201301") && monthIn(p, 2, 7) &&
+                                !a.optRenta.is(renta::Especial);
+        show("frmResolucion", resolution);
+        show("frmNuevasCasillas", resolution);
+    }
     // Without a regime, or in the special regime, the questions are not
     // asked and the payment is none: a detour there keeps the answers for
     // the regime chosen next, as the window keeps them.
-    if (p.isEmpty() || gbHistorico || !a.optRenta.answered() || a.optRenta.is(renta::Especial))
-        return;
+    if (!a.optRenta.answered() || a.optRenta.is(renta::Especial)) return;
     if (a.OptResSusRenta.answered() && !resolutionOffered(a, p)) {
         a.OptResSusRenta.clear();
         controls.setText(QStringLiteral("txtNumeroRI"), QString());
@@ -86,18 +100,36 @@ void DeclarationModel::settleAnswersInForce() {
     if (a.OptConv.answered() && !statementOffered(a, p)) a.OptConv.clear();
     if (a.optSusPag.answered() && !suspensionOffered(a, p)) a.optSusPag.clear();
     if (a.optcoef.answered() && !coefficientQuestionOffered(a, p)) a.optcoef.clear();
+    // From August 2012 the percentage is typed only under the stability
+    // agreement, not under Ley 27360 nor with the income statement, nor
+    // where the payments are suspended: the box follows the answers at
+    // once, not at the next look at its tab.
+    if (p >= QLatin1String("201208")) {
+        const bool suspended = (p > QLatin1String("201301") && monthIn(p, 2, 7) &&
+                                a.OptResSusRenta.is(Si)) ||
+                               (a.optSusPag.is(Si) && a.optcoef.is(Si));
+        const bool rectifiedWithout = a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1);
+        const bool typed = a.optRenta.is(renta::Convenio) && a.optDl885.is(No) &&
+                           !a.OptConv.is(Si) && !suspended && !rectifiedWithout;
+        if (typed && !openForUser(315)) {
+            Habcasilla(315);
+        } else if (!typed && openForUser(315)) {
+            setEnabled(315, false);
+            setBackground(315, Background::ButtonFace);
+        }
+    }
     // The suspension questions show where they are asked: a question whose
     // answer that asked it is emptied goes with it.
     if (p >= QLatin1String("201301") && monthIn(p, 8, 12)) {
-        auto show = [this](const char* frame, bool on) {
+        auto showOpen = [this](const char* frame, bool on) {
             const QString name = QLatin1String(frame);
             const ControlState& c = controls.get(name);
             if (c.visible == on && c.enabled == on) return;
             controls.setEnabled(name, on);
             controls.setVisible(name, on);
         };
-        show("frasuspen", suspensionOffered(a, p));
-        show("fracoef", coefficientQuestionOffered(a, p));
+        showOpen("frasuspen", suspensionOffered(a, p));
+        showOpen("fracoef", coefficientQuestionOffered(a, p));
     }
 }
 

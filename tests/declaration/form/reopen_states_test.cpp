@@ -124,6 +124,10 @@ public:
             {&Answers::optIgvJusto, "frmIgvJusto", 2},
             {&Answers::Opt_A, "Frame99", 2}};
         if (!g.enabled(i)) return false;
+        // The payment system's options show only where the period asks it.
+        if (&g == &model->answers.Opt_A &&
+            !model->controls.get(QStringLiteral("Opt_A(%1)").arg(i)).visible)
+            return false;
         for (const auto& [group, frame, tab] : questions) {
             if (&(model->answers.*group) != &g) continue;
             const ControlState& f = model->controls.get(QLatin1String(frame));
@@ -319,7 +323,7 @@ public:
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
         const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible) return false;
+        if (!b.enabled || b.locked || !b.visible || logic->tab1() != placeOf(380).tab) return false;
         port.modal = [this, figures](ModalWindow w) {
             if (w != ModalWindow::frmcoef1) return QString();
             CoeficienteRenta& c = model->frmcoef1;
@@ -347,10 +351,12 @@ public:
     bool coefficientWindow(int tax, int income) {
         return coefficientWindow(std::make_pair(tax, income));
     }
-    // A box typed into where the window takes typing.
+    // A box typed into where the window takes typing, on the tab in front.
     bool typeWhereTaken(int n, const QString& text) {
         const Box& b = model->box(n);
-        if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
+        if (!b.enabled || b.locked || !b.visible || b.notStored ||
+            logic->tab1() != placeOf(n).tab)
+            return false;
         typeInto(n, text);
         return true;
     }
@@ -2579,6 +2585,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 if (draw(2)) tab(0);
             }
             if (c.figures && !windowGiven) {
+                tab(2);
                 EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                 steps << "window at the end";
             }
@@ -2789,6 +2796,260 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             EXPECT_EQ(rowsWithFigures(periodo), want);
         }
     }
+}
+
+// Any order of the widgets of the identification and income-tax tabs
+// stores what the window's own order of the answers it shows at the end
+// stores: seeded walks of clicks (regimes, the Ley 27360 answer, places of
+// both zones, the payment system, the MYPE limit, the income-statement,
+// resolution and suspension answers), typing (301, and 315 where the box
+// takes it), box 380's window (its figures accepted, or left by Salir),
+// the period typed again, tabs, and Grabar with an opening midway. The
+// window's own order is played through the same handlers from what the
+// walk shows at its end: the identification answers and the place, the
+// payment answers, 301, a percentage typed after the last click that
+// closed its box, then box 380's window with the figures that count: the
+// last given, unless the special regime ended them. Every walk's
+// declaration then opens silently and stores the same rows again.
+TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    const char* periods[] = {"199912", "200805", "201002", "201005", "201210", "201303",
+                             "201306", "201308", "201502", "201506", "201510", "201702",
+                             "201706", "201708", "201801", "201812", "202005", "202109",
+                             "202407", "202611"};
+    const char* places[] = {"160101", "010101", "230101"};
+    const std::pair<int, int> figuresGiven[] = {{1250, 100000}, {3000, 100000}, {0, 100000}};
+    const int walks = qEnvironmentVariableIsSet("KORVA_WALKS")
+                          ? qEnvironmentVariableIntValue("KORVA_WALKS")
+                          : 160;
+    std::mt19937 random(87);
+    auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto zeroTax = [](const QString& p) {
+        return p.left(4) > QLatin1String("2004") && p.left(4) < QLatin1String("2013") &&
+               (p.right(2) == QLatin1String("01") || p.right(2) == QLatin1String("02"));
+    };
+    auto open315 = [this] {
+        const Box& b = model->box(315);
+        return b.enabled && !b.locked;
+    };
+    auto shownBoxes = [this] {
+        std::map<int, QString> texts;
+        for (int n : kBoxNumbers) texts[n] = model->text(n);
+        return texts;
+    };
+    // The answers of the payment, in the window's own order on its tab.
+    const std::vector<std::pair<const char*, OptionGroup Answers::*>> payment = {
+        {"system", &Answers::Opt_A},         {"limit", &Answers::OptLimite},
+        {"statement", &Answers::OptConv},    {"resolution", &Answers::OptResSusRenta},
+        {"suspension", &Answers::optSusPag}, {"coefficient", &Answers::optcoef}};
+    const int regimes[] = {renta::General, renta::Especial, renta::Amazonia,
+                           renta::Frontera, renta::Convenio, renta::Mype};
+    auto regimeClick = [&](int r) {
+        tab(0);
+        if (!click(A().optRenta, r)) return false;
+        if (takesClick(A().optTercera, No) && !A().optTercera.answered())
+            click(A().optTercera, No);
+        return true;
+    };
+
+    // Grabar that writes the header: a refused one leaves the declaration
+    // saved before, which an opening would bring back.
+    for (const char* sql :
+         {"CREATE TEMP TABLE saves (n INTEGER)", "INSERT INTO saves VALUES (0)",
+          "CREATE TEMP TRIGGER saved_new AFTER INSERT ON main.CAB BEGIN UPDATE saves SET n = n "
+          "+ 1; END",
+          "CREATE TEMP TRIGGER saved_again AFTER UPDATE ON main.CAB BEGIN UPDATE saves SET n = "
+          "n + 1; END"})
+        db().exec(QLatin1String(sql), {}, platform::ExecMode::FailOnError);
+    auto saves = [this] { return db().scalar(QStringLiteral("SELECT n FROM saves")).toInt(); };
+
+    int compared = 0, apart = 0;
+    for (int w = 0; w < walks; ++w) {
+        const QString periodo = QLatin1String(periods[draw(std::size(periods))]);
+        fresh(periodo);
+        QStringList steps;
+        std::optional<std::pair<double, double>> figures;  // as the rules keep them
+        std::optional<QString> typed;                      // 315 typed, its box open since
+        auto after = [&] {
+            if (typed && !open315()) typed.reset();
+            if (A().optRenta.is(renta::Especial)) figures.reset();
+        };
+        const int count = 6 + draw(14);
+        for (int i = 0; i < count; ++i) {
+            switch (draw(13)) {
+                case 0:
+                case 1: {
+                    const int r = regimes[draw(6)];
+                    if (regimeClick(r)) steps << QStringLiteral("regime %1").arg(r);
+                    break;
+                }
+                case 2: {
+                    tab(0);
+                    const int v = draw(2);
+                    if (click(A().optDl885, v)) steps << QStringLiteral("ley %1").arg(v);
+                    break;
+                }
+                case 3: {
+                    tab(0);
+                    const char* code = places[draw(3)];
+                    if (choosePlace(code)) steps << QStringLiteral("place %1").arg(code);
+                    break;
+                }
+                case 4:
+                case 5:
+                case 6: {
+                    tab(2);
+                    const auto& [name, group] = payment[draw(int(payment.size()))];
+                    const int v = group == &Answers::Opt_A ? 1 + draw(2) : draw(2);
+                    if (click(A().*group, v))
+                        steps << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(v);
+                    break;
+                }
+                case 7:
+                    tab(2);
+                    if (type301()) steps << QStringLiteral("301");
+                    break;
+                case 8: {
+                    tab(2);
+                    const QString t = draw(2) ? QStringLiteral("3.00") : QStringLiteral("0.90");
+                    if (typeWhereTaken(315, t)) {
+                        typed = model->text(315);
+                        steps << QStringLiteral("315 ") + t;
+                    }
+                    break;
+                }
+                case 9: {
+                    tab(2);
+                    if (draw(3) == 0) {
+                        const double tax = figures ? figures->first : 0;
+                        if (!coefficientWindow(std::nullopt)) break;
+                        if (zeroTax(periodo) && tax == 0)
+                            figures = std::make_pair(0.0, figures ? figures->second : 0.0);
+                        steps << QStringLiteral("window left");
+                    } else {
+                        const auto f = figuresGiven[draw(3)];
+                        if (!coefficientWindow(f.first, f.second)) break;
+                        figures = std::make_pair(double(f.first), double(f.second));
+                        steps << QStringLiteral("window %1/%2").arg(f.first).arg(f.second);
+                    }
+                    break;
+                }
+                case 10:
+                    if (retypePeriod(periodo)) steps << QStringLiteral("period again");
+                    break;
+                case 11:
+                    tab(draw(2) ? 0 : 2);
+                    break;
+                case 12: {
+                    const int before = saves();
+                    logic->CmdGrabar_Click();
+                    messages.clear();
+                    steps << QStringLiteral("Grabar");
+                    if (draw(2) && saves() != before) {
+                        logic->CmdCancelar_Click();
+                        messages.clear();
+                        ASSERT_TRUE(modificar(periodo));
+                        messages.clear();
+                        steps << QStringLiteral("opened");
+                    }
+                    break;
+                }
+            }
+            after();
+        }
+        // What Grabar needs and the walk left out: a regime, the Ley 27360
+        // answer and a place.
+        if (!A().optRenta.answered() && regimeClick(renta::General)) steps << "regime 0";
+        if (!A().optDl885.answered() && takesClick(A().optDl885, No)) {
+            tab(0);
+            click(A().optDl885, No);
+            steps << QStringLiteral("ley 0");
+        }
+        if ((A().optRenta.is(renta::Amazonia) || A().optRenta.is(renta::Frontera)) &&
+            model->location.lblUbigeo.trimmed().isEmpty()) {
+            tab(0);
+            if (choosePlace(places[0])) steps << QStringLiteral("place 160101");
+        }
+        after();
+        const std::string trace = (periodo + QStringLiteral(": ") + steps.join(u", ")).toStdString();
+        SCOPED_TRACE(trace);
+
+        // What the window shows at the end.
+        const int regime = A().optRenta.chosen();
+        const int ley =
+            takesClick(A().optDl885, std::max(0, A().optDl885.chosen())) ? A().optDl885.chosen() : -1;
+        const QString place = model->location.lblUbigeo.trimmed();
+        // (The identification tab in front holds the income-statement
+        // options disabled: the question stands on its own tab.)
+        std::vector<std::tuple<const char*, OptionGroup Answers::*, int>> shownAnswers;
+        for (const auto& [name, group] : payment) {
+            OptionGroup& g = A().*group;
+            const int v = g.chosen();
+            const bool statementHeld = group == &Answers::OptConv && logic->tab1() == 0;
+            if (statementHeld) g.setAllEnabled(true);
+            if (v >= 0 && takesClick(g, v)) shownAnswers.push_back({name, group, v});
+            if (statementHeld) g.setAllEnabled(false);
+        }
+        const bool amount = !model->text(301).isEmpty();
+        const auto shown = shownBoxes();
+        const int before = saves();
+        logic->CmdGrabar_Click();
+        messages.clear();
+        if (saves() == before) {
+            logic->CmdCancelar_Click();
+            messages.clear();
+            continue;  // refused: nothing to compare
+        }
+        logic->CmdCancelar_Click();
+        messages.clear();
+        auto rows = rowsWithFigures(periodo);
+        // Every opening of it is silent and stores it again.
+        EXPECT_TRUE(opensSilently(periodo));
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
+
+        // The window's own order.
+        fresh(periodo);
+        EXPECT_TRUE(regimeClick(regime));
+        if (ley >= 0) click(A().optDl885, ley);
+        if (!place.isEmpty()) choosePlace(place.toLatin1().constData());
+        tab(2);
+        // (An answer the regime does not ask, as the special regime's
+        // income-tax tab, is given where the window takes it.)
+        for (const auto& [name, group, v] : shownAnswers)
+            if (!(A().*group).is(v)) click(A().*group, v);
+        if (amount) type301();
+        if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
+        // Box 380's window where the answers leave it open; elsewhere the
+        // figures are kept as given.
+        bool figuresCompared = false;
+        if (figures) {
+            const bool salir = figures->first == 0 && zeroTax(periodo) && figures->second == 0;
+            figuresCompared = salir ? coefficientWindow(std::nullopt)
+                                    : coefficientWindow(int(figures->first), int(figures->second));
+        }
+        const auto ownShown = shownBoxes();
+        saveAndLeave();
+        auto own = rowsWithFigures(periodo);
+        if (!figuresCompared) {
+            const QString kept =
+                figures ? QStringLiteral("%1/%2").arg(figures->first).arg(figures->second)
+                        : QStringLiteral("0/0");
+            if (rows.count(QStringLiteral("figures")))
+                EXPECT_EQ(rows.at(QStringLiteral("figures")), kept);
+            rows.erase(QStringLiteral("figures"));
+            own.erase(QStringLiteral("figures"));
+        }
+        ++compared;
+        if (rows != own || shown != ownShown) ++apart;
+        EXPECT_EQ(rows, own);
+        for (const auto& [n, text] : shown)
+            EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
+    }
+    EXPECT_EQ(apart, 0) << "of " << compared << " walks";
+    EXPECT_GT(compared, walks / 2);
 }
 
 // The suspension questions are asked from August under the income-statement
