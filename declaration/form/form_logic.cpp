@@ -1090,7 +1090,9 @@ void FormLogic::give(const Given& g) {
         gbFrontera = g.place.frontera;
         locationChosen(m_, g.place.zoneLabel);
     }
-    // As after the user's own click.
+    // As after the user's own click: the answers the window no longer
+    // offers go, the boxes and questions follow, and the payment.
+    m_.settleAnswersInForce();
     m_.derivePayment();
 }
 

@@ -424,18 +424,18 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     };
     // Besides the period and RUC fields of a saved declaration (CmbRuc
     // hidden, TxtNumRuc shown), the income-tax tab as the tab handler
-    // arranges it on every change of tab (Opt_A, lblOptA/lblOptB,
-    // frmEstGanPer and its question, box 315 closed, frmIgvJusto hidden
-    // before 201702): the reopened form shows tab 0 and arranges them on the
-    // way to that tab.
+    // arranges it on every change of tab (Opt_A, lblOptA/lblOptB, the
+    // income statement's question, frmIgvJusto hidden before 201702): the
+    // reopened form shows tab 0 and arranges them on the way to that tab.
+    // Box 315 and the income statement's frame follow the answers at once.
     const Case cases[] = {
         // Before 200801 the fourth-category debt's computed boxes are
         // locked either way, only their colour differs.
-        {"200307", {371, 375}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
-        {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
-        {"201301", {315}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
-        {"202101", {315}, {"Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
-        {"202405", {315}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"200307", {371, 375}, {"frmIgvJusto", "lblOptA", "lblOptB"}},
+        {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB"}},
+        {"201301", {}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"202101", {}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"202405", {}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -2206,13 +2206,13 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
     }
     for (bool throughEspecial : {false, true}) {
         SCOPED_TRACE(throughEspecial ? "Amazonía after Especial" : "Amazonía");
-        startNew(QStringLiteral("201210"));
+        fresh(QStringLiteral("201210"));
         if (throughEspecial) click(model->answers.optRenta, renta::Especial);
         click(model->answers.optRenta, renta::Amazonia);
         // No place yet: the payment stands as it was until one is chosen.
         EXPECT_EQ(model->text(315), "");
         EXPECT_EQ(gyZona, 0);
-        choosePlace("160101");
+        EXPECT_TRUE(choosePlace("160101"));
         EXPECT_EQ(model->text(315), "0.30");
         logic->CmdCancelar_Click();
         messages.clear();
