@@ -82,8 +82,8 @@ void DeclarationModel::settleAnswersInForce() {
     };
     if (a.optRenta.answered()) {
         show("frmEstGanPer", datedQuestion(p).flag && asksDatedQuestion(a, p));
-        const bool resolution = p > QLatin1String("201301") && monthIn(p, 2, 7) &&
-                                !a.optRenta.is(renta::Especial);
+        const bool resolution =
+            p > QLatin1String("201301") && monthIn(p, 2, 7) && !a.optRenta.is(renta::Especial);
         show("frmResolucion", resolution);
         show("frmNuevasCasillas", resolution);
     }
@@ -105,9 +105,9 @@ void DeclarationModel::settleAnswersInForce() {
     // where the payments are suspended: the box follows the answers at
     // once, not at the next look at its tab.
     if (p >= QLatin1String("201208")) {
-        const bool suspended = (p > QLatin1String("201301") && monthIn(p, 2, 7) &&
-                                a.OptResSusRenta.is(Si)) ||
-                               (a.optSusPag.is(Si) && a.optcoef.is(Si));
+        const bool suspended =
+            (p > QLatin1String("201301") && monthIn(p, 2, 7) && a.OptResSusRenta.is(Si)) ||
+            (a.optSusPag.is(Si) && a.optcoef.is(Si));
         const bool rectifiedWithout = a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1);
         const bool typed = a.optRenta.is(renta::Convenio) && a.optDl885.is(No) &&
                            !a.OptConv.is(Si) && !suspended && !rectifiedWithout;
@@ -203,7 +203,7 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     if (resolution)
         d.coefficient = QStringLiteral("0.0000");
     else if (d.belowLimit)
-        d.coefficient = QStringLiteral("0");
+        d.coefficient = QStringLiteral("0.0000");  // as an opening shows it
     else if (d.coefficientInUse && coefficientFigures)
         d.coefficient =
             coefficientOfFigures(a, coefficientFigures->first, coefficientFigures->second);
@@ -212,6 +212,19 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     // such a 0 is what an empty box gives.
     d.zeroFills = !before && !Vacio(301) && (!mype || a.OptLimite.is(Si));
     return d;
+}
+
+QString DeclarationModel::paymentInputs() const {
+    const Answers& a = answers;
+    QString s = gsPeriodo;
+    for (const OptionGroup* g : {&a.optRenta, &a.optDl885, &a.Opt_A, &a.OptLimite, &a.OptConv,
+                                 &a.OptResSusRenta, &a.optSusPag, &a.optcoef})
+        s += u' ' + QString::number(g->chosen());
+    s += u' ' + location.lblUbigeo.trimmed() + u' ' + QString::number(gyZona);
+    if (coefficientFigures)
+        s += u' ' + QString::number(coefficientFigures->first) + u'/' +
+             QString::number(coefficientFigures->second);
+    return s;
 }
 
 bool DeclarationModel::derivedDiffers(int n, const QString& stored) const {
@@ -281,10 +294,11 @@ void DeclarationModel::derivePayment(bool chain) {
         changed(n);
         changedAny = true;
     };
-    // An opened declaration's amount stands while the inputs give what
-    // they gave at the opening.
-    auto stands = [](std::optional<QString>& stood, const QString& derived) {
-        if (stood && *stood == derived) return true;
+    // An opened declaration's amount stands while its inputs are those of
+    // the opening.
+    const QString inputs = paymentInputs();
+    auto stands = [&inputs](std::optional<QString>& stood, const QString&) {
+        if (stood && *stood == inputs) return true;
         stood.reset();
         return false;
     };

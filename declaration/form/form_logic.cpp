@@ -244,8 +244,14 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
-        storedPercentage_ = m_.text(315);
-        storedCoefficient_ = m_.text(380);
+        // As the rows hold them, before the load's own formulas fill an
+        // empty percentage or coefficient with 0.
+        auto row = [this](int n) {
+            if (!persistence.storedRow) return m_.text(n);
+            return persistence.storedRow(n).value_or(QString());
+        };
+        storedPercentage_ = row(315);
+        storedCoefficient_ = row(380);
         // The question-date flags as entering a tab leaves them for the
         // declaration's period and regime: an opened declaration computes
         // its payment on account, and stores its answer, as its pages do.
@@ -435,15 +441,13 @@ void FormLogic::rulesEveryMode() {
         // A percentage stored in its box open for typing is the user's; any
         // other stored amount the inputs do not give stands until they
         // give another.
-        const DeclarationModel::DerivedPayment d = m_.derivedPayment();
-        m_.percentageTyped =
-            m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
+        m_.percentageTyped = m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
         m_.coefficientTyped = false;
         m_.percentageStands.reset();
         m_.coefficientStands.reset();
         if (!m_.percentageTyped && m_.derivedDiffers(315, storedPercentage_))
-            m_.percentageStands = d.percentage;
-        if (m_.derivedDiffers(380, storedCoefficient_)) m_.coefficientStands = d.coefficient;
+            m_.percentageStands = m_.paymentInputs();
+        if (m_.derivedDiffers(380, storedCoefficient_)) m_.coefficientStands = m_.paymentInputs();
         paymentAfterAction(false);
     }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {

@@ -114,6 +114,8 @@ struct PersistenceCalls {
     // for the view of a sent declaration
     // (DeclarationStore::showPaymentAsStored).
     std::function<void()> showPaymentAsStored;
+    // A box's row as the load read it (DeclarationStore::storedRow).
+    std::function<std::optional<QString>(int)> storedRow;
 };
 
 class FormLogic {

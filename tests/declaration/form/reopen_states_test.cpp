@@ -319,11 +319,24 @@ public:
         port.modal = nullptr;
         return true;
     }
+    // Whether the window lets a user into box n: the box open and shown, on
+    // the tab in front, in frames shown and open.
+    bool boxTakesUser(int n) const {
+        const Box& b = model->box(n);
+        if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
+        const BoxPlace place = placeOf(n);
+        if (logic->tab1() != place.tab) return false;
+        for (QString f = QLatin1String(place.frame ? place.frame : ""); !f.isEmpty();
+             f = parentFrame(f)) {
+            const ControlState& c = model->controls.get(f);
+            if (!c.enabled || !c.visible) return false;
+        }
+        return true;
+    }
     // Box 380's window from a key in the box: its two amounts typed and
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
-        const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible || logic->tab1() != placeOf(380).tab) return false;
+        if (!boxTakesUser(380)) return false;
         port.modal = [this, figures](ModalWindow w) {
             if (w != ModalWindow::frmcoef1) return QString();
             CoeficienteRenta& c = model->frmcoef1;
@@ -353,10 +366,7 @@ public:
     }
     // A box typed into where the window takes typing, on the tab in front.
     bool typeWhereTaken(int n, const QString& text) {
-        const Box& b = model->box(n);
-        if (!b.enabled || b.locked || !b.visible || b.notStored ||
-            logic->tab1() != placeOf(n).tab)
-            return false;
+        if (!boxTakesUser(n)) return false;
         typeInto(n, text);
         return true;
     }
@@ -2429,7 +2439,9 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptResSusRenta, v);
                         steps << QStringLiteral("resolution %1").arg(v);
                     }
-                    if (c.figures && draw(2) && coefficientWindow(c.figures->tax, c.figures->income)) steps << "window";
+                    if (c.figures && draw(2) &&
+                        coefficientWindow(c.figures->tax, c.figures->income))
+                        steps << "window";
                     if (draw(2)) {
                         type301();
                         steps << "301";
@@ -2461,7 +2473,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 steps << QStringLiteral("ley x%1").arg(extra + 1);
             };
             leyClicks(reference ? 0 : draw(3));
-            if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+            if (takesClick(A().optTercera, No) && !A().optTercera.answered())
+                click(A().optTercera, No);
             if (c.place) {
                 if (!reference && draw(2)) choosePlace(places[draw(2)]);
                 choosePlace(c.place);
@@ -2543,8 +2556,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                     });
             loose.push_back([&] {
                 if (!reference && model->Vale(301) == 100000 && draw(2)) return;
-                type301();
-                steps << "301";
+                if (type301()) steps << "301";
             });
             if (!reference && c.figures && draw(3) == 0)
                 loose.push_back([&] {
@@ -2583,6 +2595,26 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                     (fromChain ? chain[i++] : loose[j++])();
                 }
                 if (draw(2)) tab(0);
+            }
+            // 301 not typed where its frame was closed (MYPE with its
+            // limit unanswered): typed under the General regime first.
+            if (model->text(301).isEmpty()) {
+                tab(2);
+                if (!type301()) {
+                    const int regime = A().optRenta.chosen();
+                    tab(0);
+                    click(A().optRenta, renta::General);
+                    click(A().optDl885, No);
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
+                        click(A().optTercera, No);
+                    tab(2);
+                    EXPECT_TRUE(type301());
+                    tab(0);
+                    click(A().optRenta, regime);
+                    if (c.ley != kNone) click(A().optDl885, c.ley);
+                    tab(2);
+                }
+                steps << "301 at the end";
             }
             if (c.figures && !windowGiven) {
                 tab(2);
@@ -2729,7 +2761,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptConv, c.answer);
                     break;
                 case Window:
-                    if (c.figures) EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
+                    if (c.figures)
+                        EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                     break;
                 case Amount:
                     type301();
@@ -2763,11 +2796,17 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                     insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
                 startNew(periodo);
             };
+            // (The limit unanswered closes 301's frame: it is typed under
+            // the General regime first.)
             fresh();
-            click(A().optRenta, renta::Mype);
+            click(A().optRenta, renta::General);
             click(A().optDl885, No);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
             tab(2);
-            type301();
+            EXPECT_TRUE(type301());
+            tab(0);
+            click(A().optRenta, renta::Mype);
+            tab(2);
             for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
@@ -2813,15 +2852,14 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
 // declaration then opens silently and stores the same rows again.
 TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-    const char* periods[] = {"199912", "200805", "201002", "201005", "201210", "201303",
-                             "201306", "201308", "201502", "201506", "201510", "201702",
-                             "201706", "201708", "201801", "201812", "202005", "202109",
-                             "202407", "202611"};
+    const char* periods[] = {"199912", "200805", "201002", "201005", "201210", "201303", "201306",
+                             "201308", "201502", "201506", "201510", "201702", "201706", "201708",
+                             "201801", "201812", "202005", "202109", "202407", "202611"};
     const char* places[] = {"160101", "010101", "230101"};
     const std::pair<int, int> figuresGiven[] = {{1250, 100000}, {3000, 100000}, {0, 100000}};
     const int walks = qEnvironmentVariableIsSet("KORVA_WALKS")
                           ? qEnvironmentVariableIntValue("KORVA_WALKS")
-                          : 160;
+                          : 300;
     std::mt19937 random(87);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     auto A = [this]() -> Answers& { return model->answers; };
@@ -2843,13 +2881,12 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         {"system", &Answers::Opt_A},         {"limit", &Answers::OptLimite},
         {"statement", &Answers::OptConv},    {"resolution", &Answers::OptResSusRenta},
         {"suspension", &Answers::optSusPag}, {"coefficient", &Answers::optcoef}};
-    const int regimes[] = {renta::General, renta::Especial, renta::Amazonia,
+    const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
                            renta::Frontera, renta::Convenio, renta::Mype};
     auto regimeClick = [&](int r) {
         tab(0);
         if (!click(A().optRenta, r)) return false;
-        if (takesClick(A().optTercera, No) && !A().optTercera.answered())
-            click(A().optTercera, No);
+        if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
         return true;
     };
 
@@ -2972,13 +3009,15 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             if (choosePlace(places[0])) steps << QStringLiteral("place 160101");
         }
         after();
-        const std::string trace = (periodo + QStringLiteral(": ") + steps.join(u", ")).toStdString();
+        const std::string trace =
+            (periodo + QStringLiteral(": ") + steps.join(u", ")).toStdString();
         SCOPED_TRACE(trace);
 
         // What the window shows at the end.
         const int regime = A().optRenta.chosen();
-        const int ley =
-            takesClick(A().optDl885, std::max(0, A().optDl885.chosen())) ? A().optDl885.chosen() : -1;
+        const int ley = takesClick(A().optDl885, std::max(0, A().optDl885.chosen()))
+                            ? A().optDl885.chosen()
+                            : -1;
         const QString place = model->location.lblUbigeo.trimmed();
         // (The identification tab in front holds the income-statement
         // options disabled: the question stands on its own tab.)
@@ -3010,17 +3049,27 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         saveAndLeave();
         EXPECT_EQ(rowsWithFigures(periodo), rows);
 
-        // The window's own order.
-        fresh(periodo);
-        EXPECT_TRUE(regimeClick(regime));
-        if (ley >= 0) click(A().optDl885, ley);
-        if (!place.isEmpty()) choosePlace(place.toLatin1().constData());
-        tab(2);
-        // (An answer the regime does not ask, as the special regime's
-        // income-tax tab, is given where the window takes it.)
-        for (const auto& [name, group, v] : shownAnswers)
-            if (!(A().*group).is(v)) click(A().*group, v);
-        if (amount) type301();
+        // The window's own order. Where its answers close 301's frame (MYPE
+        // with its limit unanswered), 301 is typed under the General regime
+        // first.
+        for (bool amountFirst : {false, true}) {
+            fresh(periodo);
+            if (amountFirst) {
+                regimeClick(renta::General);
+                click(A().optDl885, No);
+                tab(2);
+                EXPECT_TRUE(type301());
+            }
+            EXPECT_TRUE(regimeClick(regime));
+            if (ley >= 0) click(A().optDl885, ley);
+            if (!place.isEmpty()) choosePlace(place.toLatin1().constData());
+            tab(2);
+            // (An answer the regime does not ask, as the special regime's
+            // income-tax tab, is given where the window takes it.)
+            for (const auto& [name, group, v] : shownAnswers)
+                if (!(A().*group).is(v)) click(A().*group, v);
+            if (!amount || amountFirst || type301()) break;
+        }
         if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
         // Box 380's window where the answers leave it open; elsewhere the
         // figures are kept as given.
@@ -3045,11 +3094,159 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         ++compared;
         if (rows != own || shown != ownShown) ++apart;
         EXPECT_EQ(rows, own);
-        for (const auto& [n, text] : shown)
-            EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
+        for (const auto& [n, text] : shown) EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
     }
     EXPECT_EQ(apart, 0) << "of " << compared << " walks";
     EXPECT_GT(compared, walks / 2);
+}
+
+// Declarations stored with a percentage or a coefficient the inputs do not
+// give, or without a row the payment needs, or with an answer the window
+// does not let a user give: each opens silently with what it stored, and a
+// Grabar stores it in the form the next Grabar stores it. A stored amount
+// stands until the user changes an input it depends on; a stored answer
+// missing where the window asks it keeps the payment as stored until the
+// user gives it.
+TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto identGeneral = [&](int ley) {
+        click(A().optRenta, renta::General);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, ley);
+        tab(2);
+    };
+    auto store1 = [this](const QString& periodo, const char* box, const char* value) {
+        if (value)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        else
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                   {periodo, QLatin1String(box)});
+    };
+    auto opened = [this](const QString& periodo) {
+        EXPECT_TRUE(opensSilently(periodo));
+        messages.clear();
+    };
+    // Grabar, an opening that says nothing and a second Grabar that stores
+    // the same rows.
+    auto settled = [this](const QString& periodo) {
+        saveAndLeave();
+        const auto rows = rowsWithFigures(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
+        return rows;
+    };
+
+    // The Ley 27360 answer lost (its row missing or holding no answer)
+    // from 2013 to 2020, the income statement "Si": the percentage stands
+    // until the question is answered, and Grabar asks for the answer.
+    for (const char* p : {"201308", "201812"}) {
+        for (const char* value : {static_cast<const char*>(nullptr), "", "3", "X", "-1"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " 847=" + (value ? value : "missing"));
+            fresh(periodo);
+            identGeneral(No);
+            click(A().OptConv, Si);
+            type301();
+            saveAndLeave();
+            const auto before = rowsWithFigures(periodo);
+            store1(periodo, "847", value);
+            opened(periodo);
+            EXPECT_EQ(model->text(315), "1.50");
+            logic->CmdGrabar_Click();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt, "Indique si se ha acogido a la Ley 27360.");
+            messages.clear();
+            tab(0);
+            click(A().optDl885, No);
+            const auto rows = settled(periodo);
+            EXPECT_EQ(rows, before);
+        }
+    }
+    // The percentage's row lost (General, Ley 27360 "Si", the income
+    // statement "No"): the inputs give it again, 0.80 % of 301.
+    {
+        const QString periodo = QStringLiteral("201510");
+        fresh(periodo);
+        identGeneral(Si);
+        click(A().OptConv, No);
+        type301();
+        saveAndLeave();
+        const auto before = rowsWithFigures(periodo);
+        ASSERT_EQ(before.at(QStringLiteral("315")), "0.80");
+        store1(periodo, "315", nullptr);
+        // The opening names the row Grabar adds, and only it.
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan casillas que no tienen importes "
+                  "grabados:\n\nCasilla 315: 0.80\n\nSi graba la declaración, se grabarán sus "
+                  "importes.");
+        messages.clear();
+        EXPECT_EQ(model->text(315), "0.80");
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "800") << n;
+        EXPECT_EQ(settled(periodo), before);
+    }
+    // Below the suspension's limit, in the window's own order: the zeros
+    // stored at the first Grabar are those of the second.
+    for (const auto& [p, regime] :
+         {std::pair{"201408", renta::General}, std::pair{"201708", renta::Mype},
+          std::pair{"202109", renta::Frontera}}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string(p) + " below the limit");
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, No);
+        if (regime == renta::Frontera) choosePlace("230101");
+        tab(2);
+        click(A().OptLimite, Si);
+        click(A().OptConv, Si);
+        click(A().optSusPag, Si);
+        click(A().optcoef, Si);
+        type301();
+        for (int n : {302, 312}) EXPECT_EQ(model->text(n), "0") << n;
+        saveAndLeave();
+        const auto first = rowsWithFigures(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), first);
+    }
+    // MYPE 06/2017 above its limit with the income statement "Si" and the
+    // window's figures 1,250 / 100,000, stored by an earlier build with the
+    // coefficient 0.0000 and no payment: it stands as stored; once the Ley
+    // 27360 answer is changed and given back, the figures give 0.0125 (no
+    // factor from May with the statement "Si") and 1,250.
+    {
+        const QString periodo = QStringLiteral("201706");
+        fresh(periodo);
+        click(A().optRenta, renta::Mype);
+        click(A().optDl885, No);
+        tab(2);
+        click(A().OptLimite, Si);
+        click(A().OptConv, Si);
+        type301();
+        coefficientWindow(1250, 100000);
+        EXPECT_EQ(model->text(380), "0.0125");
+        EXPECT_EQ(model->text(312), "1,250");
+        saveAndLeave();
+        for (const char* box : {"302", "304", "312", "324"}) store1(periodo, box, "0");
+        store1(periodo, "380", "0.0000");
+        opened(periodo);
+        EXPECT_EQ(model->text(380), "0.0000");
+        EXPECT_EQ(model->text(312), "0");
+        EXPECT_EQ(settled(periodo).at(QStringLiteral("312")), "0");
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        click(A().optDl885, Si);
+        click(A().optDl885, No);
+        EXPECT_EQ(model->text(380), "0.0125");
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,250") << n;
+        const auto rows = settled(periodo);
+        EXPECT_EQ(rows.at(QStringLiteral("380")), "0.0125");
+        EXPECT_EQ(rows.at(QStringLiteral("figures")), "1250/100000");
+    }
 }
 
 // The suspension questions are asked from August under the income-statement
@@ -3241,12 +3438,18 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
     // 1 % of 301.
     {
         const QString p = QStringLiteral("202407");
+        // (The limit unanswered closes 301's frame: it is typed under the
+        // General regime first.)
         auto own = [=, this] {
+            click(A().optRenta, renta::General);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            tab(2);
+            type301();
+            tab(0);
             click(A().optRenta, renta::Mype);
             click(A().optDl885, No);
             tab(2);
             click(A().OptConv, No);
-            type301();
         };
         auto fromConvenio = [=, this](bool through) {
             return [=, this] {
@@ -3393,10 +3596,12 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             type301();
                             coefficientWindow(tax, 100000);
                         },
-                        {{"the window before the limit",
+                        {{"the window before the limit's No and Si again",
                           [=, this] {
                               ident();
+                              click(A().OptLimite, Si);
                               coefficientWindow(tax, 100000);
+                              click(A().OptLimite, No);
                               type301();
                               click(A().OptLimite, Si);
                           }}},
@@ -3526,26 +3731,22 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
         };
         std::vector<std::pair<std::string, std::function<void()>>> others;
         for (const char* typed : {"3.00", "2.00"})
-            others.push_back({std::string("system B, 315 typed ") + typed + ", A, then B",
-                              [=, this] {
-                                  ident();
-                                  click(A().Opt_A, 2);
-                                  typeWhereTaken(315, QLatin1String(typed));
-                                  click(A().Opt_A, 1);
-                                  click(A().Opt_A, 2);
-                                  type301();
-                              }});
-        rows.push_back({"a percentage typed, its box closed and opened",
-                        QLatin1String(t.periodo),
+            others.push_back(
+                {std::string("system B, 315 typed ") + typed + ", A, then B", [=, this] {
+                     ident();
+                     click(A().Opt_A, 2);
+                     typeWhereTaken(315, QLatin1String(typed));
+                     click(A().Opt_A, 1);
+                     click(A().Opt_A, 2);
+                     type301();
+                 }});
+        rows.push_back({"a percentage typed, its box closed and opened", QLatin1String(t.periodo),
                         [=, this] {
                             ident();
                             click(A().Opt_A, 2);
                             type301();
                         },
-                        others,
-                        QLatin1String(t.percentage),
-                        QString(),
-                        t.payment});
+                        others, QLatin1String(t.percentage), QString(), t.payment});
     }
     // Salir's 0.0200 (February 2010, no tax determined) is a figure given
     // to the window: system B sets it aside, system A again counts it.
@@ -3655,26 +3856,28 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                 click(A().Opt_A, 1);
             };
         };
-        rows.push_back({"General 2008, system B and back to A",
-                        p,
-                        [=, this] {
-                            ident();
-                            click(A().Opt_A, 1);
-                            type301();
-                            coefficientWindow(3000, 100000);
-                        },
-                        {{"B and back", aside(false)}, {"B, saved and opened, and back", aside(true)}},
-                        QString(),
-                        QStringLiteral("0.0300"),
-                        3000});
+        rows.push_back(
+            {"General 2008, system B and back to A",
+             p,
+             [=, this] {
+                 ident();
+                 click(A().Opt_A, 1);
+                 type301();
+                 coefficientWindow(3000, 100000);
+             },
+             {{"B and back", aside(false)}, {"B, saved and opened, and back", aside(true)}},
+             QString(),
+             QStringLiteral("0.0300"),
+             3000});
     }
 
     int differing = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name + " " + r.periodo.toStdString());
         if (r.agreement)
-            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
-                                  "VALUES ('972', '20501234568', ' 18.00   18.00', 1)"));
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 18.00   18.00', 1)"));
         fresh(r.periodo);
         r.own();
         EXPECT_EQ(model->text(315), r.percentage);

@@ -196,7 +196,7 @@ TEST_F(PaymentTest, SuspensionSiAsksTheCoefficientQuestionAnsweredNo) {
 
     set(301, QStringLiteral("10,000"));
     model.answers.optcoef.choose(Si);
-    EXPECT_EQ(t(380), QStringLiteral("0"));
+    EXPECT_EQ(t(380), QStringLiteral("0.0000"));
     EXPECT_EQ(t(312), QStringLiteral("0"));
     EXPECT_EQ(t(315), QStringLiteral("0"));
     EXPECT_FALSE(box(380).enabled);
