@@ -51,6 +51,22 @@ DatedQuestion datedQuestion(const QString& periodo);
 // answered.
 bool asksDatedQuestion(const Answers& a, const QString& periodo);
 
+// The questions of the payment on account as the window offers them (their
+// frame shown and open) for the answers and the period: an answer to a
+// question the window does not offer is no input, and is not kept.
+// The income-statement question: in the months that ask it, for a
+// general-type regime or MYPE once its limit is answered; from May to July
+// not under MYPE's "No" nor under an approved resolution.
+bool statementOffered(const Answers& a, const QString& periodo);
+// The approved resolution's question: February to July after January 2013,
+// not in the special regime, under MYPE only above its limit.
+bool resolutionOffered(const Answers& a, const QString& periodo);
+// The suspension up to July: from August 2013 under the income statement
+// "Si" (not in the special regime, nor MYPE below its limit); the
+// coefficient question under the suspension's "Si".
+bool suspensionOffered(const Answers& a, const QString& periodo);
+bool coefficientQuestionOffered(const Answers& a, const QString& periodo);
+
 class DeclarationModel {
 public:
     // Neither is owned; nullptr gives a port or lookups that do nothing.
@@ -224,16 +240,32 @@ public:
     std::optional<QString> percentageOfTable() const;
 
     // ---- The payment on account as its inputs give it ---------------------------
-    // The figures given to box 380's window (determined tax, net income),
-    // kept as given whatever the answers do after: they count wherever the
-    // answers leave the coefficient to the window.
+    // The figures given to box 380's window (determined tax, net income;
+    // Salir's fixed 0.0200 of a period without determined tax is the
+    // figures 0 and 0), kept as given whatever the answers do after: they
+    // count wherever the answers leave the coefficient to the window. They
+    // are an input, stored in the coefficient's row also while an answer
+    // sets the coefficient aside, so that a save between two clicks keeps
+    // what the clicks give. A new use of the window, the special regime
+    // and another period end them.
     std::optional<std::pair<double, double>> coefficientFigures;
-    // The user typed a percentage into box 315, or a coefficient into box
-    // 380, while the box was open for it: it stands while the box stays
+    // The opening found the declaration's coefficient row.
+    bool coefficientRowRead = false;
+    // The user typed a percentage into box 315 (or a coefficient into box
+    // 380) while the box was open for it: it stands while the box stays
     // open (the window's figures, given after, replace a typed
     // coefficient).
     bool percentageTyped = false;
     bool coefficientTyped = false;
+    // An opened declaration's box 315 or 380 whose stored amount is not
+    // the one its inputs give, and which no typing kept: it stands, as
+    // stored, while the payment's inputs are those of the opening (held
+    // here, as paymentInputs gives them); once the user changes one, it
+    // gives way to what they give.
+    std::optional<QString> percentageStands, coefficientStands;
+    // The payment's inputs but box 301, as one text: the period, the
+    // answers, the place and its zone, the window's figures.
+    QString paymentInputs() const;
     // Box 380's window closed: what it kept is what the user gave.
     void coefficientWindowClosed();
     // Boxes 315 and 380 as the inputs give them: the percentage and the
@@ -247,6 +279,9 @@ public:
         bool suspended = false;   // an approved resolution, or below the limit
         bool belowLimit = false;  // the coefficient below the suspension's limit
         bool zeroFills = false;
+        // An answer sets the coefficient aside (MYPE below its limit,
+        // system B, an approved resolution, below the suspension's limit).
+        bool setAside = false;
     };
     DerivedPayment derivedPayment() const;
     // Whether a stored text of box 315 or 380 holds another amount than the
@@ -259,6 +294,20 @@ public:
     // of them reads asks for it once it has been recorded. Without the
     // chain, box 301's chain runs only where box 315 or 380 changes.
     void derivePayment(bool chain = true);
+    // The end of a user's action on the payment's inputs (a click, a
+    // typing, a tab, the period's entry, the opening): the answers the
+    // window no longer offers are cleared; a typed percentage whose box
+    // the action closed ends, and the special regime ends the window's
+    // figures; then the payment is derived. True when a typed percentage
+    // ended.
+    bool paymentAfterAction(bool chain = true);
+    // Whether box n (315 or 380) is open for the user.
+    bool openForUser(int n) const { return boxes_[n].enabled && !boxes_[n].locked; }
+    // At the end of a user's action, and at the opening: an answer to a
+    // question of the payment on account that the window no longer offers
+    // is cleared (the resolution's fields with it), and the suspension
+    // questions show only where they are asked. Runs no click handler.
+    void settleAnswersInForce();
     // The question-date flags (gbEstGan...) for the declaration's period and
     // the regime chosen, as entering a tab sets them.
     void datedQuestionFlags();

@@ -22,7 +22,116 @@ double amountOf(const QString& text) {
     return platform::vb::CDbl(text).value_or(0);
 }
 
+bool monthIn(const QString& periodo, int first, int last) {
+    const int month = periodo.mid(4, 2).toInt();
+    return month >= first && month <= last;
+}
+
+// The inputs Grabar refuses to go without: the regime, the Ley 27360
+// answer where the window asks it (before 2021, not in the regimes that
+// answer it themselves) and the place of a zone regime. While one is
+// missing the payment stands as it is.
+bool inputsGiven(const Answers& a, const LocationLabels& place) {
+    const int regime = a.optRenta.chosen();
+    if (regime < 0) return false;
+    const bool leyAnswersItself =
+        regime == renta::Especial || regime == renta::Amazonia || regime == renta::Frontera;
+    if (gsPeriodo < QLatin1String("202101") && !leyAnswersItself && !a.optDl885.answered())
+        return false;
+    if (regime == renta::Amazonia || regime == renta::Frontera)
+        return place.lblUbigeo.trimmed().size() >= 5 && !place.DesUbigeo.trimmed().isEmpty();
+    return true;
+}
+
 }  // namespace
+
+bool resolutionOffered(const Answers& a, const QString& periodo) {
+    if (periodo <= QLatin1String("201301") || !monthIn(periodo, 2, 7)) return false;
+    if (!a.optRenta.answered() || a.optRenta.is(renta::Especial)) return false;
+    return !a.optRenta.is(renta::Mype) || a.OptLimite.is(Si);
+}
+
+bool statementOffered(const Answers& a, const QString& periodo) {
+    if (!datedQuestion(periodo).flag || !asksDatedQuestion(a, periodo)) return false;
+    const bool mayToJuly = periodo >= QLatin1String("201301") && monthIn(periodo, 5, 7);
+    if (a.optRenta.is(renta::Mype) &&
+        (!a.OptLimite.answered() || (mayToJuly && a.OptLimite.is(No))))
+        return false;
+    return !(mayToJuly && resolutionOffered(a, periodo) && a.OptResSusRenta.is(Si));
+}
+
+bool suspensionOffered(const Answers& a, const QString& periodo) {
+    return periodo >= QLatin1String("201301") && monthIn(periodo, 8, 12) && a.OptConv.is(Si) &&
+           statementOffered(a, periodo) && !(a.optRenta.is(renta::Mype) && a.OptLimite.is(No));
+}
+
+bool coefficientQuestionOffered(const Answers& a, const QString& periodo) {
+    return suspensionOffered(a, periodo) && a.optSusPag.is(Si);
+}
+
+void DeclarationModel::settleAnswersInForce() {
+    Answers& a = answers;
+    const QString& p = gsPeriodo;
+    if (p.isEmpty() || gbHistorico) return;
+    // The income-statement and resolution questions show as the income-tax
+    // tab shows them for the regime now chosen, at once rather than at the
+    // next look at the tab (where they may be shown closed).
+    auto show = [this](const char* frame, bool on) {
+        const QString name = QLatin1String(frame);
+        if (controls.get(name).visible != on) controls.setVisible(name, on);
+    };
+    if (a.optRenta.answered()) {
+        show("frmEstGanPer", datedQuestion(p).flag && asksDatedQuestion(a, p));
+        const bool resolution =
+            p > QLatin1String("201301") && monthIn(p, 2, 7) && !a.optRenta.is(renta::Especial);
+        show("frmResolucion", resolution);
+        show("frmNuevasCasillas", resolution);
+    }
+    // Without a regime, or in the special regime, the questions are not
+    // asked and the payment is none: a detour there keeps the answers for
+    // the regime chosen next, as the window keeps them.
+    if (!a.optRenta.answered() || a.optRenta.is(renta::Especial)) return;
+    if (a.OptResSusRenta.answered() && !resolutionOffered(a, p)) {
+        a.OptResSusRenta.clear();
+        controls.setText(QStringLiteral("txtNumeroRI"), QString());
+        controls.setText(QStringLiteral("txtcoefsus"), QString());
+        controls.setText(QStringLiteral("mkefecnot"), QStringLiteral("__/__/____"));
+    }
+    if (a.OptConv.answered() && !statementOffered(a, p)) a.OptConv.clear();
+    if (a.optSusPag.answered() && !suspensionOffered(a, p)) a.optSusPag.clear();
+    if (a.optcoef.answered() && !coefficientQuestionOffered(a, p)) a.optcoef.clear();
+    // From August 2012 the percentage is typed only under the stability
+    // agreement, not under Ley 27360 nor with the income statement, nor
+    // where the payments are suspended: the box follows the answers at
+    // once, not at the next look at its tab.
+    if (p >= QLatin1String("201208")) {
+        const bool suspended =
+            (p > QLatin1String("201301") && monthIn(p, 2, 7) && a.OptResSusRenta.is(Si)) ||
+            (a.optSusPag.is(Si) && a.optcoef.is(Si));
+        const bool rectifiedWithout = a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1);
+        const bool typed = a.optRenta.is(renta::Convenio) && a.optDl885.is(No) &&
+                           !a.OptConv.is(Si) && !suspended && !rectifiedWithout;
+        if (typed && !openForUser(315)) {
+            Habcasilla(315);
+        } else if (!typed && openForUser(315)) {
+            setEnabled(315, false);
+            setBackground(315, Background::ButtonFace);
+        }
+    }
+    // The suspension questions show where they are asked: a question whose
+    // answer that asked it is emptied goes with it.
+    if (p >= QLatin1String("201301") && monthIn(p, 8, 12)) {
+        auto showOpen = [this](const char* frame, bool on) {
+            const QString name = QLatin1String(frame);
+            const ControlState& c = controls.get(name);
+            if (c.visible == on && c.enabled == on) return;
+            controls.setEnabled(name, on);
+            controls.setVisible(name, on);
+        };
+        showOpen("frasuspen", suspensionOffered(a, p));
+        showOpen("fracoef", coefficientQuestionOffered(a, p));
+    }
+}
 
 std::optional<QString> DeclarationModel::percentageOfTable() const {
     const Answers& a = answers;
@@ -62,7 +171,8 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     const Answers& a = answers;
     DerivedPayment d;
     const int regime = a.optRenta.chosen();
-    d.applies = !gbHistorico && !gsPeriodo.isEmpty() && regime >= 0 && regime != renta::Especial;
+    d.applies = !gbHistorico && !gsPeriodo.isEmpty() && regime != renta::Especial &&
+                inputsGiven(a, location);
     if (!d.applies) return d;
     const bool before = gsPeriodo < QLatin1String("201208");
     const QString month = gsPeriodo.right(2);
@@ -75,6 +185,7 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     d.suspended = resolution || d.belowLimit;
     const bool systemA = before && a.Opt_A.is(1);
     const bool systemB = before && a.Opt_A.is(2);
+    d.setAside = (mype && a.OptLimite.is(No)) || systemB || d.suspended;
 
     if (mype) {
         if (a.OptLimite.is(Si))
@@ -92,7 +203,7 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     if (resolution)
         d.coefficient = QStringLiteral("0.0000");
     else if (d.belowLimit)
-        d.coefficient = QStringLiteral("0");
+        d.coefficient = QStringLiteral("0.0000");  // as an opening shows it
     else if (d.coefficientInUse && coefficientFigures)
         d.coefficient =
             coefficientOfFigures(a, coefficientFigures->first, coefficientFigures->second);
@@ -103,6 +214,19 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     return d;
 }
 
+QString DeclarationModel::paymentInputs() const {
+    const Answers& a = answers;
+    QString s = gsPeriodo;
+    for (const OptionGroup* g : {&a.optRenta, &a.optDl885, &a.Opt_A, &a.OptLimite, &a.OptConv,
+                                 &a.OptResSusRenta, &a.optSusPag, &a.optcoef})
+        s += u' ' + QString::number(g->chosen());
+    s += u' ' + location.lblUbigeo.trimmed() + u' ' + QString::number(gyZona);
+    if (coefficientFigures)
+        s += u' ' + QString::number(coefficientFigures->first) + u'/' +
+             QString::number(coefficientFigures->second);
+    return s;
+}
+
 bool DeclarationModel::derivedDiffers(int n, const QString& stored) const {
     const DerivedPayment d = derivedPayment();
     if (!d.applies || stored.isEmpty()) return false;
@@ -111,24 +235,39 @@ bool DeclarationModel::derivedDiffers(int n, const QString& stored) const {
 
 void DeclarationModel::coefficientWindowClosed() {
     if (gbHistorico) return;
-    // Aceptar keeps the two amounts; Salir keeps only the fixed 0.02 of
-    // a period without determined tax.
+    // Aceptar keeps the two amounts; Salir keeps only the fixed 0.02 of a
+    // period without determined tax, which is what the figures 0 and 0
+    // give there.
     if (gdImpuestoDet != 0 || gdIngresoNeto != 0) {
         coefficientFigures = std::make_pair(gdImpuestoDet, gdIngresoNeto);
         coefficientTyped = false;
-    } else if (gdCoefRenta != 0) {
-        // A coefficient kept without its amounts (Salir's 0.02): it
-        // stands as written, as a typed one does.
-        coefficientTyped = true;
+    } else if (zeroTaxPeriod() && gdCoefRenta == 0.02) {
+        coefficientFigures = std::make_pair(0.0, 0.0);
+        coefficientTyped = false;
     }
+    coefficientStands.reset();
     derivePayment();
+}
+
+bool DeclarationModel::paymentAfterAction(bool chain) {
+    if (gbHistorico || (state.bCargando && giModo == 2)) return false;
+    settleAnswersInForce();
+    const DerivedPayment d = derivedPayment();
+    // What the user gave lives while its box stays open for it.
+    const bool percentageEnded = percentageTyped && !openForUser(315);
+    if (percentageEnded) percentageTyped = false;
+    if (coefficientTyped && !openForUser(380)) coefficientTyped = false;
+    // The special regime pays none: it keeps no figures.
+    if (answers.optRenta.is(renta::Especial)) coefficientFigures.reset();
+    derivePayment(chain);
+    return percentageEnded;
 }
 
 void DeclarationModel::derivePayment(bool chain) {
     if (state.bCargando && giModo == 2) return;
     const DerivedPayment d = derivedPayment();
     if (!d.applies) {
-        // The special regime pays none: it keeps no coefficient figures.
+        // The special regime pays none: it uses no coefficient figures.
         if (!gbHistorico && answers.optRenta.is(renta::Especial)) {
             gdImpuestoDet = 0;
             gdIngresoNeto = 0;
@@ -155,14 +294,26 @@ void DeclarationModel::derivePayment(bool chain) {
         changed(n);
         changedAny = true;
     };
-    if (!(percentageTyped && open(315) && !d.suspended)) settle(315, d.percentage);
-    if (!(coefficientTyped && open(380) && d.coefficientInUse)) settle(380, d.coefficient);
+    // An opened declaration's amount stands while its inputs are those of
+    // the opening.
+    const QString inputs = paymentInputs();
+    auto stands = [&inputs](std::optional<QString>& stood, const QString&) {
+        if (stood && *stood == inputs) return true;
+        stood.reset();
+        return false;
+    };
+    if (!(percentageTyped && open(315) && !d.suspended) && !stands(percentageStands, d.percentage))
+        settle(315, d.percentage);
+    if (!(coefficientTyped && open(380) && d.coefficientInUse) &&
+        !stands(coefficientStands, d.coefficient))
+        settle(380, d.coefficient);
     if (changedAny) state.bModificado = true;
     const auto shown = platform::vb::CDbl(boxes_[380].text);
     gdCoefRenta = shown ? *shown : 0;
-    const bool figures = d.coefficientInUse && coefficientFigures;
-    gdImpuestoDet = figures ? coefficientFigures->first : 0;
-    gdIngresoNeto = figures ? coefficientFigures->second : 0;
+    // The figures given are an input: kept (and stored) while an answer
+    // sets the coefficient aside, to count again when it comes back.
+    gdImpuestoDet = coefficientFigures ? coefficientFigures->first : 0;
+    gdIngresoNeto = coefficientFigures ? coefficientFigures->second : 0;
     if (d.belowLimit) {
         setText(312, QStringLiteral("0"));
         setText(302, boxes_[312].text);

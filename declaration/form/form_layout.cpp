@@ -178,6 +178,9 @@ void FormLogic::designLayout(ControlStates& c) {
     c.setCaption(tabName("SSTab2", 0), QStringLiteral("&Convenios"));
     c.setCaption(tabName("SSTab2", 1), QStringLiteral("Ventas"));
     c.setCaption(tabName("SSTab2", 2), QStringLiteral("Compras"));
+    // The notification date's mask, empty: a new declaration and an opened
+    // one without a date show and store the same.
+    c.setText(QStringLiteral("mkefecnot"), QStringLiteral("__/__/____"));
     for (const DebtFrame& f : debtFrames())
         c.move(QLatin1String(f.name), f.left, f.top, f.width, f.height);
     for (const DebtBox& b : debtBoxes()) {
@@ -290,7 +293,7 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
         // The tab's handling empties the coefficient after a change of
         // regime: the payment is what the inputs give. A look at a tab
         // computes box 301's chain only where that changes box 315 or 380.
-        if (m_.state.bFormCargado) m_.derivePayment(false);
+        if (m_.state.bFormCargado) paymentAfterAction(false);
     } else {
         SSTab2_Click(previous);
     }

@@ -182,8 +182,11 @@ bool FormLogic::Form_Load() {
     gdImpuestoDet = 0;
     gdIngresoNeto = 0;
     m_.coefficientFigures.reset();
+    m_.coefficientRowRead = false;
     m_.percentageTyped = false;
     m_.coefficientTyped = false;
+    m_.percentageStands.reset();
+    m_.coefficientStands.reset();
 
     c.setEnabled(tabName("SSTab1", 4), false);
     c.setEnabled(tabName("SSTab1", 6), false);
@@ -241,8 +244,14 @@ bool FormLogic::Form_Load() {
             if (persistence.CargarCasillas) persistence.CargarCasillas();
         });
         s.bCargando = false;
-        storedPercentage_ = m_.text(315);
-        storedCoefficient_ = m_.text(380);
+        // As the rows hold them, before the load's own formulas fill an
+        // empty percentage or coefficient with 0.
+        auto row = [this](int n) {
+            if (!persistence.storedRow) return m_.text(n);
+            return persistence.storedRow(n).value_or(QString());
+        };
+        storedPercentage_ = row(315);
+        storedCoefficient_ = row(380);
         // The question-date flags as entering a tab leaves them for the
         // declaration's period and regime: an opened declaration computes
         // its payment on account, and stores its answer, as its pages do.
@@ -418,12 +427,28 @@ void FormLogic::rulesEveryMode() {
     // box open for typing that the answers do not give (typed by the
     // user). Box 301's chain runs where either changes.
     if (giModo != 1 && !gbHistorico) {
+        m_.settleAnswersInForce();
+        // The coefficient's row holds the figures given to box 380's
+        // window; Salir's 0.0200 of a period without determined tax
+        // leaves them at 0 and 0 beside that coefficient.
+        // Before August 2012 the row stands beside system B only for the
+        // figures given.
         if (gdImpuestoDet != 0 || gdIngresoNeto != 0)
             m_.coefficientFigures = std::make_pair(gdImpuestoDet, gdIngresoNeto);
-        auto open = [this](int n) { return m_.box(n).enabled && !m_.box(n).locked; };
-        m_.percentageTyped = open(315) && m_.derivedDiffers(315, storedPercentage_);
-        m_.coefficientTyped = open(380) && m_.derivedDiffers(380, storedCoefficient_);
-        m_.derivePayment(false);
+        else if (zeroTaxPeriod() && m_.coefficientRowRead &&
+                 (m_.answers.Opt_A.is(2) || platform::vb::CDbl(storedCoefficient_) == 0.02))
+            m_.coefficientFigures = std::make_pair(0.0, 0.0);
+        // A percentage stored in its box open for typing is the user's; any
+        // other stored amount the inputs do not give stands until they
+        // give another.
+        m_.percentageTyped = m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
+        m_.coefficientTyped = false;
+        m_.percentageStands.reset();
+        m_.coefficientStands.reset();
+        if (!m_.percentageTyped && m_.derivedDiffers(315, storedPercentage_))
+            m_.percentageStands = m_.paymentInputs();
+        if (m_.derivedDiffers(380, storedCoefficient_)) m_.coefficientStands = m_.paymentInputs();
+        paymentAfterAction(false);
     }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
         unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
@@ -938,7 +963,7 @@ void FormLogic::replayUserInput() {
         const Box& b = m_.box(n);
         if (b.visible && b.enabled && !b.locked && !b.notStored) m_.setText(n, text);
     }
-    m_.derivePayment();
+    paymentAfterAction();
 }
 
 void FormLogic::giveAgain(const Given& g, platform::QuietMessages& silent, LastGiven& last) {
@@ -1069,22 +1094,29 @@ void FormLogic::give(const Given& g) {
         gbFrontera = g.place.frontera;
         locationChosen(m_, g.place.zoneLabel);
     }
-    // As after the user's own click.
+    // As after the user's own click: the answers the window no longer
+    // offers go, the boxes and questions follow, and the payment.
+    m_.settleAnswersInForce();
     m_.derivePayment();
 }
 
 // A click is noted even when its question refuses it: the window of
 // another period may take it.
+void FormLogic::paymentAfterAction(bool chain) {
+    if (m_.paymentAfterAction(chain))
+        std::erase_if(typed_, [](const auto& t) { return t.first == 315; });
+}
+
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     group.choose(index);
     noteGiven({.group = &group, .value = index});
-    m_.derivePayment();
+    paymentAfterAction();
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
-    m_.derivePayment();
+    paymentAfterAction();
 }
 
 void FormLogic::locationClicked() {
@@ -1094,7 +1126,7 @@ void FormLogic::locationClicked() {
     // A location window left without a location changes nothing.
     const Given now = asNow(asked);
     if (now.place != was && !now.place.code.isEmpty()) noteGiven(now);
-    m_.derivePayment();
+    paymentAfterAction();
 }
 
 void FormLogic::noteTyped(int n) {
@@ -1103,7 +1135,7 @@ void FormLogic::noteTyped(int n) {
     // The amounts the payment on account reads.
     if (n == 315) m_.percentageTyped = true;
     if (n == 380) m_.coefficientTyped = true;
-    if (n == 301 || n == 305 || n == 315 || n == 380) m_.derivePayment();
+    if (n == 301 || n == 305 || n == 315 || n == 380) paymentAfterAction();
 }
 
 void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {

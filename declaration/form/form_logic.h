@@ -114,6 +114,8 @@ struct PersistenceCalls {
     // for the view of a sent declaration
     // (DeclarationStore::showPaymentAsStored).
     std::function<void()> showPaymentAsStored;
+    // A box's row as the load read it (DeclarationStore::storedRow).
+    std::function<std::optional<QString>(int)> storedRow;
 };
 
 class FormLogic {
@@ -279,6 +281,10 @@ private:
     void layOutPeriod(const QString& text, const QString& per, const QString& ruc);
     void replayUserInput();
     void noteTyped(int n);
+    // The payment at the end of a user's action (DeclarationModel::
+    // paymentAfterAction); a typed percentage that ended is not given again
+    // at the next period entry.
+    void paymentAfterAction(bool chain = true);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();

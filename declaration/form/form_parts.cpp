@@ -32,6 +32,7 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.Carga_Coefrta = [s] { s->Carga_Coefrta(); };
         p.CargarCab = [s] { s->CargarCab(); };
         p.CargarCasillas = [s] { return s->CargarCasillas(); };
+        p.storedRow = [s](int box) { return s->storedRow(box); };
         p.CmdGrabar_Click = [s] { return s->CmdGrabar_Click(); };
         p.cmdValidar_Click = [s] { s->cmdValidar_Click(); };
         p.SalirVistaEnviada = [s] { return s->SalirVistaEnviada(); };

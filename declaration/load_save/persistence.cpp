@@ -366,6 +366,7 @@ void DeclarationStore::Carga_Coefrta() {
         params << gsCorrel;
     }
     auto rs = Recordset::openSnapshot(db_, sql, params);
+    model_.coefficientRowRead = !rs.eof();
     if (rs.eof()) {
         gdImpuestoDet = 0;
         gdIngresoNeto = 0;
@@ -1308,9 +1309,13 @@ bool DeclarationStore::writeDeclaration(bool& valid) {
         BorroOri();
     }
 
-    const bool coefficient = gsPeriodo >= QStringLiteral("201208")
-                                 ? (regimen >= 0 && regimen != renta::Especial)
-                                 : a.Opt_A.is(1);
+    // Before August 2012 the row goes with system A; it stays with the
+    // figures given to the window under system B too, which keeps them to
+    // count again under A.
+    const bool coefficient =
+        gsPeriodo >= QStringLiteral("201208")
+            ? (regimen >= 0 && regimen != renta::Especial)
+            : a.Opt_A.is(1) || (model_.coefficientFigures && regimen != renta::Especial);
     if (coefficient)
         Graba_Renta();
     else

@@ -138,6 +138,11 @@ public:
     // another amount. The view of a sent declaration calls it once its rules
     // of the period have run.
     void showPaymentAsStored();
+    // A box's row as the last load read it (none: no row).
+    std::optional<QString> storedRow(int box) const {
+        const auto it = storedRows_.constFind(box);
+        return it == storedRows_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);

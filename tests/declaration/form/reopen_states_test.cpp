@@ -124,6 +124,10 @@ public:
             {&Answers::optIgvJusto, "frmIgvJusto", 2},
             {&Answers::Opt_A, "Frame99", 2}};
         if (!g.enabled(i)) return false;
+        // The payment system's options show only where the period asks it.
+        if (&g == &model->answers.Opt_A &&
+            !model->controls.get(QStringLiteral("Opt_A(%1)").arg(i)).visible)
+            return false;
         for (const auto& [group, frame, tab] : questions) {
             if (&(model->answers.*group) != &g) continue;
             const ControlState& f = model->controls.get(QLatin1String(frame));
@@ -294,6 +298,111 @@ public:
         return rows;
     }
 
+    // ---- A user's steps in the window ----------------------------------------
+    // Each is taken only where the window lets a user take it; false
+    // where it does not.
+    bool click(OptionGroup& g, int index) {
+        if (!takesClick(g, index)) return false;
+        logic->optionClicked(g, index);
+        return true;
+    }
+    void tab(int n) { logic->selectTab(TabStrip::SSTab1, n); }
+    // The location window, a location chosen in it.
+    bool choosePlace(const char* code) {
+        if (!windowTakesLocation()) return false;
+        port.modal = [code = QLatin1String(code)](ModalWindow) {
+            gsUbigeo = code;
+            gsDesUbigeo = DescUbigeo(gsUbigeo);
+            return u' ' + QString::number(gyZona);
+        };
+        logic->locationClicked();
+        port.modal = nullptr;
+        return true;
+    }
+    // Whether the window lets a user into box n: the box open and shown, on
+    // the tab in front, in frames shown and open.
+    bool boxTakesUser(int n) const {
+        const Box& b = model->box(n);
+        if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
+        const BoxPlace place = placeOf(n);
+        if (logic->tab1() != place.tab) return false;
+        for (QString f = QLatin1String(place.frame ? place.frame : ""); !f.isEmpty();
+             f = parentFrame(f)) {
+            const ControlState& c = model->controls.get(f);
+            if (!c.enabled || !c.visible) return false;
+        }
+        return true;
+    }
+    // Box 380's window from a key in the box: its two amounts typed and
+    // accepted, or (no amounts) left with Salir.
+    bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
+        if (!boxTakesUser(380)) return false;
+        port.modal = [this, figures](ModalWindow w) {
+            if (w != ModalWindow::frmcoef1) return QString();
+            CoeficienteRenta& c = model->frmcoef1;
+            c.ensureLoaded();
+            if (!figures) {
+                c.Salir();
+                return QString();
+            }
+            c.GotFocus(CoeficienteRenta::Det);
+            c.setTxtDet(QString::number(figures->first));
+            c.LostFocus(CoeficienteRenta::Det);
+            c.GotFocus(CoeficienteRenta::Netos);
+            c.setTxtnetos(QString::number(figures->second));
+            c.LostFocus(CoeficienteRenta::Netos);
+            EXPECT_TRUE(c.Aceptar());
+            return QString();
+        };
+        model->txtvalor_GotFocus(380);
+        int key = '1';
+        model->txtvalor_KeyPress(380, key);
+        model->txtvalor_LostFocus(380);
+        port.modal = nullptr;
+        return true;
+    }
+    bool coefficientWindow(int tax, int income) {
+        return coefficientWindow(std::make_pair(tax, income));
+    }
+    // A box typed into where the window takes typing, on the tab in front.
+    bool typeWhereTaken(int n, const QString& text) {
+        if (!boxTakesUser(n)) return false;
+        typeInto(n, text);
+        return true;
+    }
+    bool type301() { return typeWhereTaken(301, QStringLiteral("100000")); }
+    // The period typed again over itself, as a user corrects it.
+    bool retypePeriod(const QString& periodo) {
+        const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
+        if (giModo != 1 || !field.enabled || !field.visible) return false;
+        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
+        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
+        logic->MkePeriodo_LostFocus();
+        return true;
+    }
+    void saveAndLeave() {
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+    // Nueva on a database without declarations.
+    void fresh(const QString& periodo) {
+        for (const char* table : {"CAB", "DET", "COEF_RTA"})
+            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        startNew(periodo);
+    }
+    // The declaration's box rows and its coefficient's figures.
+    std::map<QString, QString> rowsWithFigures(const QString& periodo) {
+        auto rows = rowsOf(periodo);
+        auto rs = platform::Recordset::openSnapshot(
+            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
+            {periodo});
+        if (!rs.eof())
+            rows[QStringLiteral("figures")] =
+                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
+        return rows;
+    }
+
     testsupport::ScriptedMessages messages;
     core::MemoryStatusPanels panels;
     LogicPort port;
@@ -325,18 +434,18 @@ TEST_F(ReopenTest, OnlyOpeningsDifferAfterModificar) {
     };
     // Besides the period and RUC fields of a saved declaration (CmbRuc
     // hidden, TxtNumRuc shown), the income-tax tab as the tab handler
-    // arranges it on every change of tab (Opt_A, lblOptA/lblOptB,
-    // frmEstGanPer and its question, box 315 closed, frmIgvJusto hidden
-    // before 201702): the reopened form shows tab 0 and arranges them on the
-    // way to that tab.
+    // arranges it on every change of tab (Opt_A, lblOptA/lblOptB, the
+    // income statement's question, frmIgvJusto hidden before 201702): the
+    // reopened form shows tab 0 and arranges them on the way to that tab.
+    // Box 315 and the income statement's frame follow the answers at once.
     const Case cases[] = {
         // Before 200801 the fourth-category debt's computed boxes are
         // locked either way, only their colour differs.
-        {"200307", {371, 375}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
-        {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB", "frmEstGanPer"}},
-        {"201301", {315}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
-        {"202101", {315}, {"Opt_A(1)", "Opt_A(2)", "frmEstGanPer", "lblEstGanPerd"}},
-        {"202405", {315}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"200307", {371, 375}, {"frmIgvJusto", "lblOptA", "lblOptB"}},
+        {"200812", {}, {"frmIgvJusto", "lblOptA", "lblOptB"}},
+        {"201301", {}, {"frmIgvJusto", "Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"202101", {}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
+        {"202405", {}, {"Opt_A(1)", "Opt_A(2)", "lblEstGanPerd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -2107,11 +2216,14 @@ TEST_F(ReopenTest, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
     }
     for (bool throughEspecial : {false, true}) {
         SCOPED_TRACE(throughEspecial ? "Amazonía after Especial" : "Amazonía");
-        startNew(QStringLiteral("201210"));
+        fresh(QStringLiteral("201210"));
         if (throughEspecial) click(model->answers.optRenta, renta::Especial);
         click(model->answers.optRenta, renta::Amazonia);
-        EXPECT_EQ(model->text(315), "0.30");
+        // No place yet: the payment stands as it was until one is chosen.
+        EXPECT_EQ(model->text(315), "");
         EXPECT_EQ(gyZona, 0);
+        EXPECT_TRUE(choosePlace("160101"));
+        EXPECT_EQ(model->text(315), "0.30");
         logic->CmdCancelar_Click();
         messages.clear();
     }
@@ -2234,15 +2346,6 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         {"201706", renta::Mype, nullptr, kNone, No, Si, kNone, f1250, "0.0100", "1.50", "1,500"},
         {"201708", renta::Mype, nullptr, kNone, No, Si, kNone, f3000, "0.0240", "1.50", "2,400"},
     };
-    // The period typed again, as a user corrects it.
-    auto retype = [this](const QString& periodo) {
-        const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
-        if (giModo != 1 || !field.enabled || !field.visible) return false;
-        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
-        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
-        logic->MkePeriodo_LostFocus();
-        return true;
-    };
     int differing = 0;  // the orders that store another payment
     const char* places[] = {"160101", "230101"};
     // The form of the moment: an opening makes another.
@@ -2250,69 +2353,10 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
     std::mt19937 random(78);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
 
-    auto taken = [this](OptionGroup& g, int index) { return takesClick(g, index); };
-    auto click = [this](OptionGroup& g, int index) {
-        if (takesClick(g, index)) logic->optionClicked(g, index);
-    };
-    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
-    auto choosePlace = [this](const char* code) {
-        if (!windowTakesLocation()) return;
-        port.modal = [code = QLatin1String(code)](ModalWindow) {
-            gsUbigeo = code;
-            gsDesUbigeo = DescUbigeo(gsUbigeo);
-            return u' ' + QString::number(gyZona);
-        };
-        logic->locationClicked();
-        port.modal = nullptr;
-    };
-    // Box 380's window, its amounts typed and accepted, from a key in the
-    // box.
-    auto useWindow = [this](Figures f) {
-        const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible) return false;
-        port.modal = [this, f](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            CoeficienteRenta& c = model->frmcoef1;
-            c.ensureLoaded();
-            c.GotFocus(CoeficienteRenta::Det);
-            c.setTxtDet(QString::number(f.tax));
-            c.LostFocus(CoeficienteRenta::Det);
-            c.GotFocus(CoeficienteRenta::Netos);
-            c.setTxtnetos(QString::number(f.income));
-            c.LostFocus(CoeficienteRenta::Netos);
-            EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return true;
-    };
-    auto type301 = [this] {
-        const Box& b = model->box(301);
-        if (b.enabled && !b.locked && b.visible) typeInto(301, QStringLiteral("100000"));
-    };
     auto shownBoxes = [this] {
         std::map<int, QString> texts;
         for (int n : kBoxNumbers) texts[n] = model->text(n);
         return texts;
-    };
-    auto storedRows = [this](const QString& periodo) {
-        auto rows = rowsOf(periodo);
-        auto rs = platform::Recordset::openSnapshot(
-            db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
-            {periodo});
-        if (!rs.eof())
-            rows[QStringLiteral("figures")] =
-                rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
-        return rows;
-    };
-    auto saveAndLeave = [this] {
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        messages.clear();
     };
 
     // The window's own order of each case: what it shows and stores.
@@ -2365,7 +2409,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().optDl885, v);
                         steps << QStringLiteral("ley %1").arg(v);
                     }
-                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
                         click(A().optTercera, No);
                     if (draw(2)) {
                         const char* place = draw(2) ? places[draw(2)] : c.place;
@@ -2395,7 +2439,9 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptResSusRenta, v);
                         steps << QStringLiteral("resolution %1").arg(v);
                     }
-                    if (c.figures && draw(2) && useWindow(*c.figures)) steps << "window";
+                    if (c.figures && draw(2) &&
+                        coefficientWindow(c.figures->tax, c.figures->income))
+                        steps << "window";
                     if (draw(2)) {
                         type301();
                         steps << "301";
@@ -2427,7 +2473,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 steps << QStringLiteral("ley x%1").arg(extra + 1);
             };
             leyClicks(reference ? 0 : draw(3));
-            if (taken(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+            if (takesClick(A().optTercera, No) && !A().optTercera.answered())
+                click(A().optTercera, No);
             if (c.place) {
                 if (!reference && draw(2)) choosePlace(places[draw(2)]);
                 choosePlace(c.place);
@@ -2503,24 +2550,23 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         }
                         // Before the limit's answer the box may be closed:
                         // the window is used once it opens.
-                        if (!useWindow(*c.figures)) return;
+                        if (!coefficientWindow(c.figures->tax, c.figures->income)) return;
                         windowGiven = true;
                         steps << "window";
                     });
             loose.push_back([&] {
                 if (!reference && model->Vale(301) == 100000 && draw(2)) return;
-                type301();
-                steps << "301";
+                if (type301()) steps << "301";
             });
             if (!reference && c.figures && draw(3) == 0)
                 loose.push_back([&] {
-                    if (!useWindow(*c.figures)) return;
+                    if (!coefficientWindow(c.figures->tax, c.figures->income)) return;
                     windowGiven = true;
                     steps << "window again";
                 });
             if (!reference && draw(3) == 0)
                 loose.push_back([&] {
-                    if (retype(periodo)) steps << "period again";
+                    if (retypePeriod(periodo)) steps << "period again";
                 });
             if (!reference && c.place && draw(3) == 0)
                 loose.push_back([&] {
@@ -2550,8 +2596,29 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 }
                 if (draw(2)) tab(0);
             }
+            // 301 not typed where its frame was closed (MYPE with its
+            // limit unanswered): typed under the General regime first.
+            if (model->text(301).isEmpty()) {
+                tab(2);
+                if (!type301()) {
+                    const int regime = A().optRenta.chosen();
+                    tab(0);
+                    click(A().optRenta, renta::General);
+                    click(A().optDl885, No);
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
+                        click(A().optTercera, No);
+                    tab(2);
+                    EXPECT_TRUE(type301());
+                    tab(0);
+                    click(A().optRenta, regime);
+                    if (c.ley != kNone) click(A().optDl885, c.ley);
+                    tab(2);
+                }
+                steps << "301 at the end";
+            }
             if (c.figures && !windowGiven) {
-                EXPECT_TRUE(useWindow(*c.figures));
+                tab(2);
+                EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                 steps << "window at the end";
             }
 
@@ -2574,7 +2641,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                 EXPECT_EQ(text, wantShown.at(n)) << "box " << n << " after " << trace;
             messages.clear();
             saveAndLeave();
-            const auto rows = storedRows(periodo);
+            const auto rows = rowsWithFigures(periodo);
             if (reference) wantRows = rows;
             if (rows != wantRows) ++differing;
             EXPECT_EQ(rows, wantRows) << trace;
@@ -2582,7 +2649,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString() << trace;
             messages.clear();
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), rows) << trace;
+            EXPECT_EQ(rowsWithFigures(periodo), rows) << trace;
         }
         own[&c] = {wantShown, wantRows};
     }
@@ -2657,7 +2724,7 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             switch (step) {
                 case Regime:
                     click(A().optRenta, c.regime);
-                    if (taken(A().optTercera, No) && !A().optTercera.answered())
+                    if (takesClick(A().optTercera, No) && !A().optTercera.answered())
                         click(A().optTercera, No);
                     break;
                 case Other:
@@ -2694,7 +2761,8 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                         click(A().OptConv, c.answer);
                     break;
                 case Window:
-                    if (c.figures) EXPECT_TRUE(useWindow(*c.figures));
+                    if (c.figures)
+                        EXPECT_TRUE(coefficientWindow(c.figures->tax, c.figures->income));
                     break;
                 case Amount:
                     type301();
@@ -2705,11 +2773,11 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
         EXPECT_EQ(A().OptLimite.chosen(), c.limit);
         EXPECT_EQ(shownBoxes(), own.at(&c).first);
         saveAndLeave();
-        const auto rows = storedRows(periodo);
+        const auto rows = rowsWithFigures(periodo);
         EXPECT_EQ(rows, own.at(&c).second);
         ASSERT_TRUE(opensSilently(periodo));
         saveAndLeave();
-        EXPECT_EQ(storedRows(periodo), rows);
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
     }
 
     // The MYPE regime clicked on a saved declaration of the stability
@@ -2728,15 +2796,21 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
                     insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
                 startNew(periodo);
             };
+            // (The limit unanswered closes 301's frame: it is typed under
+            // the General regime first.)
             fresh();
-            click(A().optRenta, renta::Mype);
+            click(A().optRenta, renta::General);
             click(A().optDl885, No);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
             tab(2);
-            type301();
+            EXPECT_TRUE(type301());
+            tab(0);
+            click(A().optRenta, renta::Mype);
+            tab(2);
             for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
-            const auto want = storedRows(periodo);
+            const auto want = rowsWithFigures(periodo);
 
             fresh();
             click(A().optRenta, renta::Convenio);
@@ -2755,11 +2829,423 @@ TEST_F(ReopenTest, ThePaymentAndItsCoefficientAreTheSameInEveryGeneratedOrder) {
             for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,000") << n;
             EXPECT_EQ(model->text(315), "");
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), want);
+            EXPECT_EQ(rowsWithFigures(periodo), want);
             ASSERT_TRUE(opensSilently(periodo));
             saveAndLeave();
-            EXPECT_EQ(storedRows(periodo), want);
+            EXPECT_EQ(rowsWithFigures(periodo), want);
         }
+    }
+}
+
+// Any order of the widgets of the identification and income-tax tabs
+// stores what the window's own order of the answers it shows at the end
+// stores: seeded walks of clicks (regimes, the Ley 27360 answer, places of
+// both zones, the payment system, the MYPE limit, the income-statement,
+// resolution and suspension answers), typing (301, and 315 where the box
+// takes it), box 380's window (its figures accepted, or left by Salir),
+// the period typed again, tabs, and Grabar with an opening midway. The
+// window's own order is played through the same handlers from what the
+// walk shows at its end: the identification answers and the place, the
+// payment answers, 301, a percentage typed after the last click that
+// closed its box, then box 380's window with the figures that count: the
+// last given, unless the special regime ended them. Every walk's
+// declaration then opens silently and stores the same rows again.
+TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    const char* periods[] = {"199912", "200805", "201002", "201005", "201210", "201303", "201306",
+                             "201308", "201502", "201506", "201510", "201702", "201706", "201708",
+                             "201801", "201812", "202005", "202109", "202407", "202611"};
+    const char* places[] = {"160101", "010101", "230101"};
+    const std::pair<int, int> figuresGiven[] = {{1250, 100000}, {3000, 100000}, {0, 100000}};
+    const int walks = qEnvironmentVariableIsSet("KORVA_WALKS")
+                          ? qEnvironmentVariableIntValue("KORVA_WALKS")
+                          : 300;
+    std::mt19937 random(87);
+    auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto zeroTax = [](const QString& p) {
+        return p.left(4) > QLatin1String("2004") && p.left(4) < QLatin1String("2013") &&
+               (p.right(2) == QLatin1String("01") || p.right(2) == QLatin1String("02"));
+    };
+    auto open315 = [this] {
+        const Box& b = model->box(315);
+        return b.enabled && !b.locked;
+    };
+    auto shownBoxes = [this] {
+        std::map<int, QString> texts;
+        for (int n : kBoxNumbers) texts[n] = model->text(n);
+        return texts;
+    };
+    // The answers of the payment, in the window's own order on its tab.
+    const std::vector<std::pair<const char*, OptionGroup Answers::*>> payment = {
+        {"system", &Answers::Opt_A},         {"limit", &Answers::OptLimite},
+        {"statement", &Answers::OptConv},    {"resolution", &Answers::OptResSusRenta},
+        {"suspension", &Answers::optSusPag}, {"coefficient", &Answers::optcoef}};
+    const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
+                           renta::Frontera, renta::Convenio, renta::Mype};
+    auto regimeClick = [&](int r) {
+        tab(0);
+        if (!click(A().optRenta, r)) return false;
+        if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+        return true;
+    };
+
+    // Grabar that writes the header: a refused one leaves the declaration
+    // saved before, which an opening would bring back.
+    for (const char* sql :
+         {"CREATE TEMP TABLE saves (n INTEGER)", "INSERT INTO saves VALUES (0)",
+          "CREATE TEMP TRIGGER saved_new AFTER INSERT ON main.CAB BEGIN UPDATE saves SET n = n "
+          "+ 1; END",
+          "CREATE TEMP TRIGGER saved_again AFTER UPDATE ON main.CAB BEGIN UPDATE saves SET n = "
+          "n + 1; END"})
+        db().exec(QLatin1String(sql), {}, platform::ExecMode::FailOnError);
+    auto saves = [this] { return db().scalar(QStringLiteral("SELECT n FROM saves")).toInt(); };
+
+    int compared = 0, apart = 0;
+    for (int w = 0; w < walks; ++w) {
+        const QString periodo = QLatin1String(periods[draw(std::size(periods))]);
+        fresh(periodo);
+        QStringList steps;
+        std::optional<std::pair<double, double>> figures;  // as the rules keep them
+        std::optional<QString> typed;                      // 315 typed, its box open since
+        auto after = [&] {
+            if (typed && !open315()) typed.reset();
+            if (A().optRenta.is(renta::Especial)) figures.reset();
+        };
+        const int count = 6 + draw(14);
+        for (int i = 0; i < count; ++i) {
+            switch (draw(13)) {
+                case 0:
+                case 1: {
+                    const int r = regimes[draw(6)];
+                    if (regimeClick(r)) steps << QStringLiteral("regime %1").arg(r);
+                    break;
+                }
+                case 2: {
+                    tab(0);
+                    const int v = draw(2);
+                    if (click(A().optDl885, v)) steps << QStringLiteral("ley %1").arg(v);
+                    break;
+                }
+                case 3: {
+                    tab(0);
+                    const char* code = places[draw(3)];
+                    if (choosePlace(code)) steps << QStringLiteral("place %1").arg(code);
+                    break;
+                }
+                case 4:
+                case 5:
+                case 6: {
+                    tab(2);
+                    const auto& [name, group] = payment[draw(int(payment.size()))];
+                    const int v = group == &Answers::Opt_A ? 1 + draw(2) : draw(2);
+                    if (click(A().*group, v))
+                        steps << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(v);
+                    break;
+                }
+                case 7:
+                    tab(2);
+                    if (type301()) steps << QStringLiteral("301");
+                    break;
+                case 8: {
+                    tab(2);
+                    const QString t = draw(2) ? QStringLiteral("3.00") : QStringLiteral("0.90");
+                    if (typeWhereTaken(315, t)) {
+                        typed = model->text(315);
+                        steps << QStringLiteral("315 ") + t;
+                    }
+                    break;
+                }
+                case 9: {
+                    tab(2);
+                    if (draw(3) == 0) {
+                        const double tax = figures ? figures->first : 0;
+                        if (!coefficientWindow(std::nullopt)) break;
+                        if (zeroTax(periodo) && tax == 0)
+                            figures = std::make_pair(0.0, figures ? figures->second : 0.0);
+                        steps << QStringLiteral("window left");
+                    } else {
+                        const auto f = figuresGiven[draw(3)];
+                        if (!coefficientWindow(f.first, f.second)) break;
+                        figures = std::make_pair(double(f.first), double(f.second));
+                        steps << QStringLiteral("window %1/%2").arg(f.first).arg(f.second);
+                    }
+                    break;
+                }
+                case 10:
+                    if (retypePeriod(periodo)) steps << QStringLiteral("period again");
+                    break;
+                case 11:
+                    tab(draw(2) ? 0 : 2);
+                    break;
+                case 12: {
+                    const int before = saves();
+                    logic->CmdGrabar_Click();
+                    messages.clear();
+                    steps << QStringLiteral("Grabar");
+                    if (draw(2) && saves() != before) {
+                        logic->CmdCancelar_Click();
+                        messages.clear();
+                        ASSERT_TRUE(modificar(periodo));
+                        messages.clear();
+                        steps << QStringLiteral("opened");
+                    }
+                    break;
+                }
+            }
+            after();
+        }
+        // What Grabar needs and the walk left out: a regime, the Ley 27360
+        // answer and a place.
+        if (!A().optRenta.answered() && regimeClick(renta::General)) steps << "regime 0";
+        if (!A().optDl885.answered() && takesClick(A().optDl885, No)) {
+            tab(0);
+            click(A().optDl885, No);
+            steps << QStringLiteral("ley 0");
+        }
+        if ((A().optRenta.is(renta::Amazonia) || A().optRenta.is(renta::Frontera)) &&
+            model->location.lblUbigeo.trimmed().isEmpty()) {
+            tab(0);
+            if (choosePlace(places[0])) steps << QStringLiteral("place 160101");
+        }
+        after();
+        const std::string trace =
+            (periodo + QStringLiteral(": ") + steps.join(u", ")).toStdString();
+        SCOPED_TRACE(trace);
+
+        // What the window shows at the end.
+        const int regime = A().optRenta.chosen();
+        const int ley = takesClick(A().optDl885, std::max(0, A().optDl885.chosen()))
+                            ? A().optDl885.chosen()
+                            : -1;
+        const QString place = model->location.lblUbigeo.trimmed();
+        // (The identification tab in front holds the income-statement
+        // options disabled: the question stands on its own tab.)
+        std::vector<std::tuple<const char*, OptionGroup Answers::*, int>> shownAnswers;
+        for (const auto& [name, group] : payment) {
+            OptionGroup& g = A().*group;
+            const int v = g.chosen();
+            const bool statementHeld = group == &Answers::OptConv && logic->tab1() == 0;
+            if (statementHeld) g.setAllEnabled(true);
+            if (v >= 0 && takesClick(g, v)) shownAnswers.push_back({name, group, v});
+            if (statementHeld) g.setAllEnabled(false);
+        }
+        const bool amount = !model->text(301).isEmpty();
+        const auto shown = shownBoxes();
+        const int before = saves();
+        logic->CmdGrabar_Click();
+        messages.clear();
+        if (saves() == before) {
+            logic->CmdCancelar_Click();
+            messages.clear();
+            continue;  // refused: nothing to compare
+        }
+        logic->CmdCancelar_Click();
+        messages.clear();
+        auto rows = rowsWithFigures(periodo);
+        // Every opening of it is silent and stores it again.
+        EXPECT_TRUE(opensSilently(periodo));
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
+
+        // The window's own order. Where its answers close 301's frame (MYPE
+        // with its limit unanswered), 301 is typed under the General regime
+        // first.
+        for (bool amountFirst : {false, true}) {
+            fresh(periodo);
+            if (amountFirst) {
+                regimeClick(renta::General);
+                click(A().optDl885, No);
+                tab(2);
+                EXPECT_TRUE(type301());
+            }
+            EXPECT_TRUE(regimeClick(regime));
+            if (ley >= 0) click(A().optDl885, ley);
+            if (!place.isEmpty()) choosePlace(place.toLatin1().constData());
+            tab(2);
+            // (An answer the regime does not ask, as the special regime's
+            // income-tax tab, is given where the window takes it.)
+            for (const auto& [name, group, v] : shownAnswers)
+                if (!(A().*group).is(v)) click(A().*group, v);
+            if (!amount || amountFirst || type301()) break;
+        }
+        if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
+        // Box 380's window where the answers leave it open; elsewhere the
+        // figures are kept as given.
+        bool figuresCompared = false;
+        if (figures) {
+            const bool salir = figures->first == 0 && zeroTax(periodo) && figures->second == 0;
+            figuresCompared = salir ? coefficientWindow(std::nullopt)
+                                    : coefficientWindow(int(figures->first), int(figures->second));
+        }
+        const auto ownShown = shownBoxes();
+        saveAndLeave();
+        auto own = rowsWithFigures(periodo);
+        if (!figuresCompared) {
+            const QString kept =
+                figures ? QStringLiteral("%1/%2").arg(figures->first).arg(figures->second)
+                        : QStringLiteral("0/0");
+            if (rows.count(QStringLiteral("figures")))
+                EXPECT_EQ(rows.at(QStringLiteral("figures")), kept);
+            rows.erase(QStringLiteral("figures"));
+            own.erase(QStringLiteral("figures"));
+        }
+        ++compared;
+        if (rows != own || shown != ownShown) ++apart;
+        EXPECT_EQ(rows, own);
+        for (const auto& [n, text] : shown) EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
+    }
+    EXPECT_EQ(apart, 0) << "of " << compared << " walks";
+    EXPECT_GT(compared, walks / 2);
+}
+
+// Declarations stored with a percentage or a coefficient the inputs do not
+// give, or without a row the payment needs, or with an answer the window
+// does not let a user give: each opens silently with what it stored, and a
+// Grabar stores it in the form the next Grabar stores it. A stored amount
+// stands until the user changes an input it depends on; a stored answer
+// missing where the window asks it keeps the payment as stored until the
+// user gives it.
+TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto identGeneral = [&](int ley) {
+        click(A().optRenta, renta::General);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, ley);
+        tab(2);
+    };
+    auto store1 = [this](const QString& periodo, const char* box, const char* value) {
+        if (value)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        else
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                   {periodo, QLatin1String(box)});
+    };
+    auto opened = [this](const QString& periodo) {
+        EXPECT_TRUE(opensSilently(periodo));
+        messages.clear();
+    };
+    // Grabar, an opening that says nothing and a second Grabar that stores
+    // the same rows.
+    auto settled = [this](const QString& periodo) {
+        saveAndLeave();
+        const auto rows = rowsWithFigures(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
+        return rows;
+    };
+
+    // The Ley 27360 answer lost (its row missing or holding no answer)
+    // from 2013 to 2020, the income statement "Si": the percentage stands
+    // until the question is answered, and Grabar asks for the answer.
+    for (const char* p : {"201308", "201812"}) {
+        for (const char* value : {static_cast<const char*>(nullptr), "", "3", "X", "-1"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " 847=" + (value ? value : "missing"));
+            fresh(periodo);
+            identGeneral(No);
+            click(A().OptConv, Si);
+            type301();
+            saveAndLeave();
+            const auto before = rowsWithFigures(periodo);
+            store1(periodo, "847", value);
+            opened(periodo);
+            EXPECT_EQ(model->text(315), "1.50");
+            logic->CmdGrabar_Click();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt, "Indique si se ha acogido a la Ley 27360.");
+            messages.clear();
+            tab(0);
+            click(A().optDl885, No);
+            const auto rows = settled(periodo);
+            EXPECT_EQ(rows, before);
+        }
+    }
+    // The percentage's row lost (General, Ley 27360 "Si", the income
+    // statement "No"): the inputs give it again, 0.80 % of 301.
+    {
+        const QString periodo = QStringLiteral("201510");
+        fresh(periodo);
+        identGeneral(Si);
+        click(A().OptConv, No);
+        type301();
+        saveAndLeave();
+        const auto before = rowsWithFigures(periodo);
+        ASSERT_EQ(before.at(QStringLiteral("315")), "0.80");
+        store1(periodo, "315", nullptr);
+        // The opening names the row Grabar adds, and only it.
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan casillas que no tienen importes "
+                  "grabados:\n\nCasilla 315: 0.80\n\nSi graba la declaración, se grabarán sus "
+                  "importes.");
+        messages.clear();
+        EXPECT_EQ(model->text(315), "0.80");
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "800") << n;
+        EXPECT_EQ(settled(periodo), before);
+    }
+    // Below the suspension's limit, in the window's own order: the zeros
+    // stored at the first Grabar are those of the second.
+    for (const auto& [p, regime] :
+         {std::pair{"201408", renta::General}, std::pair{"201708", renta::Mype},
+          std::pair{"202109", renta::Frontera}}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string(p) + " below the limit");
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, No);
+        if (regime == renta::Frontera) choosePlace("230101");
+        tab(2);
+        click(A().OptLimite, Si);
+        click(A().OptConv, Si);
+        click(A().optSusPag, Si);
+        click(A().optcoef, Si);
+        type301();
+        for (int n : {302, 312}) EXPECT_EQ(model->text(n), "0") << n;
+        saveAndLeave();
+        const auto first = rowsWithFigures(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), first);
+    }
+    // MYPE 06/2017 above its limit with the income statement "Si" and the
+    // window's figures 1,250 / 100,000, stored by an earlier build with the
+    // coefficient 0.0000 and no payment: it stands as stored; once the Ley
+    // 27360 answer is changed and given back, the figures give 0.0125 (no
+    // factor from May with the statement "Si") and 1,250.
+    {
+        const QString periodo = QStringLiteral("201706");
+        fresh(periodo);
+        click(A().optRenta, renta::Mype);
+        click(A().optDl885, No);
+        tab(2);
+        click(A().OptLimite, Si);
+        click(A().OptConv, Si);
+        type301();
+        coefficientWindow(1250, 100000);
+        EXPECT_EQ(model->text(380), "0.0125");
+        EXPECT_EQ(model->text(312), "1,250");
+        saveAndLeave();
+        for (const char* box : {"302", "304", "312", "324"}) store1(periodo, box, "0");
+        store1(periodo, "380", "0.0000");
+        opened(periodo);
+        EXPECT_EQ(model->text(380), "0.0000");
+        EXPECT_EQ(model->text(312), "0");
+        EXPECT_EQ(settled(periodo).at(QStringLiteral("312")), "0");
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        click(A().optDl885, Si);
+        click(A().optDl885, No);
+        EXPECT_EQ(model->text(380), "0.0125");
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,250") << n;
+        const auto rows = settled(periodo);
+        EXPECT_EQ(rows.at(QStringLiteral("380")), "0.0125");
+        EXPECT_EQ(rows.at(QStringLiteral("figures")), "1250/100000");
     }
 }
 
@@ -2874,54 +3360,12 @@ TEST_F(ReopenTest, HiddenSuspensionAnswersAreStoredAsTheWindowsOwnOrderStoresThe
 TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
-    auto click = [this](OptionGroup& g, int index) {
-        if (takesClick(g, index)) logic->optionClicked(g, index);
-    };
-    auto tab = [this](int n) { logic->selectTab(TabStrip::SSTab1, n); };
-    auto place = [this](const char* code) {
-        port.modal = [code = QLatin1String(code)](ModalWindow) {
-            gsUbigeo = code;
-            gsDesUbigeo = DescUbigeo(gsUbigeo);
-            return u' ' + QString::number(gyZona);
-        };
-        logic->locationClicked();
-        port.modal = nullptr;
-    };
-    auto window = [this](int tax, int income) {
-        const Box& b = model->box(380);
-        if (!b.enabled || b.locked || !b.visible) return false;
-        port.modal = [this, tax, income](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            CoeficienteRenta& c = model->frmcoef1;
-            c.ensureLoaded();
-            c.setTxtDet(QString::number(tax));
-            c.setTxtnetos(QString::number(income));
-            EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return true;
-    };
-    auto type301 = [this] { typeInto(301, QStringLiteral("100000")); };
-    auto retype = [this](const QString& periodo) {
-        model->controls.setText(QStringLiteral("MkePeriodo"), QStringLiteral("__/____"));
-        model->controls.setText(QStringLiteral("MkePeriodo"), maskOfPeriod(periodo));
-        logic->MkePeriodo_LostFocus();
-    };
-    auto saveAndLeave = [this] {
-        logic->CmdGrabar_Click();
-        logic->CmdCancelar_Click();
-        messages.clear();
-    };
     // The payment's rows and the coefficient's figures.
     auto stored = [this](const QString& periodo) {
         std::map<QString, QString> rows;
         for (const auto& [box, value] : rowsOf(periodo))
-            if (QStringList{"301", "302", "304", "312", "315", "324", "380"}.contains(box))
+            if (QStringList{"301", "302", "304", "312", "315", "324", "380", "361", "607", "608"}
+                    .contains(box))
                 rows[box] = value;
         auto rs = platform::Recordset::openSnapshot(
             db(), QStringLiteral("SELECT mto_det, mto_net FROM COEF_RTA WHERE periodo = ?"),
@@ -2930,11 +3374,6 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
             rows[QStringLiteral("figures")] =
                 rs.text(QStringLiteral("mto_det")) + u'/' + rs.text(QStringLiteral("mto_net"));
         return rows;
-    };
-    auto fresh = [this](const QString& periodo) {
-        for (const char* table : {"CAB", "DET", "COEF_RTA"})
-            insert(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        startNew(periodo);
     };
     // An amount as the boxes show it.
     auto shown = [](double v) {
@@ -2949,10 +3388,14 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
         std::vector<std::pair<std::string, std::function<void()>>> others;
         QString percentage, coefficient;
         double payment;
+        bool agreement = false;  // the taxpayer has a stability agreement (PARAM 972)
     };
     std::vector<Row> rows;
     const QString kSi = QStringLiteral("1.50");
-    // MYPE above its limit with the resolution suspending the payments.
+    // MYPE above its limit with the resolution suspending the payments; the
+    // limit's "No" closes the resolution question and empties its answer,
+    // so the limit's "Si" after it pays 1.50 % of 301 (the larger, from
+    // May to July, of it and the coefficient of no figures).
     for (const char* p : {"201706", "202006", "202405"}) {
         auto ident = [&] {
             click(A().optRenta, renta::Mype);
@@ -2967,6 +3410,17 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             click(A().OptResSusRenta, Si);
                             type301();
                         },
+                        {},
+                        QStringLiteral("0"),
+                        QStringLiteral("0.0000"),
+                        0});
+        rows.push_back({"MYPE above its limit, the suspension gone with the limit's No",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                        },
                         {{"the limit No and back after the suspension",
                           [=, this] {
                               ident();
@@ -2976,20 +3430,26 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                               click(A().OptLimite, Si);
                               type301();
                           }}},
-                        QStringLiteral("0"),
+                        kSi,
                         QStringLiteral("0.0000"),
-                        0});
+                        1500});
     }
     // MYPE in July 2024, its limit unanswered, the income statement "No":
     // 1 % of 301.
     {
         const QString p = QStringLiteral("202407");
+        // (The limit unanswered closes 301's frame: it is typed under the
+        // General regime first.)
         auto own = [=, this] {
+            click(A().optRenta, renta::General);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            tab(2);
+            type301();
+            tab(0);
             click(A().optRenta, renta::Mype);
             click(A().optDl885, No);
             tab(2);
             click(A().OptConv, No);
-            type301();
         };
         auto fromConvenio = [=, this](bool through) {
             return [=, this] {
@@ -3003,7 +3463,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                 tab(0);
                 if (through) {
                     click(A().optRenta, renta::Frontera);
-                    place("230101");
+                    choosePlace("230101");
                 }
                 click(A().optRenta, renta::Mype);
                 click(A().optDl885, No);
@@ -3062,7 +3522,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         p,
                         [=, this] {
                             click(A().optRenta, renta::Amazonia);
-                            place("160101");
+                            choosePlace("160101");
                             tab(2);
                             click(A().Opt_A, 2);
                             type301();
@@ -3070,12 +3530,12 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         {{"zone 1, system A, zone 2, then B",
                           [=, this] {
                               click(A().optRenta, renta::Amazonia);
-                              place("010101");
+                              choosePlace("010101");
                               tab(2);
                               click(A().Opt_A, 1);
                               type301();
                               tab(0);
-                              place("160101");
+                              choosePlace("160101");
                               tab(2);
                               click(A().Opt_A, 2);
                           }}},
@@ -3096,14 +3556,14 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         [=, this] {
                             ident();
                             type301();
-                            window(3000, 100000);
+                            coefficientWindow(3000, 100000);
                         },
                         {{"the period typed again after the window",
                           [=, this] {
                               ident();
                               type301();
-                              window(3000, 100000);
-                              retype(p);
+                              coefficientWindow(3000, 100000);
+                              retypePeriod(p);
                           }}},
                         kSi,
                         QStringLiteral("0.0280"),
@@ -3134,12 +3594,14 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             ident();
                             click(A().OptLimite, Si);
                             type301();
-                            window(tax, 100000);
+                            coefficientWindow(tax, 100000);
                         },
-                        {{"the window before the limit",
+                        {{"the window before the limit's No and Si again",
                           [=, this] {
                               ident();
-                              window(tax, 100000);
+                              click(A().OptLimite, Si);
+                              coefficientWindow(tax, 100000);
+                              click(A().OptLimite, No);
                               type301();
                               click(A().OptLimite, Si);
                           }}},
@@ -3148,9 +3610,274 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                         m.payment});
     }
 
+    // An answer the window no longer offers is no input. MYPE below its
+    // limit from May to July: the limit's "No" closes the resolution
+    // question, and a "Si" given to it before is gone with it: 1 % of 301.
+    for (const char* p : {"201706", "202005", "202407"}) {
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);  // not asked from 2021
+            tab(2);
+        };
+        rows.push_back({"MYPE below its limit",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, No);
+                            type301();
+                        },
+                        {{"the resolution Si under the limit Si, then the limit No",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              click(A().OptResSusRenta, Si);
+                              click(A().OptLimite, No);
+                              type301();
+                          }}},
+                        QStringLiteral("1.0"),
+                        QString(),
+                        1000});
+    }
+    // MYPE above its limit in August 2017: the limit's "Si" clicked again
+    // empties the income-statement answer, and the suspension questions it
+    // asked go with it. 1,250 / 100,000 x 0.8 = 0.0100, the coefficient
+    // alone: 1,000.
+    {
+        const QString p = QStringLiteral("201708");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"MYPE above its limit, the statement emptied",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                            coefficientWindow(1250, 100000);
+                        },
+                        {{"suspended below the limit, then the limit Si again",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              coefficientWindow(1250, 100000);
+                              click(A().OptConv, Si);
+                              click(A().optSusPag, Si);
+                              click(A().optcoef, Si);
+                              click(A().OptLimite, Si);
+                              type301();
+                          }}},
+                        QStringLiteral("1.50"),
+                        QStringLiteral("0.0100"),
+                        1000});
+    }
+    // General from August, with or without a stability agreement: the
+    // regime changed and back empties the income-statement answer at the
+    // next look at the income-tax tab, and the suspension questions go
+    // with it. No coefficient given and no answer: the coefficient alone.
+    for (const char* p : {"201308", "201812", "202611"}) {
+        for (bool agreement : {false, true}) {
+            auto ident = [=, this] {
+                click(A().optRenta, renta::General);
+                click(A().optDl885, No);
+                tab(2);
+            };
+            rows.push_back({agreement ? "General with an agreement, the regime changed and back"
+                                      : "General, the regime changed and back",
+                            QLatin1String(p),
+                            [=, this] {
+                                ident();
+                                type301();
+                            },
+                            {{"suspended below the limit, then Convenio and back",
+                              [=, this] {
+                                  ident();
+                                  click(A().OptConv, Si);
+                                  click(A().optSusPag, Si);
+                                  click(A().optcoef, Si);
+                                  tab(0);
+                                  click(A().optRenta, renta::Convenio);
+                                  click(A().optRenta, renta::General);
+                                  click(A().optDl885, No);
+                                  tab(2);
+                                  type301();
+                              }}},
+                            kSi,
+                            QStringLiteral("0.0000"),
+                            0,
+                            agreement});
+        }
+    }
+    // A typed percentage lives while its box stays open: system A closes
+    // it, and system B opens it again with the percentage of the table.
+    const struct {
+        const char* periodo;
+        int regime;
+        const char* place;
+        const char* percentage;
+        double payment;
+    } typedThenClosed[] = {{"201005", renta::General, nullptr, "2.00", 2000},
+                           {"200005", renta::General, nullptr, "2.00", 2000},
+                           {"199912", renta::Amazonia, "160101", "0.40", 400}};
+    for (const auto& t : typedThenClosed) {
+        const int regime = t.regime;
+        const char* code = t.place;
+        auto ident = [=, this] {
+            click(A().optRenta, regime);
+            click(A().optDl885, No);
+            if (code) choosePlace(code);
+            tab(2);
+        };
+        std::vector<std::pair<std::string, std::function<void()>>> others;
+        for (const char* typed : {"3.00", "2.00"})
+            others.push_back(
+                {std::string("system B, 315 typed ") + typed + ", A, then B", [=, this] {
+                     ident();
+                     click(A().Opt_A, 2);
+                     typeWhereTaken(315, QLatin1String(typed));
+                     click(A().Opt_A, 1);
+                     click(A().Opt_A, 2);
+                     type301();
+                 }});
+        rows.push_back({"a percentage typed, its box closed and opened", QLatin1String(t.periodo),
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 2);
+                            type301();
+                        },
+                        others, QLatin1String(t.percentage), QString(), t.payment});
+    }
+    // Salir's 0.0200 (February 2010, no tax determined) is a figure given
+    // to the window: system B sets it aside, system A again counts it.
+    {
+        const QString p = QStringLiteral("201002");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        rows.push_back({"Salir's coefficient, the system changed and back",
+                        p,
+                        [=, this] {
+                            ident();
+                            click(A().Opt_A, 1);
+                            type301();
+                            coefficientWindow(std::nullopt);
+                        },
+                        {{"A, the window left by Salir, B, then A",
+                          [=, this] {
+                              ident();
+                              click(A().Opt_A, 1);
+                              type301();
+                              coefficientWindow(std::nullopt);
+                              click(A().Opt_A, 2);
+                              click(A().Opt_A, 1);
+                          }},
+                         {"A, the window left by Salir, B, saved and opened, then A",
+                          [=, this] {
+                              ident();
+                              click(A().Opt_A, 1);
+                              type301();
+                              coefficientWindow(std::nullopt);
+                              click(A().Opt_A, 2);
+                              saveAndLeave();
+                              ASSERT_TRUE(modificar(p));
+                              messages.clear();
+                              tab(2);
+                              click(A().Opt_A, 1);
+                          }}},
+                        QString(),
+                        QStringLiteral("0.0200"),
+                        2000});
+    }
+    // The figures an answer sets aside count again when it brings the
+    // coefficient back, a save and an opening between or not.
+    {
+        const QString p = QStringLiteral("202611");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::Mype);
+            tab(2);
+        };
+        auto own = [=, this] {
+            ident();
+            click(A().OptLimite, Si);
+            click(A().OptConv, Si);
+            type301();
+            coefficientWindow(1250, 100000);
+        };
+        auto aside = [=, this](bool saved) {
+            return [=, this] {
+                ident();
+                click(A().OptLimite, Si);
+                click(A().OptConv, Si);
+                type301();
+                coefficientWindow(1250, 100000);
+                click(A().OptLimite, No);
+                if (saved) {
+                    saveAndLeave();
+                    ASSERT_TRUE(modificar(p));
+                    messages.clear();
+                    tab(2);
+                }
+                click(A().OptLimite, Si);
+                click(A().OptConv, Si);
+            };
+        };
+        rows.push_back({"MYPE, the limit No and back",
+                        p,
+                        own,
+                        {{"the limit No and back", aside(false)},
+                         {"the limit No, saved and opened, and back", aside(true)}},
+                        kSi,
+                        QStringLiteral("0.0125"),
+                        1250});
+    }
+    {
+        const QString p = QStringLiteral("200802");
+        auto ident = [=, this] {
+            click(A().optRenta, renta::General);
+            click(A().optDl885, No);
+            tab(2);
+        };
+        auto aside = [=, this](bool saved) {
+            return [=, this] {
+                ident();
+                click(A().Opt_A, 1);
+                type301();
+                coefficientWindow(3000, 100000);
+                click(A().Opt_A, 2);
+                if (saved) {
+                    saveAndLeave();
+                    ASSERT_TRUE(modificar(p));
+                    messages.clear();
+                    tab(2);
+                }
+                click(A().Opt_A, 1);
+            };
+        };
+        rows.push_back(
+            {"General 2008, system B and back to A",
+             p,
+             [=, this] {
+                 ident();
+                 click(A().Opt_A, 1);
+                 type301();
+                 coefficientWindow(3000, 100000);
+             },
+             {{"B and back", aside(false)}, {"B, saved and opened, and back", aside(true)}},
+             QString(),
+             QStringLiteral("0.0300"),
+             3000});
+    }
+
     int differing = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name + " " + r.periodo.toStdString());
+        if (r.agreement)
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 18.00   18.00', 1)"));
         fresh(r.periodo);
         r.own();
         EXPECT_EQ(model->text(315), r.percentage);
@@ -3177,6 +3904,7 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
             saveAndLeave();
             EXPECT_EQ(stored(r.periodo), got);
         }
+        insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
     }
     EXPECT_EQ(differing, 0);
 

@@ -29,14 +29,10 @@ TEST_F(ChainsTest, GeneralToAmazoniaInJanuary) {
     at(QStringLiteral("200801"));
     model.answers.optRenta.choose(renta::General);
     const QStringList seen = traceOf([this] { model.answers.optRenta.choose(renta::Amazonia); });
-    // The payment on account by the Ley 27360 answer (box 301's chain from
-    // the percentage it gives), then last by the regime now chosen.
-    EXPECT_EQ(seen.join(u' '),
-              QStringLiteral("optRenta(2) optDl885(0) 301 Calcular312 "
-                             "Calcular312:porcentaje 312 Calcular304 304 Calcular324 324 302 "
-                             "Calcular304 DesDeuda(2) BorroRer 301 Calcular312 "
-                             "Calcular312:porcentaje"));
-    EXPECT_EQ(t(315), QStringLiteral("0.40"));  // zone 0 before 201208
+    // The Ley 27360 "No" the zone regime gives itself; the payment on
+    // account stands as it was until the place is chosen.
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("optRenta(2) optDl885(0) DesDeuda(2) BorroRer"));
+    EXPECT_EQ(t(315), QString());
 }
 
 TEST_F(ChainsTest, FirstGeneralFrom2007AnswersTheSettlementsAndExemptionNo) {

@@ -22,9 +22,10 @@ TEST_F(PaymentTest, SystemBEmptiesTheCoefficientAndOpensThePercentage) {
     EXPECT_TRUE(isOpen(315));
     // General, not under Ley 27360, before August 2012: 2 %.
     EXPECT_EQ(t(315), QStringLiteral("2.00"));
+    // The figures given stay an input, set aside.
     EXPECT_EQ(gdCoefRenta, 0);
-    EXPECT_EQ(gdImpuestoDet, 0);
-    EXPECT_EQ(gdIngresoNeto, 0);
+    EXPECT_EQ(gdImpuestoDet, 3000);
+    EXPECT_EQ(gdIngresoNeto, 100000);
 
     // The coefficient system again: the window's figures count again.
     model.answers.Opt_A.choose(1);
@@ -183,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resolution,
 TEST_F(PaymentTest, SuspensionSiAsksTheCoefficientQuestionAnsweredNo) {
     at(QStringLiteral("201408"));
     model.answers.optRenta.setValue(renta::General, true);
+    model.answers.optDl885.setValue(No, true);
     model.setEnabled(380, false);
     const QStringList seen = visits([this] { model.answers.optSusPag.choose(Si); });
     EXPECT_EQ(seen.mid(0, 2), (QStringList{"optSusPag(1)", "optcoef(0)"}));
@@ -194,7 +196,7 @@ TEST_F(PaymentTest, SuspensionSiAsksTheCoefficientQuestionAnsweredNo) {
 
     set(301, QStringLiteral("10,000"));
     model.answers.optcoef.choose(Si);
-    EXPECT_EQ(t(380), QStringLiteral("0"));
+    EXPECT_EQ(t(380), QStringLiteral("0.0000"));
     EXPECT_EQ(t(312), QStringLiteral("0"));
     EXPECT_EQ(t(315), QStringLiteral("0"));
     EXPECT_FALSE(box(380).enabled);
