@@ -207,7 +207,7 @@ TEST_F(ChooserTest, ListingErrorShowsTheEngineNumber) {
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
         << messages.last().prompt.toStdString();
-    EXPECT_FALSE(w.grdContrib()->isEnabled());
+    EXPECT_FALSE(w.loaded()) << "a listing not read is not shown";
 }
 
 TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {

@@ -366,15 +366,20 @@ TEST_F(CatalogueGui, EscapeLeavesTheChooserAsSalirDoes) {
     }
 }
 
-TEST_F(CatalogueGui, ChooserOpensWithADisabledGridWhenItsQueryCannotRun) {
+// A list that cannot be read is not shown in part: the error is told once
+// and the chooser is not shown.
+TEST_F(CatalogueGui, ChooserIsNotShownWhenItsQueryCannotRun) {
     install.exec("DROP TABLE CAB");
-    FrmAbrirForm chooser(QStringLiteral("Abrir"));
-    EXPECT_FALSE(chooser.GrdContrib()->isEnabled());
+    panels.setPanel(StatusPanel::Formulario, "0985");
+    {
+        FrmAbrirForm chooser(QStringLiteral("Abrir"));
+        EXPECT_FALSE(chooser.loaded());
+    }
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Mensaje");
-    chooser.show();
-    QTest::mouseClick(chooser.cmdOpciones(1), Qt::LeftButton);
-    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+        << boxes.last().prompt.toStdString();
+    EXPECT_EQ(panels.panel(StatusPanel::Formulario), "0985") << "not loaded, nor unloaded";
 }
 
 // ---- The sent list ------------------------------------------------------------------
