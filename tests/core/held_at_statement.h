@@ -28,6 +28,12 @@ public:
         : db_(db), file_(file), from_(from), holdMs_(holdMs) {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HoldAtStatement::traced, this);
     }
+    // The same at the first statement whose text starts so ("BEGIN").
+    HoldAtStatement(sqlite3* db, const QString& file, const QByteArray& startingWith,
+                    int holdMs = 500)
+        : HoldAtStatement(db, file, 1, holdMs) {
+        startingWith_ = startingWith;
+    }
     ~HoldAtStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
     HoldAtStatement(const HoldAtStatement&) = delete;
     HoldAtStatement& operator=(const HoldAtStatement&) = delete;
@@ -44,6 +50,10 @@ private:
         if (type != SQLITE_TRACE_STMT || h->other_ || (sql && sql[0] == '-' && sql[1] == '-'))
             return 0;
         if (++h->count_ < h->from_ || !sqlite3_get_autocommit(h->db_)) return 0;
+        if (!h->startingWith_.isEmpty() &&
+            !QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+                 .startsWith(h->startingWith_))
+            return 0;
         for (sqlite3_stmt* s = sqlite3_next_stmt(h->db_, nullptr); s;
              s = sqlite3_next_stmt(h->db_, s))
             if (s != statement && sqlite3_stmt_busy(s)) return 0;
@@ -58,6 +68,7 @@ private:
     int from_;
     int holdMs_;
     int count_ = 0;
+    QByteArray startingWith_;
     QString statement_;
     std::unique_ptr<testsupport::HeldDatabase> other_;
 };
