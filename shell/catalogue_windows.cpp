@@ -47,6 +47,14 @@ void setWindowSize(QWidget* w, int widthTwips, int heightTwips) {
     w->setFixedSize(px(widthTwips) - 8, px(heightTwips) - 28);
 }
 
+// Whether the user stopped a wait for another program in the action in
+// course (it was told where it happened): the rest of the action reads
+// nothing more, so the list stays as it was.
+bool actionGivenUp() {
+    const platform::DatabaseWaiter* waiter = platform::databaseWaiter();
+    return waiter && waiter->refusesStatements();
+}
+
 void setPanel(core::StatusPanel panel, const QString& text) {
     core::statusPanels().setPanel(panel, text);
 }
@@ -337,8 +345,10 @@ void FrmAbrirForm::openDeclaration() {
     // A form that closed without its unload must not leave the chooser
     // unusable.
     setEnabled(true);
-    QCoreApplication::processEvents();
-    Form_Activate();
+    if (!shell::actionGivenUp()) {
+        QCoreApplication::processEvents();
+        Form_Activate();
+    }
     if (position >= 0) setCurrentRow(position);
     grid_->viewport()->update();
 }
@@ -571,8 +581,10 @@ void FrmContAbrirEnv::openReadOnly() {
     shell::openWindow(QStringLiteral("Frm619"), this);
     shell::defaultPointer();
     if (position >= 0) {
-        QCoreApplication::processEvents();
-        Form_Activate();
+        if (!shell::actionGivenUp()) {
+            QCoreApplication::processEvents();
+            Form_Activate();
+        }
         setCurrentRow(position);
     }
 }

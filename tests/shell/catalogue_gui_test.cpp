@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/conexion.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
@@ -567,6 +568,23 @@ TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
              chooser.show();
              act();
              QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+             return listed(chooser.Dta1());
+         },
+         {},
+         true},
+        {"the chooser's Modificar, the form's opening given up",
+         [&](const std::function<void()>& act) {
+             gsOpcion = QStringLiteral("Abrir");
+             FrmAbrirForm chooser(gsOpcion);
+             chooser.show();
+             // The form reads the declaration under its own guard.
+             whileFormOpen = [] {
+                 runGuardedAction(
+                     [] { goBaseDatos->scalar(QStringLiteral("SELECT count(*) FROM CAB")); });
+             };
+             act();
+             QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+             whileFormOpen = nullptr;
              return listed(chooser.Dta1());
          },
          {},
