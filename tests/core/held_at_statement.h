@@ -21,16 +21,17 @@ namespace coretest {
 // (no transaction, no other statement under way), another program takes
 // the file for itself for `holdMs`: that statement waits for it, and so
 // would any later one of the action that the other program still finds
-// there. The destructor waits for the other program's end.
+// there (the hold outlasts the rest of any action of the windows). The
+// destructor waits for the other program's end.
 class HoldAtStatement {
 public:
-    HoldAtStatement(sqlite3* db, const QString& file, int from, int holdMs = 500)
+    HoldAtStatement(sqlite3* db, const QString& file, int from, int holdMs = 250)
         : db_(db), file_(file), from_(from), holdMs_(holdMs) {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HoldAtStatement::traced, this);
     }
     // The same at the first statement whose text starts so ("BEGIN").
     HoldAtStatement(sqlite3* db, const QString& file, const QByteArray& startingWith,
-                    int holdMs = 500)
+                    int holdMs = 250)
         : HoldAtStatement(db, file, 1, holdMs) {
         startingWith_ = startingWith;
     }

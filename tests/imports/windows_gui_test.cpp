@@ -144,7 +144,7 @@ TEST_F(Windows, AceptarGivenUpIsToldOnceAndKeepsNothing) {
             coretest::StoppingUser user;
             bool met = false;
             if (stop) {
-                coretest::HoldAtStatement other(db_->handle(), db_->path(), k, 300);
+                coretest::HoldAtStatement other(db_->handle(), db_->path(), k);
                 QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
                 met = other.held();
             } else {

@@ -238,8 +238,7 @@ TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessag
     auto arm = [this](bool stop, int k) {
         Trouble t;
         if (stop)
-            t.other =
-                std::make_unique<coretest::HoldAtStatement>(db_->handle(), db_->path(), k, 300);
+            t.other = std::make_unique<coretest::HoldAtStatement>(db_->handle(), db_->path(), k);
         else
             t.fault = std::make_unique<testsupport::StatementFault>(db_->handle(), k);
         return t;
@@ -291,7 +290,7 @@ TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessag
     messages.clear();
     coretest::StoppingUser user;
     {
-        coretest::HoldAtStatement other(db_->handle(), db_->path(), QByteArray("BEGIN"), 300);
+        coretest::HoldAtStatement other(db_->handle(), db_->path(), QByteArray("BEGIN"));
         QTest::mouseClick(w.CmdImprimir(0), Qt::LeftButton);
         ASSERT_TRUE(other.held());
     }

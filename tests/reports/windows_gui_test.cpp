@@ -533,7 +533,7 @@ TEST_F(ListingWindow, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
                 coretest::StoppingUser user;
                 bool met = false;
                 if (stop) {
-                    coretest::HoldAtStatement other(db().handle(), dbPath(), k, 300);
+                    coretest::HoldAtStatement other(db().handle(), dbPath(), k);
                     a.act(w);
                     met = other.held();
                 } else {

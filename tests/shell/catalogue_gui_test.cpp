@@ -635,8 +635,8 @@ TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
                 std::unique_ptr<testsupport::StatementFault> fault;
                 const QStringList shown = a.run([&] {
                     if (stop)
-                        other = std::make_unique<coretest::HoldAtStatement>(
-                            install.db->handle(), install.db->path(), k, 300);
+                        other = std::make_unique<coretest::HoldAtStatement>(install.db->handle(),
+                                                                            install.db->path(), k);
                     else
                         fault =
                             std::make_unique<testsupport::StatementFault>(install.db->handle(), k);

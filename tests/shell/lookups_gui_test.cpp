@@ -303,7 +303,7 @@ TEST_F(LocationWindow, AChoiceOrAceptarThatCannotReadIsToldOnceAndChangesNothing
             coretest::StoppingUser user;
             bool met = false;
             if (stop) {
-                coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1, 300);
+                coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1);
                 a.act(window);
                 met = other.held();
             } else {
@@ -322,7 +322,7 @@ TEST_F(LocationWindow, AChoiceOrAceptarThatCannotReadIsToldOnceAndChangesNothing
         boxes.clear();
         coretest::StoppingUser user;
         if (stop) {
-            coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1, 300);
+            coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1);
             EXPECT_THROW(FrmUBIGEO window(form), platform::DbWaitGivenUp);
         } else {
             testsupport::StatementFault fault(install.db->handle(), 1);

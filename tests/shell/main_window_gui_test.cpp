@@ -650,8 +650,7 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
             coretest::StoppingUser user;
             QString shown;
             {
-                coretest::HoldAtStatement other(goBaseDatos->handle(), goBaseDatos->path(), from,
-                                                300);
+                coretest::HoldAtStatement other(goBaseDatos->handle(), goBaseDatos->path(), from);
                 shown = run(frame, item.run);
                 ASSERT_TRUE(other.held());
             }
