@@ -843,12 +843,14 @@ void Run::run() {
         // The user stopped waiting for another program: no busy record to
         // report, the run is given up as a whole.
         reader_.close();
+        r_.failureTold = true;
         if (committed_)
             afterCommitFailure(afterCommitStep_, e.number(), e.description(), true);
         else
             givenUp();
     } catch (const DbError& e) {
         reader_.close();
+        r_.failureTold = true;
         if (committed_)
             afterCommitFailure(afterCommitStep_, e.number(), e.description());
         else

@@ -107,6 +107,10 @@ struct ImportResult {
     int transferred = 0;
     int rejected = 0;
     ImportPaths paths;
+    // The run, or its step after the commit, was ended by an error (a wait
+    // the user stopped included), and that was told: nothing more of the
+    // user's action is to tell another.
+    bool failureTold = false;
     // The counter labels after the run; unchanged when `labelsSet` is false.
     bool labelsSet = false;
     QString lblTransferidos;

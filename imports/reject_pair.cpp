@@ -448,6 +448,39 @@ std::optional<uid_t> keptByFolder(const QString& path) {
     return st.st_uid;
 }
 
+// The owner of the regular file at the name when it is another account's
+// (nullopt for this account's, for no regular file, and for the
+// administrator, whom no mode binds).
+std::optional<uid_t> othersFile(const QString& path) {
+    struct stat st;
+    const uid_t me = ::geteuid();
+    if (me == 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid == me)
+        return std::nullopt;
+    return st.st_uid;
+}
+
+// Whether this account may put a file in the folder in place of another
+// one and take one away there: it can write in the folder and search it
+// (keptByFolder tells the sticky bit's bounds).
+bool folderLetsReplace(const QString& folder) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) ==
+           0;
+}
+
+// Why another account's file at a name of the pair cannot be replaced: this
+// account cannot write in its folder. Nothing holds the file.
+PairFailure foldersFile(const QString& shownName, const QString& folder, uid_t owner) {
+    const QString who = accountName(owner);
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se puede reemplazar el archivo ") + shownName +
+                QStringLiteral(": es del usuario ") + who +
+                QStringLiteral(", y esta cuenta no puede escribir en la carpeta ") + folder +
+                QStringLiteral(".\nPida que le permitan escribir en ella, o importe desde la "
+                               "cuenta ") +
+                who + QStringLiteral(", e intente nuevamente por favor.")};
+}
+
 // Why a file at a name of the pair cannot be replaced: it is another
 // account's, in a folder that lets only a file's owner replace it. Nothing
 // holds it; only its owner can take it away.
@@ -561,6 +594,17 @@ public:
                 // from replacing: said as such, not as one held open.
                 for (const QString& name : {target, aside(target)})
                     if (kept(name, f)) return false;
+                // Another account's file in a folder that lets this account
+                // replace it: the pair put in place goes over it whatever
+                // its mode (the one that account's umask gave it), so it is
+                // not opened. Where the folder does not let it, its owner
+                // is named.
+                if (const std::optional<uid_t> owner = othersFile(target)) {
+                    const QString folder = info.absolutePath();
+                    if (folderLetsReplace(folder)) continue;
+                    f = foldersFile(shown(target), folder, *owner);
+                    return false;
+                }
                 QFile probe;
                 int error = 0;
                 if ((info.exists() || info.isSymLink()) &&

@@ -40,14 +40,7 @@ ChooserQuery chooserQuery(bool enviadas) {
 }
 
 std::optional<PrintedReport> printChosen(const std::optional<ChooserRow>& row) {
-    // A database error while the declaration is taken up ends the click:
-    // it is shown and nothing is registered.
-    try {
-        CargaTiposDoc();
-    } catch (const platform::DbError& e) {
-        MensajeErrorDAO(gbErrorBase, e);
-        return std::nullopt;
-    }
+    CargaTiposDoc();
     if (gChoice.optImp != 0) {
         bool any = false;
         for (bool ticked : gChoice.ChkAnexo) any = any || ticked;
@@ -64,19 +57,20 @@ std::optional<PrintedReport> printChosen(const std::optional<ChooserRow>& row) {
     gsCorrel = row->correl;
     gsNroOrden = row->norden;
     gsControl = row->control;
+    CargarCasillas(row->periodo);
+    giModo = 2;
+    giReporte = 2;
+    gsDestino = QStringLiteral("ARCHIVO");
+    // Registered and written in one go: the spool never lists a printout
+    // cut short.
+    const std::optional<QString> file = reports::registerAndWriteReport(
+        core::baseDatos(), QStringLiteral("IGV010"), 6, platform::trimBlanks(gsRuc), QString(),
+        [](const QString& name) {
+            return platform::nativePath(gsDirRpt + QStringLiteral("\\") + name);
+        });
     PrintedReport report;
-    try {
-        CargarCasillas(row->periodo);
-        giModo = 2;
-        giReporte = 2;
-        gsDestino = QStringLiteral("ARCHIVO");
-        report.fileName = RegistraSpool(QStringLiteral("IGV010"), 6, platform::trimBlanks(gsRuc));
-    } catch (const platform::DbError& e) {
-        MensajeErrorDAO(gbErrorBase, e);
-        return std::nullopt;
-    }
-    gsArchivoRep = platform::nativePath(gsDirRpt + QStringLiteral("\\") + report.fileName);
-    report.whole = reports::writeRegisteredReport(core::baseDatos(), QString());
+    report.fileName = file.value_or(QString());
+    report.whole = file.has_value();
     return report;
 }
 

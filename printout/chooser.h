@@ -32,8 +32,11 @@ struct ChooserRow {
 // The common start of a print click. Nothing happens (nullopt) when an
 // annex option has no annex ticked ("Debe elegir algún anexo para
 // imprimir") or when there is no row. Otherwise the report file is
-// registered ("IGV010") and written; the result is its name in the report
-// folder and whether it was written whole.
+// registered ("IGV010") and written, in one transaction; the result is its
+// name in the report folder and whether it was written whole (a report cut
+// short leaves nothing, its failure told). A database error while the
+// declaration is taken up, registered or written is thrown (DbError): the
+// click's guard tells it, and nothing is registered.
 struct PrintedReport {
     QString fileName;
     bool whole = false;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace reports {
 
@@ -36,7 +37,9 @@ void reportFailure(int number, const QString& description);
 // nothing to print, 55 silent, any other "Error Técnico : ( n) text".
 // The report file is closed after a failure. Returns true when the
 // report was written whole; callers may ignore it and show what was
-// written.
+// written. A wait for another program that the user stopped is no such
+// failure: the file closed, it is thrown on (DbWaitGivenUp), for the
+// action's guard to tell.
 bool ImprimirReporte(const QString& name);
 
 namespace platform {
@@ -49,8 +52,22 @@ namespace reports {
 // gsArchivoRep. A report not written whole is withdrawn: its spool row
 // first and then its file, so that the spool never lists a report cut
 // short (nor, unless the row cannot go, a file that is not there).
-// Returns true when the report was written whole.
+// Returns true when the report was written whole. A wait the user stopped
+// withdraws what can be and is thrown on.
 bool writeRegisteredReport(platform::Database& db, const QString& name);
+
+// Registers a report in the spool (RegistraSpool's code, document kind
+// and number, for gsSysUser) and writes it under that name, gsArchivoRep
+// being `path` of it, in one transaction begun before both: the row lands
+// with the whole file or not at all, and once the transaction is had
+// nothing of the work waits for another program. The name in the report
+// folder, or nullopt for a report not written whole: then nothing of it
+// stays, and its failure is told as ImprimirReporte tells it, once the
+// database is let go. A database error of the registration or of the
+// commit is thrown, with nothing of the report left.
+std::optional<QString> registerAndWriteReport(platform::Database& db, const QString& codRep,
+                                              int tipDoc, const QString& docId, const QString& name,
+                                              const std::function<QString(const QString&)>& path);
 
 }  // namespace reports
 

@@ -96,7 +96,8 @@ QStringList deletionTables(bool enviadas) {
 }
 
 DeletionResult EliminaDeclaracion(platform::Database& db, const DeclarationKey& key, bool enviadas,
-                                  const QString& caption) {
+                                  const QString& caption,
+                                  const std::function<void()>& beforeCommit) {
     using namespace platform;
     if (MsgBox(QStringLiteral("Se eliminarán todos los registros de la declaración "),
                vbOKCancel | vbExclamation | vbDefaultButton2,
@@ -121,6 +122,7 @@ DeletionResult EliminaDeclaracion(platform::Database& db, const DeclarationKey& 
             db.exec(sql, params, ExecMode::FailOnError);
             gbErrorBase = false;
         }
+        if (beforeCommit) beforeCommit();
         transaction.commit();
     } catch (const DbError& e) {
         MensajeErrorDAO(gbErrorBase, e);
@@ -224,6 +226,9 @@ bool RecuperarDeclaracion(platform::Database& db, const QString& formulario, con
         current.clear();
         transaction.commit();
     } catch (const DbError& e) {
+        // A wait the user stopped gives the caller's action up whole: told
+        // as such by its guard, not as a table that failed.
+        endActionIfWaitGivenUp(e);
         if (cause) {
             *cause =
                 (current.isEmpty() ? QString()

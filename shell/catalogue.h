@@ -80,10 +80,12 @@ QStringList deletionTables(bool enviadas);
 enum class DeletionResult { Declined, Deleted, Failed };
 
 // Asks the two confirmations (the second under `caption`), then deletes
-// the declaration's rows from every table in one transaction. A failure
+// the declaration's rows from every table in one transaction, in which
+// `beforeCommit` runs last (the chooser reads its list there). A failure
 // rolls everything back and is shown by MensajeErrorDAO.
 DeletionResult EliminaDeclaracion(platform::Database& db, const DeclarationKey& key, bool enviadas,
-                                  const QString& caption);
+                                  const QString& caption,
+                                  const std::function<void()>& beforeCommit = {});
 
 // ---- Recovery ----------------------------------------------------------------
 
@@ -92,7 +94,8 @@ DeletionResult EliminaDeclaracion(platform::Database& db, const DeclarationKey& 
 // left out), in one transaction. False when the user declined to
 // overwrite an active declaration, or when a step failed; then nothing
 // changed and `cause` (when given) says which table failed and why
-// (empty when declined).
+// (empty when declined). A wait the user stopped is thrown on
+// (DbWaitGivenUp), with nothing changed.
 bool RecuperarDeclaracion(platform::Database& db, const QString& formulario, const QString& ruc,
                           const QString& periodo, const QString& correl, QString* cause = nullptr);
 // The same on the run's connection.

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
 
@@ -19,6 +17,7 @@
 #include "core/ui/form_helpers.h"
 #include "core/ui/keyboard_moves.h"
 #include "core/ui/list_grid.h"
+#include "core/ui/window_action.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -48,30 +47,36 @@ void setWindowSize(QWidget* w, int widthTwips, int heightTwips) {
     w->setFixedSize(px(widthTwips) - 8, px(heightTwips) - 28);
 }
 
+// Whether the user stopped a wait for another program in the action in
+// course (it was told where it happened): the rest of the action reads
+// nothing more, so the list stays as it was.
+bool actionGivenUp() {
+    const platform::DatabaseWaiter* waiter = platform::databaseWaiter();
+    return waiter && waiter->refusesStatements();
+}
+
 void setPanel(core::StatusPanel panel, const QString& text) {
     core::statusPanels().setPanel(panel, text);
 }
 
-// Runs a query of ours on the run's connection into a list; a statement
-// that cannot run raises the engine's error.
+// The hourglass while a step works; the default pointer after it, however
+// it ended (before a message says why it was given up).
+struct Hourglass {
+    Hourglass() { hourglass(); }
+    ~Hourglass() { defaultPointer(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// Runs a query of ours on the run's connection into a list, read whole; a
+// statement that cannot run raises the engine's error and leaves the list
+// as it was.
 void runInto(CatalogueModel* model, const ::SqlQuery& q) {
     if (!goBaseDatos) {
         model->clear();
         return;
     }
-    QSqlQuery query(goBaseDatos->qt());
-    query.setForwardOnly(false);
-    if (!query.prepare(q.sql)) {
-        const int code = query.lastError().nativeErrorCode().toInt();
-        throw goBaseDatos->lastError(code);
-    }
-    for (int i = 0; i < q.params.size(); ++i) query.bindValue(i, q.params.at(i));
-    if (!query.exec()) {
-        const int code = query.lastError().nativeErrorCode().toInt();
-        throw goBaseDatos->lastError(code);
-    }
-    model->setQuery(std::move(query));
-    while (model->canFetchMore()) model->fetchMore();
+    readInto(model, *goBaseDatos, q.sql, q.params);
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name) {
@@ -134,13 +139,14 @@ QString CatalogueModel::text(int row, int column) const {
 }
 
 void registerCatalogueWindows() {
+    // A window whose load was given up (and told) is not shown.
     registerWindow(QStringLiteral("FrmAbrirForm"), [](QWidget* parent) {
         FrmAbrirForm window(gsOpcion, parent);
-        window.exec();
+        if (window.loaded()) window.exec();
     });
     registerWindow(QStringLiteral("FrmContAbrirEnv"), [](QWidget* parent) {
         FrmContAbrirEnv window(parent);
-        window.exec();
+        if (window.loaded()) window.exec();
     });
 }
 
@@ -207,12 +213,12 @@ void FrmAbrirForm::Form_Load() {
     buttons_[1]->setGeometry(clientWidth - 8 - 90, 228, 90, 28);
     buttons_[0]->setGeometry(clientWidth - 8 - 190, 228, 90, 28);
 
-    try {
-        requery();
-    } catch (const platform::DbError& e) {
-        // The dialog still opens, so that Salir closes it.
-        MensajeErrorDAO(gbErrorBase, e);
-        model_->clear();
+    // A list that cannot be read is not shown in part: the load is given
+    // up whole, told once, and the dialog is not shown (nor unloaded).
+    loaded_ = runWindowAction([this] { requery(); });
+    if (!loaded_) {
+        unloaded_ = true;
+        return;
     }
     if (model_->rowCount() > 0)
         setCurrentRow(0);
@@ -221,15 +227,23 @@ void FrmAbrirForm::Form_Load() {
 }
 
 void FrmAbrirForm::requery() {
+    readList(model_);
+    layoutColumns();
+}
+
+void FrmAbrirForm::readList(CatalogueModel* model) {
     gsSql.clear();
     const ::SqlQuery q = shell::chooserQuery(gbEnviadas, gsFormulario, TipoUsuario(), gsSysUser);
     gsSql = q.sql;
-    shell::runInto(model_, q);
+    shell::runInto(model, q);
     static const char* const headers[shell::kChColumnCount] = {
         "Ruc",           "Razón social", "Período",     "Formulario", "Estado", "Nro. Orden",
         "Fec. de Envio", "Nro. Control", "Correlativo", "Rectifica",  "Orden"};
-    for (int c = 0; c < shell::kChColumnCount && c < model_->columnCount(); ++c)
-        model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+    for (int c = 0; c < shell::kChColumnCount && c < model->columnCount(); ++c)
+        model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+}
+
+void FrmAbrirForm::layoutColumns() {
     for (int c = 0; c < shell::kChColumnCount; ++c) {
         const bool hidden =
             gbEnviadas ? (c == shell::kChEstado || c == shell::kChOrden) : c > shell::kChEstado;
@@ -267,12 +281,8 @@ void FrmAbrirForm::showEvent(QShowEvent* event) {
 
 void FrmAbrirForm::Form_Activate() {
     if (!grid_->isEnabled()) return;
-    try {
-        requery();
-    } catch (const platform::DbError& e) {
-        MensajeErrorDAO(gbErrorBase, e);
-        return;
-    }
+    // A list that cannot be read again stays as it was shown.
+    if (!runWindowAction([this] { requery(); })) return;
     setCurrentRow(0);
     grid_->viewport()->update();
     grid_->setFocus();
@@ -335,8 +345,10 @@ void FrmAbrirForm::openDeclaration() {
     // A form that closed without its unload must not leave the chooser
     // unusable.
     setEnabled(true);
-    QCoreApplication::processEvents();
-    Form_Activate();
+    if (!shell::actionGivenUp()) {
+        QCoreApplication::processEvents();
+        Form_Activate();
+    }
     if (position >= 0) setCurrentRow(position);
     grid_->viewport()->update();
 }
@@ -348,16 +360,33 @@ void FrmAbrirForm::deleteDeclaration() {
     key.periodo = shell::periodFromList(model_->text(row, shell::kChPeriodo));
     key.formulario = model_->text(row, shell::kChFormulario);
     key.correl = gsCorrel;
-    if (goBaseDatos && shell::EliminaDeclaracion(*goBaseDatos, key, gbEnviadas, windowTitle()) ==
-                           shell::DeletionResult::Deleted) {
-        try {
-            requery();
+    if (goBaseDatos) {
+        // The list without the declaration is read before the deletion is
+        // committed, into a list of its own: what the grid shows is the
+        // deletion's outcome, whatever ends it, and nothing of it waits for
+        // another program once the deletion is done.
+        auto* fresh =
+            new CatalogueModel(shell::kChPeriodo, shell::kChFecEnv, shell::kChEstado, this);
+        if (shell::EliminaDeclaracion(*goBaseDatos, key, gbEnviadas, windowTitle(),
+                                      [&] { readList(fresh); }) == shell::DeletionResult::Deleted) {
+            showList(fresh);
             setCurrentRow(0);
-        } catch (const platform::DbError& e) {
-            MensajeErrorDAO(gbErrorBase, e);
+        } else {
+            delete fresh;
         }
     }
     grid_->setFocus();
+}
+
+void FrmAbrirForm::showList(CatalogueModel* model) {
+    QItemSelectionModel* selection = grid_->selectionModel();
+    grid_->setModel(model);
+    delete selection;
+    delete model_;
+    model_ = model;
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { GrdContrib_RowColChange(); });
+    layoutColumns();
 }
 
 void FrmAbrirForm::Form_Unload() {
@@ -429,18 +458,22 @@ void FrmContAbrirEnv::Form_Load() {
         buttons_[0]->setText(QStringLiteral("Recuperar"));
         buttons_[2]->show();
     }
-    shell::hourglass();
-    try {
+    // A list that cannot be read is not shown in part: the load is given
+    // up whole, told once, and the window is not shown.
+    loaded_ = guarded([this] {
+        const shell::Hourglass pointer;
         requery();
-    } catch (const platform::DbError& e) {
-        model_->clear();
-        showError(e.description(), e.number());
-    }
+    });
+    if (!loaded_) return;
     if (model_->rowCount() > 0)
         setCurrentRow(0);
     else
         grid_->setEnabled(false);
-    shell::defaultPointer();
+}
+
+bool FrmContAbrirEnv::guarded(const std::function<void()>& action) {
+    return runWindowAction(
+        action, [this](const platform::DbError& e) { showError(e.description(), e.number()); });
 }
 
 void FrmContAbrirEnv::requery() {
@@ -480,14 +513,11 @@ void FrmContAbrirEnv::showEvent(QShowEvent* event) {
 }
 
 void FrmContAbrirEnv::Form_Activate() {
-    try {
-        requery();
-        if (model_->rowCount() > 0) setCurrentRow(0);
-        grid_->viewport()->update();
-        if (grid_->isEnabled()) grid_->setFocus();
-    } catch (const platform::DbError& e) {
-        showError(e.description(), e.number());
-    }
+    // A list that cannot be read again stays as it was shown.
+    if (!guarded([this] { requery(); })) return;
+    if (model_->rowCount() > 0) setCurrentRow(0);
+    grid_->viewport()->update();
+    if (grid_->isEnabled()) grid_->setFocus();
 }
 
 void FrmContAbrirEnv::grdContrib_RowColChange() {
@@ -501,51 +531,46 @@ void FrmContAbrirEnv::grdContrib_RowColChange() {
 }
 
 void FrmContAbrirEnv::CmdOpciones_Click(int index) {
-    try {
-        gbOrdenCambiado = false;
-        // Every button takes the current row, Salir too; an empty list
-        // gives empty texts.
-        const int row = grid_->isEnabled() ? currentRow() : -1;
-        gsRuc = model_->text(row, shell::kEnvRuc).trimmed();
-        gsPeriodo = shell::periodFromList(model_->text(row, shell::kEnvPeriodo));
-        gsRazonSocial = model_->text(row, shell::kEnvNombre).trimmed();
-        gsCorrel = model_->text(row, shell::kEnvCorrel);
-        gsControl = model_->text(row, shell::kEnvControl);
-        gsNroOrden = model_->text(row, shell::kEnvNOrden);
+    gbOrdenCambiado = false;
+    // Every button takes the current row, Salir too; an empty list
+    // gives empty texts.
+    const int row = grid_->isEnabled() ? currentRow() : -1;
+    gsRuc = model_->text(row, shell::kEnvRuc).trimmed();
+    gsPeriodo = shell::periodFromList(model_->text(row, shell::kEnvPeriodo));
+    gsRazonSocial = model_->text(row, shell::kEnvNombre).trimmed();
+    gsCorrel = model_->text(row, shell::kEnvCorrel);
+    gsControl = model_->text(row, shell::kEnvControl);
+    gsNroOrden = model_->text(row, shell::kEnvNOrden);
 
-        if (index == 1) {
-            gbHistorico = false;
-            QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (index == 2) {
-            if (row >= 0) openReadOnly();
-        } else if (index == 0 && giModo == 2) {
-            if (gbRecuperar) {
-                if (row >= 0) {
-                    SentDeclarationRow chosen{gsRuc, gsRazonSocial, gsNroOrden,
-                                              model_->text(row, shell::kEnvFecEnv), gsCorrel};
-                    setEnabled(false);
-                    shell::hourglass();
-                    {
-                        FrmRecuperar recovery(chosen, this);
-                        recovery.exec();
-                    }
-                    shell::defaultPointer();
-                    // Still disabled: the re-query leaves the status bar alone.
-                    requery();
-                    if (model_->rowCount() > 0) setCurrentRow(0);
-                    setEnabled(true);
-                }
-            } else if (row >= 0) {
-                openReadOnly();
-            }
-        }
-        shell::defaultPointer();
-    } catch (const platform::DbError& e) {
-        setEnabled(true);
-        showError(e.description(), e.number());
+    if (index == 1) {
+        gbHistorico = false;
+        QDialog::done(QDialog::Rejected);
+        return;
     }
+    if (index == 2) {
+        if (row >= 0) openReadOnly();
+    } else if (index == 0 && giModo == 2) {
+        if (gbRecuperar) {
+            if (row >= 0) {
+                SentDeclarationRow chosen{gsRuc, gsRazonSocial, gsNroOrden,
+                                          model_->text(row, shell::kEnvFecEnv), gsCorrel};
+                setEnabled(false);
+                shell::hourglass();
+                {
+                    FrmRecuperar recovery(chosen, this);
+                    recovery.exec();
+                }
+                shell::defaultPointer();
+                // Still disabled: the re-query leaves the status bar alone.
+                // A list that cannot be read again stays as it was.
+                if (guarded([this] { requery(); }) && model_->rowCount() > 0) setCurrentRow(0);
+                setEnabled(true);
+            }
+        } else if (row >= 0) {
+            openReadOnly();
+        }
+    }
+    shell::defaultPointer();
 }
 
 void FrmContAbrirEnv::openReadOnly() {
@@ -556,8 +581,10 @@ void FrmContAbrirEnv::openReadOnly() {
     shell::openWindow(QStringLiteral("Frm619"), this);
     shell::defaultPointer();
     if (position >= 0) {
-        QCoreApplication::processEvents();
-        Form_Activate();
+        if (!shell::actionGivenUp()) {
+            QCoreApplication::processEvents();
+            Form_Activate();
+        }
         setCurrentRow(position);
     }
 }
@@ -638,12 +665,17 @@ void FrmRecuperar::Form_Load() {
 }
 
 void FrmRecuperar::CmdGrabar_Click() {
-    shell::hourglass();
     const QString correl = row_.correl.trimmed();
     QString cause;
-    const bool ok = shell::RecuperarDeclaracion(gsFormulario, ruc_->text().trimmed(), gsPeriodo,
-                                                correl, &cause);
-    shell::defaultPointer();
+    bool ok = false;
+    // A wait for another program that the user stopped gives the recovery
+    // up whole, told with its own text.
+    if (!runWindowAction([&] {
+            const shell::Hourglass pointer;
+            ok = shell::RecuperarDeclaracion(gsFormulario, ruc_->text().trimmed(), gsPeriodo,
+                                             correl, &cause);
+        }))
+        return;
     QString text = ok ? QStringLiteral("Se termino de recuperar la información satisfactoriamente.")
                       : QStringLiteral("No se recupero la información.");
     if (!ok && !cause.isEmpty()) text += QLatin1Char('\n') + cause;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSqlQueryModel>
 #include <QString>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -54,6 +55,9 @@ public:
     QGroupBox* fradecreg() const { return frame_; }
     QLabel* Label1() const { return label_; }
     int currentRow() const;
+    // False when the load was given up (its database error told): the
+    // dialog is not to be shown.
+    bool loaded() const { return loaded_; }
 
     // Runs at the first showing and after each window it opened has closed.
     void Form_Activate();
@@ -69,7 +73,15 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
+    // Reads the list again and lays out its columns. Throws DbError; the
+    // list then stays as it was.
     void requery();
+    // Reads the list into a model (throws DbError), and lays out the
+    // columns of the one shown.
+    void readList(shell::CatalogueModel* model);
+    void layoutColumns();
+    // Shows a list read into a model of its own in place of the one shown.
+    void showList(shell::CatalogueModel* model);
     void GrdContrib_RowColChange();
     void takeCurrentRow();
     void openDeclaration();
@@ -83,6 +95,7 @@ private:
     QPushButton* buttons_[2] = {nullptr, nullptr};
     bool activated_ = false;
     bool unloaded_ = false;
+    bool loaded_ = false;
 };
 
 // What the recovery window shows of the chosen sent declaration.
@@ -105,6 +118,9 @@ public:
     shell::CatalogueModel* DtaNew() const { return model_; }
     QPushButton* CmdOpciones(int index) const { return buttons_[index]; }
     int currentRow() const;
+    // False when the load was given up (its database error told): the
+    // window is not to be shown.
+    bool loaded() const { return loaded_; }
 
     void Form_Activate();
 
@@ -122,11 +138,15 @@ private:
     void openReadOnly();
     void setCurrentRow(int row);
     void showError(const QString& text, int number);
+    // Runs a step of the window whole; a database error is told with the
+    // window's own message (a wait the user stopped with its own text).
+    bool guarded(const std::function<void()>& action);
 
     QTableView* grid_ = nullptr;
     shell::CatalogueModel* model_ = nullptr;
     QPushButton* buttons_[3] = {nullptr, nullptr, nullptr};
     bool activated_ = false;
+    bool loaded_ = false;
 };
 
 // The recovery of a sent declaration.

@@ -62,18 +62,19 @@ void registerWindows() {
     printout::installPrintoutReport();
     // The print chooser previews a printout through the page-range dialog.
     printout::ui::FrmTipPrnR::pageRangeDialog() = reports::showPageRangeDialog;
+    // A window whose load was given up (and told) is not shown.
     shell::registerWindow(QStringLiteral("FrmTipPrnR"), [](QWidget* parent) {
         printout::ui::FrmTipPrnR window(parent);
-        window.exec();
+        if (window.loaded()) window.exec();
     });
     reports::installListingReports();
     shell::registerWindow(QStringLiteral("frmrepret"), [](QWidget* parent) {
         reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Retenciones, parent);
-        window.exec();
+        if (window.loaded()) window.exec();
     });
     shell::registerWindow(QStringLiteral("frmrepper"), [](QWidget* parent) {
         reports::FrmRepRetPer window(reports::FrmRepRetPer::Kind::Percepciones, parent);
-        window.exec();
+        if (window.loaded()) window.exec();
     });
     shell::registerWindow(QStringLiteral("frmConsulta01"), [](QWidget* parent) {
         receipts::ui::FrmConsulta01 window(parent);

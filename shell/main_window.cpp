@@ -55,17 +55,18 @@ void databaseWait(bool waiting) {
         QApplication::restoreOverrideCursor();
 }
 
-// The lookups and the about box are this program's own windows.
+// The lookups and the about box are this program's own windows. A lookup
+// whose load was given up (and told) is not shown.
 void registerOwnWindows() {
     if (!isWindowRegistered(QStringLiteral("FrmConsTasas")))
         registerWindow(QStringLiteral("FrmConsTasas"), [](QWidget* parent) {
             FrmConsTasas window(parent);
-            window.exec();
+            if (window.loaded()) window.exec();
         });
     if (!isWindowRegistered(QStringLiteral("FrmConsultas")))
         registerWindow(QStringLiteral("FrmConsultas"), [](QWidget* parent) {
             FrmConsultas window(parent);
-            window.exec();
+            if (window.loaded()) window.exec();
         });
     if (!isWindowRegistered(QStringLiteral("frmAcercade")))
         registerWindow(QStringLiteral("frmAcercade"), [](QWidget* parent) {

@@ -3,18 +3,27 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 
 #include "core/globals.h"
 #include "core/ui/keyboard_moves.h"
+#include "core/ui/window_action.h"
 #include "platform/db.h"
 
 namespace {
 int px(int twips) {
     return qRound(twips / 15.0);
 }
+
+// The hourglass over the load; the default pointer after it, however it
+// ended (before a message says why it was given up).
+struct LoadPointer {
+    LoadPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~LoadPointer() {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+};
 }  // namespace
 
 FrmConsultas::FrmConsultas(QWidget* parent) : QDialog(parent) {
@@ -32,7 +41,9 @@ FrmConsultas::FrmConsultas(QWidget* parent) : QDialog(parent) {
     salir_ = new QPushButton(QStringLiteral("&Salir"), this);
     salir_->setGeometry(px(5520), px(3240), px(1320), px(420));
     connect(salir_, &QPushButton::clicked, this, &FrmConsultas::CmdSalir_Click);
-    Form_Load();
+    // A list that cannot be read is not shown in part: the load is given
+    // up whole, and told once.
+    loaded_ = runWindowAction([this] { Form_Load(); });
 }
 
 FrmConsultas::~FrmConsultas() = default;
@@ -47,21 +58,15 @@ void FrmConsultas::Form_Load() {
     // The size given counts the frame and the caption, as the window
     // system measures it.
     setFixedSize(px(7065) - 8, px(4140) - 28);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const LoadPointer pointer;
     setWindowTitle(QStringLiteral("Consulta de Bancos"));
-    if (goBaseDatos) {
-        QSqlQuery query(goBaseDatos->qt());
-        query.exec(bankQuery());
-        model_->setQuery(std::move(query));
-        while (model_->canFetchMore()) model_->fetchMore();
-    }
+    if (goBaseDatos) readInto(model_, *goBaseDatos, bankQuery());
     model_->setHeaderData(0, Qt::Horizontal, QStringLiteral("Código"));
     model_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Descripción"));
     grid_->setModel(model_);
     grid_->setEnabled(model_->rowCount() > 0);
     grid_->setColumnWidth(0, px(900));
     grid_->horizontalHeader()->setStretchLastSection(true);
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 void FrmConsultas::showEvent(QShowEvent* event) {

@@ -19,6 +19,9 @@ public:
 
     // The query of the bank list (bank "00", none, left out).
     static QString bankQuery();
+    // False when the load was given up (its database error told): the
+    // window is not to be shown.
+    bool loaded() const { return loaded_; }
 
 public slots:
     void CmdSalir_Click();
@@ -32,4 +35,5 @@ private:
     QTableView* grid_ = nullptr;
     QSqlQueryModel* model_ = nullptr;
     QPushButton* salir_ = nullptr;
+    bool loaded_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <array>
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "core/ui/window_action.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -18,6 +20,25 @@ int px(int twips) {
 void restoreDefaultPointer() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
+
+// What the load writes of the process-wide state: the period and every
+// value the loading of the rates sets. A load given up puts it back.
+class RatesState {
+public:
+    RatesState() {
+        for (std::size_t i = 0; i < kFields.size(); ++i) values_[i] = *kFields[i];
+    }
+    void restore() const {
+        for (std::size_t i = 0; i < kFields.size(); ++i) *kFields[i] = values_[i];
+    }
+
+private:
+    static constexpr std::array<QString*, 16> kFields = {
+        &gsPeriodo,   &gsTasaIgv,    &gsTasaIev,     &gsTasaIvap,  &gsTasaIgvArroz, &gsTasaCuarta,
+        &gsTasaIes,   &gsTasaRer,    &gsTasaMype,    &gsTasaVenta, &gsTasaCompra,   &gsTasaMenor,
+        &gsTasaMayor, &gsTopeRecibo, &gsDietaFactor, &gsDietaTasa};
+    std::array<QString, kFields.size()> values_;
+};
 
 }  // namespace
 
@@ -77,7 +98,11 @@ FrmConsTasas::FrmConsTasas(QWidget* parent) : QDialog(parent) {
     command1_->setGeometry(px(5160), px(3120), px(1455), px(420));
     connect(command1_, &QPushButton::clicked, this, &FrmConsTasas::Command1_Click);
     setFixedSize(px(6840), px(3720));
-    Form_Load();
+    // Rates that cannot be read are not shown in part: the load is given
+    // up whole, told once, with the state it writes as it was.
+    const RatesState before;
+    loaded_ = runWindowAction([this] { Form_Load(); });
+    if (!loaded_) before.restore();
 }
 
 QString FrmConsTasas::percentText(const QString& rate) {

@@ -19,6 +19,9 @@ public:
     // The rate text as the table shows it: the rate times 100 and "%"
     // ("0.18" gives "18%"); empty for a blank rate.
     static QString percentText(const QString& rate);
+    // False when the load was given up (its database error told, the
+    // period and the rates as they were): the window is not to be shown.
+    bool loaded() const { return loaded_; }
 
 public slots:
     void Command1_Click();
@@ -28,4 +31,5 @@ private:
 
     std::array<QLabel*, 16> lblTasas_{};
     QPushButton* command1_ = nullptr;
+    bool loaded_ = false;
 };

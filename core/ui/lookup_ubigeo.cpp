@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/ui/ubigeomxr.h"
+#include "core/ui/window_action.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
 
@@ -59,27 +61,32 @@ void FrmUBIGEO::zoneOf(const QString& flags, int& zona, bool& frontera) {
 
 void FrmUBIGEO::CmdAceptar_Click() {
     const QString code = picker_->codigoubigeo();
-    if (goBaseDatos) {
-        platform::Recordset rs = platform::Recordset::openSnapshot(
-            *goBaseDatos,
-            QStringLiteral(
-                "Select mid(funcion,60,21) From param Where numero='001' and argumento=?"),
-            {code});
-        if (!rs.eof()) {
-            int zona = 0;
-            bool frontera = false;
-            zoneOf(rs.value(0).toString(), zona, frontera);
-            gyZona = zona;
-            gbFrontera = frontera;
-            for (QLabel* label : {form_.Label4, form_.Label38, form_.Label39, form_.Label40})
-                if (label) label->setEnabled(true);
-            if (form_.lblZona) form_.lblZona->setText(QLatin1Char(' ') + QString::number(gyZona));
-            if (code.size() == 6) {
-                gsUbigeo = code;
-                gsDesUbigeo = picker_->descripcionubigeo();
-                accept();
-                return;
-            }
+    std::optional<QString> flags;  // the district's zone flags, when it has a row
+    // A district that cannot be looked up leaves the window as it was, for
+    // another try; the failure is told once.
+    if (goBaseDatos && !runWindowAction([&] {
+            platform::Recordset rs = platform::Recordset::openSnapshot(
+                *goBaseDatos,
+                QStringLiteral(
+                    "Select mid(funcion,60,21) From param Where numero='001' and argumento=?"),
+                {code});
+            if (!rs.eof()) flags = rs.value(0).toString();
+        }))
+        return;
+    if (flags) {
+        int zona = 0;
+        bool frontera = false;
+        zoneOf(*flags, zona, frontera);
+        gyZona = zona;
+        gbFrontera = frontera;
+        for (QLabel* label : {form_.Label4, form_.Label38, form_.Label39, form_.Label40})
+            if (label) label->setEnabled(true);
+        if (form_.lblZona) form_.lblZona->setText(QLatin1Char(' ') + QString::number(gyZona));
+        if (code.size() == 6) {
+            gsUbigeo = code;
+            gsDesUbigeo = picker_->descripcionubigeo();
+            accept();
+            return;
         }
     }
     platform::MsgBox(QStringLiteral("No ha determinado correctamente la ubicación geográfica"),

@@ -24,7 +24,9 @@ struct UbigeoFormSide {
 class FrmUBIGEO : public QDialog {
     Q_OBJECT
 public:
-    // The caller sets gsUbigeo to the code the form shows before.
+    // The caller sets gsUbigeo to the code the form shows before. Throws
+    // DbError when the lists of the location cannot be read: the caller's
+    // action is given up.
     explicit FrmUBIGEO(const UbigeoFormSide& form, QWidget* parent = nullptr);
 
     UbigeoMXR* UbigeoMXR1() const { return picker_; }

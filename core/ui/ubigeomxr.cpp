@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/modgen00.h"
+#include "core/ui/window_action.h"
 
 namespace {
 
@@ -38,27 +39,33 @@ UbigeoMXR::UbigeoMXR(QWidget* parent) : QWidget(parent) {
     writing_ = false;
 
     connect(departamento_, &QComboBox::currentIndexChanged, this, [this] {
-        if (writing_) return;
-        writing_ = true;
-        loadProvinces();
-        writing_ = false;
-        emit cambiado();
+        if (!writing_) choose(departamento_, departamentoShown_, [this] { loadProvinces(); });
     });
     connect(provincia_, &QComboBox::currentIndexChanged, this, [this] {
-        if (writing_) return;
-        writing_ = true;
-        loadDistricts();
-        writing_ = false;
-        emit cambiado();
+        if (!writing_) choose(provincia_, provinciaShown_, [this] { loadDistricts(); });
     });
     connect(distrito_, &QComboBox::currentIndexChanged, this, [this] {
         if (!writing_) emit cambiado();
     });
 }
 
+void UbigeoMXR::choose(QComboBox* combo, int& shown, const std::function<void()>& load) {
+    // A choice whose list below cannot be read is taken back: the lists
+    // stay as they were, and the failure is told once.
+    writing_ = true;
+    const bool done = runWindowAction(load);
+    if (done)
+        shown = combo->currentIndex();
+    else
+        combo->setCurrentIndex(shown);
+    writing_ = false;
+    if (done) emit cambiado();
+}
+
 void UbigeoMXR::loadProvinces() {
     const QString dep = departamento_->currentData().toString();
     fill(provincia_, dep.isEmpty() ? QList<CodeName>() : provinceList(dep));
+    provinciaShown_ = 0;
     fill(distrito_, {});
 }
 
@@ -86,6 +93,8 @@ void UbigeoMXR::setCodigoubigeo(const QString& codigo) {
             distrito_->setCurrentIndex(dist < 0 ? 0 : dist);
         }
     }
+    departamentoShown_ = departamento_->currentIndex();
+    provinciaShown_ = provincia_->currentIndex();
     writing_ = false;
 }
 

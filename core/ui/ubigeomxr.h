@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 
@@ -19,12 +20,14 @@ class UbigeoMXR : public QWidget {
     Q_PROPERTY(QString mensajeerror MEMBER mensajeerror)
     Q_PROPERTY(QString titulomensajeerror MEMBER titulomensajeerror)
 public:
+    // Reads the departments; throws DbError when they cannot be read.
     explicit UbigeoMXR(QWidget* parent = nullptr);
 
     // The chosen district's code; "" until a district is chosen.
     QString codigoubigeo() const;
     // Opens the picker on a code (department, province and district); an
-    // empty or unknown code leaves nothing chosen.
+    // empty or unknown code leaves nothing chosen. Throws DbError when the
+    // lists cannot be read (the load of the picker's window is given up).
     void setCodigoubigeo(const QString& codigo);
     // "department-province-district" of the choice; "" without one.
     QString descripcionubigeo() const;
@@ -48,9 +51,14 @@ signals:
 private:
     void loadProvinces();
     void loadDistricts();
+    // A department or province chosen: the list below it read again.
+    void choose(QComboBox* combo, int& shown, const std::function<void()>& load);
 
     QComboBox* departamento_;
     QComboBox* provincia_;
     QComboBox* distrito_;
     bool writing_ = false;
+    // The choices the lists below stand for.
+    int departamentoShown_ = 0;
+    int provinciaShown_ = 0;
 };

@@ -302,11 +302,13 @@ void ImportWindow::cmdTransferir_Click() {
     };
     // The window's edge: whatever fails under the click is shown here and
     // the window stays usable; nothing leaves the handler.
-    const auto guarded = [this](const std::function<void()>& step) {
+    bool told = false;
+    const auto guarded = [this, &told](const std::function<void()>& step) {
         try {
             step();
         } catch (const platform::DbError& e) {
             abandonRun();
+            told = true;
             reportActionDbError(e);
         } catch (const std::exception& e) {
             abandonRun();
@@ -316,8 +318,20 @@ void ImportWindow::cmdTransferir_Click() {
                                              QString::fromLocal8Bit(e.what()) + QLatin1Char(')'));
         }
     };
+    // A step of the click whose database error was told already: its own
+    // failure is left unsaid.
+    const auto quietly = [this](const std::function<void()>& step) {
+        platform::ActionScope scope;
+        try {
+            step();
+        } catch (const platform::DbError&) {
+            abandonRun();
+        }
+    };
     last_ = ImportResult();  // a run that throws counts as failed
     guarded([&] { last_ = runImport(rq); });
+    // What the guard told is the click's one message.
+    if (told) last_.failureTold = true;
     bEnProceso_ = false;
     if (last_.labelsSet) {
         lblTransferidos->setText(last_.lblTransferidos);
@@ -325,12 +339,19 @@ void ImportWindow::cmdTransferir_Click() {
     }
     cmdTransferir->setEnabled(true);
     refreshFiles();
-    // The list's total, however the run ended.
+    // The list's total, however the run ended; a click tells one error at
+    // most. A run given up while it waited for another program changed
+    // nothing: the total stands, and nothing of the click waits again.
+    // After a run that told its failure, a failure of the total is not
+    // told a second time.
     const QString suma = variant(rq.kind).sumaTotal;
-    // A run given up while it waited for another program changed nothing,
-    // and was told once: the total stands, and nothing waits again.
-    if (model_ && !suma.isEmpty() && last_.outcome != ImportOutcome::WaitGivenUp)
-        guarded([&] { declaration::callHook(model_->hooks.SumaTotal, suma); });
+    if (model_ && !suma.isEmpty() && last_.outcome != ImportOutcome::WaitGivenUp) {
+        const auto total = [&] { declaration::callHook(model_->hooks.SumaTotal, suma); };
+        if (last_.failureTold)
+            quietly(total);
+        else
+            guarded(total);
+    }
     if (bCancelar_) done(QDialog::Rejected);
 }
 

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
@@ -21,6 +19,7 @@
 #include "core/ui/form_helpers.h"
 #include "core/ui/keyboard_moves.h"
 #include "core/ui/list_grid.h"
+#include "core/ui/window_action.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "printout/chooser.h"
@@ -150,8 +149,11 @@ FrmTipPrnR::FrmTipPrnR(QWidget* parent) : QDialog(parent), sent_(gbEnviadas) {
     pressButtonsOnEnter(buttons);
     connect(grid_, &QTableView::doubleClicked, this, [this] { CmdImprimir_Click(0); });
 
-    // The listing (load step 1).
-    requery();
+    // The listing (load step 1). A listing that cannot be read is not shown
+    // in part: the load is given up whole, told once, and the window is
+    // not shown.
+    loaded_ = runWindowAction([this] { requery(); });
+    if (!loaded_) return;
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { rowChanged(); });
     const bool hide[] = {false, false, true, false, !sent_, true, !sent_, !sent_, !sent_, !sent_};
@@ -210,18 +212,7 @@ FrmTipPrnR::~FrmTipPrnR() = default;
 void FrmTipPrnR::requery() {
     const int row = grid_->currentIndex().row();
     const ChooserQuery q = chooserQuery(sent_);
-    QSqlQuery query(goBaseDatos->qt());
-    query.prepare(q.sql);
-    for (const QVariant& v : q.params) query.addBindValue(v);
-    if (!query.exec()) {
-        // The engine's number, as every other database message shows it.
-        MensajeErrorDAO(gbErrorBase,
-                        goBaseDatos->lastError(query.lastError().nativeErrorCode().toInt()));
-        grid_->setEnabled(false);
-        return;
-    }
-    model_->setQuery(std::move(query));
-    while (model_->canFetchMore()) model_->fetchMore();
+    readInto(model_, *goBaseDatos, q.sql, q.params);
     grid_->setEnabled(model_->rowCount() > 0);
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(qBound(0, row, model_->rowCount() - 1), 0));
@@ -230,8 +221,9 @@ void FrmTipPrnR::requery() {
 void FrmTipPrnR::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Activation: the listing read again, the grid in front, the row shown.
+    // A listing that cannot be read again stays as it was shown.
     if (!grid_->isEnabled()) return;
-    requery();
+    if (!runWindowAction([this] { requery(); })) return;
     grid_->setFocus();
     rowChanged();
 }
@@ -279,9 +271,31 @@ void FrmTipPrnR::CmdImprimir_Click(int index) {
         row = r;
     }
     if (index == 1) gbPorPaginas = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto report = printChosen(row);
-    QApplication::restoreOverrideCursor();
+    // A click given up by a database error (told once) leaves the
+    // declaration in hand as it was.
+    const QString ruc = gsRuc, periodo = gsPeriodo, nombre = gsRazonSocial, correl = gsCorrel,
+                  norden = gsNroOrden, control = gsControl;
+    const int modo = giModo;
+    std::optional<PrintedReport> report;
+    if (!runWindowAction([&] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                report = printChosen(row);
+            } catch (...) {
+                QApplication::restoreOverrideCursor();
+                throw;
+            }
+            QApplication::restoreOverrideCursor();
+        })) {
+        gsRuc = ruc;
+        gsPeriodo = periodo;
+        gsRazonSocial = nombre;
+        gsCorrel = correl;
+        gsNroOrden = norden;
+        gsControl = control;
+        giModo = modo;
+        return;
+    }
     // A report cut short was withdrawn, its failure shown.
     if (!report || !report->whole) return;
     if (index == 1) {
@@ -291,8 +305,9 @@ void FrmTipPrnR::CmdImprimir_Click(int index) {
     gbPorPaginas = true;
     pageRangeDialog()(report->fileName, giPagina + 1, this);
     gbPorPaginas = false;
-    // The same row again, whatever the listing read in the meantime.
-    requery();
+    // The same row again, whatever the listing read in the meantime; a
+    // listing that cannot be read again stays as it was.
+    if (!runWindowAction([this] { requery(); })) return;
     if (current >= 0 && current < model_->rowCount())
         grid_->setCurrentIndex(model_->index(current, 0));
 }

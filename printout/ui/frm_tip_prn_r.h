@@ -25,6 +25,9 @@ public:
     QRadioButton* optImp(int i) const { return optImp_[i]; }
     QCheckBox* ChkAnexo(int i) const { return chk_[i]; }
     QPushButton* CmdImprimir(int i) const { return cmd_[i]; }
+    // False when the load was given up (its database error told): the
+    // window is not to be shown.
+    bool loaded() const { return loaded_; }
 
     // The page-range dialog "Impresión por páginas" over a written file
     // (its name in the report folder and its sheets) and the direct print;
@@ -40,6 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the listing again, on the same row; throws DbError, the
+    // listing then as it was.
     void requery();
     void rowChanged();
     void optImp_Click(int index);
@@ -50,6 +55,7 @@ private:
     QCheckBox* chk_[7] = {};
     QPushButton* cmd_[3] = {};
     bool sent_ = false;
+    bool loaded_ = false;
 };
 
 }  // namespace printout::ui

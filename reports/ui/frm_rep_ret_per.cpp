@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 
@@ -24,6 +22,7 @@
 #include "core/ui/filtered_edit.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/keyboard_moves.h"
+#include "core/ui/window_action.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
@@ -191,16 +190,24 @@ QString FrmRepRetPer::reportCode() const {
 }
 
 void FrmRepRetPer::load() {
-    try {
+    // A window that cannot be read whole is not shown in part: the load is
+    // given up, told once, with the state it writes as it was.
+    const QString tipoLista = gsTipoLista, ruc = gsRuc;
+    const double numLineas = gdNumLineas;
+    loaded_ = guarded([this] {
         gsTipoLista = kind_ == Kind::Retenciones ? QStringLiteral("R") : QStringLiteral("P");
         gdNumLineas = CargarRepPer(gsTipoLista);
         LlenaComboContrib(CmbRuc);
         CmbRuc->setCurrentIndex(-1);
         FijaAnchoCombo(this, CmbRuc, 40);
         gsRuc.clear();
-        CargarGrilla();
-    } catch (const platform::DbError& e) {
-        showTechnicalError(e.number(), e.description());
+        readGrid();
+    });
+    if (!loaded_) {
+        gsTipoLista = tipoLista;
+        gsRuc = ruc;
+        gdNumLineas = numLineas;
+        return;
     }
     const bool ret = kind_ == Kind::Retenciones;
     const QStringList headings{ret ? QStringLiteral("RUC del sujeto de retención")
@@ -217,6 +224,13 @@ void FrmRepRetPer::load() {
     for (int c = 0; c < headings.size(); ++c) model_->setHeaderData(c, Qt::Horizontal, headings[c]);
     // The first listing was sized to the columns' own names.
     fitColumnsToContents(dbgrepper);
+    periodShown_ = MkePeriodo->text();
+}
+
+bool FrmRepRetPer::guarded(const std::function<void()>& action) {
+    return runWindowAction(action, [](const platform::DbError& e) {
+        showTechnicalError(e.number(), e.description());
+    });
 }
 
 double FrmRepRetPer::CargarRepPer(const QString& tipoLista) {
@@ -237,29 +251,24 @@ double FrmRepRetPer::CargarRepPer(const QString& tipoLista) {
 }
 
 void FrmRepRetPer::CargarGrilla() {
-    try {
-        const SqlQuery q = retPerListingQuery(gsTipoLista, gsRuc, gsPeriodo);
-        auto rows = std::make_unique<platform::Recordset>(
-            platform::Recordset::openSnapshot(core::baseDatos(), q.sql, q.params));
-        QSqlQuery query(core::baseDatos().qt());
-        query.prepare(q.sql);
-        for (const QVariant& p : q.params) query.addBindValue(p);
-        if (!query.exec()) throw platform::DbError(3000, query.lastError().text());
-        model_->setQuery(std::move(query));
-        while (model_->canFetchMore()) model_->fetchMore();
-        goRsReporte = std::move(rows);
-        HayData = !goRsReporte->isEmpty();
-        if (HayData) {
-            goRsReporte->moveLast();
-            goRsReporte->moveFirst();
-            dbgrepper->selectRow(0);
-            BotonesActivos();
-        }
-        Label5->setText(QString::number(goRsReporte->recordCount()) + QStringLiteral(" Registros"));
-        fitColumnsToContents(dbgrepper);
-    } catch (const platform::DbError& e) {
-        showTechnicalError(e.number(), e.description());
+    guarded([this] { readGrid(); });
+}
+
+void FrmRepRetPer::readGrid() {
+    const SqlQuery q = retPerListingQuery(gsTipoLista, gsRuc, gsPeriodo);
+    auto rows = std::make_unique<platform::Recordset>(
+        platform::Recordset::openSnapshot(core::baseDatos(), q.sql, q.params));
+    readInto(model_, core::baseDatos(), q.sql, q.params);
+    goRsReporte = std::move(rows);
+    HayData = !goRsReporte->isEmpty();
+    if (HayData) {
+        goRsReporte->moveLast();
+        goRsReporte->moveFirst();
+        dbgrepper->selectRow(0);
+        BotonesActivos();
     }
+    Label5->setText(QString::number(goRsReporte->recordCount()) + QStringLiteral(" Registros"));
+    fitColumnsToContents(dbgrepper);
 }
 
 bool FrmRepRetPer::ValidaPerConsulta() const {
@@ -278,48 +287,75 @@ void FrmRepRetPer::BotonesActivos() {
 }
 
 void FrmRepRetPer::taxpayerChosen() {
-    const QString item = CmbRuc->currentText();
-    gsRazonSocial = item.mid(13, 50);
-    gsRuc = item.left(11).trimmed();
-    if (MkePeriodo->displayText().contains(QLatin1Char('_'))) gsPeriodo.clear();
-    CargarGrilla();
+    // A listing that cannot be read gives the choice up: the list, the
+    // grid and the declaration in hand stay as they were.
+    const QString ruc = gsRuc, razonSocial = gsRazonSocial, periodo = gsPeriodo;
+    const bool done = guarded([this] {
+        const QString item = CmbRuc->currentText();
+        gsRazonSocial = item.mid(13, 50);
+        gsRuc = item.left(11).trimmed();
+        if (MkePeriodo->displayText().contains(QLatin1Char('_'))) gsPeriodo.clear();
+        readGrid();
+    });
+    if (done) {
+        taxpayerShown_ = CmbRuc->currentIndex();
+        return;
+    }
+    gsRuc = ruc;
+    gsRazonSocial = razonSocial;
+    gsPeriodo = periodo;
+    loading_ = true;
+    CmbRuc->setCurrentIndex(taxpayerShown_);
+    loading_ = false;
 }
 
 void FrmRepRetPer::periodChanged() {
     const QString text = MkePeriodo->displayText();
-    if (text.contains(QLatin1Char('_'))) {
-        gsPeriodo = QStringLiteral("XXXXXX");
-        CargarGrilla();
-        return;
-    }
-    if (!ValidaPerConsulta()) {
+    if (!text.contains(QLatin1Char('_')) && !ValidaPerConsulta()) {
         platform::MsgBox(QStringLiteral("¡El período tributario no es Válido!"),
                          platform::vbCritical, windowTitle());
         MkePeriodo->setFocus();
         return;
     }
     const QString ruc = platform::trimBlanks(CmbRuc->currentText().left(11));
-    if (ruc.isEmpty()) {
+    if (!text.contains(QLatin1Char('_')) && ruc.isEmpty()) {
         platform::MsgBox(QStringLiteral("¡Debe seleccionar un Contribuyente!"),
                          platform::vbCritical, windowTitle());
         CmbRuc->setFocus();
         return;
     }
-    const QString trimmed = platform::trimBlanks(text);
-    const QString periodo = trimmed.right(4) + trimmed.left(2);
-    try {
+    // A listing that cannot be read gives the key up: the field, the grid
+    // and the declaration in hand stay as they were.
+    const QString rucBefore = gsRuc, periodoBefore = gsPeriodo;
+    const bool done = guarded([&] {
+        if (text.contains(QLatin1Char('_'))) {
+            gsPeriodo = QStringLiteral("XXXXXX");
+            readGrid();
+            return;
+        }
+        const QString trimmed = platform::trimBlanks(text);
+        const QString periodo = trimmed.right(4) + trimmed.left(2);
         const auto cab = core::snapshot(
             QStringLiteral("SELECT * FROM CAB WHERE TIP_DOC_D=6 AND DOC_ID_D=? AND PERIODO=? "
                            "AND FORMULARIO=?"),
             {ruc, periodo, gsFormulario});
         if (cab.eof()) return;
-    } catch (const platform::DbError& e) {
-        showTechnicalError(e.number(), e.description());
+        gsPeriodo = periodo;
+        gsRuc = ruc;
+        readGrid();
+    });
+    if (done) {
+        periodShown_ = MkePeriodo->text();
+        periodCursor_ = MkePeriodo->cursorPosition();
         return;
     }
-    gsPeriodo = periodo;
-    gsRuc = ruc;
-    CargarGrilla();
+    gsRuc = rucBefore;
+    gsPeriodo = periodoBefore;
+    const int cursor = std::min(MkePeriodo->cursorPosition(), periodCursor_);
+    loading_ = true;
+    MkePeriodo->setText(periodShown_);
+    MkePeriodo->setCursorPosition(cursor);
+    loading_ = false;
 }
 
 bool FrmRepRetPer::eventFilter(QObject* watched, QEvent* event) {
@@ -340,7 +376,8 @@ bool FrmRepRetPer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmRepRetPer::reportAction(const QString& emptyMessage, bool stopWhenEmpty,
-                                const std::function<void()>& work) {
+                                const std::function<void()>& work,
+                                const std::function<void()>& after) {
     const int noted =
         HayData && dbgrepper->currentIndex().isValid() ? dbgrepper->currentIndex().row() : -1;
     if (!HayData) {
@@ -352,13 +389,16 @@ void FrmRepRetPer::reportAction(const QString& emptyMessage, bool stopWhenEmpty,
     } else {
         giReporte = 5;
         gsDestino = QStringLiteral("ARCHIVO");
-        try {
-            work();
-        } catch (const platform::DbError& e) {
-            if (e.number() != 53) showTechnicalError(e.number(), e.description());
+        // The work on the database is one action: a failure ends it, told
+        // once (a missing file silently); what shows its outcome comes
+        // after.
+        if (!runWindowAction(work, [](const platform::DbError& e) {
+                if (e.number() != 53) showTechnicalError(e.number(), e.description());
+            })) {
             BotonesActivos();
             return;
         }
+        if (after) after();
     }
     BotonesActivos();
     dbgrepper->setFocus();
@@ -369,37 +409,58 @@ void FrmRepRetPer::reportAction(const QString& emptyMessage, bool stopWhenEmpty,
     }
 }
 
+std::optional<QString> FrmRepRetPer::registerAndWrite() {
+    return registerAndWriteReport(
+        core::baseDatos(), reportCode(), 6, platform::trimBlanks(gsRuc), QString(),
+        [](const QString& name) { return QDir(gsDirRpt).filePath(name); });
+}
+
 void FrmRepRetPer::cmdPreliminar_Click() {
-    reportAction(QStringLiteral("No existen registros para visualizar"), false, [this] {
-        const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
-        gsArchivoRep = QDir(gsDirRpt).filePath(name);
-        // A listing cut short was withdrawn, its failure shown.
-        if (reports::writeRegisteredReport(core::baseDatos(), QString()))
-            MuestraReporte(name, QStringLiteral("Vprevia"), this);
-    });
+    std::optional<QString> name;
+    reportAction(
+        QStringLiteral("No existen registros para visualizar"), false,
+        [&] { name = registerAndWrite(); },
+        [&] {
+            // A listing cut short left nothing, its failure shown.
+            if (name) MuestraReporte(*name, QStringLiteral("Vprevia"), this);
+        });
 }
 
 void FrmRepRetPer::cmdImprimir_Click() {
-    reportAction(QStringLiteral("No existen registros para imprimir"), false, [this] {
-        const QString name = freeReportName(gsDirRpt);
-        gsArchivoRep = QDir(gsDirRpt).filePath(name);
-        const bool written = ImprimirReporte(QString());
-        const bool printed = MuestraReporte(name, QStringLiteral("xx"), this);
-        if (written && printed) MensajeInfo(QStringLiteral("Impresión OK"), windowTitle());
-        if (QFile::exists(gsArchivoRep) && !QFile::remove(gsArchivoRep))
-            showTechnicalError(75, QStringLiteral("Error de acceso a la ruta o el archivo"));
-    });
+    QString name;
+    bool written = false;
+    reportAction(
+        QStringLiteral("No existen registros para imprimir"), false,
+        [&] {
+            name = freeReportName(gsDirRpt);
+            gsArchivoRep = QDir(gsDirRpt).filePath(name);
+            try {
+                written = ImprimirReporte(QString());
+            } catch (const platform::DbWaitGivenUp&) {
+                // Nothing is printed of a listing given up.
+                QFile::remove(gsArchivoRep);
+                throw;
+            }
+        },
+        [&] {
+            const bool printed = MuestraReporte(name, QStringLiteral("xx"), this);
+            if (written && printed) MensajeInfo(QStringLiteral("Impresión OK"), windowTitle());
+            if (QFile::exists(gsArchivoRep) && !QFile::remove(gsArchivoRep))
+                showTechnicalError(75, QStringLiteral("Error de acceso a la ruta o el archivo"));
+        });
 }
 
 void FrmRepRetPer::cmdSpool_Click() {
-    reportAction(QStringLiteral("No hay registros para imprimir"), true, [this] {
-        const QString name = RegistraSpool(reportCode(), 6, platform::trimBlanks(gsRuc));
-        gsArchivoRep = QDir(gsDirRpt).filePath(name);
-        if (reports::writeRegisteredReport(core::baseDatos(), QString()))
-            platform::MsgBox(QStringLiteral("Se envió el reporte al Administrador de Reportes. ") +
-                                 QStringLiteral("Ver opción UTILITARIOS del Mixarel"),
-                             platform::vbInformation, QStringLiteral("Mensaje"));
-    });
+    std::optional<QString> name;
+    reportAction(
+        QStringLiteral("No hay registros para imprimir"), true, [&] { name = registerAndWrite(); },
+        [&] {
+            if (name)
+                platform::MsgBox(
+                    QStringLiteral("Se envió el reporte al Administrador de Reportes. ") +
+                        QStringLiteral("Ver opción UTILITARIOS del Mixarel"),
+                    platform::vbInformation, QStringLiteral("Mensaje"));
+        });
 }
 
 QString FrmRepRetPer::cellText(int row, int column) const {

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -24,10 +26,14 @@ public:
     ~FrmRepRetPer() override;
 
     bool HayData = false;
+    // False when the load was given up (its database error told): the
+    // window is not to be shown.
+    bool loaded() const { return loaded_; }
 
     // Loads the value list of grid column 6; the number of voucher types.
     double CargarRepPer(const QString& tipoLista);
-    // Runs the listing query for gsRuc and gsPeriodo into goRsReporte.
+    // Runs the listing query for gsRuc and gsPeriodo into goRsReporte; a
+    // failure is told, and the grid, HayData and Label5 stay as they were.
     void CargarGrilla();
     bool ValidaPerConsulta() const;
     void BotonesActivos();
@@ -56,13 +62,28 @@ private:
     void load();
     void taxpayerChosen();
     void periodChanged();
-    // Steps 1 and 4 of every report action around its own work.
+    // CargarGrilla's work; throws DbError.
+    void readGrid();
+    // Runs a step of the window whole; a database error is told with the
+    // window's own message (a wait the user stopped with its own text).
+    bool guarded(const std::function<void()>& action);
+    // Steps 1 and 4 of every report action around its own work on the
+    // database, and what shows its outcome after it.
     void reportAction(const QString& emptyMessage, bool stopWhenEmpty,
-                      const std::function<void()>& work);
+                      const std::function<void()>& work, const std::function<void()>& after);
+    // The listing registered in the spool and written, in one go.
+    std::optional<QString> registerAndWrite();
     QString reportCode() const;
 
     Kind kind_;
     bool loading_ = true;
+    bool loaded_ = false;
+    // The taxpayer and the period text the grid was last read for, and
+    // where the period's cursor stood then: a choice or a key whose
+    // listing cannot be read goes back to them.
+    int taxpayerShown_ = -1;
+    QString periodShown_;
+    int periodCursor_ = 0;
     QSqlQueryModel* model_ = nullptr;
     QHash<int, QString> voucherTypes_;  // value list of column 6
 };

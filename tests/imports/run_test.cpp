@@ -3302,6 +3302,86 @@ TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
     }
 }
 
+// In a report folder of this account's that the other account can write
+// in (mode 0777, as two accounts share one under the usual umask 022),
+// this account's pair (0644, or 0666) is the other account's import's to
+// replace: the import goes through and its own pair takes the place of
+// this one. Where the other account cannot write in the folder (0755) its
+// import stops at its first reject with nothing of it kept, the pair as it
+// was, and a message that names the pair's owner and what to do (nothing
+// holds the file).
+TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNamed) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    // The installation is the other account's, open to both; the pair lies
+    // in a folder of this account's, beside the other account's listings.
+    ASSERT_TRUE(user->own(root_));
+    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
+    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString folder = root_ + QStringLiteral("shared");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/RPT")));
+    ASSERT_TRUE(user->own(folder + QStringLiteral("/RPT")));
+    rpt_ = folder + QStringLiteral("/RPT");
+    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const struct {
+        mode_t folderMode;
+        mode_t pairMode;
+    } cases[] = {{0777, 0644}, {0777, 0666}, {0755, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("folder %1, pair %2")
+                         .arg(c.folderMode, 0, 8)
+                         .arg(c.pairMode, 0, 8)
+                         .toStdString());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        for (const char* extension : {".Log", ".Err"}) {
+            QFile::remove(pairFile(extension));
+            plant(pairFile(extension), kEarlier, c.pairMode);
+        }
+        writeImport(kLines);
+        ASSERT_TRUE(user->own(importFile));
+        const std::optional<QByteArray> said = user->call([&] {
+            const Next n = next(kLines);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        ASSERT_TRUE(said.has_value());
+        const QString text = QString::fromUtf8(*said);
+        if (c.folderMode == 0777) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Verifique Archivo Log: ") + pairFile(".Log")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Permiso denegado"))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\nrows: 1"))) << text.toStdString();
+            EXPECT_EQ(read(pairFile(".Log")), kLog);
+            EXPECT_EQ(read(pairFile(".Err")), kErr);
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(pairFile(".Log")).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, user->uid()) << "the other account's pair now";
+            // The rows go for the next case.
+            auto db = install_.open();
+            db->exec(QStringLiteral("DELETE FROM TMPF985PERDET"), {},
+                     platform::ExecMode::FailOnError);
+            db->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"), {},
+                     platform::ExecMode::FailOnError);
+        } else {
+            EXPECT_EQ(text,
+                      QStringLiteral("No se puede reemplazar el archivo ") + pairFile(".Log") +
+                          QStringLiteral(": es del usuario ") + owner +
+                          QStringLiteral(", y esta cuenta no puede escribir en la carpeta ") +
+                          folder +
+                          QStringLiteral(".\nPida que le permitan escribir en ella, o importe "
+                                         "desde la cuenta ") +
+                          owner + QStringLiteral(", e intente nuevamente por favor.\nrows: 0"));
+            for (const char* extension : {".Log", ".Err"})
+                EXPECT_EQ(read(pairFile(extension)), kEarlier);
+        }
+        for (const char* extension : {".Log", ".Err"})
+            EXPECT_FALSE(standsAt(pairFile(extension) + QStringLiteral(".new")));
+        EXPECT_FALSE(standsAt(pairFile(".lock")));
+    }
+}
+
 // The lock ends with the import's work: while the first import asks
 // whether to show its listing, and while it shows it, a second import of
 // the declaration goes through and writes its own pair. The listing the

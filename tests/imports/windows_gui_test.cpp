@@ -16,10 +16,12 @@
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
 #include "platform/db.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/imports/import_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/keyboard_walk.h"
+#include "tests/support/statement_fault.h"
 
 using namespace imports;
 using namespace importtest;
@@ -117,6 +119,51 @@ TEST_F(Windows, AWaitTheUserStopsIsToldOnceAndTheTotalStands) {
     EXPECT_EQ(boxes_.last().prompt, platform::waitGivenUpText());
     EXPECT_TRUE(sums_.isEmpty());
     EXPECT_TRUE(w.cmdTransferir->isEnabled());
+}
+
+// Aceptar stopped while it waits for another program (at its first
+// statement that waits and at the next) or meeting a statement that fails
+// (the first, the third): one message, one notice for a stop, nothing of
+// the run kept, and the window usable; only a failure that was not a stop
+// reads the total again, and says nothing more of it.
+TEST_F(Windows, AceptarGivenUpIsToldOnceAndKeepsNothing) {
+    writeImport(ImportKind::Percepciones,
+                {kAgent + QStringLiteral("|0001|1|15/03/2013|10|01|F001|456|10/03/2013|100.00|")});
+    ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
+    w.setFolder(folder());
+    int totalsRead = 0;
+    model_.hooks.SumaTotal = [&](const QString&) {
+        ++totalsRead;
+        db_->scalar(QStringLiteral("SELECT count(*) FROM TMPF985PERCAB"));
+    };
+    for (const bool stop : {true, false}) {
+        for (const int k : stop ? std::vector<int>{1, 2} : std::vector<int>{1, 3}) {
+            SCOPED_TRACE((stop ? "stopped at " : "failing at ") + std::to_string(k));
+            boxes_.clear();
+            totalsRead = 0;
+            coretest::StoppingUser user;
+            bool met = false;
+            if (stop) {
+                coretest::HoldAtStatement other(db_->handle(), db_->path(), k);
+                QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+                met = other.held();
+            } else {
+                testsupport::StatementFault fault(db_->handle(), k);
+                QTest::mouseClick(w.cmdTransferir, Qt::LeftButton);
+                met = fault.fired();
+            }
+            ASSERT_TRUE(met);
+            EXPECT_EQ(user.notices, stop ? 1 : 0);
+            ASSERT_EQ(boxes_.count(), 1);
+            if (stop) EXPECT_EQ(boxes_.last().prompt, platform::waitGivenUpText());
+            EXPECT_EQ(w.lastResult().outcome,
+                      stop ? ImportOutcome::WaitGivenUp : ImportOutcome::Failed);
+            EXPECT_EQ(totalsRead, stop ? 0 : 1);
+            EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 0);
+            EXPECT_FALSE(db_->inTransaction());
+            EXPECT_TRUE(w.cmdTransferir->isEnabled());
+        }
+    }
 }
 
 TEST_F(Windows, FeeReceiptsRefreshTheWorkersCount) {

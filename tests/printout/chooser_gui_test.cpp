@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,9 +17,11 @@
 #include "printout/chooser.h"
 #include "printout/ui/frm_tip_prn_r.h"
 #include "reports/report_state.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/printout/fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 
 using namespace printouttest;
 using printout::ui::FrmTipPrnR;
@@ -207,7 +210,96 @@ TEST_F(ChooserTest, ListingErrorShowsTheEngineNumber) {
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
         << messages.last().prompt.toStdString();
-    EXPECT_FALSE(w.grdContrib()->isEnabled());
+    EXPECT_FALSE(w.loaded()) << "a listing not read is not shown";
+}
+
+// The load and Preliminar, stopped while they wait for another program (at
+// their first statement that waits and at the next) or meeting a statement
+// that fails (the first, the third): one message, the given-up text for a
+// stop, one notice; the listing not shown or shown whole; nothing
+// registered or previewed, and the declaration in hand as it was.
+TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessage) {
+    declaration(QStringLiteral("201801"), {});
+    declaration(QStringLiteral("201712"), {});
+    gbEnviadas = false;
+    int wholeRows = 0;
+    {
+        FrmTipPrnR w;
+        w.show();
+        wholeRows = w.grdContrib()->model()->rowCount();
+    }
+    ASSERT_EQ(wholeRows, 2);
+    // Arms the other program or the failing statement for what follows.
+    struct Trouble {
+        std::unique_ptr<coretest::HoldAtStatement> other;
+        std::unique_ptr<testsupport::StatementFault> fault;
+        bool met() const { return other ? other->held() : fault->fired(); }
+    };
+    auto arm = [this](bool stop, int k) {
+        Trouble t;
+        if (stop)
+            t.other = std::make_unique<coretest::HoldAtStatement>(db_->handle(), db_->path(), k);
+        else
+            t.fault = std::make_unique<testsupport::StatementFault>(db_->handle(), k);
+        return t;
+    };
+    for (const bool stop : {true, false}) {
+        for (const int k : stop ? std::vector<int>{1, 2} : std::vector<int>{1, 3}) {
+            SCOPED_TRACE((stop ? "stopped at " : "failing at ") + std::to_string(k));
+            {
+                SCOPED_TRACE("the load");
+                messages.clear();
+                coretest::StoppingUser user;
+                Trouble t = arm(stop, k);
+                FrmTipPrnR w;
+                if (w.loaded()) w.show();
+                ASSERT_TRUE(t.met());
+                EXPECT_EQ(user.notices, stop ? 1 : 0);
+                ASSERT_EQ(messages.count(), 1);
+                if (stop) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+                EXPECT_TRUE(!w.loaded() || w.grdContrib()->model()->rowCount() == wholeRows);
+            }
+            {
+                SCOPED_TRACE("Preliminar");
+                FrmTipPrnR w;
+                w.show();
+                w.grdContrib()->setCurrentIndex(w.grdContrib()->model()->index(1, 0));
+                gsCorrel = QStringLiteral("C");
+                giModo = 7;
+                messages.clear();
+                coretest::StoppingUser user;
+                Trouble t = arm(stop, k);
+                QTest::mouseClick(w.CmdImprimir(0), Qt::LeftButton);
+                ASSERT_TRUE(t.met());
+                t = {};
+                EXPECT_EQ(user.notices, stop ? 1 : 0);
+                ASSERT_EQ(messages.count(), 1);
+                if (stop) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+                EXPECT_EQ(spoolRows(), 0);
+                EXPECT_TRUE(previews.isEmpty());
+                EXPECT_EQ(gsCorrel, QStringLiteral("C"));
+                EXPECT_EQ(giModo, 7);
+                EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            }
+        }
+    }
+    // Stopped where the printout is registered: nothing of it stays, and
+    // nothing of it waits once it has the database.
+    FrmTipPrnR w;
+    w.show();
+    messages.clear();
+    coretest::StoppingUser user;
+    {
+        coretest::HoldAtStatement other(db_->handle(), db_->path(), QByteArray("BEGIN"));
+        QTest::mouseClick(w.CmdImprimir(0), Qt::LeftButton);
+        ASSERT_TRUE(other.held());
+    }
+    EXPECT_EQ(user.notices, 1);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+    EXPECT_EQ(spoolRows(), 0);
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_TRUE(QDir(gsDirRpt).entryList({QStringLiteral("*.PRN")}, QDir::Files).isEmpty());
 }
 
 TEST_F(ChooserTest, UserOfAnotherKindSeesOnlyTheirTaxpayers) {

@@ -21,10 +21,12 @@
 #include "reports/ui/frm_impxpag.h"
 #include "reports/ui/frm_preview.h"
 #include "reports/ui/frm_rep_ret_per.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/reports/listing_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 
 using reports::FrmImpxPag;
 using reports::FrmPreview;
@@ -470,4 +472,100 @@ TEST_F(ListingWindow, SpoolSendsWithoutShowingAndTheGridKeepsItsRow) {
     w.cmdSpool->click();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error Técnico : ( 76) ")));
+}
+
+// Each action of the listing window, stopped while it waits for another
+// program (at its first statement that waits and at the next) or meeting a
+// statement that fails (its first and its third): one message, the
+// given-up text for a stop, one notice; the window not shown or shown
+// whole, its fields, its grid and the declaration in hand as they were, and
+// nothing registered in the spool.
+TEST_F(ListingWindow, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
+    testsupport::ScriptedMessages boxes;
+    PreviewCloser closer;
+    using Window = std::unique_ptr<FrmRepRetPer>;
+    struct Action {
+        const char* name;
+        std::function<void(Window&)> before;  // not part of the action
+        std::function<void(Window&)> act;
+        bool waitsAfterItsFirst;
+    };
+    const Action actions[] = {
+        {"the load", [](Window&) {},
+         [](Window& w) { w = std::make_unique<FrmRepRetPer>(FrmRepRetPer::Kind::Retenciones); },
+         true},
+        {"a taxpayer chosen",
+         [](Window& w) { w = std::make_unique<FrmRepRetPer>(FrmRepRetPer::Kind::Retenciones); },
+         [](Window& w) { w->CmbRuc->setCurrentIndex(0); }, true},
+        {"the period's last key",
+         [this](Window& w) {
+             w = std::make_unique<FrmRepRetPer>(FrmRepRetPer::Kind::Retenciones);
+             choose(*w, 0, QStringLiteral("01200"));
+         },
+         [](Window& w) { QTest::keyClicks(w->MkePeriodo, QStringLiteral("5")); }, true},
+        {"Preliminar",
+         [this](Window& w) {
+             w = std::make_unique<FrmRepRetPer>(FrmRepRetPer::Kind::Retenciones);
+             choose(*w, 0, QStringLiteral("012005"));
+         },
+         [](Window& w) { w->cmdPreliminar->click(); }, false},
+    };
+    auto state = [](const Window& w) {
+        QStringList s{gsRuc, gsPeriodo, gsTipoLista};
+        if (w)
+            s << QString::number(w->loaded()) << w->CmbRuc->currentText() << w->MkePeriodo->text()
+              << QString::number(w->rowCount()) << w->Label5->text();
+        return s;
+    };
+    for (const Action& a : actions) {
+        for (const bool stop : {false, true}) {
+            for (const int k : stop ? std::vector<int>{1, 2} : std::vector<int>{1, 3}) {
+                SCOPED_TRACE(std::string(a.name) + (stop ? " stopped at " : " failing at ") +
+                             std::to_string(k));
+                gsRuc = QStringLiteral("stale");
+                gsPeriodo = QStringLiteral("200501");
+                gsTipoLista.clear();
+                Window w;
+                a.before(w);
+                const QStringList before = state(w);
+                const int rows = spoolRows();
+                boxes.clear();
+                coretest::StoppingUser user;
+                bool met = false;
+                if (stop) {
+                    coretest::HoldAtStatement other(db().handle(), dbPath(), k);
+                    a.act(w);
+                    met = other.held();
+                } else {
+                    testsupport::StatementFault fault(db().handle(), k);
+                    a.act(w);
+                    met = fault.fired();
+                }
+                if (!stop && !met) {
+                    // An action of fewer statements.
+                    EXPECT_EQ(boxes.count(), 0);
+                    continue;
+                }
+                if (stop && k > 1 && !a.waitsAfterItsFirst) {
+                    // Nothing of it waits once it has the database.
+                    EXPECT_FALSE(met);
+                    EXPECT_EQ(user.notices, 0);
+                    EXPECT_EQ(boxes.count(), 0);
+                    EXPECT_EQ(spoolRows(), rows + 1);
+                    continue;
+                }
+                ASSERT_TRUE(met);
+                EXPECT_EQ(user.notices, stop ? 1 : 0);
+                ASSERT_EQ(boxes.count(), 1);
+                if (stop) EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+                if (w && !w->loaded())
+                    EXPECT_EQ(QStringList(state(w).mid(0, 3)), before);
+                else
+                    EXPECT_EQ(state(w), before);
+                EXPECT_EQ(spoolRows(), rows);
+                EXPECT_FALSE(db().inTransaction());
+            }
+        }
+    }
+    EXPECT_EQ(closer.shown.size(), 1) << "only the Preliminar that went through";
 }

@@ -16,14 +16,17 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/conexion.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/shell/catalogue_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/keyboard_walk.h"
+#include "tests/support/statement_fault.h"
 
 namespace {
 
@@ -366,15 +369,20 @@ TEST_F(CatalogueGui, EscapeLeavesTheChooserAsSalirDoes) {
     }
 }
 
-TEST_F(CatalogueGui, ChooserOpensWithADisabledGridWhenItsQueryCannotRun) {
+// A list that cannot be read is not shown in part: the error is told once
+// and the chooser is not shown.
+TEST_F(CatalogueGui, ChooserIsNotShownWhenItsQueryCannotRun) {
     install.exec("DROP TABLE CAB");
-    FrmAbrirForm chooser(QStringLiteral("Abrir"));
-    EXPECT_FALSE(chooser.GrdContrib()->isEnabled());
+    panels.setPanel(StatusPanel::Formulario, "0985");
+    {
+        FrmAbrirForm chooser(QStringLiteral("Abrir"));
+        EXPECT_FALSE(chooser.loaded());
+    }
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Mensaje");
-    chooser.show();
-    QTest::mouseClick(chooser.cmdOpciones(1), Qt::LeftButton);
-    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error tecnico:  3078\n")))
+        << boxes.last().prompt.toStdString();
+    EXPECT_EQ(panels.panel(StatusPanel::Formulario), "0985") << "not loaded, nor unloaded";
 }
 
 // ---- The sent list ------------------------------------------------------------------
@@ -513,6 +521,153 @@ TEST_F(CatalogueGui, AFailedRecoveryShowsItsCause) {
         "No se recupero la información.\nTabla NOSUCH, error 3078: "))
         << boxes.last().prompt.toStdString();
     EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 0);
+}
+
+// ---- An action given up ---------------------------------------------------------------
+
+// Each action of the catalogue's windows, stopped while it waits for
+// another program (at its first statement that waits and at the next) or
+// meeting a statement that fails (its first and its third): one message
+// beside the questions it asks, one notice at most, the given-up text for
+// a stop, and the rows and the list as they were.
+TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
+    saved(kRucAdminA, "202401");
+    saved(kRucAdminB, "202402");
+    sent(kRucAdminA, "202401", "001");
+    giModo = 2;
+    struct Action {
+        const char* name;
+        // Opens the window (not part of the action), then runs the action;
+        // gives the list the window shows.
+        std::function<QStringList(const std::function<void()>& act)> run;
+        std::vector<int> answers;  // to its questions, that let it go on
+        bool waitsAfterItsFirst;
+    };
+    auto listed = [](const shell::CatalogueModel* m) {
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) rows << m->text(r, 0) + m->text(r, 2);
+        return rows;
+    };
+    const Action actions[] = {
+        {"the chooser's Eliminar",
+         [&](const std::function<void()>& act) {
+             gsOpcion = QStringLiteral("Eliminar");
+             FrmAbrirForm chooser(gsOpcion);
+             chooser.show();
+             chooser.GrdContrib()->selectRow(1);
+             act();
+             QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+             return listed(chooser.Dta1());
+         },
+         {vbOK, vbYes},
+         false},
+        {"the chooser's list read again once the form closes",
+         [&](const std::function<void()>& act) {
+             gsOpcion = QStringLiteral("Abrir");
+             FrmAbrirForm chooser(gsOpcion);
+             chooser.show();
+             act();
+             QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+             return listed(chooser.Dta1());
+         },
+         {},
+         true},
+        {"the chooser's Modificar, the form's opening given up",
+         [&](const std::function<void()>& act) {
+             gsOpcion = QStringLiteral("Abrir");
+             FrmAbrirForm chooser(gsOpcion);
+             chooser.show();
+             // The form reads the declaration under its own guard.
+             whileFormOpen = [] {
+                 runGuardedAction(
+                     [] { goBaseDatos->scalar(QStringLiteral("SELECT count(*) FROM CAB")); });
+             };
+             act();
+             QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+             whileFormOpen = nullptr;
+             return listed(chooser.Dta1());
+         },
+         {},
+         true},
+        {"the sent list read again",
+         [&](const std::function<void()>& act) {
+             FrmContAbrirEnv list;
+             list.show();
+             act();
+             list.Form_Activate();
+             return listed(list.DtaNew());
+         },
+         {},
+         true},
+        {"the recovery's Recuperar",
+         [&](const std::function<void()>& act) {
+             gsPeriodo = QStringLiteral("202401");
+             FrmRecuperar recovery({kRucAdminA, "X", "", "", "001"});
+             act();
+             QTest::mouseClick(recovery.CmdGrabar(), Qt::LeftButton);
+             return QStringList();
+         },
+         {vbYes},
+         true},
+    };
+    // The one message of an action, beside the questions it asks.
+    auto messages = [&] {
+        QList<testsupport::ShownBox> told;
+        for (const testsupport::ShownBox& b : boxes.shown())
+            if (b.buttons() == vbOKOnly) told << b;
+        return told;
+    };
+    for (const Action& a : actions) {
+        const QStringList rows = snapshot();
+        boxes.clear();
+        boxes.answer(vbNo);  // declined: the window as it shows
+        boxes.answer(vbNo);
+        const QStringList whole = a.run([] {});
+        // The faults first: the stops end with the deletion done.
+        for (const bool stop : {false, true}) {
+            for (const int k : stop ? std::vector<int>{1, 2} : std::vector<int>{1, 3}) {
+                SCOPED_TRACE(std::string(a.name) + (stop ? " stopped at " : " failing at ") +
+                             std::to_string(k));
+                boxes.clear();
+                for (int answer : a.answers) boxes.answer(answer);
+                coretest::StoppingUser user;
+                std::unique_ptr<coretest::HoldAtStatement> other;
+                std::unique_ptr<testsupport::StatementFault> fault;
+                const QStringList shown = a.run([&] {
+                    if (stop)
+                        other = std::make_unique<coretest::HoldAtStatement>(install.db->handle(),
+                                                                            install.db->path(), k);
+                    else
+                        fault =
+                            std::make_unique<testsupport::StatementFault>(install.db->handle(), k);
+                });
+                const bool met = stop ? other->held() : fault->fired();
+                other.reset();
+                fault.reset();
+                if (!stop && !met) {
+                    // An action of fewer statements.
+                    EXPECT_TRUE(messages().isEmpty());
+                    continue;
+                }
+                if (stop && k > 1 && !a.waitsAfterItsFirst) {
+                    // Nothing of the action waits once its work is done.
+                    EXPECT_FALSE(met);
+                    EXPECT_TRUE(messages().isEmpty());
+                    EXPECT_EQ(user.notices, 0);
+                    continue;
+                }
+                ASSERT_TRUE(met);
+                EXPECT_EQ(user.notices, stop ? 1 : 0);
+                const auto told = messages();
+                ASSERT_EQ(told.size(), 1);
+                if (stop) EXPECT_EQ(told[0].prompt, platform::waitGivenUpText());
+                EXPECT_EQ(shown, whole);
+                EXPECT_EQ(snapshot(), rows);
+                EXPECT_FALSE(goBaseDatos->inTransaction());
+                EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            }
+        }
+    }
 }
 
 // ---- Commands ------------------------------------------------------------------------

@@ -20,9 +20,11 @@
 #include "core/ui/ubigeomxr.h"
 #include "platform/clock.h"
 #include "shell/about_box.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/shell/installation_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 
 namespace {
 
@@ -258,6 +260,76 @@ TEST_F(LocationWindow, NoDistrictChosenIsRefusedAndCancelKeepsTheState) {
     EXPECT_EQ(gsUbigeo, QString());
     EXPECT_EQ(zona.text(), QString());
     EXPECT_FALSE(label4.isEnabled()) << "the form's labels stay as they were";
+}
+
+// The location window's choices and Aceptar, stopped while they wait for
+// another program or meeting a statement that fails: told once, the
+// given-up text for a stop, and the window and the location state as they
+// were. A load that cannot read the lists is its opener's to tell: the
+// window says nothing of it and is not made.
+TEST_F(LocationWindow, AChoiceOrAceptarThatCannotReadIsToldOnceAndChangesNothing) {
+    gsUbigeo = QStringLiteral("160101");
+    const struct {
+        const char* name;
+        std::function<void(FrmUBIGEO&)> act;
+    } actions[] = {
+        {"a department chosen",
+         [](FrmUBIGEO& w) {
+             QComboBox* c = w.UbigeoMXR1()->departamentoCombo();
+             c->setCurrentIndex(c->findData(QStringLiteral("15")));
+         }},
+        {"a province chosen",
+         [](FrmUBIGEO& w) {
+             QComboBox* c = w.UbigeoMXR1()->provinciaCombo();
+             c->setCurrentIndex(c->findData(QStringLiteral("1605")));
+         }},
+        {"Aceptar", [](FrmUBIGEO& w) { w.CmdAceptar()->click(); }},
+    };
+    auto state = [&](FrmUBIGEO& w) {
+        QStringList s;
+        for (QComboBox* c : {w.UbigeoMXR1()->departamentoCombo(), w.UbigeoMXR1()->provinciaCombo(),
+                             w.UbigeoMXR1()->distritoCombo()})
+            s << QStringLiteral("%1/%2").arg(c->currentIndex()).arg(c->count());
+        s << gsUbigeo << gsDesUbigeo << QString::number(gyZona) << zona.text()
+          << QString::number(label4.isEnabled()) << QString::number(w.result());
+        return s;
+    };
+    for (const auto& a : actions) {
+        for (const bool stop : {true, false}) {
+            SCOPED_TRACE(std::string(a.name) + (stop ? " stopped" : " failing"));
+            FrmUBIGEO window(form);
+            const QStringList before = state(window);
+            boxes.clear();
+            coretest::StoppingUser user;
+            bool met = false;
+            if (stop) {
+                coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1);
+                a.act(window);
+                met = other.held();
+            } else {
+                testsupport::StatementFault fault(install.db->handle(), 1);
+                a.act(window);
+                met = fault.fired();
+            }
+            ASSERT_TRUE(met);
+            EXPECT_EQ(user.notices, stop ? 1 : 0);
+            ASSERT_EQ(boxes.count(), 1);
+            if (stop) EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+            EXPECT_EQ(state(window), before);
+        }
+    }
+    for (const bool stop : {true, false}) {
+        boxes.clear();
+        coretest::StoppingUser user;
+        if (stop) {
+            coretest::HoldAtStatement other(install.db->handle(), install.db->path(), 1);
+            EXPECT_THROW(FrmUBIGEO window(form), platform::DbWaitGivenUp);
+        } else {
+            testsupport::StatementFault fault(install.db->handle(), 1);
+            EXPECT_THROW(FrmUBIGEO window(form), platform::DbError);
+        }
+        EXPECT_EQ(boxes.count(), 0);
+    }
 }
 
 TEST(ComboWidth, DropDownByAverageCharacterWidth) {

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -19,13 +20,16 @@
 #include "platform/program_end.h"
 #include "platform/ui/database_wait.h"
 #include "shell/about_box.h"
+#include "shell/catalogue_windows.h"
 #include "shell/guarded_application.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/window_registry.h"
+#include "tests/core/held_at_statement.h"
 #include "tests/shell/installation_fixture.h"
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 
 namespace {
 
@@ -560,6 +564,139 @@ TEST_F(Commands, MenusToolbarAndTheirAvailability) {
     frame.refreshCommands();
     EXPECT_TRUE(frame.menuItem(QStringLiteral("mnuNueva"))->isEnabled());
     EXPECT_TRUE(frame.toolbarButton(1)->isEnabled());
+}
+
+// ---- A menu item given up -------------------------------------------------------
+
+// The windows of the menu on a database with a saved and a sent
+// declaration; each item run as the user runs it, its window closed as
+// soon as it shows.
+class MenuGivenUp : public MainWindowLoad {
+protected:
+    void SetUp() override {
+        MainWindowLoad::SetUp();
+        install.exec(QStringLiteral(
+            "INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario, semana, fec_pro, "
+            "rectifica, estado, cNumero) VALUES (6, '20501234568', '202401', '0985', '0', "
+            "'01/02/2024', '0', 0, '111111')"));
+        install.exec(QStringLiteral(
+            "INSERT INTO HCAB (tip_doc_d, doc_id_d, periodo, formulario, semana, correl, fec_pro, "
+            "rectifica, estado, norden, fec_env, control, cNumero) VALUES (6, '20501234568', "
+            "'202312', '0985', '0', '001', '15/01/2024', '1', 1, 'ORD-1', '2024-01-16 00:00:00', "
+            "'CTL', '999999')"));
+        shell::registerCatalogueWindows();
+    }
+    void TearDown() override {
+        for (const char* name : {"FrmAbrirForm", "FrmContAbrirEnv"})
+            shell::unregisterWindow(QLatin1String(name));
+        MainWindowLoad::TearDown();
+    }
+
+    // What a window showed: its caption and its list's rows and heads.
+    static QString shownOf(QDialog* window) {
+        QString text = window->windowTitle();
+        if (auto* grid = window->findChild<QTableView*>()) {
+            const QAbstractItemModel* m = grid->model();
+            text += QStringLiteral(" rows %1 heads").arg(m->rowCount());
+            for (int c = 0; c < m->columnCount(); ++c)
+                text += QLatin1Char(' ') + m->headerData(c, Qt::Horizontal).toString();
+        }
+        return text;
+    }
+    // Runs a menu item and closes the window it shows; what it showed, or
+    // "" when it showed none.
+    static QString run(MDIFrm& frame, void (MDIFrm::*item)()) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = shownOf(window);
+                window->done(QDialog::Rejected);
+            }
+        });
+        (frame.*item)();
+        QApplication::processEvents();  // the timer, when no window showed
+        return shown;
+    }
+
+    struct Item {
+        const char* name;
+        void (MDIFrm::*run)();
+        int statements;  // of its load at least
+    };
+    static std::vector<Item> items() {
+        return {{"Modificar", &MDIFrm::mnuModificar_Click, 2},
+                {"Enviadas Eliminar", &MDIFrm::mnuEnvEliminar_Click, 2},
+                // Recuperar opens the same list with the same load.
+                {"Registrar número de orden", &MDIFrm::mnuEnvRegistrar_Click, 2},
+                {"Tasas Vigentes", &MDIFrm::mnuTasas_Click, 2},
+                {"Bancos", &MDIFrm::mnuBancos_Click, 1}};
+    }
+};
+
+// Stopped at the first statement that waits for another program, or at
+// the next: the given-up message once, one notice, no window shown, and
+// the period the rates window writes as it was. Once the other program
+// has let go, the same item shows its window whole.
+TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
+    MDIFrm frame;
+    frame.Form_Load();
+    for (const Item& item : items()) {
+        const QString whole = run(frame, item.run);
+        ASSERT_FALSE(whole.isEmpty()) << item.name;
+        for (int from = 1; from <= item.statements; ++from) {
+            SCOPED_TRACE(std::string(item.name) + " at statement " + std::to_string(from));
+            gsPeriodo = QStringLiteral("202405");
+            boxes.clear();
+            coretest::StoppingUser user;
+            QString shown;
+            {
+                coretest::HoldAtStatement other(goBaseDatos->handle(), goBaseDatos->path(), from);
+                shown = run(frame, item.run);
+                ASSERT_TRUE(other.held());
+            }
+            EXPECT_EQ(user.notices, 1);
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+            EXPECT_EQ(shown, QString()) << "a window shown in part";
+            EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+        boxes.clear();
+        EXPECT_EQ(run(frame, item.run), whole) << item.name;
+        EXPECT_EQ(boxes.count(), 0) << item.name;
+    }
+}
+
+// A statement that fails, the first or the third of the item: told once,
+// and the window not shown or shown whole.
+TEST_F(MenuGivenUp, AFaultIsToldOnceAndTheWindowIsNotShownInPart) {
+    MDIFrm frame;
+    frame.Form_Load();
+    for (const Item& item : items()) {
+        const QString whole = run(frame, item.run);
+        for (const int k : {1, 3}) {
+            SCOPED_TRACE(std::string(item.name) + " failing at statement " + std::to_string(k));
+            gsPeriodo = QStringLiteral("202405");
+            boxes.clear();
+            QString shown;
+            bool fired = false;
+            {
+                testsupport::StatementFault fault(goBaseDatos->handle(), k);
+                shown = run(frame, item.run);
+                fired = fault.fired();
+            }
+            if (!fired) {
+                EXPECT_EQ(boxes.count(), 0);
+                continue;
+            }
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.last().prompt.contains(QStringLiteral("3000")))
+                << boxes.last().prompt.toStdString();
+            EXPECT_TRUE(shown.isEmpty() || shown == whole) << shown.toStdString();
+            if (shown.isEmpty()) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+        }
+    }
 }
 
 // A database error that an event's handler lets reach the event dispatch
