@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <map>
 
+#include "declaration/details/action_writes.h"
 #include "receipts/receipt_dialog.h"
 #include "receipts/ui/control_mirror.h"
 
@@ -28,6 +29,15 @@ protected:
     void reject() override;
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the dialog and its worker dialog are put back as they
+    // were.
+    template <typename F>
+    void act(F&& f) {
+        const ReceiptDialog::State before = model_.state();
+        declaration::details::runDialogAction(model_.worker().db(), f,
+                                              [&] { model_.restore(before); });
+    }
     BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h,
                     bool displayOnly = false);
     QComboBox* combo(const QString& name, QWidget* parent, int l, int t, int w, int h,

@@ -24,6 +24,11 @@ public:
 
     WorkerQuery& model() { return *model_; }
     void sync();
+    // False when its loading was given up: the window is then not shown
+    // (exec returns at once), never shown without its lists.
+    bool loaded() const { return loaded_; }
+    int exec() override;
+    void setVisible(bool visible) override;
     QWidget* control(const QString& name) const { return mirror_.widget(name); }
     QTableWidget* grid() const { return grid_; }
 
@@ -41,6 +46,7 @@ private:
     QRadioButton* Option3_[3] = {};
     QTableWidget* grid_ = nullptr;
     bool syncing_ = false;
+    bool loaded_ = false;
 };
 
 }  // namespace receipts::ui

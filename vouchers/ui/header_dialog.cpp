@@ -11,8 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,13 +57,6 @@ QLabel* label(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
-
-QString gridColumnsSql(const QString& selectAll) {
-    QString sql = selectAll;
-    return sql.replace(QStringLiteral("SELECT *"),
-                       QStringLiteral("SELECT tip_cp, num_serie_cp, num_cp, fec_emision_cp, "
-                                      "mto_imp_cp"));
-}
 
 VoucherEdit* HeaderDialog::addEdit(const QString& name, bool date) {
     auto* e = new VoucherEdit(this, date);
@@ -153,9 +145,9 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     grid_->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     grid_->horizontalHeader()->setMinimumHeight(grid_->fontMetrics().height() * 2 + 8);
-    query_ = new QSqlQueryModel(this);
+    rows_ = new QStandardItemModel(0, 5, this);
     auto* proxy = new GridProxy(h_, this);
-    proxy->setSourceModel(query_);
+    proxy->setSourceModel(rows_);
     grid_->setModel(proxy);
     grid_->setMinimumSize(430, 140);
     f2->addWidget(grid_, 1);
@@ -238,30 +230,24 @@ HeaderDialog::~HeaderDialog() {
 void HeaderDialog::reject() {}
 
 void HeaderDialog::requery() {
+    // The rows the header read, as it holds them: the grid reads nothing
+    // of its own, so it never shows what the header does not hold.
     const int current = h_.gridCurrent;
-    QSqlQuery q(h_.db().qt());
-    if (h_.gridSql.isEmpty()) {
-        // Not bound yet: the columns show, without rows.
-        q.prepare(
-            QStringLiteral("SELECT NULL AS tip_cp, NULL AS num_serie_cp, NULL AS num_cp, "
-                           "NULL AS fec_emision_cp, NULL AS mto_imp_cp WHERE 0"));
-    } else {
-        q.prepare(gridColumnsSql(h_.gridSql));
-        for (const QVariant& v : h_.gridParams) q.addBindValue(v);
-    }
-    q.exec();
-    query_->setQuery(std::move(q));
-    // Read whole: a grid that fetches as it scrolls keeps its reading open,
-    // and the database held, for as long as it is shown.
-    while (query_->canFetchMore()) query_->fetchMore();
+    static const char* const columns[] = {"tip_cp", "num_serie_cp", "num_cp", "fec_emision_cp",
+                                          "mto_imp_cp"};
+    rows_->setRowCount(0);
+    rows_->setRowCount(static_cast<int>(h_.gridRows.size()));
+    for (int r = 0; r < static_cast<int>(h_.gridRows.size()); ++r)
+        for (int c = 0; c < 5; ++c)
+            rows_->setData(rows_->index(r, c), h_.gridRows[r].value(QLatin1String(columns[c])));
     static const char* headers[] = {"Tipo de documento", "Serie", "Número", "Fecha de emisión",
                                     "Valor total del  comprobante pago"};
     for (int c = 0; c < 5; ++c)
-        query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+        rows_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     const int w = grid_->fontMetrics().averageCharWidth();
     const int widths[] = {24, 7, 17, 14};
     for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths[c] * w);
-    if (current >= 0 && current < query_->rowCount()) grid_->selectRow(current);
+    if (current >= 0 && current < rows_->rowCount()) grid_->selectRow(current);
     h_.gridCurrent = current;
 }
 
@@ -313,7 +299,13 @@ void HeaderDialog::load(const QVariantMap& row) {
 }
 
 void HeaderDialog::run(const QVariantMap& row) {
-    load(row);
+    {
+        // The load is part of the action that opens the window: a list it
+        // cannot read gives that action up, and the window is not shown.
+        declaration::details::ActionWrites loading(h_.db());
+        load(row);
+        loading.finish();
+    }
     if (!h_.closed) exec();
 }
 

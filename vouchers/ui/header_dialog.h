@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "platform/db.h"
+#include "declaration/details/action_writes.h"
 #include "vouchers/ui/voucher_edit.h"
 #include "vouchers/voucher_header.h"
 
@@ -14,13 +14,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSqlQueryModel;
+class QStandardItemModel;
 class QTableView;
 
 namespace vouchers::ui {
-
-// The grid's statement with the five columns it shows.
-QString gridColumnsSql(const QString& selectAll);
 
 class HeaderDialog : public QDialog {
     Q_OBJECT
@@ -47,15 +44,12 @@ protected:
 private:
     void requery();
     VoucherEdit* addEdit(const QString& name, bool date = false);
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the header is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        const VoucherHeader::State before = h_.state();
+        declaration::details::runDialogAction(h_.db(), f, [&] { h_.restore(before); });
         sync();
     }
 
@@ -66,7 +60,7 @@ private:
     QRadioButton* options_[2] = {nullptr, nullptr};
     QComboBox* venta_ = nullptr;
     QTableView* grid_ = nullptr;
-    QSqlQueryModel* query_ = nullptr;
+    QStandardItemModel* rows_ = nullptr;
 };
 
 }  // namespace vouchers::ui

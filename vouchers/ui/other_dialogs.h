@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "platform/db.h"
+#include "declaration/details/action_writes.h"
 #include "vouchers/excess_payments.h"
 #include "vouchers/settlement.h"
 #include "vouchers/supplies.h"
@@ -15,7 +15,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
+class QStandardItemModel;
 class QTableView;
 
 namespace vouchers::ui {
@@ -35,15 +35,12 @@ protected:
     void reject() override {}
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the window is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        const Settlement::State before = s_.state();
+        declaration::details::runDialogAction(s_.db(), f, [&] { s_.restore(before); });
         sync();
     }
     Settlement& s_;
@@ -64,6 +61,12 @@ protected:
     void reject() override {}
 
 private:
+    template <typename F>
+    void handle(F&& f) {
+        const Supplies::State before = s_.state();
+        declaration::details::runDialogAction(s_.db(), f, [&] { s_.restore(before); });
+        sync();
+    }
     Supplies& s_;
     VoucherEdit* field_ = nullptr;
     QPushButton* buttons_[2] = {nullptr, nullptr};
@@ -88,13 +91,8 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        const ExcessDetail::State before = d_.state();
+        declaration::details::runDialogAction(d_.database(), f, [&] { d_.restore(before); });
         sync();
     }
     ExcessDetail& d_;
@@ -120,9 +118,15 @@ protected:
     void reject() override {}
 
 private:
+    template <typename F>
+    void handle(F&& f) {
+        const ExcessList::State before = l_.state();
+        declaration::details::runDialogAction(l_.database(), f, [&] { l_.restore(before); });
+        sync();
+    }
     ExcessList& l_;
     QTableView* grid_ = nullptr;
-    QSqlQueryModel* query_ = nullptr;
+    QStandardItemModel* rows_ = nullptr;
     QLineEdit* total_ = nullptr;
     QPushButton* buttons_[4] = {nullptr, nullptr, nullptr, nullptr};
 };

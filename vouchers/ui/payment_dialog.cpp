@@ -135,7 +135,13 @@ void PaymentDialog::load(const QVariantMap& row) {
 }
 
 void PaymentDialog::run(const QVariantMap& row) {
-    load(row);
+    {
+        // Part of the action that opens the window: a list it cannot read
+        // gives that action up, and the window is not shown.
+        declaration::details::ActionWrites loading(p_.header().db());
+        load(row);
+        loading.finish();
+    }
     if (!p_.closed) exec();
 }
 
