@@ -70,8 +70,9 @@ void ActionWrites::finish() {
     // The grids read inside the transaction: one that cannot be read gives
     // the action up with the rest.
     for (Refresh& r : refreshes_) {
-        r.delivered = true;
         r.run();
+        // A grid whose reading failed kept its rows: it reads nothing again.
+        r.delivered = true;
     }
     if (began_) db_.commit();
     finished_ = true;

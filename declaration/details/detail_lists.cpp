@@ -1317,30 +1317,34 @@ QString DetailLists::NumSuministros() {
         QStringLiteral("SELECT count(*) as TotReg FROM TMPF985SUMINI WHERE ") + kFilter, key()));
 }
 
+// The figures are read at once and shown once the action in course stands.
 void DetailLists::labelTotal(const QString& label, const QString& table, const QString& kind) {
     const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
                                       table + QStringLiteral(" where tip_retencion= ?"),
                                   {kind});
-    model_.controls.setText(
-        label, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kLabelTotal));
+    const QString text = v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kLabelTotal);
+    onActionDone([m = &model_, label, text] { m->controls.setText(label, text); });
 }
 
 void DetailLists::labelCount(const QString& label, const QString& table, const QString& kind) {
-    model_.controls.setText(
-        label, countCaption(count(QStringLiteral("SELECT count(*) as TotReg FROM ") + table +
-                                      QStringLiteral(" where tip_retencion= ?"),
-                                  {kind})));
+    const QString text = countCaption(count(QStringLiteral("SELECT count(*) as TotReg FROM ") +
+                                                table + QStringLiteral(" where tip_retencion= ?"),
+                                            {kind}));
+    onActionDone([m = &model_, label, text] { m->controls.setText(label, text); });
 }
 
 void DetailLists::boxTotal(int box, const QString& table, const QString& kind) {
+    QString text;
     try {
         const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
                                           table + QStringLiteral(" where tip_retencion= ?"),
                                       {kind});
-        model_.setText(box, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kBoxTotal));
+        text = v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kBoxTotal);
     } catch (const DbError& e) {
         showDbError(e);
+        return;
     }
+    onActionDone([m = &model_, box, text] { m->setText(box, text); });
 }
 
 // Run by the opening: totals that could not be read give the opening up,
