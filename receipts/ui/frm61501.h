@@ -38,8 +38,13 @@ private:
     // (told once), the dialog is put back as it was.
     template <typename F>
     void act(F&& f) {
-        const WorkerDialog::State before = model_.state();
-        declaration::details::runDialogAction(model_.db(), f, [&] { model_.restore(before); });
+        // The lambdas reach the model by reference, not through this window
+        // (the compiler's type check of an object reached through this from
+        // such a lambda misreads it).
+        WorkerDialog& m = model_;
+        const WorkerDialog::State before = m.state();
+        declaration::details::runDialogAction(
+            m.db(), [&f, &m] { f(m); }, [&m, &before] { m.restore(before); });
     }
     BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h);
     QPushButton* button(const QString& name, const QString& caption, QWidget* parent, int l, int t,

@@ -34,9 +34,13 @@ private:
     // were.
     template <typename F>
     void act(F&& f) {
-        const ReceiptDialog::State before = model_.state();
-        declaration::details::runDialogAction(model_.worker().db(), f,
-                                              [&] { model_.restore(before); });
+        // The lambdas reach the model by reference, not through this window
+        // (the compiler's type check of an object reached through this from
+        // such a lambda misreads it).
+        ReceiptDialog& m = model_;
+        const ReceiptDialog::State before = m.state();
+        declaration::details::runDialogAction(
+            m.worker().db(), [&f, &m] { f(m); }, [&m, &before] { m.restore(before); });
     }
     BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h,
                     bool displayOnly = false);

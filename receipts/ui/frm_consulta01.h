@@ -34,6 +34,15 @@ public:
 
 protected:
     void reject() override {}  // only "&Salir " closes the window
+    // Runs one event through the query's guard; the lambda reaches the
+    // query by reference, not through this window (the compiler's type
+    // check of an object reached through this from such a lambda misreads
+    // it).
+    template <typename F>
+    void act(F&& f) {
+        WorkerQuery& q = *model_;
+        q.act([&f, &q] { f(q); });
+    }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

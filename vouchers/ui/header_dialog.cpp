@@ -64,9 +64,9 @@ VoucherEdit* HeaderDialog::addEdit(const QString& name, bool date) {
     edits_.insert(name, e);
     e->onEdited = [this, name](const QString& t) { h_.setFieldText(name, t); };
     e->onKeyDown = [this, name](int code, int shift) {
-        handle([&] { h_.KeyDown(name, code, shift); });
+        handle([&](auto& h) { h.KeyDown(name, code, shift); });
     };
-    e->onMouseDown = [this, name](int b) { handle([&] { h_.MouseDown(name, b); }); };
+    e->onMouseDown = [this, name](int b) { handle([&](auto& h) { h.MouseDown(name, b); }); };
     return e;
 }
 
@@ -113,9 +113,9 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     others_.insert("lblVenta", lblVenta);
     for (int i = 0; i < 2; ++i)
         connect(options_[i], &QRadioButton::clicked, this,
-                [this, i] { handle([&] { h_.setOption(i); }); });
+                [this, i] { handle([&](auto& h) { h.setOption(i); }); });
     connect(venta_, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { handle([&] { h_.setVentaIndex(i); }); });
+            [this](int i) { handle([&](auto& h) { h.setVentaIndex(i); }); });
 
     auto* frame4 = new QGroupBox(this);
     auto* f4 = new QGridLayout(frame4);
@@ -163,7 +163,7 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     top->addWidget(frame2, 1);
     others_.insert("Frame2", frame2);
     connect(grid_, &QTableView::doubleClicked, this,
-            [this] { handle([&] { h_.gridRet_DblClick(); }); });
+            [this] { handle([&](auto& h) { h.gridRet_DblClick(); }); });
 
     auto* bottom = new QHBoxLayout;
     auto* count = label(QString(), this);
@@ -183,25 +183,27 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     for (int i = 0; i < 5; ++i)
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
             takeFocusFirst(buttons_[i]);
-            handle([&] { h_.cmdDetalle_Click(i); });
+            handle([&](auto& h) { h.cmdDetalle_Click(i); });
         });
 
     // Field events.
     using H = VoucherHeader;
     auto key = [this](const QString& name, void (H::*f)(int&)) {
-        edits_[name]->onKeyPress = [this, f](int& k) { handle([&] { (h_.*f)(k); }); };
+        edits_[name]->onKeyPress = [this, f](int& k) { handle([&](auto& h) { (h.*f)(k); }); };
     };
     key(H::kRuc, &H::txtrucdes_KeyPress);
     key(H::kSerie, &H::txtSerDes_KeyPress);
     key(H::kNumero, &H::txtNumDes_KeyPress);
     key(H::kImporte, &H::txtImpRet_KeyPress);
     key(H::kFecha, &H::MskFecEmiDes_KeyPress);
-    edits_[H::kRuc]->onLostFocus = [this] { handle([&] { h_.txtrucdes_LostFocus(); }); };
-    edits_[H::kSerie]->onLostFocus = [this] { handle([&] { h_.txtSerDes_LostFocus(); }); };
-    edits_[H::kNumero]->onLostFocus = [this] { handle([&] { h_.txtNumDes_LostFocus(); }); };
-    edits_[H::kImporte]->onLostFocus = [this] { handle([&] { h_.txtImpRet_LostFocus(); }); };
+    edits_[H::kRuc]->onLostFocus = [this] { handle([&](auto& h) { h.txtrucdes_LostFocus(); }); };
+    edits_[H::kSerie]->onLostFocus = [this] { handle([&](auto& h) { h.txtSerDes_LostFocus(); }); };
+    edits_[H::kNumero]->onLostFocus = [this] { handle([&](auto& h) { h.txtNumDes_LostFocus(); }); };
+    edits_[H::kImporte]->onLostFocus = [this] {
+        handle([&](auto& h) { h.txtImpRet_LostFocus(); });
+    };
     edits_[H::kImporte]->onGotFocus = [this] {
-        handle([&] { h_.txtImpRet_GotFocus(); });
+        handle([&](auto& h) { h.txtImpRet_GotFocus(); });
         edits_[VoucherHeader::kImporte]->selectAll();
     };
 

@@ -48,8 +48,13 @@ private:
     // (told once), the header is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        const VoucherHeader::State before = h_.state();
-        declaration::details::runDialogAction(h_.db(), f, [&] { h_.restore(before); });
+        // The lambdas reach the header by reference, not through this
+        // window (the compiler's type check of an object reached through
+        // this from such a lambda misreads it).
+        VoucherHeader& h = h_;
+        const VoucherHeader::State before = h.state();
+        declaration::details::runDialogAction(
+            h.db(), [&f, &h] { f(h); }, [&h, &before] { h.restore(before); });
         sync();
     }
 

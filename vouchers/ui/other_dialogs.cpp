@@ -104,22 +104,26 @@ SettlementDialog::SettlementDialog(Settlement& model, QWidget* parent)
         g->addWidget(new QLabel(caption, frame), row, 0);
         g->addWidget(e, row++, 1);
         e->onEdited = [this, n = name](const QString& t) { s_.setFieldText(n, t); };
-        e->onKeyDown = [this, n = name](int c, int sh) { handle([&] { s_.KeyDown(n, c, sh); }); };
-        e->onMouseDown = [this, n = name](int b) { handle([&] { s_.MouseDown(n, b); }); };
+        e->onKeyDown = [this, n = name](int c, int sh) {
+            handle([&](auto& m) { m.KeyDown(n, c, sh); });
+        };
+        e->onMouseDown = [this, n = name](int b) { handle([&](auto& m) { m.MouseDown(n, b); }); };
     }
     edits_[S::kImporte]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto key = [this](const QString& name, void (S::*f)(int&)) {
-        edits_[name]->onKeyPress = [this, f](int& k) { handle([&] { (s_.*f)(k); }); };
+        edits_[name]->onKeyPress = [this, f](int& k) { handle([&](auto& m) { (m.*f)(k); }); };
     };
     key(S::kRuc, &S::txtrucdes_KeyPress);
     key(S::kSerie, &S::txtSerDes_KeyPress);
     key(S::kNumero, &S::txtNumDes_KeyPress);
     key(S::kFecha, &S::MskFecEmiDes_KeyPress);
     key(S::kImporte, &S::txtImpRet_KeyPress);
-    edits_[S::kSerie]->onLostFocus = [this] { handle([&] { s_.txtSerDes_LostFocus(); }); };
-    edits_[S::kImporte]->onLostFocus = [this] { handle([&] { s_.txtImpRet_LostFocus(); }); };
+    edits_[S::kSerie]->onLostFocus = [this] { handle([&](auto& m) { m.txtSerDes_LostFocus(); }); };
+    edits_[S::kImporte]->onLostFocus = [this] {
+        handle([&](auto& m) { m.txtImpRet_LostFocus(); });
+    };
     edits_[S::kImporte]->onGotFocus = [this] {
-        handle([&] { s_.txtImpRet_GotFocus(); });
+        handle([&](auto& m) { m.txtImpRet_GotFocus(); });
         edits_[Settlement::kImporte]->selectAll();
     };
     top->addWidget(frame);
@@ -132,7 +136,7 @@ SettlementDialog::SettlementDialog(Settlement& model, QWidget* parent)
         bottom->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b, i] {
             takeFocusFirst(b);
-            handle([&] { s_.cmdDetalle_Click(i); });
+            handle([&](auto& m) { m.cmdDetalle_Click(i); });
         });
     }
     top->addLayout(bottom);
@@ -190,7 +194,7 @@ SuppliesDialog::SuppliesDialog(Supplies& model, QWidget* parent) : QDialog(paren
             new RightClickGuard(buttons_[i], [this] { s_.cmdNumSum_MouseDown(2); }));
         bottom->addWidget(buttons_[i]);
         connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { s_.cmdNumSum_Click(i); }); });
+                [this, i] { handle([&](auto& m) { m.cmdNumSum_Click(i); }); });
     }
     top->addLayout(bottom);
     field_->onEdited = [this](const QString& t) { s_.txtSum = t; };
@@ -280,7 +284,7 @@ ExcessDetailDialog::ExcessDetailDialog(ExcessDetail& model, QWidget* parent)
             new QPushButton(i == 0 ? QStringLiteral("&Aceptar") : QStringLiteral("&Salir"), this);
         bottom->addWidget(buttons_[i]);
         connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { d_.cmdAccion_Click(i); }); });
+                [this, i] { handle([&](auto& m) { m.cmdAccion_Click(i); }); });
     }
     top->addLayout(bottom);
     d_.onFocus = [this](const QString& n) {
@@ -373,11 +377,11 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
         buttons_[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         bottom->addWidget(buttons_[i]);
         connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { l_.cmdAccion_Click(i); }); });
+                [this, i] { handle([&](auto& m) { m.cmdAccion_Click(i); }); });
     }
     top->addLayout(bottom);
     connect(grid_, &QTableView::doubleClicked, this,
-            [this] { handle([&] { l_.grdDetalleCasilla_DblClick(); }); });
+            [this] { handle([&](auto& m) { m.grdDetalleCasilla_DblClick(); }); });
     l_.onClose = [this] { done(QDialog::Accepted); };
     l_.onDetail = [this](const QVariantMap& row) {
         ExcessDetail detail(l_.database());

@@ -39,8 +39,10 @@ private:
     // (told once), the window is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        const Settlement::State before = s_.state();
-        declaration::details::runDialogAction(s_.db(), f, [&] { s_.restore(before); });
+        Settlement& s = s_;  // reached by reference, not through this window
+        const Settlement::State before = s.state();
+        declaration::details::runDialogAction(
+            s.db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     Settlement& s_;
@@ -63,8 +65,10 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        const Supplies::State before = s_.state();
-        declaration::details::runDialogAction(s_.db(), f, [&] { s_.restore(before); });
+        Supplies& s = s_;  // reached by reference, not through this window
+        const Supplies::State before = s.state();
+        declaration::details::runDialogAction(
+            s.db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     Supplies& s_;
@@ -91,8 +95,10 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        const ExcessDetail::State before = d_.state();
-        declaration::details::runDialogAction(d_.database(), f, [&] { d_.restore(before); });
+        ExcessDetail& s = d_;  // reached by reference, not through this window
+        const ExcessDetail::State before = s.state();
+        declaration::details::runDialogAction(
+            s.database(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     ExcessDetail& d_;
@@ -120,8 +126,10 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        const ExcessList::State before = l_.state();
-        declaration::details::runDialogAction(l_.database(), f, [&] { l_.restore(before); });
+        ExcessList& s = l_;  // reached by reference, not through this window
+        const ExcessList::State before = s.state();
+        declaration::details::runDialogAction(
+            s.database(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     ExcessList& l_;

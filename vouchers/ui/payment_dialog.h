@@ -37,8 +37,10 @@ private:
     // (told once), the voucher and its header are put back as they were.
     template <typename F>
     void handle(F&& f) {
-        const PaymentVoucher::State before = p_.state();
-        declaration::details::runDialogAction(p_.header().db(), f, [&] { p_.restore(before); });
+        PaymentVoucher& s = p_;  // reached by reference, not through this window
+        const PaymentVoucher::State before = s.state();
+        declaration::details::runDialogAction(
+            s.header().db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     VoucherEdit* addEdit(const QString& name, bool date = false);
