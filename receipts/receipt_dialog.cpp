@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "core/renta.h"
+#include "declaration/details/action_writes.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
@@ -121,7 +122,33 @@ void ReceiptDialog::nextField() {
 void ReceiptDialog::close() {
     if (closed_) return;
     closed_ = true;
-    if (ports.close) ports.close();
+    declaration::details::onActionDone([this] {
+        if (ports.close) ports.close();
+    });
+}
+
+ReceiptDialog::State ReceiptDialog::state() const {
+    return {controls.states(), cmbDocRet,    CmbPor_Rta,        CmbPor_Rta_Dietas,
+            OptInd_Rta,        OptInd_IES,   OptInd_Rta_Dietas, OptInd_IES_Dietas,
+            sNumRecDieta,      sFecEmiDieta, closed_,           worker_.state(),
+            gbErrorBase,       gsSql};
+}
+
+void ReceiptDialog::restore(const State& s) {
+    controls.restore(s.controls, {});
+    cmbDocRet = s.cmbDocRet;
+    CmbPor_Rta = s.CmbPor_Rta;
+    CmbPor_Rta_Dietas = s.CmbPor_Rta_Dietas;
+    OptInd_Rta = s.OptInd_Rta;
+    OptInd_IES = s.OptInd_IES;
+    OptInd_Rta_Dietas = s.OptInd_Rta_Dietas;
+    OptInd_IES_Dietas = s.OptInd_IES_Dietas;
+    sNumRecDieta = s.sNumRecDieta;
+    sFecEmiDieta = s.sFecEmiDieta;
+    closed_ = s.closed;
+    worker_.restore(s.worker);
+    gbErrorBase = s.errorBase;
+    gsSql = s.sql;
 }
 
 void ReceiptDialog::setText(const QString& control, const QString& text) {
@@ -170,6 +197,7 @@ void ReceiptDialog::Form_Load() {
         CmbPor_Rta_Click(0);
         CmbPor_Rta_Dietas_Click(0);
     } catch (const DbError& e) {
+        declaration::details::passToActionGuard(e);
         MensajeErrorDAO(gbErrorBase, e);
     }
 
@@ -773,7 +801,7 @@ bool ReceiptDialog::Graba_Recibo() {
                     : null);
         }
 
-        platform::Transaction t(db);
+        declaration::details::WorkTransaction t(db);
         if (modify_) {
             QVariant rowid;
             if (!dietas_) {
@@ -829,12 +857,18 @@ bool ReceiptDialog::Graba_Recibo() {
         t.commit();
         gbErrorBase = false;
     } catch (const DbError& e) {
+        // Inside a user's action its guard tells it, and the dialog stays as
+        // it was.
+        declaration::details::passToActionGuard(e);
         MensajeErrorDAO(gbErrorBase, e);
         Refresh_Recibos();
         close();
         return false;
     }
-    MensajeInfo(QStringLiteral("La información fue grabada satisfactoriamente. "), caption_);
+    // Told once the action's writes stand (no lock is held over a box).
+    declaration::details::onActionDone([caption = caption_] {
+        MensajeInfo(QStringLiteral("La información fue grabada satisfactoriamente. "), caption);
+    });
     if (gsModoRecibo == QLatin1String("1")) close();
     return true;
 }
@@ -844,6 +878,7 @@ void ReceiptDialog::Refresh_Recibos() {
         worker_.rebindReceipts();
         gsSql = QStringLiteral("SELECT * FROM TMPF985RDDET WHERE ") + worker_.grid.where();
     } catch (const DbError& e) {
+        declaration::details::passToActionGuard(e);
         MensajeErrorDAO(gbErrorBase, e);
     }
 }

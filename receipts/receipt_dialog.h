@@ -9,10 +9,9 @@
 #include "declaration/control_states.h"
 #include "receipts/dialog_ports.h"
 #include "receipts/suspension.h"
+#include "receipts/worker_dialog.h"
 
 namespace receipts {
-
-class WorkerDialog;
 
 // An option pair (index 1 "Si", 0 "No"): the selected index, -1 none.
 struct OptionPair {
@@ -61,6 +60,13 @@ public:
     void CmdAceptarRec_Click();
     void CmdSalirRec_Click();
 
+    // ---- What an action may change (the worker dialog's too), to be put
+    // back when it is given up ----
+    struct State;
+    State state() const;
+    void restore(const State& state);
+    WorkerDialog& worker() { return worker_; }
+
     // ---- Procedures ----
     void Calcula_Rta();
     void Calcula_Rta_Dietas();
@@ -85,6 +91,7 @@ private:
     void focus(const QString& control);
     void focusIfEnabled(const QString& control);
     void nextField();
+    // Closes once the action in course stands.
     void close();
     QString text(const QString& c) const { return controls.text(c); }
     double sign() const;
@@ -100,6 +107,18 @@ private:
     int top_ = -1;
     std::map<QString, int> limits_;
     bool closed_ = false;
+};
+
+struct ReceiptDialog::State {
+    std::map<QString, declaration::ControlState> controls;
+    ComboState cmbDocRet, CmbPor_Rta, CmbPor_Rta_Dietas;
+    OptionPair OptInd_Rta, OptInd_IES, OptInd_Rta_Dietas, OptInd_IES_Dietas;
+    QString sNumRecDieta, sFecEmiDieta;
+    bool closed;
+    WorkerDialog::State worker;
+    // What the dialog shares with the rest of the program.
+    bool errorBase;
+    QString sql;
 };
 
 }  // namespace receipts

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -70,8 +71,34 @@ void WorkerDialog::nextField() {
     if (ports.nextField) ports.nextField();
 }
 
-void WorkerDialog::showDbError(int number, const QString& description) {
-    MensajeErrorDAO(gbErrorBase, number, description);
+void WorkerDialog::showDbError(const DbError& error) {
+    declaration::details::passToActionGuard(error);
+    MensajeErrorDAO(gbErrorBase, error.number(), error.description());
+}
+
+WorkerDialog::State WorkerDialog::state() const {
+    return {controls.states(), cmbTipoDoc,    optDomicilio, grid,
+            bDocIngresado,     kind_,         caption_,     helpContext_,
+            numLimit_,         closed_,       closing_,     gbDatosModificados,
+            gbErrorBase,       gsTipoDocTrab, gsModoRecibo};
+}
+
+void WorkerDialog::restore(const State& s) {
+    controls.restore(s.controls, {});
+    cmbTipoDoc = s.cmbTipoDoc;
+    optDomicilio = s.optDomicilio;
+    grid = s.grid;
+    bDocIngresado = s.bDocIngresado;
+    kind_ = s.kind;
+    caption_ = s.caption;
+    helpContext_ = s.helpContext;
+    numLimit_ = s.numLimit;
+    closed_ = s.closed;
+    closing_ = s.closing;
+    gbDatosModificados = s.datosModificados;
+    gbErrorBase = s.errorBase;
+    gsTipoDocTrab = s.tipoDocTrab;
+    gsModoRecibo = s.modoRecibo;
 }
 
 int WorkerDialog::gridRows() {
@@ -163,8 +190,7 @@ void WorkerDialog::Form_Load() {
                          : QStringLiteral("Cantidad de Recibos : ")) +
                  QString::number(n));
     } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
-        showDbError(e.number(), e.description());
+        showDbError(e);
     }
 
     if (gbHistorico) {
@@ -232,7 +258,7 @@ void WorkerDialog::reloadReceipts() {
             ", num_doc_ret, num_ser, num_rec, fec_emi, mto_rec, ind_rta, por_rta, "
             "mto_rta, ind_ies, por_ies, mto_ies, num_for, tip_doc_ret") +
         source + QStringLiteral(" ORDER BY rowid");
-    platform::Transaction t(db_);
+    declaration::details::WorkTransaction t(db_);
     db_.exec(sql, params, ExecMode::FailOnError);
     t.commit();
 }
@@ -264,8 +290,7 @@ void WorkerDialog::cmbTipoDoc_Click(int index) {
         }
         numLimit_ = LongitudDocumento(typeCode());
     } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
-        showDbError(e.number(), e.description());
+        showDbError(e);
     }
     if (controls.changed) controls.changed(QStringLiteral("cmbTipoDoc"));
 }
@@ -336,8 +361,7 @@ void WorkerDialog::LostFocus(const QString& control) {
             }
             BuscoNombre(trimBlanks(text), type);
         } catch (const DbError& e) {
-            platform::endActionIfWaitGivenUp(e);
-            showDbError(e.number(), e.description());
+            showDbError(e);
         }
     } else if (control == kMat || control == kNo1) {
         if (!trimBlanks(controls.text(control)).isEmpty()) return;
@@ -488,7 +512,8 @@ void WorkerDialog::Graba_Cab() {
             ? QVariant(util().ValidaRuc(num) ? QStringLiteral("1") : QStringLiteral("0"))
             : QVariant(1);
     try {
-        platform::Transaction t(db_);
+        // The check and its message before the write: no lock is held
+        // while the message waits.
         if (platform::vb::Val(gsModoTrabajador) == 0) {
             const int existing =
                 dietas ? count(db_,
@@ -505,6 +530,9 @@ void WorkerDialog::Graba_Cab() {
                 focus(kNum);
                 return;
             }
+        }
+        declaration::details::WorkTransaction t(db_);
+        if (platform::vb::Val(gsModoTrabajador) == 0) {
             gbErrorBase = true;
             QString sql = QStringLiteral(
                 "INSERT INTO TMPF985RDCAB (num_doc_ret, Des_Pat, Des_Mat, Des_No1, ruc_estado, "
@@ -543,13 +571,14 @@ void WorkerDialog::Graba_Cab() {
         t.commit();
         gbErrorBase = false;
     } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
-        showDbError(e.number(), e.description());
+        showDbError(e);
         gbDatosModificados = false;
         closeNow();
         return;
     }
-    MensajeInfo(QStringLiteral("La información fue grabada satisfactoriamente. "), caption_);
+    declaration::details::onActionDone([this] {
+        MensajeInfo(QStringLiteral("La información fue grabada satisfactoriamente. "), caption_);
+    });
     gbDatosModificados = false;
     closeNow();
 }
@@ -600,7 +629,8 @@ bool WorkerDialog::Eliminar() {
     const int current = grid.currentRow();
     try {
         if (current >= 0) {
-            platform::Transaction t(db_);
+            // The grid read after it belongs to the deletion.
+            declaration::details::WorkTransaction t(db_);
             gbErrorBase = true;
             db_.exec(QStringLiteral("DELETE FROM TMPF985RDDET WHERE rowid=? and num_doc_ret=?"),
                      {grid.row(current).value(QStringLiteral("rowid")), number()},
@@ -610,6 +640,7 @@ bool WorkerDialog::Eliminar() {
         }
     } catch (const DbError& e) {
         gbErrorBase = false;
+        declaration::details::passToActionGuard(e);
         MsgBox(QStringLiteral("Error : ") + QString::number(e.number()) +
                    QStringLiteral(" Descripción : ") + e.description() + QLatin1Char(' '),
                platform::vbInformation | platform::vbOKOnly, QStringLiteral("Error"));
@@ -617,8 +648,7 @@ bool WorkerDialog::Eliminar() {
     try {
         rebindReceipts();
     } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
-        showDbError(e.number(), e.description());
+        showDbError(e);
     }
     return true;
 }
@@ -667,7 +697,7 @@ bool WorkerDialog::QueryUnload() {
                                      "tip_doc_ret=? and tip_retencion=?"),
                       {num, tipo, kind_}) == 0) {
                 // The receipts of a worker never accepted go in one step.
-                platform::Transaction t(db_);
+                declaration::details::WorkTransaction t(db_);
                 db_.exec(QStringLiteral("DELETE FROM TMPF985RDDET WHERE num_doc_ret=? and "
                                         "tip_doc_ret=? and ") +
                              (kind_ == QLatin1String("D")
@@ -677,8 +707,7 @@ bool WorkerDialog::QueryUnload() {
                 t.commit();
             }
         } catch (const DbError& e) {
-            platform::endActionIfWaitGivenUp(e);
-            showDbError(e.number(), e.description());
+            showDbError(e);
         }
         return true;
     }
@@ -693,7 +722,9 @@ void WorkerDialog::requestClose() {
 void WorkerDialog::closeNow() {
     if (closed_) return;
     closed_ = true;
-    if (ports.close) ports.close();
+    declaration::details::onActionDone([this] {
+        if (ports.close) ports.close();
+    });
 }
 
 }  // namespace receipts

@@ -13,7 +13,8 @@
 
 namespace platform {
 class Database;
-}
+class DbError;
+}  // namespace platform
 namespace declaration {
 class DeclarationModel;
 }
@@ -73,6 +74,11 @@ public:
     // Asks to close: QueryUnload, then the close port.
     void requestClose();
 
+    // ---- What an action may change, to be put back when it is given up ----
+    struct State;
+    State state() const;
+    void restore(const State& state);
+
     // ---- Procedures ----
     bool Valida_Cab(const QString& sTipDoc);
     void BuscoNombre(const QString& sRuc, const QString& tipdoc);
@@ -96,8 +102,10 @@ private:
     void focusIfEnabled(const QString& control);
     void nextField();
     void reloadReceipts();
+    // Closes once the action in course stands.
     void closeNow();
-    void showDbError(int number, const QString& description);
+    // Outside a user's action only: inside one the action's guard tells it.
+    void showDbError(const platform::DbError& error);
     int gridRows();
 
     declaration::DeclarationModel& form_;
@@ -109,6 +117,20 @@ private:
     int numLimit_ = 11;
     bool closed_ = false;
     bool closing_ = false;
+};
+
+struct WorkerDialog::State {
+    std::map<QString, declaration::ControlState> controls;
+    ComboState cmbTipoDoc;
+    int optDomicilio;
+    ReceiptGrid grid;
+    bool bDocIngresado;
+    QString kind, caption;
+    int helpContext, numLimit;
+    bool closed, closing;
+    // What the dialog shares with the rest of the program.
+    bool datosModificados, errorBase;
+    QString tipoDocTrab, modoRecibo;
 };
 
 }  // namespace receipts

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <array>
 #include <memory>
 
 #include "core/base_datos.h"
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
+#include "declaration/details/action_writes.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
@@ -59,6 +61,96 @@ WorkerQuery::WorkerQuery(platform::Database& db) : db_(db) {
     controls.at(QStringLiteral("Frame6")).visible = false;
 }
 
+// ---- Actions ---------------------------------------------------------------------------------
+
+struct WorkerQuery::State {
+    ComboState CmbRuc, cmbRep;
+    QString MkePeriodo;
+    std::map<QString, declaration::ControlState> controls;
+    int Option1, Option3;
+    bool HayData;
+    QString sOrden, sTipo;
+    std::vector<QStringList> grid;
+    int current;
+    std::map<int, QString> typeNames;
+    QString lastSql;
+    QVariantList lastParams;
+    // What the window sets for the rest of the program and its listing.
+    QString ruc, razonSocial, periodo, sql, filtroRuc, filtroPaterno, filtroMaterno, filtroNombre1,
+        filtroNombre2, filtroTipoDoc, ordenadoPor;
+    int orden, numRegistros;
+    std::array<QString, 51> tipoDoc;
+};
+
+WorkerQuery::State WorkerQuery::state() const {
+    return {CmbRuc,          cmbRep,          MkePeriodo,      controls.states(),
+            Option1,         Option3,         HayData,         sOrden,
+            sTipo,           grid_,           current_,        typeNames_,
+            lastSql_,        lastParams_,     gsRuc,           gsRazonSocial,
+            gsPeriodo,       gsSql,           gsFiltroRuc,     gsFiltroPaterno,
+            gsFiltroMaterno, gsFiltroNombre1, gsFiltroNombre2, gsFiltroTipoDoc,
+            gsOrdenadoPor,   gyOrden,         giNumRegistros,  gaTipoDoc};
+}
+
+void WorkerQuery::restore(const State& s) {
+    CmbRuc = s.CmbRuc;
+    cmbRep = s.cmbRep;
+    MkePeriodo = s.MkePeriodo;
+    controls.restore(s.controls, {});
+    Option1 = s.Option1;
+    Option3 = s.Option3;
+    HayData = s.HayData;
+    sOrden = s.sOrden;
+    sTipo = s.sTipo;
+    grid_ = s.grid;
+    current_ = s.current;
+    typeNames_ = s.typeNames;
+    lastSql_ = s.lastSql;
+    lastParams_ = s.lastParams;
+    gsRuc = s.ruc;
+    gsRazonSocial = s.razonSocial;
+    gsPeriodo = s.periodo;
+    gsSql = s.sql;
+    gsFiltroRuc = s.filtroRuc;
+    gsFiltroPaterno = s.filtroPaterno;
+    gsFiltroMaterno = s.filtroMaterno;
+    gsFiltroNombre1 = s.filtroNombre1;
+    gsFiltroNombre2 = s.filtroNombre2;
+    gsFiltroTipoDoc = s.filtroTipoDoc;
+    gsOrdenadoPor = s.ordenadoPor;
+    gyOrden = s.orden;
+    giNumRegistros = s.numRegistros;
+    gaTipoDoc = s.tipoDoc;
+}
+
+bool WorkerQuery::act(const std::function<void()>& action) {
+    const State before = state();
+    try {
+        // A statement's failure ends the action (the window reads only).
+        declaration::details::ActionWrites reads(db_);
+        action();
+        reads.finish();
+        return true;
+    } catch (const DbError& e) {
+        restore(before);
+        if (controls.changed) controls.changed(QStringLiteral("dbgNombre"));
+        // The window's own message for a failure; a wait the user stopped
+        // is no failure, and says so.
+        if (dynamic_cast<const platform::DbWaitGivenUp*>(&e))
+            reportActionDbError(e);
+        else
+            showTechnicalError(e.number());
+        return false;
+    }
+}
+
+void WorkerQuery::outputFailed(const DbError& e, bool fileNotFoundSilent) {
+    if (dynamic_cast<const platform::DbWaitGivenUp*>(&e))
+        reportActionDbError(e);
+    else if (!fileNotFoundSilent || e.number() != platform::dberr::FileNotFound)
+        showTechnicalError(e.number());
+}
+
 QString WorkerQuery::columnCaption(int column) {
     static const char* const captions[kQueryColumns] = {
         "cod_rucinf",  "fec_anual",    "Número",      "Concepto",         "Ap. paterno",
@@ -90,29 +182,27 @@ void WorkerQuery::setCurrentRow(int row) {
 
 // ---- Loading -------------------------------------------------------------------------------
 
+// A step that cannot read ends the loading (run it through act: the window
+// is then not shown).
 void WorkerQuery::Form_Load() {
-    try {
-        cmbRep.items = QStringList{QString(75, QLatin1Char(' '))} + documentTypeItems(74);
-        CargarDesCon();
-        gsFiltroRuc.clear();
-        gsFiltroPaterno.clear();
-        gsFiltroMaterno.clear();
-        gsFiltroNombre1.clear();
-        gsFiltroNombre2.clear();
-        gsOrdenadoPor = QStringLiteral("APELLIDO PATERNO");
-        gyOrden = 2;
-        CmbRuc.items = taxpayerItems();
-        sTipo = QStringLiteral("ASC");
-        sOrden = QStringLiteral("apellido_p");
-        gsRuc.clear();
-        open(QStringLiteral("SELECT * FROM F985RDCAB WHERE doc_id_d=? AND periodo=? ORDER BY "
-                            "apellido_p ASC, tip_retencion ASC"),
-             {gsRuc, gsPeriodo}, true);
-        giNumRegistros = static_cast<int>(grid_.size());
-        gyOrden = 2;
-    } catch (const DbError& e) {
-        showTechnicalError(e.number());
-    }
+    cmbRep.items = QStringList{QString(75, QLatin1Char(' '))} + documentTypeItems(74);
+    CargarDesCon();
+    gsFiltroRuc.clear();
+    gsFiltroPaterno.clear();
+    gsFiltroMaterno.clear();
+    gsFiltroNombre1.clear();
+    gsFiltroNombre2.clear();
+    gsOrdenadoPor = QStringLiteral("APELLIDO PATERNO");
+    gyOrden = 2;
+    CmbRuc.items = taxpayerItems();
+    sTipo = QStringLiteral("ASC");
+    sOrden = QStringLiteral("apellido_p");
+    gsRuc.clear();
+    open(QStringLiteral("SELECT * FROM F985RDCAB WHERE doc_id_d=? AND periodo=? ORDER BY "
+                        "apellido_p ASC, tip_retencion ASC"),
+         {gsRuc, gsPeriodo}, true);
+    giNumRegistros = static_cast<int>(grid_.size());
+    gyOrden = 2;
 }
 
 void WorkerQuery::CargarDesCon() {
@@ -210,11 +300,9 @@ void WorkerQuery::BuscaIndependientes() {
         sql += QLatin1String(state[Option3]);
     }
     sql += QStringLiteral(" ORDER BY ") + sOrden + QLatin1Char(' ') + sTipo;
-    try {
-        open(sql, params, false);
-    } catch (const DbError& e) {
-        showTechnicalError(e.number());
-    }
+    // A statement that fails leaves the grid, the record set, HayData and
+    // the count as they were (act tells it).
+    open(sql, params, false);
 }
 
 bool WorkerQuery::ValidaPerConsulta() const {
@@ -289,13 +377,7 @@ void WorkerQuery::MkePeriodo_Change(const QString& text) {
     gsSql = QStringLiteral(
         "SELECT * FROM CAB WHERE TIP_DOC_D=6 AND DOC_ID_D=? AND PERIODO=? AND "
         "FORMULARIO=?");
-    try {
-        const Recordset rs = Recordset::openSnapshot(db_, gsSql, {ruc, periodo, gsFormulario});
-        if (rs.isEmpty()) return;
-    } catch (const DbError& e) {
-        showTechnicalError(e.number());
-        return;
-    }
+    if (Recordset::openSnapshot(db_, gsSql, {ruc, periodo, gsFormulario}).isEmpty()) return;
     gsPeriodo = periodo;
     gsRuc = ruc;
     BuscaIndependientes();
@@ -376,7 +458,7 @@ void WorkerQuery::cmdPreliminar_Click() {
             }
         } catch (const DbError& e) {
             if (hourglass) hourglass(false);
-            if (e.number() != platform::dberr::FileNotFound) showTechnicalError(e.number());
+            outputFailed(e, true);
             BotonesActivos();
             return;
         }
@@ -401,7 +483,7 @@ void WorkerQuery::cmdImprimir_Click() {
             if (whole) MensajeInfo(QStringLiteral("Impresión OK"), caption());
             if (QFile::exists(gsArchivoRep)) QFile::remove(gsArchivoRep);
         } catch (const DbError& e) {
-            showTechnicalError(e.number());
+            outputFailed(e, false);
             BotonesActivos();
             return;
         }
@@ -424,7 +506,7 @@ void WorkerQuery::cmdSpool_Click() {
                             QStringLiteral("Ver opción UTILITARIOS del Mixarel"),
                         QStringLiteral("Mensaje"));
     } catch (const DbError& e) {
-        showTechnicalError(e.number());
+        outputFailed(e, false);
         BotonesActivos();
         return;
     }

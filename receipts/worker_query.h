@@ -14,7 +14,8 @@
 
 namespace platform {
 class Database;
-}
+class DbError;
+}  // namespace platform
 
 namespace receipts {
 
@@ -57,6 +58,13 @@ public:
     const QString& lastSql() const { return lastSql_; }
     const QVariantList& lastParams() const { return lastParams_; }
 
+    // ---- Actions ----
+    // Runs one event of the window whole: on a database error the window
+    // and what it set for the listing are put back as they were, and the
+    // error is told once (a wait the user stopped with its own text).
+    // False when given up.
+    bool act(const std::function<void()>& action);
+
     // ---- Procedures ----
     void Form_Load();
     void CargarDesCon();
@@ -82,7 +90,12 @@ public:
     void dbgNombre_DblClick() { cmdPreliminar_Click(); }
 
 private:
+    struct State;
+    State state() const;
+    void restore(const State& state);
     void open(const QString& sql, const QVariantList& params, bool load);
+    // An output's failure: its own message, a stopped wait with its text.
+    void outputFailed(const platform::DbError& error, bool fileNotFoundSilent);
     // Preview and spool: a spool row, the listing written into its file.
     QString writeListing(bool& whole);
     void endOutput(int remembered);

@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/renta.h"
+#include "declaration/details/action_writes.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -64,19 +65,44 @@ QString ExcessList::total(platform::Database& db) {
 }
 
 void ExcessList::refresh() {
-    rows.clear();
+    // Read whole before the list takes the rows: a list that cannot be read
+    // stays as it stood.
+    std::vector<QVariantMap> read;
     try {
         Recordset rs = Recordset::openSnapshot(db_, statement(), params());
         for (; !rs.eof(); rs.moveNext()) {
             QVariantMap m;
             for (const platform::Field& f : rs.fields())
                 m.insert(f.name.toLower(), rs.text(f.name));
-            rows.push_back(m);
+            read.push_back(m);
         }
     } catch (const DbError& e) {
         reportDbError(e);
+        return;
     }
+    rows = std::move(read);
     if (onRowsChanged) onRowsChanged();
+}
+
+ExcessList::State ExcessList::state() const {
+    return {rows, current, TxtTotalEmpresas, closed, gbNuevoDetalle};
+}
+
+void ExcessList::restore(const State& s) {
+    rows = s.rows;
+    current = s.current;
+    TxtTotalEmpresas = s.TxtTotalEmpresas;
+    closed = s.closed;
+    gbNuevoDetalle = s.nuevoDetalle;
+    if (onRowsChanged) onRowsChanged();
+}
+
+void ExcessList::close() {
+    if (closed) return;
+    closed = true;
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
 }
 
 void ExcessList::finalSteps(int position) {
@@ -137,18 +163,20 @@ void ExcessList::cmdAccion_Click(int index) {
             }
             if (MsgBox(QStringLiteral("¿ Esta seguro de eliminar el registro ? "),
                        platform::vbYesNo | platform::vbQuestion, caption()) == platform::vbYes) {
+                // The rows and the total read after it belong to the deletion.
+                declaration::details::WorkTransaction t(db_);
                 db_.exec(QStringLiteral("DELETE FROM TMPF985PAGCTAEX") + kFilter +
                              QStringLiteral(" AND cod_for=? AND num_ord=?"),
                          filterParams() << row.value(QStringLiteral("cod_for"))
                                         << row.value(QStringLiteral("num_ord")));
+                t.commit();
                 refresh();
             }
             finalSteps(0);
             return;
         }
         case 3:
-            closed = true;
-            if (onClose) onClose();
+            close();
             return;
         default:
             return;
@@ -184,7 +212,18 @@ void ExcessDetail::focus(const QString& control) {
 void ExcessDetail::close() {
     if (closed) return;
     closed = true;
-    if (onClose) onClose();
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
+}
+
+void ExcessDetail::restore(const State& s) {
+    ctl.restore(s.ctl, {});
+    formIndex = s.formIndex;
+    taxIndex = s.taxIndex;
+    bCargando = s.bCargando;
+    bModificado = s.bModificado;
+    closed = s.closed;
 }
 
 int ExcessDetail::BuscaCombo(const QStringList& items, const QString& busqueda, int lenLlave) {
@@ -314,7 +353,7 @@ bool ExcessDetail::GrabarDetalle() {
     const QString numOrd = text(kOrden).trimmed();
     const QString per = text(kPeriodo);
     try {
-        platform::Transaction t(db_);
+        declaration::details::WorkTransaction t(db_);
         Recordset rs = Recordset::openDynaset(
             db_, QStringLiteral("TMPF985PAGCTAEX"),
             QStringLiteral("TIP_DOC_D=6 and DOC_ID_D=? AND PERIODO=? AND FORMULARIO=? AND "

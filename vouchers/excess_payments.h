@@ -44,6 +44,16 @@ public:
     static QString statement();
     static QVariantList params();
 
+    // What an action may change, to be put back when it is given up.
+    struct State {
+        std::vector<QVariantMap> rows;
+        int current;
+        QString TxtTotalEmpresas;
+        bool closed, nuevoDetalle;
+    };
+    State state() const;
+    void restore(const State& s);
+
     void Form_Load();
     void cmdAccion_Click(int index);  // 0 Nuevo, 1 Modificar, 2 Eliminar, 3 Salir
     void grdDetalleCasilla_DblClick() { cmdAccion_Click(1); }
@@ -54,6 +64,7 @@ public:
 private:
     void refresh();
     void finalSteps(int position);
+    void close();
 
     platform::Database& db_;
 };
@@ -94,6 +105,18 @@ public:
     void KeyDown(const QString& control, int keyCode, int shift);
     void MouseDown(const QString& control, int button);
 
+    // What an action may change, to be put back when it is given up.
+    struct State {
+        std::map<QString, declaration::ControlState> ctl;
+        int formIndex, taxIndex;
+        bool bCargando, bModificado, closed;
+    };
+    State state() const {
+        return {ctl.states(), formIndex, taxIndex, bCargando, bModificado, closed};
+    }
+    void restore(const State& s);
+    platform::Database& database() { return db_; }
+
     void LimpiaTextos();
     static int BuscaCombo(const QStringList& items, const QString& busqueda, int lenLlave);
     bool ValidaDetalle();
@@ -108,6 +131,7 @@ public:
 
 private:
     void focus(const QString& control);
+    // Closes once the action in course stands.
     void close();
     bool fail(const QString& text, const QString& focus);
     bool save();

@@ -5,6 +5,7 @@
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
+#include "declaration/details/action_writes.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -38,7 +39,25 @@ void PaymentVoucher::focus(const QString& control) {
 void PaymentVoucher::close() {
     if (closed) return;
     closed = true;
-    if (onClose) onClose();
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
+}
+
+PaymentVoucher::State PaymentVoucher::state() const {
+    return {ctl.states(), maxLength, items,     itemIndex,
+            bModificado,  closed,    keptItem_, header_.state()};
+}
+
+void PaymentVoucher::restore(const State& s) {
+    ctl.restore(s.ctl, {});
+    maxLength = s.maxLength;
+    items = s.items;
+    itemIndex = s.itemIndex;
+    bModificado = s.bModificado;
+    closed = s.closed;
+    keptItem_ = s.keptItem;
+    header_.restore(s.header);
 }
 
 QString PaymentVoucher::tipo() const {
@@ -114,7 +133,7 @@ void PaymentVoucher::Form_Load(const QVariantMap& row) {
                                    {code})
                            .toString();
             } catch (const DbError& e) {
-                platform::endActionIfWaitGivenUp(e);
+                declaration::details::passToActionGuard(e);
             }
             keptItem_ = code + QString(5, QLatin1Char(' ')) + name;
             items << keptItem_;
@@ -379,7 +398,7 @@ bool PaymentVoucher::GrabarDet(bool nuevoComprobante) {
         voucherKey(kind_, header_.text(VoucherHeader::kRuc), header_.text(VoucherHeader::kSerie),
                    header_.text(VoucherHeader::kNumero));
     try {
-        platform::Transaction tx(db());
+        declaration::details::WorkTransaction tx(db());
         Recordset rs = Recordset::openDynaset(
             db(), QLatin1String(kindInfo(kind_).detTable), keyWhere(),
             QVariantList(key) << platform::vb::Val(t) << text(kSerie) << text(kNumero));
@@ -406,18 +425,24 @@ bool PaymentVoucher::GrabarDet(bool nuevoComprobante) {
         rs.update();
         tx.commit();
     } catch (const DbError& e) {
-        if (e.number() == platform::dberr::DuplicateKey ||
-            e.number() == platform::dberr::PrimaryKeyExists)
-            // The number was filled before the type changed: the key
-            // refuses what the duplicate test did not see.
+        if (e.number() != platform::dberr::DuplicateKey &&
+            e.number() != platform::dberr::PrimaryKeyExists) {
+            reportDbError(e);
+            return false;
+        }
+        // The number was filled before the type changed: the key refuses
+        // what the duplicate test did not see. Told once the action's
+        // transaction is over.
+        declaration::details::onActionDone([] {
             platform::goUtilitario()->Mensaje(
                 QStringLiteral("Ya se ingresó este comprobante de pago"), caption(), 1, 1, 1);
-        else
-            reportDbError(e);
+        });
         return false;
     }
-    platform::goUtilitario()->Mensaje(
-        QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    declaration::details::onActionDone([] {
+        platform::goUtilitario()->Mensaje(
+            QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    });
     if (!nuevoComprobante) close();
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "declaration/control_states.h"
 #include "vouchers/checks.h"
+#include "vouchers/voucher_header.h"
 #include "vouchers/voucher_lists.h"
 
 namespace vouchers {
@@ -62,6 +63,12 @@ public:
     void MouseDown(const QString& control, int button);
     void cmdDetalle_Click(int index);
 
+    // ---- What an action may change (its header's too), to be put back ------
+    struct State;
+    State state() const;
+    void restore(const State& state);
+    VoucherHeader& header() { return header_; }
+
     // ---- Procedures ----------------------------------------------------------
     void CargaCombo233();
     void LimpiaTextos();
@@ -83,6 +90,7 @@ public:
 private:
     platform::Database& db();
     void focus(const QString& control);
+    // Closes once the action in course stands.
     void close();
     void show(const CheckResult& r);
     bool aceptar();
@@ -90,6 +98,16 @@ private:
     VoucherHeader& header_;
     VoucherKind kind_;
     QString keptItem_;  // the row's type when the list does not offer it
+};
+
+struct PaymentVoucher::State {
+    std::map<QString, declaration::ControlState> ctl;
+    QMap<QString, int> maxLength;
+    QStringList items;
+    int itemIndex;
+    bool bModificado, closed;
+    QString keptItem;
+    VoucherHeader::State header;
 };
 
 }  // namespace vouchers

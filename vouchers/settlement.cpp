@@ -3,6 +3,7 @@
 #include "core/conexion.h"
 #include "core/funciones_generales.h"
 #include "core/globals.h"
+#include "declaration/details/action_writes.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
@@ -40,7 +41,17 @@ void Settlement::focus(const QString& control) {
 void Settlement::close() {
     if (closed) return;
     closed = true;
-    if (onClose) onClose();
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
+}
+
+void Settlement::restore(const State& s) {
+    ctl.restore(s.ctl, {});
+    maxLength = s.maxLength;
+    bModificado = s.bModificado;
+    closed = s.closed;
+    nuevo = s.nuevo;
 }
 
 void Settlement::Form_Load(const QVariantMap& row) {
@@ -196,7 +207,7 @@ bool Settlement::ValidaCab() {
 
 bool Settlement::GrabarDet() {
     try {
-        platform::Transaction t(db_);
+        declaration::details::WorkTransaction t(db_);
         Recordset rs = Recordset::openDynaset(
             db_, QStringLiteral("TMPF985RETLIQ"), voucherFilter(),
             voucherKey(VoucherKind::Tercera, text(kRuc), text(kSerie), text(kNumero)));
@@ -225,8 +236,10 @@ bool Settlement::GrabarDet() {
         reportDbError(e);
         return false;
     }
-    platform::goUtilitario()->Mensaje(
-        QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    declaration::details::onActionDone([] {
+        platform::goUtilitario()->Mensaje(
+            QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    });
     if (!nuevo) close();
     return true;
 }

@@ -48,6 +48,16 @@ public:
     void KeyDown(const QString& control, int keyCode, int shift);
     void MouseDown(const QString& control, int button);
 
+    // What an action may change, to be put back when it is given up.
+    struct State {
+        std::map<QString, declaration::ControlState> ctl;
+        QMap<QString, int> maxLength;
+        bool bModificado, closed, nuevo;
+    };
+    State state() const { return {ctl.states(), maxLength, bModificado, closed, nuevo}; }
+    void restore(const State& s);
+    platform::Database& db() { return db_; }
+
     void LimpiaTextos();
     bool Repetido(bool mensaje);
     bool ValidaCab();
@@ -61,6 +71,7 @@ public:
 
 private:
     void focus(const QString& control);
+    // Closes once the action in course stands.
     void close();
     bool save();
     void closingStep();

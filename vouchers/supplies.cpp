@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -16,7 +17,9 @@ using platform::MsgBox;
 void Supplies::close() {
     if (closed) return;
     closed = true;
-    if (onClose) onClose();
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
 }
 
 void Supplies::txtSum_KeyPress(int& key) {
@@ -63,15 +66,20 @@ bool Supplies::ValidaSuministro() {
 
 bool Supplies::GrabarDet() {
     try {
+        // The count and the list read after it belong to the insert.
+        declaration::details::WorkTransaction t(db_);
         db_.exec(QStringLiteral("INSERT INTO TMPf985sumini (periodo, tip_doc_d, doc_id_d, "
                                 "formulario, num_sum) VALUES (?,6,?,?,?)"),
                  {gsPeriodo, gsRuc, gsFormulario, txtSum}, platform::ExecMode::FailOnError);
+        t.commit();
     } catch (const DbError& e) {
         reportDbError(e);
         return false;
     }
-    platform::goUtilitario()->Mensaje(
-        QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    declaration::details::onActionDone([] {
+        platform::goUtilitario()->Mensaje(
+            QStringLiteral("La información fue grabada satisfactoriamente. "), caption(), 4, 1, 1);
+    });
     return true;
 }
 
@@ -84,9 +92,11 @@ bool Supplies::aceptar() {
     if (!ValidaSuministro()) return false;
     if (!GrabarDet()) return false;
     refrescargrid(model_);
-    model_.controls.setText(
-        QStringLiteral("lblNumSum"),
-        declaration::callHook(model_.hooks.NumSuministros) + QStringLiteral(" Suministros"));
+    const QString count = declaration::callHook(model_.hooks.NumSuministros);
+    declaration::details::onActionDone([model = &model_, count] {
+        model->controls.setText(QStringLiteral("lblNumSum"),
+                                count + QStringLiteral(" Suministros"));
+    });
     LimpiaTextos();
     bModificado = false;
     return true;

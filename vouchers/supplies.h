@@ -36,6 +36,19 @@ public:
     void txtSum_KeyDown(int keyCode, int shift);
     void cmdNumSum_MouseDown(int button);
 
+    // What an action may change, to be put back when it is given up.
+    struct State {
+        QString txtSum;
+        bool bModificado, closed;
+    };
+    State state() const { return {txtSum, bModificado, closed}; }
+    void restore(const State& s) {
+        txtSum = s.txtSum;
+        bModificado = s.bModificado;
+        closed = s.closed;
+    }
+    platform::Database& db() { return db_; }
+
     bool ValidaSuministro();
     bool GrabarDet();
     void LimpiaTextos() { txtSum.clear(); }
@@ -45,6 +58,7 @@ public:
 
 private:
     bool aceptar();
+    // Closes once the action in course stands.
     void close();
 
     declaration::DeclarationModel& model_;

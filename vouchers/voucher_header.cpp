@@ -7,6 +7,7 @@
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
 #include "declaration/form_windows.h"
 #include "platform/db.h"
@@ -89,7 +90,33 @@ void VoucherHeader::focus(const QString& control) {
 void VoucherHeader::close() {
     if (closed) return;
     closed = true;
-    if (onClose) onClose();
+    declaration::details::onActionDone([this] {
+        if (onClose) onClose();
+    });
+}
+
+VoucherHeader::State VoucherHeader::state() const {
+    return {ctl.states(), maxLength,           ventaItems, ventaIndex, typeNames,  EsRucKorva,
+            bModificado,  bCabeceraModificada, closed,     gridSql,    gridParams, gridRows,
+            gridCurrent,  gbNuevoComprobante};
+}
+
+void VoucherHeader::restore(const State& s) {
+    ctl.restore(s.ctl, {});
+    maxLength = s.maxLength;
+    ventaItems = s.ventaItems;
+    ventaIndex = s.ventaIndex;
+    typeNames = s.typeNames;
+    EsRucKorva = s.EsRucKorva;
+    bModificado = s.bModificado;
+    bCabeceraModificada = s.bCabeceraModificada;
+    closed = s.closed;
+    gridSql = s.gridSql;
+    gridParams = s.gridParams;
+    gridRows = s.gridRows;
+    gridCurrent = s.gridCurrent;
+    gbNuevoComprobante = s.nuevoComprobante;
+    if (onGridRebound) onGridRebound();
 }
 
 QString VoucherHeader::T() const {
@@ -392,7 +419,9 @@ QString VoucherHeader::gridRet_FormatText(double amount) {
 }
 
 void VoucherHeader::refreshGrid() {
-    gridRows.clear();
+    // The rows read whole take the grid's place; a list that cannot be
+    // read leaves the grid as it stood.
+    std::vector<QVariantMap> rows;
     if (!gridSql.isEmpty()) {
         try {
             Recordset rs = Recordset::openSnapshot(db_, gridSql, gridParams);
@@ -400,12 +429,14 @@ void VoucherHeader::refreshGrid() {
                 QVariantMap m;
                 for (const platform::Field& f : rs.fields())
                     m.insert(f.name.toLower(), rs.text(f.name));
-                gridRows.push_back(m);
+                rows.push_back(m);
             }
         } catch (const DbError& e) {
             reportDbError(e);
+            return;
         }
     }
+    gridRows = std::move(rows);
     const int n = static_cast<int>(gridRows.size());
     if (gridCurrent >= n) gridCurrent = n - 1;
     if (gridCurrent < 0 && n > 0) gridCurrent = 0;
@@ -424,6 +455,7 @@ double VoucherHeader::CanDet(const QString& ruc, const QString& serie, const QSt
         n = lists_.CanDet(kind_, ruc, serie, numero);
     } catch (const DbError& e) {
         reportDbError(e);
+        return 0;
     }
     ctl.setText(QStringLiteral("lblnumcom"),
                 QStringLiteral("Cantidad de comprobantes : ") + platform::valueText(n));
@@ -482,7 +514,7 @@ bool VoucherHeader::saveHeader() {
         p << tipCom;
     }
     try {
-        platform::Transaction t(db_);
+        declaration::details::WorkTransaction t(db_);
         const double ctd = sale ? 0 : CanDet();
         Recordset rs =
             Recordset::openDynaset(db_, QLatin1String(kindInfo(kind_).cabTable), where, p);
@@ -518,7 +550,9 @@ bool VoucherHeader::saveHeader() {
         reportDbError(e);
         return false;
     }
-    platform::goUtilitario()->Mensaje(kSuccess, caption(), 4, 1, 1);
+    // Told once the action's writes stand (no lock is held over a box).
+    declaration::details::onActionDone(
+        [this] { platform::goUtilitario()->Mensaje(kSuccess, caption(), 4, 1, 1); });
     if (!gbNuevoDetalle) close();
     return true;
 }
@@ -538,13 +572,18 @@ bool VoucherHeader::Eliminar() {
             QStringLiteral("Eliminar Registro")) != platform::vbYes)
         return false;
     const QVariantMap row = gridCurrentRow();
-    db_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(kindInfo(kind_).detTable) +
-                 QStringLiteral(" WHERE ") + voucherFilter() +
-                 QStringLiteral(" and tip_cp=? and num_serie_cp=? and num_cp=?"),
-             voucherKey(kind_, text(kRuc), text(kSerie), text(kNumero))
-                 << platform::vb::Val(row.value(QStringLiteral("tip_cp")).toString())
-                 << row.value(QStringLiteral("num_serie_cp"))
-                 << row.value(QStringLiteral("num_cp")));
+    {
+        // The rows and the count read after it belong to the deletion.
+        declaration::details::WorkTransaction t(db_);
+        db_.exec(QStringLiteral("DELETE FROM ") + QLatin1String(kindInfo(kind_).detTable) +
+                     QStringLiteral(" WHERE ") + voucherFilter() +
+                     QStringLiteral(" and tip_cp=? and num_serie_cp=? and num_cp=?"),
+                 voucherKey(kind_, text(kRuc), text(kSerie), text(kNumero))
+                     << platform::vb::Val(row.value(QStringLiteral("tip_cp")).toString())
+                     << row.value(QStringLiteral("num_serie_cp"))
+                     << row.value(QStringLiteral("num_cp")));
+        t.commit();
+    }
     refreshGrid();
     return true;
 }

@@ -94,6 +94,11 @@ public:
     void KeyDown(const QString& control, int keyCode, int shift);
     void MouseDown(const QString& control, int button);
 
+    // ---- What an action may change, to be put back when it is given up -------
+    struct State;
+    State state() const;
+    void restore(const State& state);
+
     // ---- Procedures -------------------------------------------------------------
     bool ValidaCab(bool nuevoDecla);
     HeaderValues headerValues() const;
@@ -123,6 +128,7 @@ public:
     static inline const QString kEmptyDate = QStringLiteral("__/__/____");
 
 private:
+    // Closes once the action in course stands.
     void close();
     void openDetail();
     bool deleteVoucher();
@@ -135,6 +141,20 @@ private:
     declaration::DeclarationModel& model_;
     platform::Database& db_;
     VoucherLists lists_;
+};
+
+struct VoucherHeader::State {
+    std::map<QString, declaration::ControlState> ctl;
+    QMap<QString, int> maxLength;
+    QStringList ventaItems;
+    int ventaIndex;
+    QMap<int, QString> typeNames;
+    bool EsRucKorva, bModificado, bCabeceraModificada, closed;
+    QString gridSql;
+    QVariantList gridParams;
+    std::vector<QVariantMap> gridRows;
+    int gridCurrent;
+    bool nuevoComprobante;  // gbNuevoComprobante
 };
 
 }  // namespace vouchers

@@ -3,6 +3,7 @@
 #include "core/conexion.h"
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -95,7 +96,7 @@ QVariantList voucherKey(VoucherKind kind, const QString& ruc, const QString& ser
 }
 
 void reportDbError(const DbError& error) {
-    platform::endActionIfWaitGivenUp(error);
+    declaration::details::passToActionGuard(error);
     bool flag = true;
     MensajeErrorDAO(flag, error);
 }
@@ -106,15 +107,19 @@ double VoucherLists::count(const QString& sql, const QVariantList& params) {
 
 void VoucherLists::CanCab(VoucherKind kind) {
     const KindInfo& k = kindInfo(kind);
+    double n = 0;
     try {
-        const double n =
-            count(QStringLiteral("SELECT count(*) as TotReg FROM ") + QLatin1String(k.cabTable) +
+        n = count(QStringLiteral("SELECT count(*) as TotReg FROM ") + QLatin1String(k.cabTable) +
                       QStringLiteral(" where ") + declarationFilter(),
                   declarationKey(kind));
-        model_.controls.setText(QLatin1String(k.countLabel), declaration::details::countCaption(n));
     } catch (const DbError& e) {
         reportDbError(e);
+        return;
     }
+    // Shown once the action in course stands.
+    declaration::details::onActionDone([model = &model_, label = QLatin1String(k.countLabel), n] {
+        model->controls.setText(label, declaration::details::countCaption(n));
+    });
 }
 
 QString VoucherLists::gridStatement(VoucherKind kind) {
@@ -129,17 +134,25 @@ void VoucherLists::RefrescarGrid(VoucherKind kind) {
 }
 
 void VoucherLists::SumaTotal(VoucherKind kind) {
-    const KindInfo& k = kindInfo(kind);
     QVariant total;
     try {
-        total =
-            db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
-                           QLatin1String(k.cabTable) + QStringLiteral(" where tip_retencion= ?"),
-                       {QLatin1String(k.tipRetencion)});
+        total = readTotal(kind);
     } catch (const DbError& e) {
         reportDbError(e);
         return;
     }
+    declaration::details::onActionDone([this, kind, total] { showTotal(kind, total); });
+}
+
+QVariant VoucherLists::readTotal(VoucherKind kind) {
+    const KindInfo& k = kindInfo(kind);
+    return db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
+                          QLatin1String(k.cabTable) + QStringLiteral(" where tip_retencion= ?"),
+                      {QLatin1String(k.tipRetencion)});
+}
+
+void VoucherLists::showTotal(VoucherKind kind, const QVariant& total) {
+    const KindInfo& k = kindInfo(kind);
     const bool none = total.isNull();
     const double sum = total.toDouble();
     model_.setText(k.box, none ? QString() : platform::vb::Format(sum, QLatin1String(kBoxTotal)));
@@ -170,13 +183,29 @@ double VoucherLists::DiferenteNotasCredito(VoucherKind kind, const QString& ruc,
 }
 
 void VoucherLists::closingStep(VoucherKind kind) {
-    SumaTotal(kind);
-    CanCab(kind);
-    if (!model_.controls.text(QLatin1String(kindInfo(kind).totalLabel)).trimmed().isEmpty() &&
-        giModo == 1) {
-        model_.controls.setEnabled(QStringLiteral("MkePeriodo"), false);
-        model_.controls.setEnabled(QStringLiteral("CmbRuc"), false);
+    // Both figures are read before either is shown: the period and the
+    // taxpayer lock by the total shown.
+    QVariant total;
+    double n = 0;
+    try {
+        total = readTotal(kind);
+        const KindInfo& k = kindInfo(kind);
+        n = count(QStringLiteral("SELECT count(*) as TotReg FROM ") + QLatin1String(k.cabTable) +
+                      QStringLiteral(" where ") + declarationFilter(),
+                  declarationKey(kind));
+    } catch (const DbError& e) {
+        reportDbError(e);
+        return;
     }
+    declaration::details::onActionDone([this, kind, total, n] {
+        const KindInfo& k = kindInfo(kind);
+        showTotal(kind, total);
+        model_.controls.setText(QLatin1String(k.countLabel), declaration::details::countCaption(n));
+        if (!model_.controls.text(QLatin1String(k.totalLabel)).trimmed().isEmpty() && giModo == 1) {
+            model_.controls.setEnabled(QStringLiteral("MkePeriodo"), false);
+            model_.controls.setEnabled(QStringLiteral("CmbRuc"), false);
+        }
+    });
 }
 
 }  // namespace vouchers

@@ -59,7 +59,8 @@ public:
     declaration::DeclarationModel& model() { return model_; }
     platform::Database& db() { return db_; }
 
-    // The count label under the form's grid: "1,234  Registros".
+    // The count label under the form's grid: "1,234  Registros". Read at
+    // once; shown, as the totals below, once the action in course stands.
     void CanCab(VoucherKind kind);
     // Rebinds the form's grid to every working row of the kind.
     void RefrescarGrid(VoucherKind kind);
@@ -82,11 +83,14 @@ public:
 
 private:
     double count(const QString& sql, const QVariantList& params);
+    QVariant readTotal(VoucherKind kind);
+    void showTotal(VoucherKind kind, const QVariant& total);
     declaration::DeclarationModel& model_;
     platform::Database& db_;
 };
 
-// Shows a database error the windows do not trap themselves.
+// Shows a database error the windows do not trap themselves; inside a
+// user's action it is left to the action's guard (thrown on).
 void reportDbError(const platform::DbError& error);
 
 }  // namespace vouchers

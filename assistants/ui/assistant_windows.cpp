@@ -2,15 +2,47 @@
 
 #include <QApplication>
 #include <memory>
+#include <tuple>
 
 #include "assistants/ui/assistant_dialogs.h"
+#include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/coeficiente_igv.h"
 #include "declaration/form_windows.h"
 #include "declaration/lookups.h"
+#include "platform/db.h"
 
 namespace assistants::ui {
 
 using declaration::ModalWindow;
+
+namespace {
+
+// The IGV proportion's grid loaded with the months stored for the
+// declaration, or not at all: a grid opened without the months it could
+// not read would delete them at Aceptar (or at Grabar after it). A read
+// that fails ends the action that opens the window (its guard tells it)
+// and leaves the grid and what it keeps as they were.
+void loadWithStoredMonths(declaration::CoeficienteIgv& coef, declaration::DeclarationModel& model) {
+    if (coef.isLoaded()) return;
+    const declaration::CoeficienteIgv before = coef;
+    const auto grid = std::make_tuple(gbCoefCargado, gaCoeficientes);
+    coef.readStoredRows = [&model] {
+        return model.lookups().coefficientRows(gsRuc, gsFormulario, gsPeriodo, gbHistorico,
+                                               gsCorrel);
+    };
+    try {
+        coef.ensureLoaded();
+    } catch (const platform::DbError&) {
+        coef = before;
+        std::tie(gbCoefCargado, gaCoeficientes) = grid;
+        if (coef.hourglass) coef.hourglass(false);
+        throw;
+    }
+    coef.readStoredRows = before.readStoredRows;
+}
+
+}  // namespace
 
 QString showAssistantWindow(ModalWindow window, int casIndice, declaration::DeclarationModel& model,
                             declaration::DeclarationLookups& params, AssistantLookups& rates,
@@ -53,7 +85,7 @@ QString showAssistantWindow(ModalWindow window, int casIndice, declaration::Decl
         case ModalWindow::FrmCoeficiente: {
             auto& coef = model.FrmCoeficiente;
             // An opening shows the loaded window as it stands.
-            coef.ensureLoaded();
+            loadWithStoredMonths(coef, model);
             CoeficienteDialog dialog(coef, parent);
             dialog.exec();
             break;

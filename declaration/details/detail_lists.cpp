@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/modgen00.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/recordset.h"
@@ -400,43 +401,12 @@ const QStringList kPaymentColumns = {
     "tip_retencion", "tip_doc_ret",  "num_doc_ret", "num_serie_cr",   "num_cr",
     "tip_cp",        "num_serie_cp", "num_cp",      "fec_emision_cp", "mto_imp_cp"};
 
-// A transaction of its own, or a savepoint inside the caller's (the save's).
-class ListTransaction {
-public:
-    explicit ListTransaction(Database& db) : db_(db), nested_(db.inTransaction()) {
-        if (nested_)
-            db_.exec(QStringLiteral("SAVEPOINT detail_list"), {}, ExecMode::FailOnError);
-        else
-            db_.beginTransaction();
-    }
-    ~ListTransaction() {
-        if (done_) return;
-        try {
-            if (nested_) {
-                db_.exec(QStringLiteral("ROLLBACK TO detail_list"), {}, ExecMode::FailOnError);
-                db_.exec(QStringLiteral("RELEASE detail_list"), {}, ExecMode::FailOnError);
-            } else {
-                db_.rollback();
-            }
-        } catch (...) {
-        }
-    }
-    void commit() {
-        if (nested_)
-            db_.exec(QStringLiteral("RELEASE detail_list"), {}, ExecMode::FailOnError);
-        else
-            db_.commit();
-        done_ = true;
-    }
-
-private:
-    Database& db_;
-    bool nested_;
-    bool done_ = false;
-};
+// A transaction of its own, or a savepoint inside the caller's (the save's,
+// or the action's).
+using ListTransaction = WorkTransaction;
 
 void executorError(const DbError& e) {
-    platform::endActionIfWaitGivenUp(e);
+    passToActionGuard(e);
     MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) + QLatin1Char('\n') +
                e.description(),
            platform::vbCritical | platform::vbOKOnly,
@@ -536,8 +506,22 @@ QString loadedStatement(DataControl control) {
 
 void rebindDataControl(DeclarationModel& model, DataControl control, const QString& statement) {
     // The statement is the data control's record source; writing it raises
-    // no change handler, the listeners requery instead.
-    model.controls.at(dataControlName(control)).text = statement;
+    // no change handler, the listeners requery instead (at the end of the
+    // action in course, once what it wrote stands).
+    QString& bound = model.controls.at(dataControlName(control)).text;
+    const QString previous = bound;
+    bound = statement;
+    const QString name = dataControlName(control);
+    DeclarationModel* m = &model;
+    if (ActionWrites::holdRefresh(
+            m, static_cast<int>(control),
+            [m, control] { notifyListChanged(*m, control, boundStatement(*m, control)); },
+            [m, name, previous] { m->controls.at(name).text = previous; }))
+        return;
+    notifyListChanged(model, control, statement);
+}
+
+void notifyListChanged(DeclarationModel& model, DataControl control, const QString& statement) {
     // Copy first: a listener may connect or disconnect.
     std::vector<ListListener> fns;
     for (const auto& [id, l] : listeners())
@@ -1103,51 +1087,59 @@ int DetailLists::workerCount() {
 }
 
 void DetailLists::Suma_Montos() {
+    // Read first, shown once the action in course stands: boxes written
+    // for rows that are then given up would show what no table holds.
+    std::vector<std::pair<int, QString>> texts;
     try {
         if (workerCount() == 0) {
-            for (int n : {320, 321, 540, 322, 541, 547}) model_.setText(n, QString());
-            return;
-        }
-        const bool ies = gsPeriodo < QLatin1String("200412");
-        struct Sums {
-            bool any = false;
-            double rec = 0, rta = 0, ies = 0;
-        };
-        auto sums = [this](const QString& where) {
-            Sums s;
-            s.any =
-                count(QStringLiteral("Select count(*) As nReg from TMPF985RDDET ") + where, {}) > 0;
-            Recordset rs = Recordset::openSnapshot(
-                db_, QStringLiteral("Select Sum(mto_rec) As nMto_Rec, Sum(Mto_Rta) as nMto_Rta, "
-                                    " Sum( Mto_IES ) As nMto_IES from TMPF985RDDET ") +
-                         where);
-            if (!rs.isEmpty()) {
-                s.rec = valueOf(rs.value(0));
-                s.rta = valueOf(rs.value(1));
-                s.ies = valueOf(rs.value(2));
+            for (int n : {320, 321, 540, 322, 541, 547}) texts.emplace_back(n, QString());
+        } else {
+            const bool ies = gsPeriodo < QLatin1String("200412");
+            struct Sums {
+                bool any = false;
+                double rec = 0, rta = 0, ies = 0;
+            };
+            auto sums = [this](const QString& where) {
+                Sums s;
+                s.any = count(QStringLiteral("Select count(*) As nReg from TMPF985RDDET ") + where,
+                              {}) > 0;
+                Recordset rs = Recordset::openSnapshot(
+                    db_,
+                    QStringLiteral("Select Sum(mto_rec) As nMto_Rec, Sum(Mto_Rta) as "
+                                   "nMto_Rta,  Sum( Mto_IES ) As nMto_IES from TMPF985RDDET ") +
+                        where);
+                if (!rs.isEmpty()) {
+                    s.rec = valueOf(rs.value(0));
+                    s.rta = valueOf(rs.value(1));
+                    s.ies = valueOf(rs.value(2));
+                }
+                return s;
+            };
+            const Sums r = sums(QStringLiteral(" where  tip_retencion<>'D' "));
+            const Sums d = sums(QStringLiteral(" where  tip_retencion='D' "));
+            auto fmt = [](double v) { return platform::vb::Format(v, kFeeBox); };
+            if (r.any) {
+                texts.emplace_back(320, fmt(r.rec));
+                texts.emplace_back(321, fmt(r.rta));
+                texts.emplace_back(540, ies ? fmt(r.ies) : QString());
+            } else {
+                for (int n : {320, 321, 540}) texts.emplace_back(n, QString());
             }
-            return s;
-        };
-        const Sums r = sums(QStringLiteral(" where  tip_retencion<>'D' "));
-        const Sums d = sums(QStringLiteral(" where  tip_retencion='D' "));
-        auto fmt = [](double v) { return platform::vb::Format(v, kFeeBox); };
-        if (r.any) {
-            model_.setText(320, fmt(r.rec));
-            model_.setText(321, fmt(r.rta));
-            model_.setText(540, ies ? fmt(r.ies) : QString());
-        } else {
-            for (int n : {320, 321, 540}) model_.setText(n, QString());
-        }
-        if (d.any) {
-            model_.setText(322, fmt(d.rta));
-            model_.setText(541, ies ? fmt(d.ies) : QString());
-            model_.setText(547, fmt(d.rec));
-        } else {
-            for (int n : {322, 541, 547}) model_.setText(n, QString());
+            if (d.any) {
+                texts.emplace_back(322, fmt(d.rta));
+                texts.emplace_back(541, ies ? fmt(d.ies) : QString());
+                texts.emplace_back(547, fmt(d.rec));
+            } else {
+                for (int n : {322, 541, 547}) texts.emplace_back(n, QString());
+            }
         }
     } catch (const DbError& e) {
         showDbError(e);
+        return;
     }
+    onActionDone([model = &model_, texts] {
+        for (const auto& [n, text] : texts) model->setText(n, text);
+    });
 }
 
 bool DetailLists::Eliminar(const QString& sRuc, const QString& sInciso, const QString& tipDoc) {
@@ -1183,6 +1175,7 @@ bool DetailLists::Eliminar(const QString& sRuc, const QString& sInciso, const QS
         t.commit();
         result = true;
     } catch (const DbError& e) {
+        passToActionGuard(e);
         MsgBox(QStringLiteral("Error : ") + QString::number(e.number()) +
                    QStringLiteral(" Descripción : ") + e.description() + QLatin1Char(' '),
                platform::vbInformation | platform::vbOKOnly, QStringLiteral("Error"));
@@ -1269,7 +1262,7 @@ bool DetailLists::MontoCero(const QString& sTipo) {
                          QStringLiteral(" WHERE val(MTO_IMP_CR)=0"),
                      {}) > 0;
     } catch (const DbError& e) {
-        platform::endActionIfWaitGivenUp(e);
+        passToActionGuard(e);
         return true;
     }
 }
@@ -1324,30 +1317,34 @@ QString DetailLists::NumSuministros() {
         QStringLiteral("SELECT count(*) as TotReg FROM TMPF985SUMINI WHERE ") + kFilter, key()));
 }
 
+// The figures are read at once and shown once the action in course stands.
 void DetailLists::labelTotal(const QString& label, const QString& table, const QString& kind) {
     const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
                                       table + QStringLiteral(" where tip_retencion= ?"),
                                   {kind});
-    model_.controls.setText(
-        label, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kLabelTotal));
+    const QString text = v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kLabelTotal);
+    onActionDone([m = &model_, label, text] { m->controls.setText(label, text); });
 }
 
 void DetailLists::labelCount(const QString& label, const QString& table, const QString& kind) {
-    model_.controls.setText(
-        label, countCaption(count(QStringLiteral("SELECT count(*) as TotReg FROM ") + table +
-                                      QStringLiteral(" where tip_retencion= ?"),
-                                  {kind})));
+    const QString text = countCaption(count(QStringLiteral("SELECT count(*) as TotReg FROM ") +
+                                                table + QStringLiteral(" where tip_retencion= ?"),
+                                            {kind}));
+    onActionDone([m = &model_, label, text] { m->controls.setText(label, text); });
 }
 
 void DetailLists::boxTotal(int box, const QString& table, const QString& kind) {
+    QString text;
     try {
         const QVariant v = db_.scalar(QStringLiteral("SELECT sum(mto_imp_cr*1) as SumTod FROM ") +
                                           table + QStringLiteral(" where tip_retencion= ?"),
                                       {kind});
-        model_.setText(box, v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kBoxTotal));
+        text = v.isNull() ? QString() : platform::vb::Format(v.toDouble(), kBoxTotal);
     } catch (const DbError& e) {
         showDbError(e);
+        return;
     }
+    onActionDone([m = &model_, box, text] { m->setText(box, text); });
 }
 
 // Run by the opening: totals that could not be read give the opening up,

@@ -43,7 +43,11 @@ extern const char* const kDtaNewDetalle;
 // Rebinds a data control: its statement is kept as the control's text in
 // model.controls and every grid that listens to the model requeries.
 // Called by the loaders, the deletions and the voucher windows.
+// Inside an action (ActionWrites) the grids requery at its end.
 void rebindDataControl(DeclarationModel& model, DataControl control, const QString& statement);
+// Tells the grids of a data control to requery now (a grid that cannot
+// read its rows throws DbError and keeps them).
+void notifyListChanged(DeclarationModel& model, DataControl control, const QString& statement);
 // The statement a data control is bound to (its loaded statement until a
 // rebind).
 QString boundStatement(const DeclarationModel& model, DataControl control);

@@ -1,7 +1,10 @@
 #include "declaration/details/list_buttons.h"
 
+#include <optional>
+
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
 #include "declaration/form_windows.h"
 #include "platform/db.h"
@@ -54,6 +57,12 @@ QVariantMap current(const ListGrid& grid) {
 // The remembered row made current again when the list still reaches it.
 void restore(ListGrid& grid, int row) {
     if (grid.rowCount() > 0 && row >= 0 && row < grid.rowCount()) grid.setCurrentRow(row);
+}
+
+// The grid reads its rows at the end of the action in course, with what
+// the action wrote (at once outside one).
+void requeryAtEnd(ListGrid& grid) {
+    if (!ActionWrites::holdRefresh(&grid, -1, [&grid] { grid.requery(); })) grid.requery();
 }
 
 }  // namespace
@@ -143,6 +152,10 @@ void ListButtons::voucherClick(const VoucherList& list, int index, ListGrid& gri
         return;
     }
     if (index == list.eliminar) {
+        // The deletion and the counts, totals and rows read after it are
+        // one: a failure in any leaves the list and the database as they
+        // were.
+        std::optional<ActionWrites> writes;
         if (grid.rowCount() == 0) {
             notice(model, QStringLiteral("No existen registros para eliminar"));
             grid.focus(QLatin1String(list.focusNoRows));
@@ -159,6 +172,7 @@ void ListButtons::voucherClick(const VoucherList& list, int index, ListGrid& gri
             }
             const QString serie = field(row, "num_serie_cr");
             const QString numero = field(row, "num_cr");
+            writes.emplace(lists_.db());
             if (list.control == DataControl::Retenciones)
                 lists_.eliminar_RetPer(ruc, QStringLiteral("R"), serie, numero);
             else if (list.control == DataControl::Percepciones)
@@ -181,7 +195,8 @@ void ListButtons::voucherClick(const VoucherList& list, int index, ListGrid& gri
             callHook(h.SumaTotal, QStringLiteral("T"));
             callHook(h.CanCabTercera);
         }
-        grid.requery();
+        requeryAtEnd(grid);
+        if (writes) writes->finish();
         model.state.bModificado = true;
         return;
     }
@@ -212,17 +227,24 @@ void ListButtons::cmdSum_Click(int index, ListGrid& grid) {
             grid.focus(QStringLiteral("dbgSum"));
             return;
         }
+        ActionWrites writes(lists_.db());
         lists_.eliminar_sum(number);
+        QString count;
         try {
-            model.controls.setText(QStringLiteral("lblNumSum"),
-                                   lists_.NumSuministros() + QStringLiteral(" Suministros"));
+            count = lists_.NumSuministros();
         } catch (const platform::DbError& e) {
-            platform::endActionIfWaitGivenUp(e);
-            MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
-                       QLatin1Char('\n') + e.description(),
-                   platform::vbCritical | platform::vbOKOnly,
-                   QStringLiteral("Error al Ejecutar Sentencia SQL"));
+            passToActionGuard(e);
         }
+        onActionDone([&model, count] {
+            if (!count.isNull())
+                model.controls.setText(QStringLiteral("lblNumSum"),
+                                       count + QStringLiteral(" Suministros"));
+        });
+        rebindDataControl(model, DataControl::Suministros,
+                          QStringLiteral("SELECT * FROM TMPf985sumini "));
+        requeryAtEnd(grid);
+        writes.finish();
+        return;
     }
     rebindDataControl(model, DataControl::Suministros,
                       QStringLiteral("SELECT * FROM TMPf985sumini "));
@@ -245,9 +267,13 @@ void ListButtons::workerWindow(ListGrid& workers, const QString& tipoRecibo) {
     gsTipoRecibo = tipoRecibo;
     gsTipoDocTrab = QStringLiteral("6");
     openFormWindow(QStringLiteral("Frm61501"));
-    workers.requery();
-    workerCountOut(workers);
+    // The dialog's own actions stand; what the form reads after it is one:
+    // a grid or a total that cannot be read changes neither count nor box.
+    ActionWrites reads(lists_.db());
     lists_.Suma_Montos();
+    requeryAtEnd(workers);
+    onActionDone([this, &workers] { workerCountOut(workers); });
+    reads.finish();
     workers.focus(QStringLiteral("txtvalor(322)"));
     if (workers.rowCount() > 0) workers.setCurrentRow(0);
 }
@@ -280,14 +306,15 @@ void ListButtons::CmdModificaRazon_Click(ListGrid& workers) {
     gsTipoDocTrab = field(row, "tip_doc_ret");
     gsModoTrabajador = QStringLiteral("1");
     openFormWindow(QStringLiteral("Frm61501"), row);
+    ActionWrites reads(lists_.db());
     if (!gbHistorico) {
         lists_.Suma_Montos();
         rebindDataControl(model, DataControl::Trabajadores, QString::fromLatin1(kDtaNewDetalle));
-        workers.requery();
-        workerCountOut(workers);
-        workers.focus(QStringLiteral("txtvalor(322)"));
+        onActionDone([this, &workers] { workerCountOut(workers); });
     }
-    workers.requery();
+    requeryAtEnd(workers);
+    reads.finish();
+    if (!gbHistorico) workers.focus(QStringLiteral("txtvalor(322)"));
     restore(workers, position);
 }
 
@@ -304,8 +331,13 @@ void ListButtons::CmdEliminaRazon_Click(ListGrid& workers) {
                    platform::vbCritical | platform::vbOKOnly, model.caption);
             return;
         }
+        ActionWrites writes(lists_.db());
         lists_.Eliminar(field(row, "num_doc_ret"), field(row, "tip_retencion"),
                         field(row, "tip_doc_ret"));
+        requeryAtEnd(workers);
+        onActionDone([this, &workers] { workerCountOut(workers); });
+        writes.finish();
+        return;
     }
     workers.requery();
     workerCountOut(workers);
@@ -314,9 +346,11 @@ void ListButtons::CmdEliminaRazon_Click(ListGrid& workers) {
 void ListButtons::CmdImportar_Click(ListGrid& workers) {
     gyTipoErrores = 2;
     openFormWindow(QStringLiteral("frmTransferencia"));
+    ActionWrites reads(lists_.db());
     lists_.Suma_Montos();
-    workers.requery();
-    lists_.model().state.iTrabajadores = workers.rowCount();
+    requeryAtEnd(workers);
+    onActionDone([this, &workers] { lists_.model().state.iTrabajadores = workers.rowCount(); });
+    reads.finish();
 }
 
 // ---- Grid events -------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
                     lefts[i], 300);
         connect(optDomicilio_[i], &QRadioButton::clicked, this, [this, i] {
             if (syncing_) return;
-            model_.optDomicilio_Click(i);
+            act([&](auto& m) { m.optDomicilio_Click(i); });
             sync();
         });
     }
@@ -82,8 +82,8 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
         if (!syncing_) model_.grid.setCurrentRow(row);
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
-        model_.GrdDocumentos_DblClick();
-        sync();
+        act([&](auto& m) { m.GrdDocumentos_DblClick(); });
+        if (!model_.closed()) sync();
     });
     button("CmdNuevoRec", QStringLiteral("&Nuevo"), frame2, 6480, 240,
            &WorkerDialog::CmdNuevoRec_Click);
@@ -102,7 +102,7 @@ Frm61501::Frm61501(WorkerDialog& model, QWidget* parent) : QDialog(parent), mode
 
     connect(cmbTipoDoc_, &QComboBox::activated, this, [this](int index) {
         if (syncing_) return;
-        model_.cmbTipoDoc_Click(index);
+        act([&](auto& m) { m.cmbTipoDoc_Click(index); });
         sync();
     });
 
@@ -135,13 +135,13 @@ BoundEdit* Frm61501::edit(const QString& name, QWidget* parent, int l, int t, in
     e->setContextMenuPolicy(Qt::PreventContextMenu);
     e->typingLimit = [this, name] { return model_.maxLength(name); };
     e->onEdited = [this, name](const QString& text) {
-        model_.textEdited(name, text);
+        act([&](auto& m) { m.textEdited(name, text); });
         sync();
     };
-    e->onKeyPress = [this, name](int& key) { model_.KeyPress(name, key); };
+    e->onKeyPress = [this, name](int& key) { act([&](auto& m) { m.KeyPress(name, key); }); };
     e->onLostFocus = [this, name] {
-        model_.LostFocus(name);
-        sync();
+        act([&](auto& m) { m.LostFocus(name); });
+        if (!model_.closed()) sync();
     };
     return e;
 }
@@ -152,7 +152,7 @@ QPushButton* Frm61501::button(const QString& name, const QString& caption, QWidg
     mirror_.add(name, b, Kind::Other, l, t, 1305, 375);
     connect(b, &QPushButton::clicked, this, [this, b, handler] {
         takeFocusFirst(b);
-        (model_.*handler)();
+        act([&](auto& m) { (m.*handler)(); });
         if (!model_.closed()) sync();
     });
     return b;
@@ -191,12 +191,15 @@ void Frm61501::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    model_.requestClose();
+    act([&](auto& m) { m.requestClose(); });
+    if (!model_.closed()) sync();
 }
 
 void Frm61501::reject() {
     // Escape closes as the window's close does, through the closing question.
-    if (!model_.closed()) model_.requestClose();
+    if (model_.closed()) return;
+    act([&](auto& m) { m.requestClose(); });
+    if (!model_.closed()) sync();
 }
 
 }  // namespace receipts::ui

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include "declaration/details/action_writes.h"
 #include "receipts/ui/control_mirror.h"
 #include "receipts/worker_dialog.h"
 
@@ -33,6 +34,18 @@ protected:
     void reject() override;
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the dialog is put back as it was.
+    template <typename F>
+    void act(F&& f) {
+        // The lambdas reach the model by reference, not through this window
+        // (the compiler's type check of an object reached through this from
+        // such a lambda misreads it).
+        WorkerDialog& m = model_;
+        const WorkerDialog::State before = m.state();
+        declaration::details::runDialogAction(
+            m.db(), [&f, &m] { f(m); }, [&m, &before] { m.restore(before); });
+    }
     BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h);
     QPushButton* button(const QString& name, const QString& caption, QWidget* parent, int l, int t,
                         void (WorkerDialog::*handler)());

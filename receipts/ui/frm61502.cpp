@@ -115,12 +115,13 @@ Frm61502::Frm61502(ReceiptDialog& model, QWidget* parent) : QDialog(parent), mod
     mirror_.add("CmdAceptarRec", aceptar, Kind::Other, 2520, 6120, 1305, 375);
     connect(aceptar, &QPushButton::clicked, this, [this, aceptar] {
         takeFocusFirst(aceptar);
-        model_.CmdAceptarRec_Click();
+        act([&](auto& m) { m.CmdAceptarRec_Click(); });
         if (!model_.closed()) sync();
     });
     auto* salir = new QPushButton(QStringLiteral("&Salir"), this);
     mirror_.add("CmdSalirRec", salir, Kind::Other, 3960, 6120, 1305, 375);
-    connect(salir, &QPushButton::clicked, this, [this] { model_.CmdSalirRec_Click(); });
+    connect(salir, &QPushButton::clicked, this,
+            [this] { act([&](auto& m) { m.CmdSalirRec_Click(); }); });
 
     model_.ports.focus = [this](const QString& name) {
         if (QWidget* w = mirror_.widget(name)) w->setFocus(Qt::OtherFocusReason);
@@ -157,21 +158,21 @@ BoundEdit* Frm61502::edit(const QString& name, QWidget* parent, int l, int t, in
     }
     e->typingLimit = [this, name] { return model_.maxLength(name); };
     e->onEdited = [this, name](const QString& text) {
-        model_.setText(name, text);
+        act([&](auto& m) { m.setText(name, text); });
         sync();
     };
     e->onKeyPress = [this, name](int& key) {
-        model_.KeyPress(name, key);
+        act([&](auto& m) { m.KeyPress(name, key); });
         sync();
     };
     e->onGotFocus = [this, name] {
-        model_.GotFocus(name);
+        act([&](auto& m) { m.GotFocus(name); });
         sync();
         if (name == QLatin1String("TxtMto_Rec") || name == QLatin1String("txtMtoDieta"))
             static_cast<BoundEdit*>(mirror_.widget(name))->selectAll();
     };
     e->onLostFocus = [this, name] {
-        model_.LostFocus(name);
+        act([&](auto& m) { m.LostFocus(name); });
         sync();
     };
     return e;
@@ -184,7 +185,7 @@ QComboBox* Frm61502::combo(const QString& name, QWidget* parent, int l, int t, i
     combos_[name] = box;
     connect(box, &QComboBox::activated, this, [this, click](int index) {
         if (syncing_) return;
-        (model_.*click)(index);
+        act([&](auto& m) { (m.*click)(index); });
         sync();
     });
     return box;
@@ -205,12 +206,12 @@ void Frm61502::options(const QString& group, const QString& frameName, QWidget* 
     for (auto [button, index] : {std::pair{si, 1}, std::pair{no, 0}}) {
         connect(button, &QRadioButton::clicked, this, [this, group, index] {
             if (syncing_) return;
-            model_.optionClick(group, index);
+            act([&](auto& m) { m.optionClick(group, index); });
             sync();
         });
         button->installEventFilter(new EnterFilter(
             [this, group](int& key) {
-                model_.KeyPress(group, key);
+                act([&](auto& m) { m.KeyPress(group, key); });
                 sync();
             },
             button));
@@ -253,14 +254,14 @@ void Frm61502::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (activated_) return;
     activated_ = true;
-    model_.Form_Activate();
+    act([&](auto& m) { m.Form_Activate(); });
     setProperty("HelpContextID", model_.helpContext());  // F1's topic
     sync();
     if (model_.windowTop() >= 0) move(x(), tw(model_.windowTop()));
 }
 
 void Frm61502::reject() {
-    model_.CmdSalirRec_Click();
+    act([&](auto& m) { m.CmdSalirRec_Click(); });
 }
 
 }  // namespace receipts::ui

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <map>
 
+#include "declaration/details/action_writes.h"
 #include "receipts/receipt_dialog.h"
 #include "receipts/ui/control_mirror.h"
 
@@ -28,6 +29,19 @@ protected:
     void reject() override;
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the dialog and its worker dialog are put back as they
+    // were.
+    template <typename F>
+    void act(F&& f) {
+        // The lambdas reach the model by reference, not through this window
+        // (the compiler's type check of an object reached through this from
+        // such a lambda misreads it).
+        ReceiptDialog& m = model_;
+        const ReceiptDialog::State before = m.state();
+        declaration::details::runDialogAction(
+            m.worker().db(), [&f, &m] { f(m); }, [&m, &before] { m.restore(before); });
+    }
     BoundEdit* edit(const QString& name, QWidget* parent, int l, int t, int w, int h,
                     bool displayOnly = false);
     QComboBox* combo(const QString& name, QWidget* parent, int l, int t, int w, int h,

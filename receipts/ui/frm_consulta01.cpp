@@ -69,7 +69,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         e->typingLimit = [n] { return WorkerQuery::maxLength(n); };
         e->onKeyPress = [this, n](int& key) { model_->KeyPress(n, key); };
         e->onEdited = [this, n](const QString& text) {
-            model_->setText(n, text);
+            act([&](auto& q) { q.setText(n, text); });
             sync();
         };
         e->onGotFocus = [this, n] { model_->GotFocus(n); };
@@ -91,7 +91,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         mirror_.add(QStringLiteral("Option1(%1)").arg(i), Option1_[i], Kind::Other, orderLeft[i],
                     orderTop[i]);
         connect(Option1_[i], &QRadioButton::clicked, this, [this, i] {
-            model_->Option1_Click(i);
+            act([&](auto& q) { q.Option1_Click(i); });
             sync();
         });
     }
@@ -105,7 +105,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         mirror_.add(QStringLiteral("Option3(%1)").arg(i), Option3_[i], Kind::Other, stateLeft[i],
                     stateTop[i]);
         connect(Option3_[i], &QRadioButton::clicked, this, [this, i] {
-            model_->Option3_Click(i);
+            act([&](auto& q) { q.Option3_Click(i); });
             sync();
         });
     }
@@ -127,7 +127,7 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         if (!syncing_) model_->setCurrentRow(row);
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
-        model_->dbgNombre_DblClick();
+        act([&](auto& q) { q.dbgNombre_DblClick(); });
         sync();
     });
     auto* count = new QLabel(this);
@@ -148,9 +148,9 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         const QString n = QLatin1String(name);
         connect(b, &QPushButton::clicked, this, [this, b, n] {
             takeFocusFirst(b);
-            if (n == QLatin1String("cmdPreliminar")) model_->cmdPreliminar_Click();
-            if (n == QLatin1String("cmdSpool")) model_->cmdSpool_Click();
-            if (n == QLatin1String("cmdImprimir")) model_->cmdImprimir_Click();
+            if (n == QLatin1String("cmdPreliminar")) act([&](auto& q) { q.cmdPreliminar_Click(); });
+            if (n == QLatin1String("cmdSpool")) act([&](auto& q) { q.cmdSpool_Click(); });
+            if (n == QLatin1String("cmdImprimir")) act([&](auto& q) { q.cmdImprimir_Click(); });
             if (n == QLatin1String("cmdSalir")) {
                 model_->cmdSalir_Click();
                 return;
@@ -160,15 +160,15 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
     }
 
     connect(CmbRuc_, &QComboBox::activated, this, [this](int index) {
-        model_->CmbRuc_Click(index);
+        act([&](auto& q) { q.CmbRuc_Click(index); });
         sync();
     });
     connect(cmbRep_, &QComboBox::activated, this, [this](int index) {
-        model_->cmbRep_Click(index);
+        act([&](auto& q) { q.cmbRep_Click(index); });
         sync();
     });
     MkePeriodo_->onEdited = [this](const QString& text) {
-        model_->MkePeriodo_Change(text);
+        act([&](auto& q) { q.MkePeriodo_Change(text); });
         sync();
     };
     MkePeriodo_->onKeyPress = [this](int& key) {
@@ -193,7 +193,9 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
         MuestraReporte(name, tipo, this);
     };
 
-    q.Form_Load();
+    // The menu's action opens the window whole or not at all: a list that
+    // cannot be read is told once and the window is not shown.
+    loaded_ = q.act([&] { q.Form_Load(); });
     {
         QSignalBlocker b1(CmbRuc_), b2(cmbRep_);
         CmbRuc_->addItems(q.CmbRuc.items);
@@ -205,6 +207,14 @@ FrmConsulta01::FrmConsulta01(platform::Database& db, QWidget* parent)
     FijaAnchoCombo(this, CmbRuc_, 40);
     sync();
     setFixedSize(fittedSize(this, 9120 - 120, 6135 - 405));
+}
+
+int FrmConsulta01::exec() {
+    return loaded_ ? QDialog::exec() : QDialog::Rejected;
+}
+
+void FrmConsulta01::setVisible(bool visible) {
+    QDialog::setVisible(visible && loaded_);
 }
 
 bool FrmConsulta01::eventFilter(QObject* watched, QEvent* event) {

@@ -24,11 +24,25 @@ public:
 
     WorkerQuery& model() { return *model_; }
     void sync();
+    // False when its loading was given up: the window is then not shown
+    // (exec returns at once), never shown without its lists.
+    bool loaded() const { return loaded_; }
+    int exec() override;
+    void setVisible(bool visible) override;
     QWidget* control(const QString& name) const { return mirror_.widget(name); }
     QTableWidget* grid() const { return grid_; }
 
 protected:
     void reject() override {}  // only "&Salir " closes the window
+    // Runs one event through the query's guard; the lambda reaches the
+    // query by reference, not through this window (the compiler's type
+    // check of an object reached through this from such a lambda misreads
+    // it).
+    template <typename F>
+    void act(F&& f) {
+        WorkerQuery& q = *model_;
+        q.act([&f, &q] { f(q); });
+    }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -41,6 +55,7 @@ private:
     QRadioButton* Option3_[3] = {};
     QTableWidget* grid_ = nullptr;
     bool syncing_ = false;
+    bool loaded_ = false;
 };
 
 }  // namespace receipts::ui

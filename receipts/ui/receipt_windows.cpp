@@ -1,7 +1,9 @@
 #include "receipts/ui/receipt_windows.h"
 
 #include <QApplication>
+#include <optional>
 
+#include "declaration/details/action_writes.h"
 #include "declaration/form_windows.h"
 #include "receipts/receipt_dialog.h"
 #include "receipts/ui/frm61501.h"
@@ -18,21 +20,30 @@ WorkerDialog* gOpenWorker = nullptr;
 }  // namespace
 
 void installReceiptWindows(declaration::DeclarationModel& model, platform::Database& db) {
-    declaration::registerFormWindow(
-        QStringLiteral("Frm61501"), [&model, &db](const declaration::WindowFields& fields) {
-            WorkerDialog worker(model, db, fields);
-            worker.openReceiptDialog = [] {
-                declaration::openFormWindow(QStringLiteral("Frm61502"));
-            };
-            WorkerDialog* previous = gOpenWorker;
-            gOpenWorker = &worker;
-            {
-                ui::Frm61501 window(worker, QApplication::activeWindow());
-                if (!worker.closed()) window.exec();
-            }
-            gOpenWorker = previous;
-            return QString();
-        });
+    declaration::registerFormWindow(QStringLiteral("Frm61501"),
+                                    [&model, &db](const declaration::WindowFields& fields) {
+                                        WorkerDialog worker(model, db, fields);
+                                        worker.openReceiptDialog = [] {
+                                            declaration::openFormWindow(QStringLiteral("Frm61502"));
+                                        };
+                                        WorkerDialog* previous = gOpenWorker;
+                                        gOpenWorker = &worker;
+                                        struct Back {
+                                            WorkerDialog* previous;
+                                            ~Back() { gOpenWorker = previous; }
+                                        } back{previous};
+                                        std::optional<ui::Frm61501> window;
+                                        {
+                                            // The load is part of the action that opens the window:
+                                            // a part it cannot read or copy gives that action up,
+                                            // and the window is not shown.
+                                            declaration::details::ActionWrites loading(db);
+                                            window.emplace(worker, QApplication::activeWindow());
+                                            loading.finish();
+                                        }
+                                        if (!worker.closed()) window->exec();
+                                        return QString();
+                                    });
     declaration::registerFormWindow(QStringLiteral("Frm61502"),
                                     [](const declaration::WindowFields&) {
                                         if (!gOpenWorker) return QString();

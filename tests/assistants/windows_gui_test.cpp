@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "assistants/ui/assistant_dialogs.h"
 #include "assistants/ui/assistant_windows.h"
+#include "core/conexion.h"
 #include "declaration/form_windows.h"
+#include "declaration/lookups.h"
+#include "host/schema.h"
 #include "tests/assistants/fixture.h"
+#include "tests/declaration/details/held_action.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 
@@ -170,6 +175,72 @@ TEST_F(WindowsTest, TheCoefficientGridsFirstCellIsEnteredAtOpening) {
         QStringLiteral("&Aceptar"));
     show(declaration::ModalWindow::FrmCoeficiente);
     EXPECT_EQ(gaCoeficientes[1][1], QStringLiteral("1,234,567,890,123"));
+}
+
+// The IGV proportion's grid opens with the months stored for the
+// declaration, or not at all: a read of them that fails, or whose wait for
+// another program the user stops, gives the opening up, told once (no
+// second notice), with the grid unloaded and what it keeps untouched, so
+// that no month it did not read is deleted afterwards. Read, the grid
+// shows the stored month.
+TEST_F(WindowsTest, TheProportionGridIsNotOpenedWhenItsMonthsCannotBeRead) {
+    QTemporaryDir dir;
+    auto db = platform::Database::create(dir.filePath(QStringLiteral("halvex.db")));
+    host::createHostTables(*db);
+    gsRuc = QStringLiteral("20100066603");
+    gsFormulario = QStringLiteral("0985");
+    gsPeriodo = QStringLiteral("202405");
+    db->exec(QStringLiteral("INSERT INTO COEF (tip_doc_d, doc_id_d, periodo, formulario, "
+                            "per_dec_mto, mto_ven_nac) VALUES (6,?,?,?,'202404','800')"),
+             {gsRuc, gsPeriodo, gsFormulario}, platform::ExecMode::FailOnError);
+    declaration::DbLookups lookups(*db);
+    model.setLookups(&lookups);
+    gbCoefCargado = false;
+    auto& coef = model.FrmCoeficiente;
+    // A window that opens is noted and closed.
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<CoeficienteDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            EXPECT_EQ(coef.cell(11, declaration::CoeficienteIgv::VenNac), QStringLiteral("800"));
+            QTest::mouseClick(w->cancelar(), Qt::LeftButton);
+        }
+    });
+    closer.start();
+    auto open = [&] {
+        messages.clear();
+        return runGuardedAction([&] { show(declaration::ModalWindow::FrmCoeficiente); });
+    };
+    auto givenUp = [&] {
+        EXPECT_EQ(opened, 0);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        EXPECT_FALSE(coef.isLoaded());
+        EXPECT_FALSE(gbCoefCargado);
+        for (const auto& month : gaCoeficientes)
+            for (const QString& c : month) EXPECT_EQ(c, QString());
+    };
+    {
+        testsupport::StatementFault fault(db->handle(), 1);
+        EXPECT_FALSE(open());
+    }
+    givenUp();
+    {
+        testsupport::StoppedWaits waits;
+        {
+            testsupport::HeldDatabase other(db->path(), testsupport::HeldDatabase::kWrite, 400);
+            EXPECT_FALSE(open());
+        }
+        EXPECT_EQ(waits.notices, 1);
+        givenUp();
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        waits.settle();
+    }
+    EXPECT_TRUE(open());
+    EXPECT_EQ(opened, 1);
+    model.setLookups(nullptr);
 }
 
 TEST_F(WindowsTest, SentDeclarationCoefficientGridIsReadOnly) {

@@ -18,6 +18,7 @@
 #include "receipts/ui/frm61502.h"
 #include "receipts/ui/frm_consulta01.h"
 #include "receipts/ui/receipt_windows.h"
+#include "tests/declaration/details/held_action.h"
 #include "tests/receipts/receipts_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
@@ -110,6 +111,74 @@ TEST_F(DialogsGuiTest, WindowsOpenThroughTheFormsRegistry) {
     EXPECT_TRUE(seen);
     declaration::unregisterFormWindow("Frm61501");
     declaration::unregisterFormWindow("Frm61502");
+}
+
+// The workers' query opened while another program holds the database, the
+// wait stopped at the loading's first statement that waits and at the
+// next: the given-up message once, no second notice, and the window is
+// not shown (never shown without its lists). Let go, it opens loaded.
+TEST_F(DialogsGuiTest, TheQueryWindowStoppedWhileLoadingIsNotShown) {
+    gsSysUser = host::defaultSysUser();
+    for (int from : {1, 2}) {
+        SCOPED_TRACE("held from statement " + std::to_string(from));
+        testsupport::StoppedWaits waits;
+        messages.clear();
+        std::unique_ptr<ui::FrmConsulta01> window;
+        {
+            testsupport::HeldFromStatement other(*db, from);
+            window = std::make_unique<ui::FrmConsulta01>(*db);
+            EXPECT_TRUE(other.held());
+        }
+        EXPECT_FALSE(window->loaded());
+        EXPECT_EQ(window->exec(), QDialog::Rejected);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(waits.notices, 1);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(messages.last().title, "Mensaje");
+        waits.settle();
+    }
+    ui::FrmConsulta01 window(*db);
+    EXPECT_TRUE(window.loaded());
+    EXPECT_GT(qobject_cast<QComboBox*>(window.control("CmbRuc"))->count(), 0);
+}
+
+// Aceptar in the worker dialog while another program holds the database,
+// stopped at the first statement that waits (the check for a repeated
+// number) and at the next (the write): told once, no second notice, no
+// row written and the dialog open as typed.
+TEST_F(DialogsGuiTest, WorkerAceptarStoppedWhileAnotherProgramHoldsTheDatabase) {
+    receipt(kIssuer, "R", "00000001", 100);
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    gsTipoDocTrab = "6";
+    WorkerDialog worker(model, *db);
+    ui::Frm61501 window(worker);
+    worker.textEdited("TxtNum_Ruc", kIssuer);
+    worker.textEdited("TxtDes_Pat", "ROJAS");
+    worker.rebindReceipts();
+    window.sync();
+    window.show();
+    auto* aceptar = qobject_cast<QPushButton*>(window.control("CmdAceptaRec"));
+    for (const char* how :
+         {testsupport::HeldDatabase::kWrite, testsupport::HeldDatabase::kWriteRight}) {
+        SCOPED_TRACE(how);
+        testsupport::StoppedWaits waits;
+        messages.clear();
+        {
+            testsupport::HeldFromStatement other(*db, 1, how);
+            QTest::mouseClick(aceptar, Qt::LeftButton);
+            EXPECT_TRUE(other.held());
+        }
+        EXPECT_EQ(waits.notices, 1);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(rows("TMPF985RDCAB"), 0);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(worker.closed());
+        EXPECT_EQ(line(window.control("TxtDes_Pat"))->text(), "ROJAS");
+        waits.settle();
+    }
 }
 
 TEST_F(DialogsGuiTest, QueryRunsAtEveryKeystroke) {

@@ -1,6 +1,8 @@
 // The fee-receipt dialog: the suspension rule, the withholding
 // computations, the field rules, the checks and the rows it writes.
+#include "declaration/details/action_writes.h"
 #include "platform/clock.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/receipts/receipts_fixture.h"
 
 namespace receipts::testing {
@@ -342,6 +344,51 @@ TEST_F(ReceiptDialogTest, ReceiptsAndCreditNotesAreStoredSigned) {
                  "TMPF985RDDET ORDER BY rowid"),
         (QStringList{QStringLiteral("R|6|0001|00000009|05/03/2003|1000|1|10|100|1|2|20|"),
                      QStringLiteral("N|6|0001|00000009|05/03/2003|-1000|1|10|-100|1|2|-20|")}));
+}
+
+// Aceptar of a new receipt and of a modified board fee write their row and
+// read the worker's grid again: whichever statement fails, it is told once
+// and both dialogs and the table stay as they were (the receipt as typed,
+// the worker's identification open); with none failing, it is done.
+TEST_F(ReceiptDialogTest, AceptarFailingAtAnyStatementLeavesBothDialogsAsTheyWere) {
+    auto r = newReceipt();
+    fill(*r, "0001", "00000009", "05/03/2003", "1000");
+    auto run = [&](ReceiptDialog& dialog) {
+        messages.clear();
+        closes = 0;
+        const ReceiptDialog::State before = dialog.state();
+        return declaration::details::runDialogAction(
+            *db, [&] { dialog.CmdAceptarRec_Click(); }, [&] { dialog.restore(before); });
+    };
+    testsupport::faultEachStatement(
+        *db, [&] { return run(*r); },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("new receipt, statement " + std::to_string(k) + ": " +
+                         failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().title, k == 0 ? "Comprobante de Pago" : "Mensaje");
+            EXPECT_EQ(rows("TMPF985RDDET"), k == 0 ? 1 : 0);
+            EXPECT_EQ(workerDialog->grid.rowCount(), k == 0 ? 1 : 0);
+            EXPECT_EQ(workerDialog->controls.get("TxtNum_Ruc").enabled, k != 0);
+            EXPECT_EQ(r->controls.text("TxtNum_Ser"), k == 0 ? "" : "0001");
+            EXPECT_EQ(closes, 0);
+        });
+
+    workerDialog->grid.setCurrentRow(0);
+    auto m = openReceipt(*workerDialog, "1");
+    m->setText("TxtMto_Rec", "2000");
+    testsupport::faultEachStatement(
+        *db, [&] { return run(*m); },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("modified receipt, statement " + std::to_string(k) + ": " +
+                         failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(rowTexts("SELECT mto_rec FROM TMPF985RDDET"),
+                      QStringList{k == 0 ? "2000" : "1000"});
+            EXPECT_EQ(m->closed(), k == 0);
+            EXPECT_EQ(closes, k == 0 ? 1 : 0);
+        });
 }
 
 class From200412Test : public ReceiptDialogTest {

@@ -1,5 +1,7 @@
 // The worker dialog: its identification checks, count labels, saving,
 // deletions and the closing question, against a host database.
+#include "declaration/details/action_writes.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/receipts/receipts_fixture.h"
 
 namespace receipts::testing {
@@ -302,6 +304,109 @@ TEST_F(WorkerDialogTest, ClosingQuestionNoRemovesAnUnacceptedIssuersReceipts) {
     messages.answer(vbYes);
     EXPECT_FALSE(y->QueryUnload());
     EXPECT_EQ(messages.last().prompt, "Debe ingresar el Apellido Paterno");
+}
+
+// The dialog's actions that write (Aceptar, the deletion of a receipt,
+// Salir removing a worker left without receipts, the closing question's
+// No) are each whole: whichever statement fails, it is told once and the
+// dialog, the form's boxes and the tables stay as they were; with none
+// failing, it is done.
+TEST_F(WorkerDialogTest, EveryWritingActionFailingAtAnyStatementLeavesItAllAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<WorkerDialog>()> open;
+        QList<int> answers;  // the questions the action asks
+        std::function<void(WorkerDialog&)> action;
+        std::function<void(WorkerDialog&, bool done)> check;
+    };
+    const QString other = QStringLiteral("10000000022");
+    const QList<Case> cases = {
+        {"Aceptar",
+         [&] {
+             auto w = openWorker("R", "0");
+             w->textEdited("TxtNum_Ruc", kIssuer);
+             w->textEdited("TxtDes_Pat", "ROJAS");
+             receipt(kIssuer, "R", "00000001", 100);
+             w->rebindReceipts();
+             return w;
+         },
+         {},
+         [](WorkerDialog& w) { w.CmdAceptaRec_Click(); },
+         [&](WorkerDialog& w, bool done) {
+             EXPECT_EQ(rows("TMPF985RDCAB"), done ? 1 : 0);
+             EXPECT_EQ(w.controls.text("TxtDes_Pat"), "ROJAS");
+             EXPECT_EQ(gbDatosModificados, false);
+         }},
+        {"Eliminar",
+         [&] {
+             worker(other, "R");
+             receipt(other, "R", "00000001", 100);
+             receipt(other, "R", "00000002", 200);
+             return openWorker("R", "1", "6", selectedRow(other));
+         },
+         {vbYes},
+         [](WorkerDialog& w) { w.CmdEliminaRec_Click(); },
+         [&](WorkerDialog& w, bool done) {
+             EXPECT_EQ(rows("TMPF985RDDET"), done ? 1 : 2);
+             EXPECT_EQ(w.grid.rowCount(), done ? 1 : 2);
+             EXPECT_EQ(w.controls.text("lblNumRec"),
+                       done ? "Cantidad de Recibos : 1" : "Cantidad de Recibos : 2");
+         }},
+        {"Salir",
+         [&] {
+             worker(other, "R");
+             model.setText(320, "5");
+             return openWorker("R", "1", "6", selectedRow(other));
+         },
+         {vbYes, vbYes},
+         [](WorkerDialog& w) { w.CmdSalirRec_Click(); },
+         [&](WorkerDialog&, bool done) {
+             EXPECT_EQ(rows("TMPF985RDCAB"), done ? 0 : 1);
+             EXPECT_EQ(model.text(320), done ? QString() : "5");
+         }},
+        {"closing question No",
+         [&] {
+             receipt(kIssuer, "R", "00000001", 100);
+             receipt(kIssuer, "N", "00000001", -100);
+             auto w = openWorker("R", "0");
+             w->textEdited("TxtNum_Ruc", kIssuer);
+             return w;
+         },
+         {vbNo},
+         [](WorkerDialog& w) {
+             gbDatosModificados = true;
+             w.requestClose();
+         },
+         [&](WorkerDialog&, bool done) { EXPECT_EQ(rows("TMPF985RDDET"), done ? 0 : 2); }},
+    };
+    for (const Case& c : cases) {
+        exec("DELETE FROM TMPF985RDCAB");
+        exec("DELETE FROM TMPF985RDDET");
+        auto w = c.open();
+        testsupport::faultEachStatement(
+            *db,
+            [&] {
+                messages.clear();
+                for (int a : c.answers) messages.answer(a);
+                closes = 0;
+                const WorkerDialog::State before = w->state();
+                return declaration::details::runDialogAction(
+                    *db, [&] { c.action(*w); }, [&] { w->restore(before); });
+            },
+            [&](int k, bool done, const QString& failed) {
+                SCOPED_TRACE(std::string(c.name) + ", statement " + std::to_string(k) + ": " +
+                             failed.toStdString());
+                EXPECT_EQ(done, k == 0);
+                EXPECT_EQ(w->closed(), closes == 1);
+                if (k > 0) {
+                    ASSERT_EQ(messages.count(), c.answers.size() + 1);
+                    EXPECT_TRUE(messages.last().prompt.startsWith("Error tecnico: "));
+                    EXPECT_EQ(messages.last().title, "Mensaje");
+                    EXPECT_EQ(closes, 0);
+                }
+                c.check(*w, done);
+            });
+    }
 }
 
 // A sent declaration's copy keeps each receipt's own kind: a receipt and a

@@ -7,6 +7,7 @@
 
 #include "reports/dispatcher.h"
 #include "reports/report_state.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/receipts/receipts_fixture.h"
 
 namespace receipts::testing {
@@ -103,6 +104,75 @@ TEST_F(WorkerQueryTest, AnOutOfRangeTypeCodeDoesNotStopTheLoading) {
     auto q = load();
     EXPECT_EQ(messages.count(), 0);
     EXPECT_FALSE(q->CmbRuc.items.isEmpty());
+}
+
+// A loading that cannot read is given up whole: told once with the
+// window's own message, nothing of it kept (the window is then not shown).
+TEST_F(WorkerQueryTest, ALoadingThatCannotReadIsToldOnceAndKeepsNothing) {
+    gaTipoDoc[1] = "antes";
+    gsOrdenadoPor = "antes";
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            WorkerQuery q(*db);
+            const bool loaded = q.act([&] { q.Form_Load(); });
+            EXPECT_EQ(q.CmbRuc.items.isEmpty(), !loaded);
+            return loaded;
+        },
+        [&](int k, bool loaded, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(loaded, k == 0);
+            if (k == 0) {
+                EXPECT_EQ(messages.count(), 0);
+                EXPECT_EQ(gaTipoDoc[1].trimmed(), "DNI");
+                return;
+            }
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.last().prompt.startsWith("Error tecnico:  "));
+            EXPECT_EQ(messages.last().title, "Error");
+            EXPECT_EQ(messages.last().icon(), vbCritical);
+            EXPECT_EQ(gaTipoDoc[1], "antes");
+            EXPECT_EQ(gsOrdenadoPor, "antes");
+        });
+}
+
+// A filter or period whose query fails is given up: told once, the typed
+// text, the rows and what the listing would take stay as they were.
+TEST_F(WorkerQueryTest, AQueryThatFailsPutsTheWindowBack) {
+    auto q = load();
+    const int at = q->CmbRuc.items.indexOf(
+        *std::find_if(q->CmbRuc.items.begin(), q->CmbRuc.items.end(),
+                      [this](const QString& s) { return s.startsWith(declarant); }));
+    q->CmbRuc_Click(at);
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            return q->act([&] { q->MkePeriodo_Change("01/2006"); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("period, statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), k == 0 ? 0 : 1);
+            EXPECT_EQ(q->MkePeriodo, k == 0 ? "01/2006" : "__/____");
+            EXPECT_EQ(gsPeriodo, k == 0 ? "200601" : "");
+            EXPECT_EQ(q->gridRows().size(), k == 0 ? 4u : 0u);
+        });
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            return q->act([&] { q->setText("txtPaterno", "GAR"); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("filter, statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(q->controls.text("txtPaterno"), k == 0 ? "GAR" : "");
+            EXPECT_EQ(gsFiltroPaterno, k == 0 ? "GAR" : "");
+            EXPECT_EQ(numbers(*q).size(), k == 0 ? 3 : 4);
+            EXPECT_EQ(q->controls.get("Label5").caption, k == 0 ? "3 Registros" : "4 Registros");
+        });
 }
 
 TEST_F(WorkerQueryTest, PeriodEntryChecksThePeriodAndTheTaxpayer) {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/administracion.h"
+#include "tests/declaration/details/held_action.h"
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/vouchers/vouchers_fixture.h"
@@ -196,6 +197,43 @@ TEST_F(DialogsTest, AListWhoseWaitIsGivenUpEndsTheAction) {
     ASSERT_TRUE(other.held());
     EXPECT_THROW(header.refreshGrid(), platform::DbWaitGivenUp);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Aceptar in the window while another program holds the database, the
+// wait stopped at the first statement that waits and at the next: told
+// once with the given-up text, no second notice, nothing written and the
+// window open as typed. Once the other program has let go, the same click
+// saves.
+TEST_F(DialogsTest, AceptarStoppedWhileAnotherProgramHoldsTheDatabase) {
+    paymentRow("P", kAgent, "0001", "00000007", 1, "0001", "00000001", "05/03/2013", "100.00");
+    header.setFieldText("txtrucdes", kAgent);
+    header.setFieldText("txtSerDes", "0001");
+    header.setFieldText("txtNumDes", "00000007");
+    header.setFieldText("MskFecEmiDes", "10/03/2013");
+    header.setFieldText("txtImpRet", "12.50");
+    dialog.sync();
+    for (int from : {1, 2}) {
+        SCOPED_TRACE("held from statement " + std::to_string(from));
+        testsupport::StoppedWaits waits;
+        messages.clear();
+        {
+            testsupport::HeldFromStatement other(*db, from);
+            QTest::mouseClick(dialog.button(3), Qt::LeftButton);
+            EXPECT_TRUE(other.held());
+        }
+        EXPECT_EQ(waits.notices, 1);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(rows("TMPF985PERCAB"), 0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(edit("txtImpRet")->text(), QStringLiteral("12.50"));
+        waits.settle();
+    }
+    messages.clear();
+    QTest::mouseClick(dialog.button(3), Qt::LeftButton);
+    EXPECT_EQ(prompts(), QStringList{"La información fue grabada satisfactoriamente. "});
+    EXPECT_EQ(rows("TMPF985PERCAB"), 1);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(DialogsTest, ThePaymentVoucherDialogTypesAndSaves) {

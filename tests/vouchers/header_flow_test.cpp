@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/administracion.h"
+#include "declaration/details/action_writes.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
 
@@ -86,6 +88,82 @@ TEST_F(HeaderFlowTest, NewPerceptionVoucherSavesItsHeaderAndLocksThePeriod) {
     EXPECT_EQ(model.controls.text("lblregistros(2)"), QStringLiteral("1  Registros"));
     EXPECT_FALSE(model.controls.get("MkePeriodo").enabled);
     EXPECT_FALSE(model.controls.get("CmbRuc").enabled);
+}
+
+// Aceptar of a voucher header is one action of its window: the header's
+// row, the form's list, count, total and box 171, and the window's close.
+// Whichever statement fails, it is told once and the window, the form and
+// the tables stay as they were (the window open, as typed); with none
+// failing, all of it is done.
+TEST_F(HeaderFlowTest, AceptarFailingAtAnyStatementLeavesWindowFormAndTablesAsTheyWere) {
+    auto h = perceptionHeader();
+    typing = voucher("01", "123", "05/03/2013", "100.00");
+    h->cmdDetalle_Click(0);
+    ASSERT_EQ(rows("TMPF985PERDET"), 1);
+    const QString count = h->text("lblnumcom");
+    const QString registros = model.controls.text("lblregistros(2)");
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            const VoucherHeader::State before = h->state();
+            return declaration::details::runDialogAction(
+                *db, [&] { h->cmdDetalle_Click(3); }, [&] { h->restore(before); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            if (k == 0) {
+                EXPECT_TRUE(done);
+                EXPECT_EQ(prompts(),
+                          QStringList{"La información fue grabada satisfactoriamente. "});
+                EXPECT_EQ(rows("TMPF985PERCAB"), 1);
+                EXPECT_EQ(model.text(171), QStringLiteral("(13)"));
+                EXPECT_EQ(model.controls.text("lblregistros(2)"), QStringLiteral("1  Registros"));
+                EXPECT_FALSE(model.controls.get("MkePeriodo").enabled);
+                EXPECT_TRUE(h->closed);
+                return;
+            }
+            EXPECT_FALSE(done);
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+            EXPECT_EQ(rows("TMPF985PERCAB"), 0);
+            EXPECT_EQ(rows("TMPF985PERDET"), 1);
+            EXPECT_EQ(model.text(171), QString());
+            EXPECT_EQ(model.controls.text("lblregistros(2)"), registros);
+            EXPECT_TRUE(model.controls.get("MkePeriodo").enabled);
+            EXPECT_FALSE(h->closed);
+            EXPECT_EQ(h->text("lblnumcom"), count);
+            EXPECT_EQ(h->text(VoucherHeader::kImporte), QStringLiteral("12.50"));
+        });
+}
+
+// Aceptar of a payment voucher is one action with what it changes in its
+// header window (the grid, the count, the key locked): a statement that
+// fails leaves both windows and the table as they were.
+TEST_F(HeaderFlowTest, APaymentVoucherFailingAtAnyStatementLeavesBothWindowsAsTheyWere) {
+    auto h = perceptionHeader();
+    gbNuevoComprobante = true;
+    PaymentVoucher p(*h);
+    p.Form_Load();
+    voucher("01", "123", "05/03/2013", "100.00")(p);
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            const PaymentVoucher::State before = p.state();
+            return declaration::details::runDialogAction(
+                *db, [&] { p.cmdDetalle_Click(0); }, [&] { p.restore(before); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), 1);
+            EXPECT_EQ(rows("TMPF985PERDET"), k == 0 ? 1 : 0);
+            EXPECT_EQ(h->gridRows.size(), k == 0 ? 1u : 0u);
+            EXPECT_EQ(h->ctl.get(VoucherHeader::kRuc).enabled, k != 0);
+            EXPECT_EQ(p.text(PaymentVoucher::kNumero), k == 0 ? QString() : "123")
+                << "emptied for the next one";
+        });
 }
 
 TEST_F(HeaderFlowTest, AnExistingDeclarationKeepsItsPeriodOpen) {

@@ -1,7 +1,9 @@
 // Counts, grids and totals of the voucher lists without their windows.
 #include <gtest/gtest.h>
 
+#include "core/conexion.h"
 #include "declaration/details/detail_lists.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/vouchers/vouchers_fixture.h"
 
 namespace vouchers::testing {
@@ -71,6 +73,38 @@ TEST_F(ListsTest, TheFormsEliminarOfTheLastCertificateEmptiesBox179) {
     EXPECT_EQ(model.controls.text("lblregistros(0)"), QStringLiteral("0  Registros"));
     EXPECT_EQ(declaration::details::boundStatement(model, DataControl::Retenciones),
               QStringLiteral("SELECT * FROM TMPF985RETCAB WHERE tip_retencion='R'"));
+}
+
+// The form's Eliminar of a certificate, and the list, count and total read
+// after it, are one action: whichever statement fails, the form's guard
+// tells it once and the tables, box 179 and the labels stay as they were.
+TEST_F(ListsTest, TheFormsEliminarFailingAtAnyStatementLeavesListAndBoxAsTheyWere) {
+    certificate("TMPF985RETCAB", kAgent, "0001", "00000001", "80.00");
+    certificate("TMPF985RETCAB", kAgent, "0001", "00000002", "20.00");
+    payment("TMPF985RETDET", kAgent, "0001", "00000001", "00000009");
+    model.hooks.SumaTotal("R");
+    model.hooks.CanCab();
+    declaration::details::ListButtons buttons(*lists);
+    declaration::testing::FakeGrid grid(*db, "SELECT * FROM TMPF985RETCAB ORDER BY rowid");
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            messages.answer(platform::vbYes);
+            grid.setCurrentRow(0);
+            return runGuardedAction([&] { buttons.cmdRetencion_Click(2, grid); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), k == 0 ? 1 : 2) << "the question, then the failure";
+            EXPECT_EQ(rows("TMPF985RETCAB"), k == 0 ? 1 : 2);
+            EXPECT_EQ(rows("TMPF985RETDET"), k == 0 ? 0 : 1);
+            EXPECT_EQ(model.text(179), k == 0 ? QStringLiteral("(20)") : "(100)");
+            EXPECT_EQ(model.controls.text("lblregistros(0)"),
+                      k == 0 ? QStringLiteral("1  Registros") : "2  Registros");
+            EXPECT_EQ(grid.rowCount(), k == 0 ? 1 : 2);
+        });
 }
 
 TEST_F(ListsTest, PaymentVoucherCountsIncludeCreditNotesOnlyWhenAsked) {

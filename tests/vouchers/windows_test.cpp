@@ -2,7 +2,9 @@
 // the excess payments of box 336, driven through their models.
 #include <gtest/gtest.h>
 
+#include "declaration/details/action_writes.h"
 #include "declaration/details/detail_lists.h"
+#include "tests/declaration/details/statement_faults.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/excess_payments.h"
 #include "vouchers/payment_voucher.h"
@@ -11,6 +13,14 @@
 
 namespace vouchers::testing {
 namespace {
+
+// An action of a window run as its dialog runs it: whole, through the
+// guard, the window put back when it is given up.
+template <typename Window, typename Action>
+bool act(platform::Database& db, Window& window, Action&& action) {
+    const typename Window::State before = window.state();
+    return declaration::details::runDialogAction(db, action, [&] { window.restore(before); });
+}
 
 class WindowsTest : public VouchersTest {
 protected:
@@ -185,6 +195,60 @@ TEST_F(WindowsTest, ModifyingASettlementRewritesOnlyDateAndAmount) {
 }
 
 // ---- Supply numbers ---------------------------------------------------------------------------
+
+// Aceptar of a settlement and of a supply number write their row and read
+// the form's figures after it: a statement that fails gives the whole
+// action up, told once, with the window as typed and the form and the
+// table as they were.
+TEST_F(WindowsTest, SettlementAndSupplyFailingAtAnyStatementLeaveEverythingAsItWas) {
+    gsPeriodo = QStringLiteral("201803");
+    Settlement s(model, *db);
+    s.Form_Load();
+    s.setFieldText("txtrucdes", kAgent);
+    s.setFieldText("txtSerDes", "0001");
+    s.setFieldText("txtNumDes", "123");
+    s.setFieldText("MskFecEmiDes", "15/03/2018");
+    s.setFieldText("txtImpRet", "1,500.00");
+    Supplies supplies(model, *db);
+    supplies.txtSum = QStringLiteral("AB12");
+    const struct {
+        const char* window;
+        std::function<bool()> action;
+        std::function<void(bool done)> check;
+    } cases[] = {
+        {"settlement", [&] { return act(*db, s, [&] { s.cmdDetalle_Click(3); }); },
+         [&](bool done) {
+             EXPECT_EQ(rows("TMPF985RETLIQ"), done ? 1 : 0);
+             EXPECT_EQ(model.text(326), done ? QStringLiteral("(1,500)") : QString());
+             EXPECT_EQ(s.text("txtrucdes"), done ? QString() : kAgent);
+         }},
+        {"supply", [&] { return act(*db, supplies, [&] { supplies.cmdNumSum_Click(0); }); },
+         [&](bool done) {
+             EXPECT_EQ(rows("TMPF985SUMINI"), done ? 1 : 0);
+             EXPECT_EQ(model.controls.text("lblNumSum"),
+                       done ? QStringLiteral("1 Suministros") : QString());
+             EXPECT_EQ(supplies.txtSum, done ? QString() : QStringLiteral("AB12"));
+         }},
+    };
+    for (const auto& c : cases) {
+        testsupport::faultEachStatement(
+            *db,
+            [&] {
+                messages.clear();
+                return c.action();
+            },
+            [&](int k, bool done, const QString& failed) {
+                SCOPED_TRACE(std::string(c.window) + ", statement " + std::to_string(k) + ": " +
+                             failed.toStdString());
+                EXPECT_EQ(done, k == 0);
+                ASSERT_EQ(messages.count(), 1);
+                EXPECT_EQ(
+                    messages.last().prompt == "La información fue grabada satisfactoriamente. ",
+                    k == 0);
+                c.check(done);
+            });
+    }
+}
 
 TEST_F(WindowsTest, SupplyNumbers) {
     Supplies s(model, *db);
@@ -440,6 +504,55 @@ TEST_F(ExcessTest, DetailQuestionWholeUnitsAndSalir) {
     messages.answer(platform::vbCancel);
     g.cmdAccion_Click(1);
     EXPECT_FALSE(g.closed);
+}
+
+// The entry of a payment of box 336 and the list's Eliminar are each one
+// action: a statement that fails leaves the window, its list and the table
+// as they were, told once.
+TEST_F(ExcessTest, EntryAndDeletionFailingAtAnyStatementLeaveEverythingAsItWas) {
+    excess("0985", "1", "800");
+    excess("0985", "2", "950");
+    ExcessList l(*db);
+    l.Form_Load();
+    l.current = 1;
+    gbNuevoDetalle = true;
+    ExcessDetail d(*db);
+    d.Form_Load();
+    d.formIndex = 0;
+    d.taxIndex = 2;
+    d.setFieldText("txtNumDocND", "9");
+    d.setFieldText("MkePer", "04/2020");
+    d.setFieldText("mskFecPres", "10/05/2020");
+    d.setFieldText("TxtMtoImpuesto", "70");
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            return act(*db, d, [&] { d.cmdAccion_Click(0); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("entry, statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), k == 0 ? 0 : 1);
+            EXPECT_EQ(rows("TMPF985PAGCTAEX"), k == 0 ? 3 : 2);
+            EXPECT_EQ(d.closed, k == 0);
+        });
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            messages.answer(platform::vbYes);
+            return act(*db, l, [&] { l.cmdAccion_Click(2); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("deletion, statement " + std::to_string(k) + ": " + failed.toStdString());
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), k == 0 ? 1 : 2) << "the question, then the failure";
+            EXPECT_EQ(rows("TMPF985PAGCTAEX"), k == 0 ? 2 : 3);
+            EXPECT_EQ(l.rows.size(), 2u) << "the rows read again, or as they stood";
+            EXPECT_EQ(l.TxtTotalEmpresas, k == 0 ? QStringLiteral("870") : "1,750");
+            EXPECT_EQ(l.current, k == 0 ? 0 : 1);
+        });
 }
 
 TEST_F(ExcessTest, ANewPaymentOnAListedKeyReplacesIt) {

@@ -11,8 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,22 +58,15 @@ QLabel* label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-QString gridColumnsSql(const QString& selectAll) {
-    QString sql = selectAll;
-    return sql.replace(QStringLiteral("SELECT *"),
-                       QStringLiteral("SELECT tip_cp, num_serie_cp, num_cp, fec_emision_cp, "
-                                      "mto_imp_cp"));
-}
-
 VoucherEdit* HeaderDialog::addEdit(const QString& name, bool date) {
     auto* e = new VoucherEdit(this, date);
     e->setObjectName(name);
     edits_.insert(name, e);
     e->onEdited = [this, name](const QString& t) { h_.setFieldText(name, t); };
     e->onKeyDown = [this, name](int code, int shift) {
-        handle([&] { h_.KeyDown(name, code, shift); });
+        handle([&](auto& h) { h.KeyDown(name, code, shift); });
     };
-    e->onMouseDown = [this, name](int b) { handle([&] { h_.MouseDown(name, b); }); };
+    e->onMouseDown = [this, name](int b) { handle([&](auto& h) { h.MouseDown(name, b); }); };
     return e;
 }
 
@@ -121,9 +113,9 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     others_.insert("lblVenta", lblVenta);
     for (int i = 0; i < 2; ++i)
         connect(options_[i], &QRadioButton::clicked, this,
-                [this, i] { handle([&] { h_.setOption(i); }); });
+                [this, i] { handle([&](auto& h) { h.setOption(i); }); });
     connect(venta_, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { handle([&] { h_.setVentaIndex(i); }); });
+            [this](int i) { handle([&](auto& h) { h.setVentaIndex(i); }); });
 
     auto* frame4 = new QGroupBox(this);
     auto* f4 = new QGridLayout(frame4);
@@ -153,9 +145,9 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     grid_->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     grid_->horizontalHeader()->setMinimumHeight(grid_->fontMetrics().height() * 2 + 8);
-    query_ = new QSqlQueryModel(this);
+    rows_ = new QStandardItemModel(0, 5, this);
     auto* proxy = new GridProxy(h_, this);
-    proxy->setSourceModel(query_);
+    proxy->setSourceModel(rows_);
     grid_->setModel(proxy);
     grid_->setMinimumSize(430, 140);
     f2->addWidget(grid_, 1);
@@ -171,7 +163,7 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     top->addWidget(frame2, 1);
     others_.insert("Frame2", frame2);
     connect(grid_, &QTableView::doubleClicked, this,
-            [this] { handle([&] { h_.gridRet_DblClick(); }); });
+            [this] { handle([&](auto& h) { h.gridRet_DblClick(); }); });
 
     auto* bottom = new QHBoxLayout;
     auto* count = label(QString(), this);
@@ -191,25 +183,27 @@ HeaderDialog::HeaderDialog(VoucherHeader& header, QWidget* parent) : QDialog(par
     for (int i = 0; i < 5; ++i)
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
             takeFocusFirst(buttons_[i]);
-            handle([&] { h_.cmdDetalle_Click(i); });
+            handle([&](auto& h) { h.cmdDetalle_Click(i); });
         });
 
     // Field events.
     using H = VoucherHeader;
     auto key = [this](const QString& name, void (H::*f)(int&)) {
-        edits_[name]->onKeyPress = [this, f](int& k) { handle([&] { (h_.*f)(k); }); };
+        edits_[name]->onKeyPress = [this, f](int& k) { handle([&](auto& h) { (h.*f)(k); }); };
     };
     key(H::kRuc, &H::txtrucdes_KeyPress);
     key(H::kSerie, &H::txtSerDes_KeyPress);
     key(H::kNumero, &H::txtNumDes_KeyPress);
     key(H::kImporte, &H::txtImpRet_KeyPress);
     key(H::kFecha, &H::MskFecEmiDes_KeyPress);
-    edits_[H::kRuc]->onLostFocus = [this] { handle([&] { h_.txtrucdes_LostFocus(); }); };
-    edits_[H::kSerie]->onLostFocus = [this] { handle([&] { h_.txtSerDes_LostFocus(); }); };
-    edits_[H::kNumero]->onLostFocus = [this] { handle([&] { h_.txtNumDes_LostFocus(); }); };
-    edits_[H::kImporte]->onLostFocus = [this] { handle([&] { h_.txtImpRet_LostFocus(); }); };
+    edits_[H::kRuc]->onLostFocus = [this] { handle([&](auto& h) { h.txtrucdes_LostFocus(); }); };
+    edits_[H::kSerie]->onLostFocus = [this] { handle([&](auto& h) { h.txtSerDes_LostFocus(); }); };
+    edits_[H::kNumero]->onLostFocus = [this] { handle([&](auto& h) { h.txtNumDes_LostFocus(); }); };
+    edits_[H::kImporte]->onLostFocus = [this] {
+        handle([&](auto& h) { h.txtImpRet_LostFocus(); });
+    };
     edits_[H::kImporte]->onGotFocus = [this] {
-        handle([&] { h_.txtImpRet_GotFocus(); });
+        handle([&](auto& h) { h.txtImpRet_GotFocus(); });
         edits_[VoucherHeader::kImporte]->selectAll();
     };
 
@@ -238,30 +232,24 @@ HeaderDialog::~HeaderDialog() {
 void HeaderDialog::reject() {}
 
 void HeaderDialog::requery() {
+    // The rows the header read, as it holds them: the grid reads nothing
+    // of its own, so it never shows what the header does not hold.
     const int current = h_.gridCurrent;
-    QSqlQuery q(h_.db().qt());
-    if (h_.gridSql.isEmpty()) {
-        // Not bound yet: the columns show, without rows.
-        q.prepare(
-            QStringLiteral("SELECT NULL AS tip_cp, NULL AS num_serie_cp, NULL AS num_cp, "
-                           "NULL AS fec_emision_cp, NULL AS mto_imp_cp WHERE 0"));
-    } else {
-        q.prepare(gridColumnsSql(h_.gridSql));
-        for (const QVariant& v : h_.gridParams) q.addBindValue(v);
-    }
-    q.exec();
-    query_->setQuery(std::move(q));
-    // Read whole: a grid that fetches as it scrolls keeps its reading open,
-    // and the database held, for as long as it is shown.
-    while (query_->canFetchMore()) query_->fetchMore();
+    static const char* const columns[] = {"tip_cp", "num_serie_cp", "num_cp", "fec_emision_cp",
+                                          "mto_imp_cp"};
+    rows_->setRowCount(0);
+    rows_->setRowCount(static_cast<int>(h_.gridRows.size()));
+    for (int r = 0; r < static_cast<int>(h_.gridRows.size()); ++r)
+        for (int c = 0; c < 5; ++c)
+            rows_->setData(rows_->index(r, c), h_.gridRows[r].value(QLatin1String(columns[c])));
     static const char* headers[] = {"Tipo de documento", "Serie", "Número", "Fecha de emisión",
                                     "Valor total del  comprobante pago"};
     for (int c = 0; c < 5; ++c)
-        query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+        rows_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     const int w = grid_->fontMetrics().averageCharWidth();
     const int widths[] = {24, 7, 17, 14};
     for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, widths[c] * w);
-    if (current >= 0 && current < query_->rowCount()) grid_->selectRow(current);
+    if (current >= 0 && current < rows_->rowCount()) grid_->selectRow(current);
     h_.gridCurrent = current;
 }
 
@@ -313,7 +301,13 @@ void HeaderDialog::load(const QVariantMap& row) {
 }
 
 void HeaderDialog::run(const QVariantMap& row) {
-    load(row);
+    {
+        // The load is part of the action that opens the window: a list it
+        // cannot read gives that action up, and the window is not shown.
+        declaration::details::ActionWrites loading(h_.db());
+        load(row);
+        loading.finish();
+    }
     if (!h_.closed) exec();
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "platform/db.h"
+#include "declaration/details/action_writes.h"
 #include "vouchers/ui/voucher_edit.h"
 #include "vouchers/voucher_header.h"
 
@@ -14,13 +14,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSqlQueryModel;
+class QStandardItemModel;
 class QTableView;
 
 namespace vouchers::ui {
-
-// The grid's statement with the five columns it shows.
-QString gridColumnsSql(const QString& selectAll);
 
 class HeaderDialog : public QDialog {
     Q_OBJECT
@@ -47,15 +44,17 @@ protected:
 private:
     void requery();
     VoucherEdit* addEdit(const QString& name, bool date = false);
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the header is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        // The lambdas reach the header by reference, not through this
+        // window (the compiler's type check of an object reached through
+        // this from such a lambda misreads it).
+        VoucherHeader& h = h_;
+        const VoucherHeader::State before = h.state();
+        declaration::details::runDialogAction(
+            h.db(), [&f, &h] { f(h); }, [&h, &before] { h.restore(before); });
         sync();
     }
 
@@ -66,7 +65,7 @@ private:
     QRadioButton* options_[2] = {nullptr, nullptr};
     QComboBox* venta_ = nullptr;
     QTableView* grid_ = nullptr;
-    QSqlQueryModel* query_ = nullptr;
+    QStandardItemModel* rows_ = nullptr;
 };
 
 }  // namespace vouchers::ui

@@ -13,8 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -72,6 +71,15 @@ public:
     }
 };
 
+// Part of the action that opens a window: what it cannot read gives that
+// action up, and the window is not shown.
+template <typename F>
+void loadWhole(platform::Database& db, F&& load) {
+    declaration::details::ActionWrites loading(db);
+    load();
+    loading.finish();
+}
+
 }  // namespace
 
 // ---- Settlement ---------------------------------------------------------------------------------
@@ -96,22 +104,26 @@ SettlementDialog::SettlementDialog(Settlement& model, QWidget* parent)
         g->addWidget(new QLabel(caption, frame), row, 0);
         g->addWidget(e, row++, 1);
         e->onEdited = [this, n = name](const QString& t) { s_.setFieldText(n, t); };
-        e->onKeyDown = [this, n = name](int c, int sh) { handle([&] { s_.KeyDown(n, c, sh); }); };
-        e->onMouseDown = [this, n = name](int b) { handle([&] { s_.MouseDown(n, b); }); };
+        e->onKeyDown = [this, n = name](int c, int sh) {
+            handle([&](auto& m) { m.KeyDown(n, c, sh); });
+        };
+        e->onMouseDown = [this, n = name](int b) { handle([&](auto& m) { m.MouseDown(n, b); }); };
     }
     edits_[S::kImporte]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto key = [this](const QString& name, void (S::*f)(int&)) {
-        edits_[name]->onKeyPress = [this, f](int& k) { handle([&] { (s_.*f)(k); }); };
+        edits_[name]->onKeyPress = [this, f](int& k) { handle([&](auto& m) { (m.*f)(k); }); };
     };
     key(S::kRuc, &S::txtrucdes_KeyPress);
     key(S::kSerie, &S::txtSerDes_KeyPress);
     key(S::kNumero, &S::txtNumDes_KeyPress);
     key(S::kFecha, &S::MskFecEmiDes_KeyPress);
     key(S::kImporte, &S::txtImpRet_KeyPress);
-    edits_[S::kSerie]->onLostFocus = [this] { handle([&] { s_.txtSerDes_LostFocus(); }); };
-    edits_[S::kImporte]->onLostFocus = [this] { handle([&] { s_.txtImpRet_LostFocus(); }); };
+    edits_[S::kSerie]->onLostFocus = [this] { handle([&](auto& m) { m.txtSerDes_LostFocus(); }); };
+    edits_[S::kImporte]->onLostFocus = [this] {
+        handle([&](auto& m) { m.txtImpRet_LostFocus(); });
+    };
     edits_[S::kImporte]->onGotFocus = [this] {
-        handle([&] { s_.txtImpRet_GotFocus(); });
+        handle([&](auto& m) { m.txtImpRet_GotFocus(); });
         edits_[Settlement::kImporte]->selectAll();
     };
     top->addWidget(frame);
@@ -124,7 +136,7 @@ SettlementDialog::SettlementDialog(Settlement& model, QWidget* parent)
         bottom->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b, i] {
             takeFocusFirst(b);
-            handle([&] { s_.cmdDetalle_Click(i); });
+            handle([&](auto& m) { m.cmdDetalle_Click(i); });
         });
     }
     top->addLayout(bottom);
@@ -156,7 +168,7 @@ void SettlementDialog::load(const QVariantMap& row) {
 }
 
 void SettlementDialog::run(const QVariantMap& row) {
-    load(row);
+    loadWhole(s_.db(), [&] { load(row); });
     if (!s_.closed) exec();
 }
 
@@ -181,10 +193,8 @@ SuppliesDialog::SuppliesDialog(Supplies& model, QWidget* parent) : QDialog(paren
         buttons_[i]->installEventFilter(
             new RightClickGuard(buttons_[i], [this] { s_.cmdNumSum_MouseDown(2); }));
         bottom->addWidget(buttons_[i]);
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
-            s_.cmdNumSum_Click(i);
-            sync();
-        });
+        connect(buttons_[i], &QPushButton::clicked, this,
+                [this, i] { handle([&](auto& m) { m.cmdNumSum_Click(i); }); });
     }
     top->addLayout(bottom);
     field_->onEdited = [this](const QString& t) { s_.txtSum = t; };
@@ -274,7 +284,7 @@ ExcessDetailDialog::ExcessDetailDialog(ExcessDetail& model, QWidget* parent)
             new QPushButton(i == 0 ? QStringLiteral("&Aceptar") : QStringLiteral("&Salir"), this);
         bottom->addWidget(buttons_[i]);
         connect(buttons_[i], &QPushButton::clicked, this,
-                [this, i] { handle([&] { d_.cmdAccion_Click(i); }); });
+                [this, i] { handle([&](auto& m) { m.cmdAccion_Click(i); }); });
     }
     top->addLayout(bottom);
     d_.onFocus = [this](const QString& n) {
@@ -320,7 +330,7 @@ void ExcessDetailDialog::load(const QVariantMap& row) {
 }
 
 void ExcessDetailDialog::run(const QVariantMap& row) {
-    load(row);
+    loadWhole(d_.database(), [&] { load(row); });
     if (!d_.closed) exec();
 }
 
@@ -342,9 +352,9 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
-    query_ = new QSqlQueryModel(this);
+    rows_ = new QStandardItemModel(0, 7, this);
     auto* proxy = new DateProxy(this);
-    proxy->setSourceModel(query_);
+    proxy->setSourceModel(rows_);
     grid_->setModel(proxy);
     grid_->setMinimumSize(560, 180);
     f->addWidget(grid_);
@@ -366,16 +376,12 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         buttons_[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         bottom->addWidget(buttons_[i]);
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
-            l_.cmdAccion_Click(i);
-            sync();
-        });
+        connect(buttons_[i], &QPushButton::clicked, this,
+                [this, i] { handle([&](auto& m) { m.cmdAccion_Click(i); }); });
     }
     top->addLayout(bottom);
-    connect(grid_, &QTableView::doubleClicked, this, [this] {
-        l_.grdDetalleCasilla_DblClick();
-        sync();
-    });
+    connect(grid_, &QTableView::doubleClicked, this,
+            [this] { handle([&](auto& m) { m.grdDetalleCasilla_DblClick(); }); });
     l_.onClose = [this] { done(QDialog::Accepted); };
     l_.onDetail = [this](const QVariantMap& row) {
         ExcessDetail detail(l_.database());
@@ -391,26 +397,27 @@ ExcessListDialog::~ExcessListDialog() {
 }
 
 void ExcessListDialog::sync() {
-    QSqlQuery q(l_.database().qt());
-    q.prepare(ExcessList::statement());
-    for (const QVariant& v : ExcessList::params()) q.addBindValue(v);
-    q.exec();
-    query_->setQuery(std::move(q));
-    // Read whole: a grid that fetches as it scrolls keeps its reading open,
-    // and the database held, for as long as it is shown.
-    while (query_->canFetchMore()) query_->fetchMore();
+    // The rows the list read, as it holds them: the grid reads nothing of
+    // its own.
+    rows_->setRowCount(0);
+    rows_->setRowCount(static_cast<int>(l_.rows.size()));
+    for (int r = 0; r < static_cast<int>(l_.rows.size()); ++r)
+        for (int c = 0; c < 7; ++c)
+            rows_->setData(rows_->index(r, c),
+                           l_.rows[r].value(c == 5 ? QStringLiteral("per_doc2")
+                                                   : QLatin1String(kExcessColumns[c])));
     static const char* headers[] = {"Formulario", "Nro. Orden", "Periodo",           "Fecha Pres.",
                                     "Cod Tribu.", "per_doc",    "Monto del Impuesto"};
     for (int c = 0; c < 7; ++c)
-        query_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
+        rows_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     grid_->setColumnHidden(5, true);
     fitColumnsToContents(grid_);
-    if (l_.current >= 0 && l_.current < query_->rowCount()) grid_->selectRow(l_.current);
+    if (l_.current >= 0 && l_.current < rows_->rowCount()) grid_->selectRow(l_.current);
     total_->setText(l_.TxtTotalEmpresas);
 }
 
 void ExcessListDialog::load() {
-    l_.Form_Load();
+    loadWhole(l_.database(), [&] { l_.Form_Load(); });
     sync();
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { l_.current = i.row(); });

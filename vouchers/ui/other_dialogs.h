@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "platform/db.h"
+#include "declaration/details/action_writes.h"
 #include "vouchers/excess_payments.h"
 #include "vouchers/settlement.h"
 #include "vouchers/supplies.h"
@@ -15,7 +15,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
+class QStandardItemModel;
 class QTableView;
 
 namespace vouchers::ui {
@@ -35,15 +35,14 @@ protected:
     void reject() override {}
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the window is put back as it was.
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        Settlement& s = s_;  // reached by reference, not through this window
+        const Settlement::State before = s.state();
+        declaration::details::runDialogAction(
+            s.db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     Settlement& s_;
@@ -64,6 +63,14 @@ protected:
     void reject() override {}
 
 private:
+    template <typename F>
+    void handle(F&& f) {
+        Supplies& s = s_;  // reached by reference, not through this window
+        const Supplies::State before = s.state();
+        declaration::details::runDialogAction(
+            s.db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
+        sync();
+    }
     Supplies& s_;
     VoucherEdit* field_ = nullptr;
     QPushButton* buttons_[2] = {nullptr, nullptr};
@@ -88,13 +95,10 @@ protected:
 private:
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        ExcessDetail& s = d_;  // reached by reference, not through this window
+        const ExcessDetail::State before = s.state();
+        declaration::details::runDialogAction(
+            s.database(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     ExcessDetail& d_;
@@ -120,9 +124,17 @@ protected:
     void reject() override {}
 
 private:
+    template <typename F>
+    void handle(F&& f) {
+        ExcessList& s = l_;  // reached by reference, not through this window
+        const ExcessList::State before = s.state();
+        declaration::details::runDialogAction(
+            s.database(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
+        sync();
+    }
     ExcessList& l_;
     QTableView* grid_ = nullptr;
-    QSqlQueryModel* query_ = nullptr;
+    QStandardItemModel* rows_ = nullptr;
     QLineEdit* total_ = nullptr;
     QPushButton* buttons_[4] = {nullptr, nullptr, nullptr, nullptr};
 };

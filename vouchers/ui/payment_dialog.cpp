@@ -21,9 +21,9 @@ VoucherEdit* PaymentDialog::addEdit(const QString& name, bool date) {
     edits_.insert(name, e);
     e->onEdited = [this, name](const QString& t) { p_.setFieldText(name, t); };
     e->onKeyDown = [this, name](int code, int shift) {
-        handle([&] { p_.KeyDown(name, code, shift); });
+        handle([&](auto& m) { m.KeyDown(name, code, shift); });
     };
-    e->onMouseDown = [this, name](int b) { handle([&] { p_.MouseDown(name, b); }); };
+    e->onMouseDown = [this, name](int b) { handle([&](auto& m) { m.MouseDown(name, b); }); };
     return e;
 }
 
@@ -69,25 +69,27 @@ PaymentDialog::PaymentDialog(PaymentVoucher& voucher, QWidget* parent)
         bottom->addWidget(buttons_[i]);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
             takeFocusFirst(buttons_[i]);
-            handle([&] { p_.cmdDetalle_Click(i); });
+            handle([&](auto& m) { m.cmdDetalle_Click(i); });
         });
     }
     top->addLayout(bottom);
     connect(tipo_, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { handle([&] { p_.setItemIndex(i); }); });
+            [this](int i) { handle([&](auto& m) { m.setItemIndex(i); }); });
 
     auto key = [this](const QString& name, void (P::*f)(int&)) {
-        edits_[name]->onKeyPress = [this, f](int& k) { handle([&] { (p_.*f)(k); }); };
+        edits_[name]->onKeyPress = [this, f](int& k) { handle([&](auto& m) { (m.*f)(k); }); };
     };
     key(P::kSerie, &P::TxtSerOri_KeyPress);
     key(P::kNumero, &P::txtNumOri_KeyPress);
     key(P::kFecha, &P::mskFecEmiOri_KeyPress);
     key(P::kImporte, &P::txtImporte_KeyPress);
-    edits_[P::kSerie]->onLostFocus = [this] { handle([&] { p_.TxtSerOri_LostFocus(); }); };
-    edits_[P::kNumero]->onLostFocus = [this] { handle([&] { p_.txtNumOri_LostFocus(); }); };
-    edits_[P::kImporte]->onLostFocus = [this] { handle([&] { p_.txtImporte_LostFocus(); }); };
+    edits_[P::kSerie]->onLostFocus = [this] { handle([&](auto& m) { m.TxtSerOri_LostFocus(); }); };
+    edits_[P::kNumero]->onLostFocus = [this] { handle([&](auto& m) { m.txtNumOri_LostFocus(); }); };
+    edits_[P::kImporte]->onLostFocus = [this] {
+        handle([&](auto& m) { m.txtImporte_LostFocus(); });
+    };
     edits_[P::kImporte]->onGotFocus = [this] {
-        handle([&] { p_.txtImporte_GotFocus(); });
+        handle([&](auto& m) { m.txtImporte_GotFocus(); });
         edits_[PaymentVoucher::kImporte]->selectAll();
     };
     p_.onFocus = [this](const QString& name) {
@@ -135,7 +137,13 @@ void PaymentDialog::load(const QVariantMap& row) {
 }
 
 void PaymentDialog::run(const QVariantMap& row) {
-    load(row);
+    {
+        // Part of the action that opens the window: a list it cannot read
+        // gives that action up, and the window is not shown.
+        declaration::details::ActionWrites loading(p_.header().db());
+        load(row);
+        loading.finish();
+    }
     if (!p_.closed) exec();
 }
 

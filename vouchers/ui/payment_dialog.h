@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "platform/db.h"
+#include "declaration/details/action_writes.h"
 #include "vouchers/payment_voucher.h"
 #include "vouchers/ui/voucher_edit.h"
 
@@ -33,15 +33,14 @@ protected:
     void reject() override;
 
 private:
+    // Runs one event of the window whole: given up on a database error
+    // (told once), the voucher and its header are put back as they were.
     template <typename F>
     void handle(F&& f) {
-        try {
-            f();
-        } catch (const platform::DbWaitGivenUp&) {
-            // The action given up: the window shows what stands.
-            sync();
-            throw;
-        }
+        PaymentVoucher& s = p_;  // reached by reference, not through this window
+        const PaymentVoucher::State before = s.state();
+        declaration::details::runDialogAction(
+            s.header().db(), [&f, &s] { f(s); }, [&s, &before] { s.restore(before); });
         sync();
     }
     VoucherEdit* addEdit(const QString& name, bool date = false);

@@ -1,10 +1,13 @@
 #include "declaration/details/ui/list_panels.h"
 
+#include <sqlite3.h>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -46,7 +49,12 @@ QtListGrid::QtListGrid(DeclarationModel& model, platform::Database& db, DataCont
     listener_ = connectListChanged(model_, [this](DataControl c, const QString&) {
         if (c == control_) requery();
     });
-    requery();
+    // Made with the form, before any declaration is read: a grid that
+    // cannot read yet shows none, and the declaration's load reads it.
+    try {
+        requery();
+    } catch (const platform::DbError&) {
+    }
 }
 
 QtListGrid::~QtListGrid() {
@@ -85,7 +93,19 @@ QVariantMap QtListGrid::rowFields(int row) const {
 
 void QtListGrid::requery() {
     const QString sql = boundStatement(model_, control_);
-    data_->setQuery(QSqlQuery(sql, db_.qt()));
+    // Every row is read before the grid takes them: a query that fails
+    // (or is given up) leaves the grid with the rows it had, and the count
+    // taken from it as it stood.
+    QSqlQuery query(db_.qt());
+    auto fail = [&] {
+        const int code = query.lastError().nativeErrorCode().toInt();
+        throw db_.lastError(code ? code : SQLITE_ERROR);
+    };
+    if (!query.prepare(sql) || !query.exec()) fail();
+    while (query.next()) {
+    }
+    if (query.lastError().isValid()) fail();
+    data_->setQuery(std::move(query));
     while (data_->canFetchMore()) data_->fetchMore();
     if (requeried) requeried();
 }

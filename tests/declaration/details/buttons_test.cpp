@@ -1,8 +1,10 @@
 // The buttons under the detail lists, the double clicks of their grids and
 // the single deletions they run.
+#include "core/conexion.h"
 #include "core/globals.h"
 #include "declaration/form_windows.h"
 #include "tests/declaration/details/details_fixture.h"
+#include "tests/declaration/details/statement_faults.h"
 
 namespace declaration::testing {
 namespace {
@@ -221,6 +223,81 @@ TEST_F(ButtonsTest, WorkerDeletionPassesTheRowsDocumentType) {
     EXPECT_EQ(messages.last().prompt, "No existen registros para eliminar");
     EXPECT_EQ(messages.last().icon(), platform::vbCritical);
     EXPECT_EQ(workers.focused.last(), "CmdNuevaRazon");
+}
+
+// Deleting a worker from the form's list, and the list, the fee-receipt
+// boxes and the worker count read after it, are one action: whichever of
+// its statements fails, the form's guard tells it once and nothing of it
+// stays; with none failing, all of it shows.
+TEST_F(ButtonsTest, AWorkerDeletionFailingAtAnyStatementLeavesItAllAsItWas) {
+    worker("20100000009", "R");
+    receipt("20100000009", "R", "00000001", 100, 10);
+    worker("20300000005", "R");
+    receipt("20300000005", "R", "00000002", 50, 5);
+    lists->Suma_Montos();
+    FakeGrid workers = grid(DataControl::Trabajadores);
+    model.state.iTrabajadores = 2;
+    ASSERT_EQ(t(320), "150");
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            messages.answer(platform::vbYes);
+            workers.setCurrentRow(0);
+            return runGuardedAction([&] { buttons.CmdEliminaRazon_Click(workers); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            if (k == 0) {
+                EXPECT_TRUE(done);
+                EXPECT_EQ(column("SELECT num_doc_ret FROM TMPF985RDCAB"),
+                          QStringList{"20300000005"});
+                EXPECT_EQ(t(320), "50");
+                EXPECT_EQ(model.state.iTrabajadores, 1);
+                EXPECT_EQ(workers.rowCount(), 1);
+                return;
+            }
+            EXPECT_FALSE(done);
+            ASSERT_EQ(messages.count(), 2) << "the question, then the failure once";
+            EXPECT_EQ(messages.last().title, "Mensaje");
+            EXPECT_EQ(rows("TMPF985RDCAB"), 2);
+            EXPECT_EQ(rows("TMPF985RDDET"), 2);
+            EXPECT_EQ(t(320), "150");
+            EXPECT_EQ(model.state.iTrabajadores, 2);
+            EXPECT_EQ(workers.rowCount(), 2);
+        });
+}
+
+// What the form reads once the worker dialog has closed (its boxes, the
+// list, the count) is one: a read that fails leaves the boxes, the list and
+// the count as they stood, never a count of a list that was not read.
+TEST_F(ButtonsTest, TheReadsAfterTheWorkerDialogFailWithTheCountAsItStood) {
+    worker("20100000009", "R");
+    receipt("20100000009", "R", "00000001", 100, 10);
+    FakeGrid workers = grid(DataControl::Trabajadores);
+    Windows w({"Frm61501"});
+    model.state.iTrabajadores = 1;
+    model.controls.setCaption("lblNumTrab", "Total de trabajadores : 1");
+    // What the dialog saved, the form has not read yet.
+    worker("20300000005", "R");
+    receipt("20300000005", "R", "00000002", 50, 5);
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            return runGuardedAction([&] { buttons.CmdNuevaRazon_Click(workers); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            const int count = k == 0 ? 2 : 1;
+            EXPECT_EQ(done, k == 0);
+            EXPECT_EQ(messages.count(), k == 0 ? 0 : 1);
+            EXPECT_EQ(model.state.iTrabajadores, count);
+            EXPECT_EQ(model.controls.get("lblNumTrab").caption,
+                      "Total de trabajadores : " + QString::number(count));
+            EXPECT_EQ(workers.rowCount(), count);
+            EXPECT_EQ(t(320), k == 0 ? "150" : "");
+        });
 }
 
 TEST_F(ButtonsTest, VoucherGridsShowTheAmountWithCents) {

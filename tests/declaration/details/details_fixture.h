@@ -147,16 +147,18 @@ public:
     int currentRow() const override { return current_; }
     void setCurrentRow(int row) override { current_ = row; }
     QVariantMap rowFields(int row) const override { return rows_.at(row); }
+    // Read whole before the grid takes the rows, as the panels' grids do.
     void requery() override {
         ++requeries;
-        rows_.clear();
+        std::vector<QVariantMap> read;
         platform::Recordset rs = platform::Recordset::openSnapshot(db_, sql_);
         for (; !rs.eof(); rs.moveNext()) {
             QVariantMap m;
             for (const platform::Field& f : rs.fields())
                 m.insert(f.name.toLower(), rs.text(f.name));
-            rows_.push_back(m);
+            read.push_back(m);
         }
+        rows_ = std::move(read);
         if (current_ >= rowCount()) current_ = rowCount() - 1;
     }
     void focus(const QString& control) override { focused << control; }

@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/conexion.h"
 #include "core/globals.h"
 #include "declaration/details/ui/list_panels.h"
 #include "declaration/form_windows.h"
 #include "tests/declaration/details/details_fixture.h"
+#include "tests/declaration/details/held_action.h"
 #include "tests/support/keyboard_walk.h"
 
 namespace declaration::testing {
@@ -136,6 +138,62 @@ TEST_F(PanelsTest, WorkerButtonsActOnTheFormsGrid) {
     workers.CmdModificaRazon_Click();
     EXPECT_EQ(messages.last().prompt, "Tiene que seleccionar registro a modificar");
     EXPECT_EQ(focused.last(), "CmdNuevaRazon");
+}
+
+// The workers grid reads its rows whole before it shows them: after the
+// worker dialog, a reading that fails, or whose wait for another program
+// the user stops (at the first statement that waits and at the next), is
+// told once, with no second notice, and leaves the grid's rows and the
+// worker count (row 899) as they stood; read, both show the new worker.
+TEST_F(PanelsTest, AWorkersListThatCannotBeReadKeepsItsRowsAndTheCount) {
+    worker("20100000009", "R");
+    worker("20300000005", "D");
+    QTableView GrdDatos;
+    QSqlQueryModel DtaNew;
+    GrdDatos.setModel(&DtaNew);
+    details::WorkerButtons workers(model, *db, &GrdDatos, &DtaNew);
+    ASSERT_EQ(DtaNew.rowCount(), 2);
+    model.state.iTrabajadores = 2;
+    registerFormWindow("Frm61501", [](const WindowFields&) { return QString(); });
+    worker("20500000001", "R");  // what the dialog saved
+    auto unchanged = [&] {
+        EXPECT_EQ(DtaNew.rowCount(), 2);
+        EXPECT_EQ(model.state.iTrabajadores, 2);
+    };
+    for (int from : {1, 2}) {
+        SCOPED_TRACE("held from statement " + std::to_string(from));
+        testsupport::StoppedWaits waits;
+        messages.clear();
+        {
+            testsupport::HeldFromStatement other(*db, from);
+            EXPECT_FALSE(runGuardedAction([&] { workers.CmdNuevaRazon_Click(); }));
+            EXPECT_TRUE(other.held());
+        }
+        EXPECT_EQ(waits.notices, 1);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        unchanged();
+        waits.settle();
+    }
+    testsupport::faultEachStatement(
+        *db,
+        [&] {
+            messages.clear();
+            return runGuardedAction([&] { workers.CmdNuevaRazon_Click(); });
+        },
+        [&](int k, bool done, const QString& failed) {
+            SCOPED_TRACE("statement " + std::to_string(k) + ": " + failed.toStdString());
+            if (k > 0) {
+                EXPECT_FALSE(done);
+                EXPECT_EQ(messages.count(), 1);
+                unchanged();
+                return;
+            }
+            EXPECT_TRUE(done);
+            EXPECT_EQ(DtaNew.rowCount(), 3);
+            EXPECT_EQ(model.state.iTrabajadores, 3);
+        });
+    unregisterFormWindow("Frm61501");
 }
 
 // Tab leaves each list's grid, with rows and without, and Enter presses
