@@ -12,13 +12,16 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -126,19 +129,28 @@ void endActionIfWaitGivenUp(const DbError& error) {
 }
 
 namespace {
-int gActionScopes = 0;
+// The event-loop depth at which each live scope was opened, outermost first.
+std::vector<int>& actionScopeLevels() {
+    static std::vector<int> levels;
+    return levels;
+}
 }  // namespace
 
 ActionScope::ActionScope() {
-    ++gActionScopes;
+    actionScopeLevels().push_back(QThread::currentThread()->loopLevel());
 }
 
 ActionScope::~ActionScope() {
-    --gActionScopes;
+    actionScopeLevels().pop_back();
 }
 
 bool ActionScope::active() {
-    return gActionScopes > 0;
+    return !actionScopeLevels().empty();
+}
+
+bool ActionScope::activeFromLoopLevel(int loopLevel) {
+    const auto& levels = actionScopeLevels();
+    return std::any_of(levels.begin(), levels.end(), [&](int l) { return l >= loopLevel; });
 }
 
 QString waitGivenUpText() {

@@ -97,6 +97,10 @@ public:
     ActionScope(const ActionScope&) = delete;
     ActionScope& operator=(const ActionScope&) = delete;
     static bool active();
+    // Whether a scope opened at this depth of event loops, or deeper, still
+    // lives: an action of that loop (a window's, or a dialog's it opened) is
+    // not over yet. Scopes of the actions that opened the loop do not count.
+    static bool activeFromLoopLevel(int loopLevel);
 };
 
 // What a window says after an action given up so: another program was

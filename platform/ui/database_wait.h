@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace platform {
 
+class WaitEvents;
+
 class WindowDatabaseWait : public DatabaseWaiter {
 public:
     // The notice shows once a wait has lasted this long (well within the
@@ -31,11 +33,13 @@ public:
     WaitAnswer waitOn(qint64 elapsedMs, int pauseMs) override;
     void waitEnded() override;
     // After the user stopped a wait, the rest of that action does not wait
-    // again, up to the program's return to its events.
+    // again: up to the program's return to its events at the depth of event
+    // loops where the stop happened (a message box the action shows runs a
+    // loop of its own, inside the action), with no action scope opened
+    // there still alive.
     bool refusesStatements() const override { return givenUp_; }
-    // The action given up is over: statements wait again (the return to
-    // the program's events does this).
-    void actionEnded() { givenUp_ = false; }
+    // The action given up is over: statements wait again.
+    void actionEnded();
 
     // When the notice shows (tests make it sooner, to hold the file less).
     qint64 noticeAfterMs = kNoticeAfterMs;
@@ -51,14 +55,20 @@ public:
 private:
     void showNotice();
     // Runs the events of the program for `ms`: paints, the notice's own
-    // events; the program's timers are held back until the wait ends.
+    // events; what the user gives the program's windows and the program's
+    // timers wait for the statement (WaitEvents).
     void pump(int ms);
+    void checkActionEnded();
 
     QPointer<QDialog> notice_;
     QPointer<QPushButton> stop_;
     bool stopAsked_ = false;
     bool givenUp_ = false;
-    // Context of the call that ends a given-up action: gone with the waiter.
+    int stopLoopLevel_ = 0;
+    // Holds back the program's input, timers and activations during a wait.
+    std::unique_ptr<WaitEvents> events_;
+    // Context of the watch for the end of a given-up action: gone with the
+    // waiter.
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
     DatabaseWaiter* previous_ = nullptr;
 };
