@@ -829,6 +829,9 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
     const auto ratesBefore =
         std::apply([](const auto&... rate) { return std::make_tuple(rate...); }, periodRates());
     const std::vector<platform::QuietMessages::Box> refusalsBefore = refusals_;
+    // The window's figures are given for a period: another period drops
+    // them.
+    const auto figuresBefore = m_.coefficientFigures;
     std::optional<PeriodWrites::Failure> failure;
     for (bool writeRightFirst : {false, true}) {
         PeriodWrites writes(db_, writeRightFirst);
@@ -836,6 +839,7 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
         // as it was.
         if ((failure = writes.refusedAtStart())) break;
         startAsNew();
+        if (!periodBefore.isEmpty() && periodBefore != per) m_.coefficientFigures.reset();
         gsPeriodo = per;
         gsRuc = ruc;
         statusPanels().setPanel(StatusPanel::Periodo, text);
@@ -876,6 +880,7 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
         periodRates() = ratesBefore;
         refusals_ = refusalsBefore;
         refusedIn_ = refusedInBefore;
+        m_.coefficientFigures = figuresBefore;
         if (!failure->atOnce || writeRightFirst) break;
     }
     if (failure) {

@@ -2395,6 +2395,54 @@ TEST_F(Frm619Test, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
     }
 }
 
+// What the window no longer offers is no input, in the real window: the
+// MYPE limit's "No" from May to July closes the resolution question and
+// takes its "Si" with it (1 % of 301, row 361 "0", the options shown
+// unchecked); a percentage typed under system B ends when system A closes
+// its box, and B again shows the table's 2 %.
+TEST_F(Frm619Test, AnAnswerTheWindowClosesAndATypedPercentageItClosesAreNoInput) {
+    {
+        giModo = 1;
+        auto form = newDeclaration(QStringLiteral("062017"), renta::Mype);
+        Answers& a = form->model().answers;
+        answer(*form, a.optDl885, No);
+        enter(*form, 2);
+        answer(*form, a.OptLimite, Si);
+        answer(*form, a.OptResSusRenta, Si);
+        answer(*form, a.OptLimite, No);
+        typeAndLeave(*form, 301, QStringLiteral("100000"));
+        for (QAbstractButton* b : form->options(a.OptResSusRenta)) EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(form->box(315)->text(), "1.0");
+        EXPECT_EQ(form->box(302)->text(), "1,000");
+        messages.clear();
+        form->cmdGrabar()->click();
+        const auto rows = detRows(db(), QStringLiteral("201706"));
+        EXPECT_EQ(rows.at(QStringLiteral("361")), "0");
+        EXPECT_EQ(rows.at(QStringLiteral("315")), "1.0");
+        EXPECT_EQ(rows.at(QStringLiteral("302")), "1000");
+        messages.clear();
+        form->cmdSalir()->click();
+    }
+    {
+        giModo = 1;
+        auto form = newDeclaration(QStringLiteral("052010"), renta::General);
+        Answers& a = form->model().answers;
+        answer(*form, a.optDl885, No);
+        enter(*form, 2);
+        answer(*form, a.Opt_A, 2);
+        typeAndLeave(*form, 315, QStringLiteral("3"));
+        typeAndLeave(*form, 301, QStringLiteral("100000"));
+        EXPECT_EQ(form->box(302)->text(), "3,000");
+        answer(*form, a.Opt_A, 1);
+        answer(*form, a.Opt_A, 2);
+        EXPECT_EQ(form->box(315)->text(), "2.00");
+        EXPECT_EQ(form->box(302)->text(), "2,000");
+        messages.clear();
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
+    }
+}
+
 // The payment on account and its coefficient in the window, over seeded
 // generated orders of the same steps: each is compared with the window's
 // own order (the identification tab's answers and the location, the
