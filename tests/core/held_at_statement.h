@@ -19,23 +19,25 @@ namespace coretest {
 // From the `from`-th statement the connection starts (counted from 1), at
 // the first one that starts while the connection holds nothing of the file
 // (no transaction, no other statement under way), another program takes
-// the file for itself for `holdMs`: that statement waits for it, and so
-// would any later one of the action that the other program still finds
-// there (the hold outlasts the rest of any action of the windows). The
-// destructor waits for the other program's end.
+// the file for itself until the destructor lets it go (or for `holdMs`):
+// that statement waits for it, and so would any later one of the action.
+// The destructor waits for the other program's end.
 class HoldAtStatement {
 public:
-    HoldAtStatement(sqlite3* db, const QString& file, int from, int holdMs = 250)
+    HoldAtStatement(sqlite3* db, const QString& file, int from, int holdMs = 30000)
         : db_(db), file_(file), from_(from), holdMs_(holdMs) {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HoldAtStatement::traced, this);
     }
     // The same at the first statement whose text starts so ("BEGIN").
     HoldAtStatement(sqlite3* db, const QString& file, const QByteArray& startingWith,
-                    int holdMs = 250)
+                    int holdMs = 30000)
         : HoldAtStatement(db, file, 1, holdMs) {
         startingWith_ = startingWith;
     }
-    ~HoldAtStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    ~HoldAtStatement() {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        if (other_) other_->release();
+    }
     HoldAtStatement(const HoldAtStatement&) = delete;
     HoldAtStatement& operator=(const HoldAtStatement&) = delete;
 

@@ -19,6 +19,11 @@ HeldDatabase::~HeldDatabase() {
     finish();
 }
 
+bool HeldDatabase::release() {
+    process_.closeWriteChannel();
+    return finish();
+}
+
 bool HeldDatabase::finish() {
     if (process_.state() != QProcess::NotRunning) process_.waitForFinished(60000);
     return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;

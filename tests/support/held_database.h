@@ -32,6 +32,8 @@ public:
     qint64 elapsed() const { return since_.elapsed(); }
     // Waits for the program's end: true when it let the file go as asked.
     bool finish();
+    // Tells the program to let the file go now, and waits for its end.
+    bool release();
 
 private:
     QProcess process_;

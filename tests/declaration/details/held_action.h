@@ -38,14 +38,15 @@ public:
     int notices = 0;
 };
 
-// Another program takes the database (`how`, for `holdMs`) when this
-// connection starts its statement number `from` (counted from 1), which is
-// then the first statement that waits. The connection must hold no lock
-// then (a statement outside a transaction).
+// Another program takes the database (`how`, until the destructor lets it
+// go, or for `holdMs`) when this connection starts its statement number
+// `from` (counted from 1), which is then the first statement that waits.
+// The connection must hold no lock then (a statement outside a
+// transaction).
 class HeldFromStatement {
 public:
     HeldFromStatement(platform::Database& db, int from, const char* how = HeldDatabase::kWrite,
-                      int holdMs = 400)
+                      int holdMs = 30000)
         : handle_(db.handle()), path_(db.path()), from_(from), how_(how), holdMs_(holdMs) {
         if (from_ <= 1)
             other_ = std::make_unique<HeldDatabase>(path_, how_, holdMs_);
@@ -54,7 +55,7 @@ public:
     }
     ~HeldFromStatement() {
         sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
-        other_.reset();
+        if (other_) other_->release();
     }
     HeldFromStatement(const HeldFromStatement&) = delete;
     HeldFromStatement& operator=(const HeldFromStatement&) = delete;

@@ -2,13 +2,13 @@
 // file named first, runs the statements given second (a transaction it
 // leaves open: "BEGIN; SELECT ..." reads, "BEGIN IMMEDIATE; ..." writes),
 // says "held" on standard output, keeps the file so for the milliseconds
-// given third, then ends its transaction (rolled back) and exits.
+// given third, or until its standard input is closed, then ends its
+// transaction (rolled back) and exits.
+#include <poll.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     }
     std::printf("held\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[3])));
+    // The test that started it may let the file go sooner.
+    pollfd in{0, POLLIN, 0};
+    poll(&in, 1, std::atoi(argv[3]));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
