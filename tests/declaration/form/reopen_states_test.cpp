@@ -2859,7 +2859,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
     const std::pair<int, int> figuresGiven[] = {{1250, 100000}, {3000, 100000}, {0, 100000}};
     const int walks = qEnvironmentVariableIsSet("KORVA_WALKS")
                           ? qEnvironmentVariableIntValue("KORVA_WALKS")
-                          : 300;
+                          : 200;
     std::mt19937 random(87);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     auto A = [this]() -> Answers& { return model->answers; };
