@@ -39,32 +39,32 @@ std::tuple<std::remove_cvref_t<T>...> copiesOf(std::tuple<T&...> refs) {
     return refs;
 }
 
-// What an action keeps of a list it may change: the list's first `kept`
-// items stand as they were when the action began, and `tail` holds the
-// items that stood after them. A list the action only adds to keeps
-// nothing but its length, however long it is.
-template <typename T>
-struct KeptTail {
-    explicit KeptTail(const std::vector<T>& list) : kept(list.size()) {}
-    // Before the list changes from its item `from` on.
-    void changing(const std::vector<T>& list, size_t from) {
-        if (from >= kept) return;
-        tail.insert(tail.begin(), list.begin() + static_cast<std::ptrdiff_t>(from),
-                    list.begin() + static_cast<std::ptrdiff_t>(kept));
-        kept = from;
-    }
-    void putBack(std::vector<T>& list) const {
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-        list.insert(list.end(), tail.begin(), tail.end());
-    }
-
-    size_t kept;
-    std::vector<T> tail;
-};
-
 }  // namespace
 
 struct FormLogic::Checkpoint {
+    // What an action keeps of a list it may change: the list's first `kept`
+    // items stand as they were when the action began, and `tail` holds the
+    // items that stood after them. A list the action only adds to keeps
+    // nothing but its length, however long it is.
+    template <typename T>
+    struct KeptTail {
+        explicit KeptTail(const std::vector<T>& list) : kept(list.size()) {}
+        // Before the list changes from its item `from` on.
+        void changing(const std::vector<T>& list, size_t from) {
+            if (from >= kept) return;
+            tail.insert(tail.begin(), list.begin() + static_cast<std::ptrdiff_t>(from),
+                        list.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept = from;
+        }
+        void putBack(std::vector<T>& list) const {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+            list.insert(list.end(), tail.begin(), tail.end());
+        }
+
+        size_t kept;
+        std::vector<T> tail;
+    };
+
     explicit Checkpoint(const FormLogic& f)
         : form(FormSnapshot::capture(f)),
           loaded(f.loaded_),

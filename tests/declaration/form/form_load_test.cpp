@@ -1773,6 +1773,40 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
     }
 }
 
+// What the user gave in an action that was given up is not given again: a
+// period typed next shows the window of the answers and amounts that stood
+// (the given-up action's clicks, repeats of those before them included,
+// and its amounts, also those of an action run inside it, are gone).
+TEST_F(RetypedPeriodTest, WhatAGivenUpActionGaveIsNotGivenAgainInTheNextPeriod) {
+    auto start = [&] {
+        in052024();
+        typeAmount(100, QStringLiteral("100000"));
+    };
+    auto correct = [&] { typePeriodKeys(QStringLiteral("032024"), true, true); };
+    start();
+    correct();
+    const Window expected = window();
+
+    start();
+    messages.clear();
+    const bool ran = logic->runAction([&] {
+        // Repeats of the clicks before: folded into the runs noted before.
+        for (int regime : {renta::General, renta::Especial, renta::General})
+            clickOption(model->answers.optRenta, regime);
+        clickOption(model->answers.optClientes, Si);
+        typeAmount(100, QStringLiteral("200000"));
+        logic->runAction([&] {
+            typeAmount(301, QStringLiteral("5000"));
+            throw platform::DbError(platform::dberr::Reserved, QStringLiteral("fault"));
+        });
+        typeAmount(105, QStringLiteral("300"));
+    });
+    ASSERT_FALSE(ran);
+    ASSERT_EQ(messages.count(), 1);
+    correct();
+    EXPECT_EQ(differencesFrom(expected).join(u'\n').toStdString(), "");
+}
+
 // The user's side of a wait for another program: "Dejar de esperar"
 // pressed as soon as the program asks; the rest of that action asks no
 // more and waits no more, until it ends (as the window's waiter, until the
