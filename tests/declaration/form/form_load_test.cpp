@@ -1063,8 +1063,14 @@ public:
             {"open", [this] { makeForm(); }, [this] { logic->Form_Load(); }, 0, true},
             {"choose the taxpayer", [this] { newForm(QString()); },
              [this] { chooseTaxpayer(kTaxpayer); }},
-            {"type the first period", [this] { newForm(); },
-             [this] { typePeriodKeys(QStringLiteral("052024"), false, true); }, 0, true},
+            // The key that completes the first period.
+            {"type the first period",
+             [this] {
+                 newForm();
+                 for (const char* t : {"0_/____", "05/____", "05/2___", "05/20__", "05/202_"})
+                     typePeriod(QLatin1String(t));
+             },
+             [this] { typePeriod(QStringLiteral("05/2024")); }, 0, true},
             {"click the regime",
              [this] {
                  newForm();
@@ -1092,11 +1098,7 @@ public:
                       {"__/____", "0_/____", "03/____", "03/2___", "03/20__", "03/202_"})
                      typePeriod(QLatin1String(t));
              },
-             [this] {
-                 typePeriod(QStringLiteral("03/2024"));
-                 logic->MkePeriodo_LostFocus();
-             },
-             0, true},
+             [this] { typePeriod(QStringLiteral("03/2024")); }, 0, true},
             // Its message file goes to the installation's folder.
             {"Validar",
              [this] {
