@@ -1,12 +1,15 @@
 // A full recomputation of the declaration: every input box of a full
 // declaration changed once, each change running its cascade to the end,
-// with message boxes answered by script and no database.
+// with message boxes answered by script and no database. Also the guard
+// around each user action on the form, against the answers given before.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <random>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
+#include "declaration/form/form_logic.h"
 #include "platform/messagebox.h"
 
 namespace {
@@ -100,6 +103,33 @@ void BM_RecalculaVentasCompras(benchmark::State& st) {
     platform::setMessages(nullptr);
 }
 BENCHMARK(BM_RecalculaVentasCompras)->Unit(benchmark::kMicrosecond);
+
+// What the form's guard costs a user's action (a key, a click): the point
+// it keeps to put the form back, taken before the action's handler. Arg:
+// the answers clicked before, the customers' withholdings and the
+// suppliers' perceptions answered No or Si in a seeded order that seldom
+// repeats itself, each never the click just given (the answers given are
+// kept for every period typed next). The goal: the same cost after 2,000
+// clicks as after none.
+void BM_ActionGuard(benchmark::State& st) {
+    AnswerDefault boxes;
+    platform::setMessages(&boxes);
+    DeclarationModel model;
+    setUpDeclaration(model);
+    declaration::FormLogic form(model, nullptr);
+    declaration::OptionGroup* groups[] = {&model.answers.optClientes, &model.answers.optProveedor};
+    std::mt19937 random(7);
+    int last = -1;
+    for (int i = 0; i < st.range(0); ++i) {
+        int pick = last;
+        while (pick == last) pick = std::uniform_int_distribution<int>(0, 3)(random);
+        form.optionClicked(*groups[pick / 2], pick % 2 ? declaration::Si : declaration::No);
+        last = pick;
+    }
+    for (auto _ : st) benchmark::DoNotOptimize(form.runAction([] {}));
+    platform::setMessages(nullptr);
+}
+BENCHMARK(BM_ActionGuard)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -130,10 +130,34 @@ double seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Args: the box, its tab and sub-tab.
+// Answers clicked one at a time in the window, as a user gives them: the
+// customers' withholdings and the suppliers' perceptions, No or Si, in a
+// seeded order that seldom repeats itself (repeats are held folded), each
+// never the click just given; the last two leave both answered No.
+void clickAnswers(Form& f, int clicks) {
+    declaration::Answers& a = f.form->model().answers;
+    declaration::OptionGroup* groups[] = {&a.optClientes, &a.optProveedor};
+    std::mt19937 random(7);
+    int last = -1;
+    for (int i = 0; i < clicks; ++i) {
+        // The last two: the customers' No, then the suppliers' No.
+        int pick = 2 * (i - clicks + 2);
+        while (i < clicks - 2 && (pick < 0 || pick == last))
+            pick = std::uniform_int_distribution<int>(0, 3)(random);
+        declaration::OptionGroup& g = *groups[pick / 2];
+        const int index = pick % 2 ? declaration::Si : declaration::No;
+        f.form->options(g)[index - g.first()]->click();
+        last = pick;
+    }
+}
+
+// Args: the box, its tab and sub-tab, and the answers clicked before (the
+// guard of each key keeps what it may have to put back: a key costs what
+// it costs after no click).
 void BM_DigitTypedInTheForm(benchmark::State& st) {
     Form f;
     const int box = int(st.range(0));
+    clickAnswers(f, int(st.range(3)));
     QLineEdit* e = f.enter(box, int(st.range(1)), int(st.range(2)));
     int digit = 0;
     for (auto _ : st) {
@@ -151,8 +175,10 @@ void BM_DigitTypedInTheForm(benchmark::State& st) {
     st.counters["widgets"] = double(f.form->findChildren<QWidget*>().size());
 }
 BENCHMARK(BM_DigitTypedInTheForm)
-    ->Args({100, 1, 1})   // sales: the longest cascade of the IGV tab
-    ->Args({301, 2, -1})  // net income: the payment on account
+    ->Args({100, 1, 1, 0})     // sales: the longest cascade of the IGV tab
+    ->Args({301, 2, -1, 0})    // net income: the payment on account
+    ->Args({100, 1, 1, 2000})  // the same after 2,000 answer clicks
+    ->Args({301, 2, -1, 2000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

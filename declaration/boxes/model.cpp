@@ -59,11 +59,15 @@ DeclarationModel::DeclarationModel(FormPort* port, DeclarationLookups* lookups)
     setPort(port);
     setLookups(lookups);
     FrmCoeficiente.readStoredRows = [this] {
-        // A failed read is shown as a failed statement; the grid loads
-        // without the stored months.
+        // Months that cannot be read end the user's action that reads them
+        // (the opening of the declaration, a click): box 173 is never
+        // worked out again without them. Outside an action the failed read
+        // is shown as a failed statement and the grid loads without them.
         try {
             return lookups_->coefficientRows(gsRuc, gsFormulario, gsPeriodo, gbHistorico, gsCorrel);
         } catch (const platform::DbError& e) {
+            platform::endActionIfWaitGivenUp(e);
+            if (platform::ActionScope::active()) throw;
             platform::MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
                                  QLatin1Char('\n') + e.description(),
                              platform::vbCritical | platform::vbOKOnly,

@@ -1,5 +1,6 @@
 #include "declaration/form/form_logic.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -172,6 +173,9 @@ bool FormLogic::Form_Load() {
     try {
         if (persistence.BorroTemporal) persistence.BorroTemporal();
     } catch (const DbError& e) {
+        // A wait the user stopped gives the opening up (told once, by the
+        // action's guard, with its own text).
+        endActionIfWaitGivenUp(e);
         MsgBox(QStringLiteral("No se pudieron vaciar las tablas de trabajo: ") + e.description(),
                vbCritical, m_.caption);
         return false;
@@ -646,7 +650,10 @@ bool FormLogic::ExisteRUC() {
         return !db_->scalar(QStringLiteral("SELECT 1 FROM IDENT WHERE DOC_ID_D = ?"),
                             {m_.controls.text(QStringLiteral("TxtNumRuc")).trimmed()})
                     .isNull();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // Inside a user's action the failed look-up ends the action.
+        endActionIfWaitGivenUp(e);
+        if (ActionScope::active()) throw;
         return false;
     }
 }
@@ -709,6 +716,8 @@ public:
                      {}, ExecMode::FailOnError);
             db_ = db;
         } catch (const DbError& e) {
+            // A wait the user stopped is no refusal of the database.
+            platform::endActionIfWaitGivenUp(e);
             failure_ = Failure{e.number(), e.description(), false};
         }
     }
@@ -718,28 +727,25 @@ public:
     PeriodWrites(const PeriodWrites&) = delete;
     PeriodWrites& operator=(const PeriodWrites&) = delete;
 
-    // Ends the transaction: committed when every statement of it ran, else
-    // rolled back whole. The failure, if any: a statement's own box was
-    // held back with the answers' messages.
-    std::optional<Failure> finish() {
-        if (failure_) return failure_;
-        if (!db_) return std::nullopt;
-        if (db_->failedStatements() != failedBefore_) {
-            const int number = db_->lastFailureNumber();
-            failure_ = Failure{number, db_->lastFailureDescription(),
-                               number == platform::dberr::CouldNotUpdateLocked &&
-                                   db_->waitsGivenUp() == givenUpBefore_};
-            rollback();
-            return failure_;
-        }
-        try {
-            db_->commit();
-        } catch (const DbError& e) {
-            failure_ = Failure{e.number(), e.description(), false};
-            rollback();
-        }
+    // Ends the transaction: committed when every statement of it ran.
+    // Throws the error of a statement whose failure the executor passed
+    // over (its box held back with the answers' messages), or of the
+    // commit; the transaction is then rolled back whole by failed().
+    void finish() {
+        if (!db_) return;
+        if (db_->failedStatements() != failedBefore_)
+            throw DbError(db_->lastFailureNumber(), db_->lastFailureDescription());
+        db_->commit();
         db_ = nullptr;
-        return failure_;
+    }
+    // A statement of the transaction the database refused: the whole of it
+    // rolled back, and why.
+    Failure failed(const DbError& e) {
+        const Failure f{e.number(), e.description(),
+                        e.number() == platform::dberr::CouldNotUpdateLocked && db_ &&
+                            db_->waitsGivenUp() == givenUpBefore_};
+        rollback();
+        return f;
     }
 
 private:
@@ -757,13 +763,6 @@ private:
     quint64 givenUpBefore_ = 0;
     std::optional<Failure> failure_;
 };
-
-// The rates that the period's rates (CargarTasas) set.
-auto periodRates() {
-    return std::tie(gsTasaIgv, gsTasaIgvArroz, gsTasaVenta, gsTasaCompra, gsTasaRer, gsTasaIev,
-                    gsTasaIvap, gsTasaMype, gsTasaIes, gsTasaCuarta, gsTasaMayor, gsTasaMenor,
-                    gsDietaFactor, gsDietaTasa, gsTopeRecibo);
-}
 }  // namespace
 
 void FormLogic::MkePeriodo_Change() {
@@ -791,19 +790,27 @@ void FormLogic::MkePeriodo_Change() {
                 if (focusCmbRuc) focusCmbRuc();
                 return;
             }
-            // A check that could not read gives the entry up: going on would
-            // start a second declaration of the period over the stored one.
-            if (lookups_->declarationExists(ruc, per, gsFormulario)) {
-                selectTab(TabStrip::SSTab1, 0);
-                statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
-                msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la opción "
-                                   "Modificar formularios o corrija el período!"),
-                    vbCritical);
-                if (c.get(QStringLiteral("MkePeriodo")).enabled)
-                    port_->focusControl(Control::MkePeriodo);
-                return;
+            try {
+                // A check that could not read gives the entry up: going on
+                // would start a second declaration of the period over the
+                // stored one.
+                if (lookups_->declarationExists(ruc, per, gsFormulario)) {
+                    selectTab(TabStrip::SSTab1, 0);
+                    statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
+                    msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la "
+                                       "opción Modificar formularios o corrija el período!"),
+                        vbCritical);
+                    if (c.get(QStringLiteral("MkePeriodo")).enabled)
+                        port_->focusControl(Control::MkePeriodo);
+                    return;
+                }
+                layOutPeriod(text, per, ruc);
+            } catch (const DbWaitGivenUp&) {
+                // The user stopped waiting: nothing changed, and the field
+                // shows again the period the window stands for, if any.
+                if (!laidOutFor_.isEmpty()) periodFieldGivenUp_ = maskOfPeriod(gsPeriodo);
+                throw;
             }
-            layOutPeriod(text, per, ruc);
             m_.state.bModificado = true;
             return;
         }
@@ -821,66 +828,29 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
     // The period's window shows once it is laid out and the answers are
     // given again (before any refusal is told), not at each step.
     std::optional<WindowHold> hold(std::in_place, holdWindowUpdates);
-    // What stood before, for a correction the database refuses.
-    const FormSnapshot before = FormSnapshot::capture(*this);
-    const QString periodBefore = gsPeriodo, rucBefore = gsRuc, laidOutBefore = laidOutFor_,
-                  panelBefore = statusPanels().panel(StatusPanel::Periodo),
-                  refusedInBefore = refusedIn_;
-    const auto ratesBefore =
-        std::apply([](const auto&... rate) { return std::make_tuple(rate...); }, periodRates());
-    const std::vector<platform::QuietMessages::Box> refusalsBefore = refusals_;
-    // The window's figures are given for a period: another period drops
-    // them.
-    const auto figuresBefore = m_.coefficientFigures;
+    const QString periodBefore = gsPeriodo, laidOutBefore = laidOutFor_;
     std::optional<PeriodWrites::Failure> failure;
     for (bool writeRightFirst : {false, true}) {
         PeriodWrites writes(db_, writeRightFirst);
         // The database refused even the right to write: the window stands
         // as it was.
         if ((failure = writes.refusedAtStart())) break;
-        startAsNew();
-        if (!periodBefore.isEmpty() && periodBefore != per) m_.coefficientFigures.reset();
-        gsPeriodo = per;
-        gsRuc = ruc;
-        statusPanels().setPanel(StatusPanel::Periodo, text);
-        MoverPosInicial();
-        CargarTasas();
-        m_.state.dFactorMax125 = factor(2);
-        m_.state.dFactorMin125 = factor(1);
-        ControlStates& c = m_.controls;
-        if (!DeclarationModel::riceIgvRate().isEmpty()) {
-            c.setEnabled(QStringLiteral("fraProductorArroz"), true);
-            c.setEnabled(QStringLiteral("Frame16"), true);
-        } else {
-            m_.answers.optArroz.choose(No);
-            m_.answers.optAdqArroz.choose(No);
+        try {
+            // Nothing of it stays where it fails: the window as it stood,
+            // the database rolled back.
+            wholeOrNothing([&] {
+                layOutAndGiveAgain(text, per, ruc);
+                writes.finish();
+            });
+            break;
+        } catch (const DbWaitGivenUp&) {
+            throw;  // the user stopped waiting: the action is given up
+        } catch (const DbError& e) {
+            failure = writes.failed(e);
         }
-        if (m_.answers.optRenta.is(renta::Especial)) m_.Calcular331();
-        if (m_.answers.optRenta.is(renta::Mype)) m_.Calcular331MYPE();
-        m_.Actualizo();
-        tableA(per);
-        tableB(per);
-        tableC(gsPeriodo);
-        asReopened();
-        // The taxpayer's agreement rates, where it has them, are the rates
-        // in force from here on, whether or not the field is left.
-        applyAgreement(m_.CargarConvenio());
-        replayUserInput();
-        failure = writes.finish();
-        if (!failure) break;
-        // Nothing of it stays: the window as it stood, the database rolled
-        // back. A write the engine refused while another program wrote is
-        // given once more, the right to write taken first: that waits for
-        // the other's write to end.
-        before.restore(*this);
-        gsPeriodo = periodBefore;
-        gsRuc = rucBefore;
-        laidOutFor_ = laidOutBefore;
-        statusPanels().setPanel(StatusPanel::Periodo, panelBefore);
-        periodRates() = ratesBefore;
-        refusals_ = refusalsBefore;
-        refusedIn_ = refusedInBefore;
-        m_.coefficientFigures = figuresBefore;
+        // A write the engine refused while another program wrote is given
+        // once more, the right to write taken first: that waits for the
+        // other's write to end.
         if (!failure->atOnce || writeRightFirst) break;
     }
     if (failure) {
@@ -906,10 +876,47 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
         return;
     }
     laidOutFor_ = gsRuc + gsPeriodo;
+    layOutAgain_ = false;
     hold.reset();
     // Typed into the field, the period is settled when the field is left;
     // set without the focus there, it is settled now.
     if (!periodFieldFocused || !periodFieldFocused()) tellRefusals();
+}
+
+// The period's window laid out from the start and what the user gave
+// given again (layOutPeriod's transaction holds what it writes).
+void FormLogic::layOutAndGiveAgain(const QString& text, const QString& per, const QString& ruc) {
+    // The window's figures are given for a period: another period drops
+    // them.
+    const QString periodBefore = gsPeriodo;
+    startAsNew();
+    if (!periodBefore.isEmpty() && periodBefore != per) m_.coefficientFigures.reset();
+    gsPeriodo = per;
+    gsRuc = ruc;
+    statusPanels().setPanel(StatusPanel::Periodo, text);
+    MoverPosInicial();
+    CargarTasas();
+    m_.state.dFactorMax125 = factor(2);
+    m_.state.dFactorMin125 = factor(1);
+    ControlStates& c = m_.controls;
+    if (!DeclarationModel::riceIgvRate().isEmpty()) {
+        c.setEnabled(QStringLiteral("fraProductorArroz"), true);
+        c.setEnabled(QStringLiteral("Frame16"), true);
+    } else {
+        m_.answers.optArroz.choose(No);
+        m_.answers.optAdqArroz.choose(No);
+    }
+    if (m_.answers.optRenta.is(renta::Especial)) m_.Calcular331();
+    if (m_.answers.optRenta.is(renta::Mype)) m_.Calcular331MYPE();
+    m_.Actualizo();
+    tableA(per);
+    tableB(per);
+    tableC(gsPeriodo);
+    asReopened();
+    // The taxpayer's agreement rates, where it has them, are the rates
+    // in force from here on, whether or not the field is left.
+    applyAgreement(m_.CargarConvenio());
+    replayUserInput();
 }
 
 // A new declaration takes at once the states that its reopening will give
@@ -934,6 +941,8 @@ void FormLogic::startAsNew() {
     if (!start_) {
         start_ = FormSnapshot::capture(*this);
         // What was given before that is part of the start itself.
+        changingGiven(0);
+        changingTyped(0);
         given_.clear();
         typed_.clear();
         return;
@@ -991,7 +1000,8 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
         if (!db_) return -1;
         try {
             return db_->scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            endActionIfWaitGivenUp(e);
             return -1;
         }
     };
@@ -1015,7 +1025,7 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
 
 void FormLogic::noteGiven(const Given& g) {
     given_.push_back({.given = g});
-    foldRepeats(given_);
+    foldRepeats(given_, [this](size_t from) { changingGiven(from); });
 }
 
 // The steps given last, where they repeat the steps just before them,
@@ -1025,7 +1035,7 @@ void FormLogic::noteGiven(const Given& g) {
 // answers that keeps coming back to the same ones (a regime clicked in
 // turn with another, a question answered No and Si in turn, a tick put and
 // taken back) is held in a few steps however long the user goes on.
-void FormLogic::foldRepeats(std::vector<Step>& steps) {
+void FormLogic::foldRepeats(std::vector<Step>& steps, const std::function<void(size_t)>& changing) {
     // The longest repeat looked for, in steps.
     constexpr size_t kLongest = 24;
     for (bool folded = true; folded;) {
@@ -1035,10 +1045,12 @@ void FormLogic::foldRepeats(std::vector<Step>& steps) {
             const auto tail = steps.end() - static_cast<std::ptrdiff_t>(k);
             Step& before = steps[n - k - 1];
             if (before.run.size() == k && std::equal(tail, steps.end(), before.run.begin())) {
+                changing(n - k - 1);
                 ++before.times;
                 steps.erase(tail, steps.end());
                 folded = true;
             } else if (2 * k <= n && std::equal(tail, steps.end(), tail - k)) {
+                changing(n - 2 * k);
                 Step run{.run = {tail, steps.end()}, .times = 2};
                 steps.erase(tail - static_cast<std::ptrdiff_t>(k), steps.end());
                 steps.push_back(std::move(run));
@@ -1108,8 +1120,12 @@ void FormLogic::give(const Given& g) {
 // A click is noted even when its question refuses it: the window of
 // another period may take it.
 void FormLogic::paymentAfterAction(bool chain) {
-    if (m_.paymentAfterAction(chain))
-        std::erase_if(typed_, [](const auto& t) { return t.first == 315; });
+    if (!m_.paymentAfterAction(chain)) return;
+    const auto was =
+        std::find_if(typed_.begin(), typed_.end(), [](const auto& t) { return t.first == 315; });
+    if (was == typed_.end()) return;
+    changingTyped(static_cast<size_t>(was - typed_.begin()));
+    typed_.erase(was);
 }
 
 void FormLogic::optionClicked(OptionGroup& group, int index) {
@@ -1135,7 +1151,12 @@ void FormLogic::locationClicked() {
 }
 
 void FormLogic::noteTyped(int n) {
-    std::erase_if(typed_, [n](const auto& t) { return t.first == n; });
+    const auto was =
+        std::find_if(typed_.begin(), typed_.end(), [n](const auto& t) { return t.first == n; });
+    if (was != typed_.end()) {
+        changingTyped(static_cast<size_t>(was - typed_.begin()));
+        typed_.erase(was);
+    }
     typed_.emplace_back(n, m_.text(n));
     // The amounts the payment on account reads.
     if (n == 315) m_.percentageTyped = true;
@@ -1151,7 +1172,8 @@ void FormLogic::MkePeriodo_KeyPress(int& keyAscii) {
 bool FormLogic::periodLaidOut() const {
     const QString text = m_.controls.text(QStringLiteral("MkePeriodo"));
     const QString ruc = m_.controls.text(QStringLiteral("CmbRuc")).left(11).trimmed();
-    return giModo == 1 && !laidOutFor_.isEmpty() && ruc + periodOfMask(text) == laidOutFor_;
+    return giModo == 1 && !laidOutFor_.isEmpty() && !layOutAgain_ &&
+           ruc + periodOfMask(text) == laidOutFor_;
 }
 
 void FormLogic::MkePeriodo_LostFocus() {

@@ -279,6 +279,7 @@ private:
     void applyAgreement(const QString& text);
     void startAsNew();
     void layOutPeriod(const QString& text, const QString& per, const QString& ruc);
+    void layOutAndGiveAgain(const QString& text, const QString& per, const QString& ruc);
     void replayUserInput();
     void noteTyped(int n);
     // The payment at the end of a user's action (DeclarationModel::
@@ -354,7 +355,8 @@ private:
     // A new answer noted after the others: where the answers given last
     // repeat those before them, the repeats become one run.
     void noteGiven(const Given& g);
-    static void foldRepeats(std::vector<Step>& steps);
+    // `changing` is told, before each change, of the first step it changes.
+    static void foldRepeats(std::vector<Step>& steps, const std::function<void(size_t)>& changing);
     // Gives the steps again, each answer where the window takes it; what
     // each question's refusal said is noted in `last`.
     using Said = std::vector<platform::QuietMessages::Box>;
@@ -388,10 +390,27 @@ private:
     // Boxes 315 and 380 as the opened declaration's rows filled them.
     QString storedPercentage_, storedCoefficient_;
 
-    // What a given-up action puts back (action_guard.cpp).
+    // What a given-up action puts back (action_guard.cpp): one checkpoint
+    // for each action running, the outermost first.
     struct Checkpoint;
+    std::vector<Checkpoint*> checkpoints_;
     int actionDepth_ = 0;
     bool givenUp_ = false;  // an action inside the one running was given up
+    // The answers and amounts given grow with every click and key: an
+    // action keeps of them only what it changes. Called before given_ or
+    // typed_ changes from its item `from` on.
+    void changingGiven(size_t from);
+    void changingTyped(size_t from);
+    // Runs a step of the action running whole: a database error in it puts
+    // the form back as it stood before the step, and goes on to the caller.
+    void wholeOrNothing(const std::function<void()>& step);
+    // The period field's text once the action is given up, where the action
+    // was a change of period the user stopped ("": as before the action).
+    QString periodFieldGivenUp_;
+    // The field shows again the period laid out, over a part of another
+    // period typed before the stopped key (whose changes stand): leaving
+    // the field lays the period out again, with all the user gave.
+    bool layOutAgain_ = false;
 };
 
 // "MM/YYYY" -> "YYYYMM" (the last four characters, trimmed, and the first two).

@@ -553,7 +553,9 @@ bool DeclarationStore::CargarCasillas() {
         restoreSuspension(model_.answers, suspension,
                           [this](int box, const QString& v) { loadPseudoBox(box, v); });
     } catch (const DbError& e) {
+        // Inside a user's action (the opening) a failure ends it whole.
         platform::endActionIfWaitGivenUp(e);
+        if (platform::ActionScope::active()) throw;
     }
     if (!gbHistorico) closeCoefficientBelowMypeLimit();
     keepReplayedOverAmounts(written);
@@ -1233,7 +1235,9 @@ bool DeclarationStore::CmdGrabar_Click() {
         if (!model_.ValConvenio(QStringLiteral("1"))) return false;
     } catch (const DbError& e) {
         // A check that cannot read the database stops the save like a
-        // failed check, with the error shown.
+        // failed check, with the error shown; a wait the user stopped gives
+        // the whole action up.
+        platform::endActionIfWaitGivenUp(e);
         bool flag = true;
         MensajeErrorDAO(flag, e);
         return false;
@@ -1245,30 +1249,28 @@ bool DeclarationStore::CmdGrabar_Click() {
 
     bool headerFound = false;
     bool valid = false;
+    QString outcome;
     try {
         // All of it lands or none of it: a failure halfway must not leave
         // the declaration without its box rows or its lists.
         platform::Transaction t(db_);
         headerFound = writeDeclaration(valid);
+        // The text that tells the outcome is read while the transaction
+        // holds the file: nothing after the commit waits for another
+        // program, so a save is never told as given up once it is done.
+        if (headerFound) outcome = DescripcionError(valid ? 151 : 152);
         t.commit();
     } catch (const DbError& e) {
         hourglass(false);
+        platform::endActionIfWaitGivenUp(e);
         st.bModificado = true;
         bool flag = true;
         MensajeErrorDAO(flag, e);
         return false;
     }
 
-    if (headerFound) {
-        QString outcome;
-        try {
-            outcome = DescripcionError(valid ? 151 : 152);
-        } catch (const DbError&) {
-            // The declaration is saved; a message table that cannot be read
-            // leaves the box empty, as a missing text does.
-        }
+    if (headerFound)
         platform::MsgBox(outcome, platform::vbExclamation | platform::vbOKOnly, model_.caption);
-    }
     hourglass(false);
     st.bModificado = false;
     endOfSave();

@@ -133,14 +133,18 @@ inline bool confirm(DeclarationModel& m, const QString& text) {
 }
 
 // A count of a working list that a question needs before it may go on.
-// One that cannot be read is shown as a failed statement and gives no
-// value: the caller then keeps what is there, as a No to its confirmation
-// would, rather than change the declaration blind.
+// Inside a user's action, a count that cannot be read ends the action: its
+// guard tells it once and puts the click back. Elsewhere it is shown as a
+// failed statement and gives no value: the caller then keeps what is
+// there, as a No to its confirmation would, rather than change the
+// declaration blind. A wait the user stopped is no failed statement.
 template <typename Count>
 auto listCount(Count&& count) -> std::optional<decltype(count())> {
     try {
         return count();
     } catch (const platform::DbError& e) {
+        platform::endActionIfWaitGivenUp(e);
+        if (platform::ActionScope::active()) throw;
         platform::MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
                              QLatin1Char('\n') + e.description(),
                          platform::vbCritical | platform::vbOKOnly,

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -1666,12 +1667,16 @@ void Frm619::refreshWorkers() {
         grdDatos_->setModel(workersView_);
     }
     // Jet's & joins a Null as an empty text; SQLite's || needs ifnull.
-    workers_->setQuery(
-        QStringLiteral(
+    QSqlQuery query(db_->qt());
+    // A query the database refuses (another program holds it, a wait the
+    // user stopped, a fault) leaves the grid as it stands: emptied, it
+    // would show, and count, no worker.
+    if (!query.exec(QStringLiteral(
             "SELECT num_doc_ret, tip_retencion, tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, "
             "ind_domicilio AS domicilio, (ifnull(Des_Pat, '') || ' ' || ifnull(Des_Mat, '') || ' ' "
-            "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB"),
-        db_->qt());
+            "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB")))
+        return;
+    workers_->setQuery(std::move(query));
     while (workers_->canFetchMore()) workers_->fetchMore();
     static const char* headers[] = {
         "Nro. Documento",     "Tipo", "Tipo Doc.", "", "", "", "", "Domiciliado",

@@ -635,7 +635,12 @@ bool Validation::ValIdent(const QString& modo) {
         try {
             exists = lookups_->declarationExists(ruc, shown.right(4) + shown.left(2), gsFormulario);
         } catch (const platform::DbError& e) {
-            // Shown as the SQL executor shows a statement that cannot run.
+            // A wait the user stopped, and inside a user's action any
+            // failure, ends the action (Validar, Grabar): its guard tells it
+            // once. Elsewhere it is shown as the SQL executor shows a
+            // statement that cannot run.
+            platform::endActionIfWaitGivenUp(e);
+            if (platform::ActionScope::active()) throw;
             platform::MsgBox(QStringLiteral("Error Número : ") + QString::number(e.number()) +
                                  QLatin1Char('\n') + e.description(),
                              platform::vbCritical | platform::vbOKOnly,

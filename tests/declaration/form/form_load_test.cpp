@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -793,6 +794,7 @@ public:
         logic.reset();
         parts.reset();
         model.reset();
+        gsSysPath.clear();
         FormTest::TearDown();
     }
 
@@ -1021,6 +1023,104 @@ public:
                         gbFrontera ? "frontera" : "-", gsUbigeo, gsDesUbigeo}
                 .join(u'|');
         return w;
+    }
+
+    // The period 05/2024 and the regime clicked Especial, General, Especial.
+    void in052024() {
+        newForm();
+        typePeriodKeys(QStringLiteral("052024"), false, true);
+        for (int regime : {renta::Especial, renta::General, renta::Especial})
+            clickOption(model->answers.optRenta, regime);
+    }
+    // With an amount typed, the checks of the identification aside; no
+    // declaration of the period stored yet.
+    void toSave() {
+        for (const char* table : {"CAB", "DET", "COEF", "COEF_RTA"})
+            db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), {},
+                      platform::ExecMode::FailOnError);
+        in052024();
+        typeAmount(100, QStringLiteral("100000"));
+        model->hooks.ValIdent = nullptr;
+        model->hooks.ValPreguntas = nullptr;
+    }
+
+    // One action a user takes on the form, from the form `start` leaves:
+    // what a key, a click or a button of the window runs.
+    struct UserAction {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> act;
+        int answer = 0;  // the answer to a question the action asks
+        // The action tells a failure of its own and gives itself up (the
+        // working tables of an opening, a period the database refuses, a
+        // save), rather than its guard.
+        bool ownMessage = false;
+    };
+    // Every kind of action the window offers, on a new declaration and on
+    // a saved one opened again.
+    std::vector<UserAction> userActions() {
+        return {
+            {"open", [this] { makeForm(); }, [this] { logic->Form_Load(); }, 0, true},
+            {"choose the taxpayer", [this] { newForm(QString()); },
+             [this] { chooseTaxpayer(kTaxpayer); }},
+            // The key that completes the first period.
+            {"type the first period",
+             [this] {
+                 newForm();
+                 for (const char* t : {"0_/____", "05/____", "05/2___", "05/20__", "05/202_"})
+                     typePeriod(QLatin1String(t));
+             },
+             [this] { typePeriod(QStringLiteral("05/2024")); }, 0, true},
+            {"click the regime",
+             [this] {
+                 newForm();
+                 typePeriodKeys(QStringLiteral("052024"), false, true);
+             },
+             [this] { clickOption(model->answers.optRenta, renta::Especial); }},
+            {"click General after Especial",
+             [this] {
+                 newForm();
+                 typePeriodKeys(QStringLiteral("052024"), false, true);
+                 clickOption(model->answers.optRenta, renta::Especial);
+             },
+             [this] { clickOption(model->answers.optRenta, renta::General); }},
+            {"answer the customers' withholdings No", [this] { in052024(); },
+             [this] { clickOption(model->answers.optClientes, No); }},
+            {"type into a box", [this] { in052024(); },
+             [this] { typeAmount(100, QStringLiteral("100000")); }},
+            {"click the income-tax tab", [this] { in052024(); },
+             [this] { logic->selectTab(TabStrip::SSTab1, 2); }},
+            // The key that completes the period typed into the emptied field.
+            {"correct the period",
+             [this] {
+                 in052024();
+                 for (const char* t :
+                      {"__/____", "0_/____", "03/____", "03/2___", "03/20__", "03/202_"})
+                     typePeriod(QLatin1String(t));
+             },
+             [this] { typePeriod(QStringLiteral("03/2024")); }, 0, true},
+            // Its message file goes to the installation's folder.
+            {"Validar",
+             [this] {
+                 gsSysPath = dir_.path() + u'/';
+                 in052024();
+             },
+             [this] { logic->cmdValidar_Click(); }},
+            {"Grabar", [this] { toSave(); }, [this] { logic->CmdGrabar_Click(); }, 0, true},
+            {"Salir, saving", [this] { toSave(); }, [this] { logic->CmdCancelar_Click(); },
+             platform::vbYes, true},
+            // Last: the declaration saved here would refuse a new one.
+            {"open a saved declaration",
+             [this] {
+                 if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) {
+                     toSave();
+                     logic->CmdGrabar_Click();
+                     ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
+                 }
+                 makeForm(QStringLiteral("202405"));
+             },
+             [this] { logic->Form_Load(); }, 0, true},
+        };
     }
 
     std::unique_ptr<DbLookups> dbLookups;
@@ -1593,6 +1693,13 @@ QStringList allRows(sqlite3* db) {
     return rows;
 }
 
+// The boxes shown, for a failure's report.
+std::string prompts(const QList<testsupport::ShownBox>& boxes) {
+    QStringList out;
+    for (const auto& b : boxes) out << b.title + QStringLiteral(": ") + b.prompt;
+    return out.join(QStringLiteral("\n--\n")).toStdString();
+}
+
 // The box that tells of a database error that gave an action up: the
 // number with a blank before it, the platform's text for it, and the plea
 // to try again, under "Mensaje" with the information icon.
@@ -1609,54 +1716,7 @@ const QString kGivenUp = QStringLiteral("Error tecnico:  3000\n") +
 // the action's own step answers (a statement whose box the executor shows,
 // a step of the load passed over, the save's own message) is that step's.
 TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
-    // The period 05/2024 and the regime clicked Especial, General, Especial.
-    auto in052024 = [&] {
-        newForm();
-        typePeriodKeys(QStringLiteral("052024"), false, true);
-        for (int regime : {renta::Especial, renta::General, renta::Especial})
-            clickOption(model->answers.optRenta, regime);
-    };
-    // With an amount typed, the checks of the identification aside.
-    auto toSave = [&] {
-        in052024();
-        typeAmount(100, QStringLiteral("100000"));
-        model->hooks.ValIdent = nullptr;
-        model->hooks.ValPreguntas = nullptr;
-    };
-    const struct {
-        const char* name;
-        std::function<void()> start;
-        std::function<void()> act;
-        int answer = 0;  // the answer to a question the action asks
-    } actions[] = {
-        {"open", [&] { makeForm(); }, [&] { logic->Form_Load(); }},
-        {"choose the taxpayer", [&] { newForm(QString()); }, [&] { chooseTaxpayer(kTaxpayer); }},
-        {"type the first period", [&] { newForm(); },
-         [&] { typePeriodKeys(QStringLiteral("052024"), false, true); }},
-        {"click the regime",
-         [&] {
-             newForm();
-             typePeriodKeys(QStringLiteral("052024"), false, true);
-         },
-         [&] { clickOption(model->answers.optRenta, renta::Especial); }},
-        {"type into a box", in052024, [&] { typeAmount(100, QStringLiteral("100000")); }},
-        {"click the income-tax tab", in052024, [&] { logic->selectTab(TabStrip::SSTab1, 2); }},
-        {"correct the period", in052024,
-         [&] { typePeriodKeys(QStringLiteral("032024"), true, true); }},
-        {"Grabar", toSave, [&] { logic->CmdGrabar_Click(); }},
-        {"Salir, saving", toSave, [&] { logic->CmdCancelar_Click(); }, platform::vbYes},
-        // Last: the declaration saved here would refuse a new one.
-        {"open a saved declaration",
-         [&] {
-             if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) {
-                 toSave();
-                 logic->CmdGrabar_Click();
-                 ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
-             }
-             makeForm(QStringLiteral("202405"));
-         },
-         [&] { logic->Form_Load(); }},
-    };
+    const std::vector<UserAction> actions = userActions();
     for (const auto& a : actions) {
         SCOPED_TRACE(a.name);
         int givenUp = 0, ownStep = 0;
@@ -1683,17 +1743,21 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
                 failed = fault.failed();
             }
             SCOPED_TRACE(failed.toStdString());
+            // What was told besides the question the action asked.
+            QList<testsupport::ShownBox> said = messages.shown();
+            if (a.answer && !said.isEmpty()) said.removeFirst();
             if (ran) {
                 ++ownStep;
-                // A save that tells its failure has written nothing.
-                for (const auto& m : messages.shown())
-                    if (m.title == QStringLiteral("Mensaje"))
-                        EXPECT_EQ(allRows(db().handle()), rows) << m.prompt.toStdString();
+                // Told once, by the step that answered it, having written
+                // nothing; a click tells nothing of a failure it passed over
+                // (a read that the statement after it makes good).
+                EXPECT_LE(said.size(), a.ownMessage ? 1 : 0) << prompts(said);
+                if (!said.isEmpty()) EXPECT_EQ(allRows(db().handle()), rows) << prompts(said);
+                EXPECT_FALSE(db().inTransaction());
                 continue;
             }
             ++givenUp;
-            const QList<testsupport::ShownBox> said = messages.shown();
-            ASSERT_FALSE(said.isEmpty());
+            ASSERT_EQ(said.size(), 1) << prompts(said);
             EXPECT_EQ(said.last().prompt, kGivenUp);
             EXPECT_EQ(said.last().title, QStringLiteral("Mensaje"));
             EXPECT_EQ(said.last().icon(), platform::vbInformation);
@@ -1711,25 +1775,186 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
     }
 }
 
-// A saved declaration (its boxes, its answers, a worker of its fee-receipt
-// list) opened with each statement of the opening failing in turn. The
-// form either opens with the whole declaration, as the opening without a
-// fault shows it and with the same working rows, or the opening is given
-// up with the reporter's box and the form and the database stand as
-// before it; never a part of the declaration. A Grabar then stores nothing
-// in the place of the declaration. The period entry of a new declaration
-// whose check for the stored one fails is given up too, never taken for a
-// period without a declaration.
+// What the user gave in an action that was given up is not given again: a
+// period typed next shows the window of the answers and amounts that stood
+// (the given-up action's clicks, repeats of those before them included,
+// and its amounts, also those of an action run inside it, are gone).
+TEST_F(RetypedPeriodTest, WhatAGivenUpActionGaveIsNotGivenAgainInTheNextPeriod) {
+    auto start = [&] {
+        in052024();
+        typeAmount(100, QStringLiteral("100000"));
+    };
+    auto correct = [&] { typePeriodKeys(QStringLiteral("032024"), true, true); };
+    start();
+    correct();
+    const Window expected = window();
+
+    start();
+    messages.clear();
+    const bool ran = logic->runAction([&] {
+        // Repeats of the clicks before: folded into the runs noted before.
+        for (int regime : {renta::General, renta::Especial, renta::General})
+            clickOption(model->answers.optRenta, regime);
+        clickOption(model->answers.optClientes, Si);
+        typeAmount(100, QStringLiteral("200000"));
+        logic->runAction([&] {
+            typeAmount(301, QStringLiteral("5000"));
+            throw platform::DbError(platform::dberr::Reserved, QStringLiteral("fault"));
+        });
+        typeAmount(105, QStringLiteral("300"));
+    });
+    ASSERT_FALSE(ran);
+    ASSERT_EQ(messages.count(), 1);
+    correct();
+    EXPECT_EQ(differencesFrom(expected).join(u'\n').toStdString(), "");
+}
+
+// The user's side of a wait for another program: "Dejar de esperar"
+// pressed as soon as the program asks; the rest of that action asks no
+// more and waits no more, until it ends (as the window's waiter, until the
+// return to the window's events).
+class StopAtOnce : public platform::DatabaseWaiter {
+public:
+    StopAtOnce() : previous_(platform::databaseWaiter()) { platform::setDatabaseWaiter(this); }
+    ~StopAtOnce() override { platform::setDatabaseWaiter(previous_); }
+    platform::WaitAnswer waitOn(qint64, int) override {
+        ++asked;
+        stopped = true;
+        return platform::WaitAnswer::GiveUp;
+    }
+    bool refusesStatements() const override { return stopped; }
+    int asked = 0;  // each ask is a notice shown
+    bool stopped = false;
+
+private:
+    platform::DatabaseWaiter* previous_;
+};
+
+// Another program takes the database for itself (BEGIN EXCLUSIVE) as the
+// connection starts its `at`-th statement that can meet it: one started
+// while the connection holds no part of the file, so that the other
+// program can take it at once. That statement, or the first one after it
+// that touches the file, waits.
+class HeldFromStatement {
+public:
+    HeldFromStatement(sqlite3* db, QString file, int at)
+        : db_(db), file_(std::move(file)), at_(at) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFromStatement::traced, this);
+    }
+    ~HeldFromStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    HeldFromStatement(const HeldFromStatement&) = delete;
+    HeldFromStatement& operator=(const HeldFromStatement&) = delete;
+    bool fired() const { return other_.has_value(); }
+    bool held() const { return other_ && other_->held(); }
+    const QString& statement() const { return statement_; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void* text) {
+        auto* h = static_cast<HeldFromStatement*>(self);
+        const char* sql = static_cast<const char*>(text);
+        if (h->other_ || (sql && sql[0] == '-' && sql[1] == '-') ||
+            sqlite3_txn_state(h->db_, nullptr) != SQLITE_TXN_NONE)
+            return 0;
+        if (++h->count_ != h->at_) return 0;
+        h->statement_ = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        h->other_.emplace(h->file_, testsupport::HeldDatabase::kWrite, 150);
+        return 0;
+    }
+
+    sqlite3* db_;
+    QString file_;
+    int at_;
+    int count_ = 0;
+    QString statement_;
+    std::optional<testsupport::HeldDatabase> other_;
+};
+
+// Each action stopped while another program holds the database, at its
+// first statement that waits and at the next: the user is told once, with
+// the given-up text, and asked once (no second notice); the form, the
+// values it sets program-wide, the status panels and every row are as
+// before the action, and the form stays open. A period correction given up
+// shows again the period the window stands for.
+TEST_F(RetypedPeriodTest, AStoppedWaitGivesEachActionUpWithOneMessage) {
+    // Other programs on the file: this connection lets it go between uses.
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    for (const auto& a : userActions()) {
+        SCOPED_TRACE(a.name);
+        for (int at : {1, 2}) {
+            SCOPED_TRACE(at);
+            a.start();
+            closed = false;
+            Window shown = window();
+            const bool correction = QLatin1String(a.name) == QLatin1String("correct the period");
+            if (correction)
+                shown.controls[QStringLiteral("MkePeriodo")].text = maskOfPeriod(gsPeriodo);
+            const FormState state = model->state;
+            const QStringList rows = allRows(db().handle());
+            const QString periodo = gsPeriodo;
+            const QString panelPeriodo = panel(StatusPanel::Periodo);
+            messages.clear();
+            if (a.answer) messages.answer(a.answer);
+            int asked = 0;
+            bool ran = false;
+            QString held;
+            {
+                StopAtOnce user;
+                HeldFromStatement other(db().handle(), dbPath(), at);
+                ran = logic->runAction(a.act);
+                asked = user.asked;
+                if (!other.fired()) continue;
+                ASSERT_TRUE(other.held());
+                held = other.statement();
+            }
+            SCOPED_TRACE(held.toStdString());
+            // Given up and told by the action's guard.
+            QList<testsupport::ShownBox> said = messages.shown();
+            if (a.answer && !said.isEmpty()) said.removeFirst();
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(asked, 1);
+            ASSERT_EQ(said.size(), 1) << prompts(said);
+            EXPECT_EQ(said.last().prompt, platform::waitGivenUpText());
+            EXPECT_EQ(said.last().title, QStringLiteral("Mensaje"));
+            EXPECT_EQ(differencesFrom(shown).join(u'\n').toStdString(), "");
+            EXPECT_TRUE(model->state == state);
+            EXPECT_EQ(gsPeriodo, periodo);
+            EXPECT_EQ(panel(StatusPanel::Periodo), panelPeriodo);
+            EXPECT_FALSE(closed);
+            EXPECT_FALSE(db().inTransaction());
+            EXPECT_EQ(allRows(db().handle()), rows);
+        }
+    }
+}
+
+// A saved declaration (its boxes, its answers, the months of box 173's
+// proportion, a worker of its fee-receipt list) opened with each statement
+// of the opening failing in turn. The form either opens with the whole
+// declaration, as the opening without a fault shows it and with the same
+// working rows, or the opening is given up with the reporter's box and the
+// form and the database stand as before it; never a part of the
+// declaration (box 173 worked out again without its months). A Grabar then
+// stores nothing in the place of the declaration. The period entry of a
+// new declaration whose check for the stored one fails is given up too,
+// never taken for a period without a declaration.
 TEST_F(RetypedPeriodTest, AFailedReadOfAStoredDeclarationGivesTheActionUp) {
     newForm();
     typePeriodKeys(QStringLiteral("052024"), false, true);
     for (int regime : {renta::Especial, renta::General, renta::Especial})
         clickOption(model->answers.optRenta, regime);
     typeAmount(100, QStringLiteral("100000"));
+    // Two months given to box 173's assistant.
+    clickOption(model->answers.optGra, Si);
+    model->FrmCoeficiente.setCell(1, CoeficienteIgv::VenNac, QStringLiteral("1000"));
+    model->FrmCoeficiente.setCell(2, CoeficienteIgv::VenNac, QStringLiteral("1500"));
+    model->FrmCoeficiente.setCell(2, CoeficienteIgv::VenNoGra, QStringLiteral("1000"));
+    model->FrmCoeficiente.Aceptar();
+    ASSERT_FALSE(model->text(173).isEmpty());
     model->hooks.ValIdent = nullptr;
     model->hooks.ValPreguntas = nullptr;
     logic->CmdGrabar_Click();
     ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt(), 1);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM coef")).toInt(), 3);
     db().exec(QStringLiteral("INSERT INTO F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
                              "tip_retencion, tip_doc_ret, num_doc_ret, Apellido_p) VALUES "
                              "(6, ?, '202405', ?, 'R', 1, '40000001', 'QUISPE')"),

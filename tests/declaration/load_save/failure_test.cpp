@@ -135,7 +135,7 @@ TEST_F(SaveFailure, AFaultAtAnyStatementLeavesTheRowsAsTheyWere) {
             if (fired && !saved) {
                 ++failed;
                 EXPECT_EQ(snapshot(), before);
-                ASSERT_FALSE(messages.shown().isEmpty());
+                ASSERT_EQ(messages.count(), 1);
                 EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
                 EXPECT_TRUE(model->state.bModificado);
                 EXPECT_EQ(model->box(100).text, box100);
@@ -143,16 +143,15 @@ TEST_F(SaveFailure, AFaultAtAnyStatementLeavesTheRowsAsTheyWere) {
         }
         if (!fired) {
             EXPECT_TRUE(saved);
-            break;
-        }
-        // A fault past the commit (the text of a message read from the
-        // host's table) leaves the save done, whole.
-        if (saved) {
             EXPECT_NE(snapshot(), before);
             EXPECT_FALSE(model->state.bModificado);
-            std::printf("save: %d of %d statements failed it whole\n", failed, k);
+            std::printf("save: %d of %d statements failed it whole\n", failed, k - 1);
             break;
         }
+        // Every statement, the read of the text that tells the outcome
+        // too, comes before the commit: none leaves a save done in part or
+        // done but told as failed.
+        EXPECT_FALSE(saved) << statement.toStdString();
     }
     EXPECT_GT(failed, 0);
 }

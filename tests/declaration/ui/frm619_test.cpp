@@ -3695,6 +3695,72 @@ TEST_F(Frm619Test, TheKeyboardLeavesTheWorkersGridAndPressesEveryButton) {
     }
 }
 
+// A click and a key while another program holds the database, each wait
+// stopped at its notice: the notice came once, one message tells the
+// given-up text, and what the action changed is put back in the window:
+// the regime chosen before stays chosen, the workers' grid keeps its rows,
+// and the period field shows again the period the window stands for
+// (typed over part of another period, that period is laid out again, with
+// its answers, as the field is left).
+TEST_F(Frm619Test, AClickOrKeyWhoseWaitIsStoppedIsPutBackAndToldOnce) {
+    auto form = newDeclaration(QStringLiteral("052024"), renta::General);
+    insert(
+        QStringLiteral("INSERT INTO TMPF985RDCAB (num_doc_ret, Tip_Retencion, tip_doc_ret, "
+                       "Des_Pat) VALUES ('40000001', 'R', 1, 'PEREZ')"));
+    form->logic().workersChanged();
+    enter(*form, 0);
+    // Other programs on the file: this connection lets it go between uses.
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    platform::WindowDatabaseWait wait;
+    wait.noticeAfterMs = 50;
+    int notices = 0;
+    wait.onNoticeShown = [&](QDialog* notice, qint64) {
+        ++notices;
+        notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+    };
+    const auto regime = form->options(form->model().answers.optRenta);
+    QLineEdit* period = form->mkePeriodo();
+    const struct {
+        const char* action;
+        std::function<void()> act;
+    } actions[] = {
+        {"General clicked", [&] { QTest::mouseClick(regime[renta::General], Qt::LeftButton); }},
+        {"03/2024 typed over the period",
+         [&] {
+             QApplication::setActiveWindow(form.get());
+             period->setFocus();
+             period->selectAll();
+             QTest::keyClicks(period, QStringLiteral("032024"));
+         }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        messages.clear();
+        notices = 0;
+        {
+            testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kWrite, 500);
+            ASSERT_TRUE(other.held());
+            a.act();
+        }
+        // Back at the window's events, once the other program is gone.
+        QTest::qWait(20);
+        EXPECT_EQ(notices, 1);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(period->text(), QStringLiteral("05/2024"));
+        EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+        // The workers' grid, which could not be read again, shows its rows.
+        EXPECT_EQ(form->grdDatos()->model()->rowCount(), 1);
+        // The field left.
+        if (period->hasFocus()) QTest::keyClick(period, Qt::Key_Tab);
+        EXPECT_TRUE(regime[renta::General]->isChecked());
+        EXPECT_FALSE(regime[renta::Especial]->isChecked());
+        EXPECT_EQ(messages.count(), 1);
+        EXPECT_EQ(notices, 1);
+    }
+}
+
 // A database that starts failing under a new declaration (a folder at the
 // journal's name: every statement that opens the file fails) while the
 // user corrects its period: the correction is given up whole and told
