@@ -3247,6 +3247,28 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
         EXPECT_EQ(rows.at(QStringLiteral("380")), "0.0125");
         EXPECT_EQ(rows.at(QStringLiteral("figures")), "1250/100000");
     }
+    // MYPE stored with its limit unanswered beside the window's figures:
+    // they are kept and stored again, and count once the limit is "Si".
+    {
+        const QString periodo = QStringLiteral("202611");
+        fresh(periodo);
+        click(A().optRenta, renta::Mype);
+        tab(2);
+        click(A().OptLimite, Si);
+        type301();
+        coefficientWindow(1250, 100000);
+        saveAndLeave();
+        store1(periodo, "390", nullptr);
+        opened(periodo);
+        EXPECT_FALSE(A().OptLimite.answered());
+        EXPECT_EQ(settled(periodo).at(QStringLiteral("figures")), "1250/100000");
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        tab(2);
+        click(A().OptLimite, Si);
+        EXPECT_EQ(model->text(380), "0.0125");
+        EXPECT_EQ(model->text(312), "1,250");
+    }
 }
 
 // The suspension questions are asked from August under the income-statement
