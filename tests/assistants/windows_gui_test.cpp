@@ -230,8 +230,9 @@ TEST_F(WindowsTest, TheProportionGridIsNotOpenedWhenItsMonthsCannotBeRead) {
     {
         testsupport::StoppedWaits waits;
         {
-            testsupport::HeldDatabase other(db->path(), testsupport::HeldDatabase::kWrite, 400);
+            testsupport::HeldDatabase other(db->path(), testsupport::HeldDatabase::kWrite, 30000);
             EXPECT_FALSE(open());
+            other.release();
         }
         EXPECT_EQ(waits.notices, 1);
         givenUp();

@@ -1841,7 +1841,11 @@ public:
         : db_(db), file_(std::move(file)), at_(at) {
         sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFromStatement::traced, this);
     }
-    ~HeldFromStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    // The other program lets the file go once the action is over.
+    ~HeldFromStatement() {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        if (other_) other_->release();
+    }
     HeldFromStatement(const HeldFromStatement&) = delete;
     HeldFromStatement& operator=(const HeldFromStatement&) = delete;
     bool fired() const { return other_.has_value(); }
@@ -1857,7 +1861,7 @@ private:
             return 0;
         if (++h->count_ != h->at_) return 0;
         h->statement_ = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-        h->other_.emplace(h->file_, testsupport::HeldDatabase::kWrite, 150);
+        h->other_.emplace(h->file_, testsupport::HeldDatabase::kWrite, 30000);
         return 0;
     }
 

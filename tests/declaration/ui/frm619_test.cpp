@@ -3739,9 +3739,10 @@ TEST_F(Frm619Test, AClickOrKeyWhoseWaitIsStoppedIsPutBackAndToldOnce) {
         messages.clear();
         notices = 0;
         {
-            testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kWrite, 500);
+            testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kWrite, 30000);
             ASSERT_TRUE(other.held());
             a.act();
+            other.release();
         }
         // Back at the window's events, once the other program is gone.
         QTest::qWait(20);
