@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <map>
+#include <memory>
 
 #include "platform/db.h"
 #include "platform/ui/database_wait.h"
@@ -330,4 +335,391 @@ TEST(WindowDatabaseWait, AStopLastsToTheEndOfItsActionAcrossAMessageBox) {
     EXPECT_THROW(insert(), DbWaitGivenUp);
     EXPECT_EQ(notices, 2);
     EXPECT_LT(holder.elapsed(), 1400);
+}
+
+// ---- What the user gives during a wait, inside the program's own loop --------
+
+// The window system's entry for a mouse event: a double click's second
+// press must come with its own time, close to the first one's.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+
+namespace {
+
+// A window of the program (a dialog, as the declaration's form is): a
+// field and buttons whose actions each write a row (the button's name and what the field shows) in
+// a scope of their own, as the program's actions do; a database error gives the action up with one
+// box, a modal loop that the user answers a moment later. What it stored, the boxes it showed and
+// its closings are kept, each marked when it came inside a wait.
+struct Program : QDialog {
+    Database& db;
+    QLineEdit* field = new QLineEdit(QStringLiteral("1000"), this);
+    std::map<QString, QPushButton*> buttons;
+    QStringList stored, told;
+    int closings = 0;
+    int insideWait = 0;
+    explicit Program(Database& database, const QStringList& names = {QStringLiteral("Grabar")})
+        : db(database) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(field);
+        for (const QString& name : names) {
+            auto* b = new QPushButton(name, this);
+            layout->addWidget(b);
+            buttons[name] = b;
+            QObject::connect(b, &QPushButton::clicked, this, [this, name] { act(name); });
+        }
+        resize(200, 160);
+        show();
+        activateWindow();
+        if (!QTest::qWaitForWindowActive(this)) ADD_FAILURE() << "the window is not active";
+    }
+    void act(const QString& name) {
+        insideWait += insideDatabaseWait();
+        ActionScope scope;
+        try {
+            db.exec(QStringLiteral("INSERT INTO T (x) VALUES ('%1')").arg(name), {},
+                    ExecMode::FailOnError);
+            stored << name + u':' + field->text();
+        } catch (const DbError& e) {
+            told << (dynamic_cast<const DbWaitGivenUp*>(&e) ? QStringLiteral("given up")
+                                                            : QString::number(e.number()));
+            QDialog box(this);
+            box.setModal(true);
+            QTimer::singleShot(50, &box, &QDialog::accept);
+            box.exec();
+        }
+    }
+    void closeEvent(QCloseEvent* e) override {
+        ++closings;
+        insideWait += insideDatabaseWait();
+        QDialog::closeEvent(e);
+    }
+    QPoint at(QWidget* w) const { return w->mapTo(this, w->rect().center()); }
+    QPushButton* button(const char* name) const { return buttons.at(QString::fromUtf8(name)); }
+    // A click as the window system gives it, at the time given (a second
+    // click soon after the first at the same place is a double click).
+    void click(QWidget* w, int timestamp) {
+        QWindow* window = windowHandle();
+        const QPointF local = at(w);
+        const QPointF global = window->mapToGlobal(local.toPoint());
+        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, {}, timestamp);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, {}, timestamp + 20);
+    }
+    int rows() const { return db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(); }
+};
+
+// Keys typed as the window system gives them to a window.
+void type(QWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+}
+
+// The program's own loop: `script` starts in it, and it runs until
+// `done` holds (or 20 s pass), then a moment more for what is still to be
+// handed over.
+void runInLoop(const std::function<void()>& script, const std::function<bool()>& done) {
+    QEventLoop loop;
+    After start(0, script);
+    QElapsedTimer clock;
+    clock.start();
+    After check(20, {});
+    check.f = [&] {
+        if (done() || clock.elapsed() > 20000) {
+            loop.quit();
+            return;
+        }
+        check.id = check.startTimer(20);
+    };
+    loop.exec();
+    QTest::qWait(100);
+}
+
+// Another program that takes the database when this connection starts a
+// statement whose text starts so, until it is let go.
+struct HoldAt {
+    sqlite3* handle;
+    QString file;
+    QByteArray text;
+    std::unique_ptr<testsupport::HeldDatabase> other;
+    HoldAt(Database& db, QByteArray startingWith)
+        : handle(db.handle()), file(db.path()), text(std::move(startingWith)) {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &HoldAt::traced, this);
+    }
+    ~HoldAt() {
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        release();
+    }
+    void release() {
+        if (other) other->release();
+    }
+    static int traced(unsigned, void* self, void* statement, void*) {
+        auto* h = static_cast<HoldAt*>(self);
+        if (!h->other &&
+            QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).startsWith(h->text))
+            h->other = std::make_unique<testsupport::HeldDatabase>(
+                h->file, testsupport::HeldDatabase::kWrite, 30000);
+        return 0;
+    }
+};
+
+}  // namespace
+
+// Another program holds the database while the user acts on the window:
+// a close given before the notice (the frame's button, Alt+F4, the window
+// system's request) waits with the rest and reaches the window after the
+// action, as if given then; while the notice is up it is refused as a
+// click is; a stop gives it up with the action. No handler runs inside the
+// wait, and nothing hangs.
+TEST(WindowDatabaseWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
+    testsupport::TempInstall inst;
+    auto db = inst.open();
+    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
+    WindowDatabaseWait wait;
+    const struct {
+        const char* name;
+        bool noticeUp;
+        bool stop;
+        QStringList stored, told;
+        int closings;
+    } cases[] = {
+        {"before the notice, waited for", false, false, {"Grabar:1000"}, {}, 1},
+        {"before the notice, then stopped", false, true, {}, {"given up"}, 0},
+        {"while the notice is up, waited for", true, false, {"Grabar:1000"}, {}, 0},
+        {"while the notice is up, then stopped", true, true, {}, {"given up"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program form(*db);
+        QWidget list;
+        list.show();
+        bool listClosedInWait = false;
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = c.noticeUp ? 100 : 5000;
+        std::unique_ptr<After> user;
+        auto close = [&] {
+            form.windowHandle()->close();
+            list.windowHandle()->close();
+            listClosedInWait = !list.isVisible();
+        };
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            user = std::make_unique<After>(50, [&, notice] {
+                if (c.noticeUp) close();
+                if (c.stop)
+                    notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+                else
+                    other.release();
+            });
+        };
+        std::unique_ptr<After> early;
+        runInLoop(
+            [&] {
+                if (!c.noticeUp)
+                    early = std::make_unique<After>(100, [&] {
+                        close();
+                        if (c.stop) {
+                            wait.noticeAfterMs = 0;
+                        } else {
+                            other.release();
+                        }
+                    });
+                form.click(form.button("Grabar"), 1000);
+            },
+            [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.stored, c.stored);
+        EXPECT_EQ(form.told, c.told);
+        EXPECT_EQ(form.closings, c.closings);
+        EXPECT_EQ(form.isVisible(), c.closings == 0);
+        EXPECT_FALSE(listClosedInWait);
+        EXPECT_EQ(list.isVisible(), c.closings == 0);
+        EXPECT_EQ(form.insideWait, 0);
+        EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// What the user gives while an action waits, held before the notice, is
+// given up with the action when the user stops waiting: nothing of it runs
+// afterwards, and the stop is told once. Waited for, it runs after the
+// action in order - but for a second click of a double click on the button
+// whose action waited, or Return given to it: that button was pressed once.
+TEST(WindowDatabaseWait,
+     WhatTheUserGaveDuringAStoppedActionGoesWithItAndAButtonPressedTwiceActsOnce) {
+    testsupport::TempInstall inst;
+    auto db = inst.open();
+    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
+    WindowDatabaseWait wait;
+    const QStringList names{QStringLiteral("Grabar"), QStringLiteral("Otro")};
+    const struct {
+        const char* name;
+        std::function<void(Program&)> user;
+        bool stop;
+        QStringList stored;
+        QString field;
+    } cases[] = {
+        {"a double click",
+         [](Program& p) { p.click(p.button("Grabar"), 1100); },
+         false,
+         {"Grabar:1000"},
+         "1000"},
+        {"a double click, stopped",
+         [](Program& p) { p.click(p.button("Grabar"), 1100); },
+         true,
+         {},
+         "1000"},
+        {"Return on the button",
+         [](Program& p) { QTest::keyClick(p.windowHandle(), Qt::Key_Return); },
+         false,
+         {"Grabar:1000"},
+         "1000"},
+        {"Return on the button, stopped",
+         [](Program& p) { QTest::keyClick(p.windowHandle(), Qt::Key_Return); },
+         true,
+         {},
+         "1000"},
+        {"retyped, then Grabar",
+         [](Program& p) {
+             p.click(p.field, 1100);
+             QTest::keyClick(p.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+             type(p.windowHandle(), "2000");
+             p.click(p.button("Grabar"), 5000);
+         },
+         false,
+         {"Grabar:1000", "Grabar:2000"},
+         "2000"},
+        {"retyped, then Grabar, stopped",
+         [](Program& p) {
+             p.click(p.field, 1100);
+             QTest::keyClick(p.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+             type(p.windowHandle(), "2000");
+             p.click(p.button("Grabar"), 5000);
+         },
+         true,
+         {},
+         "1000"},
+        {"another button, stopped",
+         [](Program& p) { p.click(p.button("Otro"), 5000); },
+         true,
+         {},
+         "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program form(*db, names);
+        const int rowsBefore = form.rows();
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 5000;
+        int notices = 0;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            ++notices;
+            notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+        };
+        After user(100, [&] {
+            c.user(form);
+            if (c.stop)
+                wait.noticeAfterMs = 0;
+            else
+                other.release();
+        });
+        runInLoop(
+            [&] { form.click(form.button("Grabar"), 1000); },
+            [&] { return form.stored.size() == c.stored.size() && form.told.size() == c.stop; });
+        other.release();
+        QTest::qWait(200);
+        EXPECT_EQ(form.stored, c.stored);
+        EXPECT_EQ(form.told, c.stop ? QStringList{QStringLiteral("given up")} : QStringList{});
+        EXPECT_EQ(notices, c.stop ? 1 : 0);
+        EXPECT_EQ(form.field->text(), c.field);
+        EXPECT_EQ(form.rows() - rowsBefore, c.stored.size());
+        EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// Two buttons clicked while an action waits, the wait then over: the first
+// one's action waits in turn and the user stops it there. The second was
+// given before that wait: it still runs once the first is told given up,
+// and waits, the other program still there, with a notice of its own. One
+// message.
+TEST(WindowDatabaseWait, AnActionHeldBeforeAnotherActionsStoppedWaitStillRuns) {
+    testsupport::TempInstall inst;
+    auto db = inst.open();
+    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
+    WindowDatabaseWait wait;
+    wait.noticeAfterMs = 300;
+    Program form(*db, {QStringLiteral("A"), QStringLiteral("B1"), QStringLiteral("B2")});
+    auto other = std::make_unique<testsupport::HeldDatabase>(
+        inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+    ASSERT_TRUE(other->held());
+    HoldAt atB1(*db, "INSERT INTO T (x) VALUES ('B1')");
+    int notices = 0;
+    // The user stops B1's wait; the other program lets go during B2's.
+    wait.onNoticeShown = [&](QDialog* notice, qint64) {
+        if (++notices == 1)
+            notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+        else
+            atB1.release();
+    };
+    After user(100, [&] {
+        form.click(form.button("B1"), 2000);
+        form.click(form.button("B2"), 3000);
+        other->release();
+    });
+    runInLoop([&] { form.click(form.button("A"), 1000); }, [&] { return form.stored.size() == 2; });
+    EXPECT_EQ(form.stored, (QStringList{QStringLiteral("A:1000"), QStringLiteral("B2:1000")}));
+    EXPECT_EQ(form.told, QStringList{QStringLiteral("given up")});
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(form.insideWait, 0);
+}
+
+// A run of keys typed while an action waits, part of it before the notice
+// and part while it is up (given to the notice or to the window), reaches
+// the field whole once the wait is over. Escape, wherever the keyboard
+// focus is, stops the wait; what was typed goes with the action.
+TEST(WindowDatabaseWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereStops) {
+    testsupport::TempInstall inst;
+    auto db = inst.open();
+    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
+    WindowDatabaseWait wait;
+    wait.noticeAfterMs = 300;
+    const struct {
+        const char* name;
+        bool escapeToTheWindow;
+        QStringList stored, told;
+        QString field;
+    } cases[] = {
+        {"typed on", false, {"Grabar:1000"}, {}, "2000"},
+        {"Escape given the window", true, {}, {"given up"}, "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program form(*db);
+        form.field->setFocus();
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            user = std::make_unique<After>(50, [&, notice] {
+                QTest::keyClick(notice->windowHandle(), Qt::Key_0);
+                QTest::keyClick(form.windowHandle(), Qt::Key_0);
+                if (c.escapeToTheWindow)
+                    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+                else
+                    other.release();
+            });
+        };
+        After early(100, [&] {
+            QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            type(form.windowHandle(), "20");
+        });
+        runInLoop([&] { form.button("Grabar")->click(); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.stored, c.stored);
+        EXPECT_EQ(form.told, c.told);
+        EXPECT_EQ(form.field->text(), c.field);
+        EXPECT_EQ(wait.notice(), nullptr);
+    }
 }
