@@ -347,6 +347,9 @@ void FrmAbrirForm::openDeclaration() {
     setEnabled(true);
     if (!shell::actionGivenUp()) {
         QCoreApplication::processEvents();
+        // Closed meanwhile (by a close the user gave while the form opened,
+        // handed over now): its list is gone.
+        if (unloaded_) return;
         Form_Activate();
     }
     if (position >= 0) setCurrentRow(position);

@@ -321,18 +321,16 @@ private:
         dropPress(last);
         held_.pop_back();
     }
-    // Return or Space given to the button whose action waits, before
-    // anything else the user gave that window meanwhile.
+    // Return or Space given to the button whose action waits (the
+    // program's windows press a button that has the focus on Return),
+    // before anything else the user gave that window meanwhile.
     bool pressesTheActionsButton(const QWindow* window, const QEvent* event) const {
         QAbstractButton* button = actionsButton();
         const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         if (!button || heldInAction(window)) return false;
         QWidget* top = widgetOf(window);
-        if (!top || top->focusWidget() != button) return false;
-        if (key == Qt::Key_Space) return true;
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        auto* push = qobject_cast<QPushButton*>(button);
-        return push && (push->autoDefault() || push->isDefault());
+        return top && top->focusWidget() == button;
     }
 
     // Keys and buttons pressed on a window whose release is still to come:

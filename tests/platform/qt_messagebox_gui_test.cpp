@@ -25,8 +25,11 @@
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
+#include "tests/support/user_input.h"
 
 using namespace platform;
+using testsupport::After;
+using testsupport::runInLoop;
 
 // With nobody at a display, a box must not wait for a click: it answers
 // with its default button.
@@ -210,18 +213,6 @@ struct Form : QWidget {
     }
 };
 
-// Runs `f` once, `ms` after it is started, through a timer of the test's
-// own that the wait does not hold back (it holds the program's QTimers).
-struct After : QObject {
-    std::function<void()> f;
-    int id = 0;
-    After(int ms, std::function<void()> run) : f(std::move(run)) { id = startTimer(ms); }
-    void timerEvent(QTimerEvent*) override {
-        killTimer(id);
-        f();
-    }
-};
-
 }  // namespace
 
 // Keys and clicks given a window while a statement waits (under a second,
@@ -275,7 +266,7 @@ TEST(WindowDatabaseWait, InputGivenBeforeTheNoticeIsDeliveredInOrderAfterTheStat
 
 // While the notice is up, a click on the window is refused as a modal
 // window refuses it (the notice comes to the front) and never runs later;
-// a key given the notice goes to it: Escape stops the wait.
+// Escape given the notice stops the wait.
 TEST(WindowDatabaseWait, InputWhileTheNoticeIsUpGoesToItOrIsRefused) {
     testsupport::TempInstall inst;
     auto db = inst.open();
@@ -339,12 +330,6 @@ TEST(WindowDatabaseWait, AStopLastsToTheEndOfItsActionAcrossAMessageBox) {
 
 // ---- What the user gives during a wait, inside the program's own loop --------
 
-// The window system's entry for a mouse event: a double click's second
-// press must come with its own time, close to the first one's.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
-
 namespace {
 
 // A window of the program (a dialog, as the declaration's form is): a
@@ -395,46 +380,10 @@ struct Program : QDialog {
         insideWait += insideDatabaseWait();
         QDialog::closeEvent(e);
     }
-    QPoint at(QWidget* w) const { return w->mapTo(this, w->rect().center()); }
     QPushButton* button(const char* name) const { return buttons.at(QString::fromUtf8(name)); }
-    // A click as the window system gives it, at the time given (a second
-    // click soon after the first at the same place is a double click).
-    void click(QWidget* w, int timestamp) {
-        QWindow* window = windowHandle();
-        const QPointF local = at(w);
-        const QPointF global = window->mapToGlobal(local.toPoint());
-        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                            QEvent::MouseButtonPress, {}, timestamp);
-        qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
-                            QEvent::MouseButtonRelease, {}, timestamp + 20);
-    }
+    void click(QWidget* w, int timestamp) { testsupport::clickAt(w, timestamp); }
     int rows() const { return db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(); }
 };
-
-// Keys typed as the window system gives them to a window.
-void type(QWindow* window, const char* text) {
-    for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
-}
-
-// The program's own loop: `script` starts in it, and it runs until
-// `done` holds (or 20 s pass), then a moment more for what is still to be
-// handed over.
-void runInLoop(const std::function<void()>& script, const std::function<bool()>& done) {
-    QEventLoop loop;
-    After start(0, script);
-    QElapsedTimer clock;
-    clock.start();
-    After check(20, {});
-    check.f = [&] {
-        if (done() || clock.elapsed() > 20000) {
-            loop.quit();
-            return;
-        }
-        check.id = check.startTimer(20);
-    };
-    loop.exec();
-    QTest::qWait(100);
-}
 
 // Another program that takes the database when this connection starts a
 // statement whose text starts so, until it is let go.
@@ -583,7 +532,7 @@ TEST(WindowDatabaseWait,
          [](Program& p) {
              p.click(p.field, 1100);
              QTest::keyClick(p.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-             type(p.windowHandle(), "2000");
+             testsupport::typeInto(p.windowHandle(), "2000");
              p.click(p.button("Grabar"), 5000);
          },
          false,
@@ -593,7 +542,7 @@ TEST(WindowDatabaseWait,
          [](Program& p) {
              p.click(p.field, 1100);
              QTest::keyClick(p.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-             type(p.windowHandle(), "2000");
+             testsupport::typeInto(p.windowHandle(), "2000");
              p.click(p.button("Grabar"), 5000);
          },
          true,
@@ -712,7 +661,7 @@ TEST(WindowDatabaseWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnyw
         };
         After early(100, [&] {
             QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-            type(form.windowHandle(), "20");
+            testsupport::typeInto(form.windowHandle(), "20");
         });
         runInLoop([&] { form.button("Grabar")->click(); },
                   [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/conexion.h"
+#include "platform/ui/database_wait.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
 #include "shell/help.h"
@@ -25,8 +26,10 @@
 #include "tests/core/held_at_statement.h"
 #include "tests/shell/catalogue_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/held_database.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/statement_fault.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -667,6 +670,61 @@ TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
                 EXPECT_EQ(QApplication::overrideCursor(), nullptr);
             }
         }
+    }
+}
+
+// The chooser closed by the user while Modificar's opening of the form
+// waits for another program: the closing waits with the rest and reaches
+// the chooser once the form has opened (and closed again), as if given
+// then; the wait stopped, it goes with the opening: the chooser stays,
+// with the one given-up message, and no form comes afterwards.
+TEST_F(CatalogueGui, TheChooserClosedWhileTheFormsOpeningWaitsClosesAfterItOrStays) {
+    saved(kRucAdminA, "202401");
+    giModo = 2;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited for");
+        formOpenings.clear();
+        boxes.clear();
+        FrmAbrirForm chooser(QStringLiteral("Abrir"));
+        chooser.show();
+        chooser.activateWindow();
+        bool chooserShownAtOpening = false;
+        bool read = false;
+        whileFormOpen = [&] {
+            chooserShownAtOpening = chooser.isVisible();
+            runGuardedAction([&] {
+                goBaseDatos->scalar(QStringLiteral("SELECT count(*) FROM CAB"));
+                read = true;
+            });
+        };
+        platform::WindowDatabaseWait wait;
+        wait.noticeAfterMs = 5000;
+        int notices = 0;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            ++notices;
+            notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+        };
+        testsupport::HeldDatabase other(install.db->path(), testsupport::HeldDatabase::kWrite,
+                                        30000);
+        ASSERT_TRUE(other.held());
+        testsupport::After user(100, [&] {
+            chooser.windowHandle()->close();
+            if (stop)
+                wait.noticeAfterMs = 0;
+            else
+                other.release();
+        });
+        testsupport::runInLoop([&] { testsupport::clickAt(chooser.cmdOpciones(0), 1000); },
+                               [&] { return read || !boxes.shown().isEmpty(); });
+        other.release();
+        whileFormOpen = nullptr;
+        EXPECT_EQ(formOpenings.size(), 1);
+        EXPECT_TRUE(chooserShownAtOpening);
+        EXPECT_EQ(read, !stop);
+        EXPECT_EQ(notices, stop ? 1 : 0);
+        ASSERT_EQ(boxes.count(), stop ? 1 : 0);
+        if (stop) EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+        EXPECT_EQ(chooser.isVisible(), stop);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -696,6 +697,77 @@ TEST_F(MenuGivenUp, AFaultIsToldOnceAndTheWindowIsNotShownInPart) {
             EXPECT_TRUE(shown.isEmpty() || shown == whole) << shown.toStdString();
             if (shown.isEmpty()) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
         }
+    }
+}
+
+// The main window closed by the user while a menu item waits for another
+// program: the closing waits with the rest and reaches the main window,
+// whose handler ends the program, once the item's window has shown and
+// closed; the wait stopped, it goes with the item: the program goes on,
+// with the one given-up message.
+TEST_F(MenuGivenUp, TheMainWindowClosedDuringAWaitEndsTheProgramAfterTheItemOrNotAtAll) {
+    struct Frame : MDIFrm {
+        int closings = 0;
+        int closedInWait = 0;
+        std::optional<int> endedWith;
+        void closeEvent(QCloseEvent* e) override {
+            ++closings;
+            closedInWait += platform::insideDatabaseWait();
+            try {
+                MDIFrm::closeEvent(e);
+            } catch (const ProgramEnded& end) {
+                endedWith = end.code;
+            }
+        }
+    };
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited for");
+        Frame frame;
+        frame.Form_Load();
+        frame.show();
+        const QString whole = run(frame, &MDIFrm::mnuTasas_Click);
+        ASSERT_FALSE(whole.isEmpty());
+        boxes.clear();
+        platform::WindowDatabaseWait wait;
+        wait.noticeAfterMs = 5000;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+        };
+        testsupport::HeldDatabase other(goBaseDatos->path(), testsupport::HeldDatabase::kWrite,
+                                        30000);
+        ASSERT_TRUE(other.held());
+        testsupport::After user(100, [&] {
+            frame.windowHandle()->close();
+            if (stop)
+                wait.noticeAfterMs = 0;
+            else
+                other.release();
+        });
+        // The item's window closed as soon as it shows (a timer of the test's
+        // own: a call queued before the wait would run inside it).
+        QString shown;
+        testsupport::After closer(10, {});
+        closer.f = [&] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = shownOf(window);
+                window->done(QDialog::Rejected);
+                return;
+            }
+            closer.id = closer.startTimer(10);
+        };
+        bool done = false;
+        testsupport::runInLoop(
+            [&] {
+                frame.mnuTasas_Click();
+                done = true;
+            },
+            [&] { return done; });
+        other.release();
+        EXPECT_EQ(shown, stop ? QString() : whole);
+        EXPECT_EQ(boxes.count(), stop ? 1 : 0);
+        EXPECT_EQ(frame.closings, stop ? 0 : 1);
+        EXPECT_EQ(frame.closedInWait, 0);
+        EXPECT_EQ(frame.endedWith, stop ? std::nullopt : std::optional<int>(0));
     }
 }
 

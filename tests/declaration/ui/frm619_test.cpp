@@ -61,6 +61,7 @@
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/user_input.h"
 #include "updater/updater.h"
 
 namespace declaration {
@@ -691,6 +692,111 @@ TEST_F(SavedAmountsTest, AGrabarWhoseWaitIsStoppedWritesNothingAndCanBeTriedAgai
         return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
     })) << "not saved";
     EXPECT_FALSE(detRows(db(), periodo).empty());
+}
+
+// What the user gives the form while Grabar waits for another program, as
+// the window system gives it, in the program's own loop: a double click
+// on Grabar, or Return on it, saves once with one box; an amount typed on
+// part before the notice and part while it is up reaches its box whole;
+// the form closed meanwhile asks nothing inside the wait and closes after
+// the save, or, the wait stopped, stays with the one given-up box.
+TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAtAll) {
+    const struct {
+        const char* mask;
+        const char* name;
+        std::function<void(Frm619&)> beforeNotice;
+        std::function<void(Frm619&, QDialog*)> whileNoticeUp;  // none: no notice
+        bool stop;
+        int saves;
+        bool shown;
+        const char* box301;
+    } cases[] = {
+        {"032024",
+         "a double click on Grabar",
+         [](Frm619& f) { testsupport::clickAt(f.cmdGrabar(), 1100); },
+         {},
+         false,
+         1,
+         true,
+         ""},
+        {"042024",
+         "Return on Grabar",
+         [](Frm619& f) { QTest::keyClick(f.windowHandle(), Qt::Key_Return); },
+         {},
+         false,
+         1,
+         true,
+         ""},
+        {"052024", "301 typed across the notice",
+         [](Frm619& f) {
+             testsupport::clickAt(f.box(301), 5000);
+             testsupport::typeInto(f.windowHandle(), "20");
+         },
+         [](Frm619&, QDialog* notice) { testsupport::typeInto(notice->windowHandle(), "00"); },
+         false, 1, true, "2000"},
+        {"062024",
+         "the form closed",
+         [](Frm619& f) { f.windowHandle()->close(); },
+         {},
+         false,
+         1,
+         false,
+         ""},
+        {"072024", "the form closed, the wait stopped",
+         [](Frm619& f) { f.windowHandle()->close(); }, [](Frm619&, QDialog*) {}, true, 0, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString periodo = periodOf(c.mask);
+        giModo = 1;  // a new declaration again, after the last one's save
+        auto form = answered(c.mask, renta::General, No);
+        enter(*form, 2);
+        ASSERT_TRUE(form->box(301)->isVisible());
+        db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {},
+                  platform::ExecMode::FailOnError);
+        db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        platform::WindowDatabaseWait wait;
+        wait.noticeAfterMs = c.whileNoticeUp ? 300 : 5000;
+        testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        std::unique_ptr<testsupport::After> user;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            user = std::make_unique<testsupport::After>(50, [&, notice] {
+                c.whileNoticeUp(*form, notice);
+                if (c.stop)
+                    notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+                else
+                    other.release();
+            });
+        };
+        testsupport::After early(100, [&] {
+            c.beforeNotice(*form);
+            if (!c.whileNoticeUp) other.release();
+        });
+        messages.clear();
+        bool asked = false;
+        int saveBoxes = 0;
+        auto saved = [&] {
+            saveBoxes = 0;
+            for (const auto& b : messages.shown()) {
+                saveBoxes += b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+                asked = asked || b.prompt.startsWith(u'¿');
+            }
+            return saveBoxes > 0 || messages.count() > 0;
+        };
+        testsupport::runInLoop([&] { testsupport::clickAt(form->cmdGrabar(), 1000); }, saved);
+        other.release();
+        QTest::qWait(100);
+        saved();
+        EXPECT_EQ(saveBoxes, c.saves);
+        EXPECT_EQ(messages.count(), 1);
+        if (c.stop) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(form->isVisible(), c.shown);
+        EXPECT_EQ(detRows(db(), periodo).empty(), c.saves == 0);
+        EXPECT_EQ(form->box(301)->text(), QString::fromLatin1(c.box301));
+        EXPECT_EQ(wait.notice(), nullptr);
+    }
 }
 
 TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
