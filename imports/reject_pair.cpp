@@ -74,9 +74,13 @@ constexpr qint64 kDigestBound = 4 * 1024 * 1024;
 // pair holds the same, wherever it lies.
 struct Contents {
     qint64 size = -1;      // -1: not known, or no regular file
-    QByteArray sha256;     // in hexadecimal
+    QByteArray sha256;     // in hexadecimal; empty for an unread file
     qint64 modified = -1;  // nanoseconds since the epoch; -1: not noted
     bool known() const { return size >= 0 && !sha256.isEmpty(); }
+    // Another account's file that this one could not read, known only by
+    // its size and modification time: a file with them cannot be told
+    // from it, and one without them is another.
+    bool unread() const { return size >= 0 && sha256.isEmpty() && modified >= 0; }
     // Known only by its first bytes and its modification time.
     bool partial() const { return modified >= 0 && size > kDigestBound; }
 };
@@ -154,7 +158,7 @@ std::optional<Seen> seenAt(const QByteArray& name) {
 // regular file than its contents call for.
 struct Found {
     enum Kind { Nothing, File, Unreadable, Other } kind = Nothing;
-    Contents contents;  // a File's
+    Contents contents;  // a File's; an Unreadable one's size and time, where seen
     QString what;       // what stands there instead of a File (Other)
     int error = 0;      // why it cannot be read (Unreadable), when known
 };
@@ -174,12 +178,13 @@ std::optional<int> openRegular(const QByteArray& name, struct stat& st, Found& f
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // Taken away, or something else put in its place, meanwhile.
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             found.kind = Found::Nothing;
-        else if (errno == ELOOP)
+        else if (error == ELOOP)
             found = {Found::Other, {}, obstacleOf(S_IFLNK)};
         else
-            found = {Found::Unreadable, {}, {}, errno};
+            found = {Found::Unreadable, {st.st_size, {}, modifiedOf(st)}, {}, error};
         return std::nullopt;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -237,7 +242,8 @@ Found foundAt(const QString& path) {
 // `c` was; one that changes while it is read does not hold `c`. A file
 // known partly whose first bytes are `c`'s but whose modification time is
 // another cannot be told (Unsure): a copy that did not keep the time, or
-// an edit past the part read.
+// an edit past the part read. Nor can a file with the size and time of one
+// noted unread, which is not read.
 enum class Match { Yes, No, Unreadable, Unsure };
 struct Matched {
     Match match = Match::No;
@@ -248,6 +254,9 @@ using CheckHook = std::function<void(FileCheck, const QString&)>;
 Matched matchAt(const QString& path, const Contents& c, const CheckHook& hook) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
+    if (c.unread() && ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == c.size && modifiedOf(st) == c.modified)
+        return {Match::Unsure, seenOf(st)};
     if (!c.known() || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size != c.size)
         return {};
@@ -468,6 +477,43 @@ bool folderLetsReplace(const QString& folder) {
            0;
 }
 
+// Whether the folder's own rights keep this account from making, replacing
+// and taking away files in it (not a read-only file system, whose refusal
+// says its own number).
+bool folderRefusesWriting(const QString& folder) {
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM;
+}
+
+// Why the pair cannot be written: this account cannot write in its folder.
+// Nothing holds a file there.
+PairFailure unwritableFolder(const QString& logShown, const QString& errShown,
+                             const QString& folder) {
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se puede escribir el Archivo Log ") + logShown +
+                QStringLiteral(" ni el archivo de errores ") + errShown +
+                QStringLiteral(": esta cuenta no puede escribir en la carpeta ") + folder +
+                QStringLiteral(
+                    ".\nPida que le permitan escribir en ella e intente nuevamente por favor.")};
+}
+
+// Why a file at a name of the pair that must be read to tell whose it is
+// cannot be: it is another account's, whose mode keeps this one from
+// reading it. Its owner can read it, and that account's import settles the
+// pair.
+PairFailure othersUnreadable(const QString& shownName, uid_t owner) {
+    const QString who = accountName(owner);
+    return {70, platform::genericErrorText(70),
+            QStringLiteral("No se puede leer el archivo ") + shownName +
+                QStringLiteral(": es del usuario ") + who +
+                QStringLiteral(", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
+                who +
+                QStringLiteral(
+                    " que permita su lectura, o importe desde esa cuenta, e intente nuevamente "
+                    "por favor.")};
+}
+
 // Why another account's file at a name of the pair cannot be replaced: this
 // account cannot write in its folder. Nothing holds the file.
 PairFailure foldersFile(const QString& shownName, const QString& folder, uid_t owner) {
@@ -605,6 +651,9 @@ public:
                     f = foldersFile(shown(target), folder, *owner);
                     return false;
                 }
+                // A folder this account cannot write in: said as such, not
+                // as a file to close.
+                if (unwritable(target, f)) return false;
                 QFile probe;
                 int error = 0;
                 if ((info.exists() || info.isSymLink()) &&
@@ -771,7 +820,10 @@ public:
             if (!(isLog ? log : err).takeEarlier) continue;
             const Taken taken =
                 takeAway(isLog ? logPath_ : errPath_, (isLog ? log : err).seen, isLog, holding);
-            if (taken == Taken::Failed) return fail(70, f);
+            if (taken == Taken::Failed) {
+                if (!unwritable(isLog ? logPath_ : errPath_, f)) fail(70, f);
+                return false;
+            }
             if (taken == Taken::Held) (isLog ? lost.logHeld : lost.errHeld) = true;
         }
         for (const QString& target : {logPath_, errPath_}) {
@@ -779,7 +831,8 @@ public:
                             QFile::encodeName(target).constData()) != 0 &&
                 errno != ENOENT) {
                 const int e = errno;
-                if ((e == EPERM || e == EACCES) && kept(target, f)) return false;
+                if ((e == EPERM || e == EACCES) && (kept(target, f) || unwritable(target, f)))
+                    return false;
                 return fail(e == ENOSPC ? 61 : 70, f);
             }
             if (target == logPath_ && logAside && logPlaced) logPlaced();
@@ -1029,7 +1082,15 @@ private:
         for (const QString& target : {logPath_, errPath_}) {
             const Found found = foundAt(target);
             if (found.kind == Found::Other) return refuse(target, found.what, f);
-            if (found.kind == Found::Unreadable) return unreadable(target, f, found.error);
+            // Another account's file whose mode keeps this one from
+            // reading it needs no reading to be replaced: where the folder
+            // lets this account replace it, the pair goes over it, and
+            // where it does not, the first reject names its owner. It is
+            // noted unread, by its size and time, never as none, so that
+            // it is never taken away for a file of the pair lost later.
+            if (found.kind == Found::Unreadable &&
+                !(found.contents.unread() && byMode(found.error) && othersFile(target)))
+                return unreadable(target, f, found.error);
             (target == logPath_ ? earlierLog_ : earlierErr_) = found.contents;
         }
         return true;
@@ -1074,10 +1135,29 @@ private:
         return false;
     }
 
-    // Fails with the message that the file at the name cannot be read.
+    // Fails with the message that the file at the name cannot be read; of
+    // another account's file that its mode keeps from this one, with its
+    // owner, who can read it.
     bool unreadable(const QString& name, PairFailure& f, int error = 0) const {
-        f = unreadableFile(shown(name), error);
+        const std::optional<uid_t> owner = byMode(error) ? othersFile(name) : std::nullopt;
+        f = owner ? othersUnreadable(shown(name), *owner) : unreadableFile(shown(name), error);
         return false;
+    }
+
+    // Whether a file could not be read by its mode (or for no known reason).
+    static bool byMode(int error) { return error == 0 || error == EACCES || error == EPERM; }
+
+    // True, with the message naming the folder (and the owner of another
+    // account's file at the target), when the folder keeps this account
+    // from writing in it: nothing of the pair can be made, replaced or
+    // taken away there.
+    bool unwritable(const QString& target, PairFailure& f) const {
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!folderRefusesWriting(folder)) return false;
+        const std::optional<uid_t> owner = othersFile(target);
+        f = owner ? foldersFile(shown(target), folder, *owner)
+                  : unwritableFolder(logShown_, errShown_, folder);
+        return true;
     }
 
     // A name of the pair as the messages show it.

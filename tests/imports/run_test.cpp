@@ -2005,8 +2005,9 @@ protected:
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         return QString::fromUtf8(child.readAllStandardError());
     }
-    void runKilledAt(EndStep step) const {
+    void runKilledAt(EndStep step, const testsupport::OtherUser* as = nullptr) const {
         QProcess child;
+        if (as) as->startAs(child);
         start(child, step);
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -2152,6 +2153,36 @@ protected:
         for (const auto& b : boxes.shown()) n.prompts << b.prompt;
         n.rows = db->scalar("select count(*) from TMPF985PERDET").toInt();
         return n;
+    }
+
+    // The next run as `user`, under umask 077 (an account that keeps its
+    // files to itself): its boxes' texts, one a line, then "rows: " and the
+    // detail rows after it.
+    QString nextAs(const testsupport::OtherUser& user, const QStringList& lines) const {
+        const std::optional<QByteArray> said = user.call([&] {
+            ::umask(077);
+            const Next n = next(lines);
+            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
+                    QString::number(n.rows))
+                .toUtf8();
+        });
+        return said ? QString::fromUtf8(*said) : QStringLiteral("<no answer>");
+    }
+    // The installation the other account's and open to both; the pair's
+    // names from here on in a folder of this account's, "shared", beside the
+    // other account's report folder. False when the other account cannot
+    // reach it.
+    bool pairInSharedFolder(const testsupport::OtherUser& user) {
+        if (!user.own(root_) || ::chmod(QFile::encodeName(root_).constData(), 0777) != 0 ||
+            !user.reaches(root_))
+            return false;
+        const QString folder = sharedFolder();
+        rpt_ = folder + QStringLiteral("/RPT");
+        return QDir().mkpath(rpt_) && user.own(rpt_);
+    }
+    QString sharedFolder() const { return root_ + QStringLiteral("shared"); }
+    QString importFile() const {
+        return in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
     }
 
     // The next runs (and the files read) are those of a copy of the
@@ -3252,9 +3283,10 @@ TEST_F(KilledRun, AnEmptyLockFileOfAnotherAccountStopsOnlyUntilItsOwnerImports) 
 
 // In a report folder that two accounts share with the sticky bit (mode
 // 1777), only a file's owner may replace it: a pair of one account's, of
-// any mode, is never passed to the other account's import. That import
-// stops at its first reject, nothing of it stays, the pair stays as it
-// was, and the message says why and what to do (nothing holds the file).
+// any mode (0600 under umask 077, which the other account cannot even
+// read), is never passed to the other account's import. That import stops
+// at its first reject, nothing of it stays, the pair stays as it was, and
+// the message names the owner and what to do (nothing holds the file).
 TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
     const auto user = testsupport::OtherUser::find();
     if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
@@ -3264,11 +3296,10 @@ TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
     ASSERT_EQ(::chown(QFile::encodeName(root_).constData(), ::geteuid(), ::getegid()), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 01777), 0);
     if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
-    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
     QString folder = root_;
     if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
-    for (const mode_t mode : {mode_t(0644), mode_t(0666)}) {
+    for (const mode_t mode : {mode_t(0644), mode_t(0666), mode_t(0600)}) {
         SCOPED_TRACE(mode);
         // This account's pair.
         for (const char* extension : {".Log", ".Err"}) {
@@ -3276,15 +3307,8 @@ TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
             plant(pairFile(extension), kEarlier, mode);
         }
         writeImport(kLines);
-        ASSERT_TRUE(user->own(importFile));
-        const std::optional<QByteArray> said = user->call([&] {
-            const Next n = next(kLines);
-            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
-                    QString::number(n.rows))
-                .toUtf8();
-        });
-        ASSERT_TRUE(said.has_value());
-        EXPECT_EQ(QString::fromUtf8(*said),
+        ASSERT_TRUE(user->own(importFile()));
+        EXPECT_EQ(nextAs(*user, kLines),
                   QStringLiteral("No se puede reemplazar el archivo ") + pairFile(".Log") +
                       QStringLiteral(": es del usuario ") + owner +
                       QStringLiteral(", y la carpeta ") + folder +
@@ -3303,31 +3327,24 @@ TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
 }
 
 // In a report folder of this account's that the other account can write
-// in (mode 0777, as two accounts share one under the usual umask 022),
-// this account's pair (0644, or 0666) is the other account's import's to
-// replace: the import goes through and its own pair takes the place of
-// this one. Where the other account cannot write in the folder (0755) its
-// import stops at its first reject with nothing of it kept, the pair as it
-// was, and a message that names the pair's owner and what to do (nothing
-// holds the file).
+// in (mode 0777, as two accounts share one), this account's pair, of any
+// mode (0644 or 0666 under the usual umask 022, 0600 under umask 077,
+// which the other account cannot read), is the other account's import's
+// to replace: the import goes through and its own pair, 0600 under its
+// umask 077, takes the place of this one. Where the other account cannot
+// write in the folder (0755) its import stops at its first reject with
+// nothing of it kept, the pair as it was, and a message that names the
+// pair's owner and what to do (nothing holds the file).
 TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNamed) {
     const auto user = testsupport::OtherUser::find();
     if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
-    // The installation is the other account's, open to both; the pair lies
-    // in a folder of this account's, beside the other account's listings.
-    ASSERT_TRUE(user->own(root_));
-    ASSERT_EQ(::chmod(QFile::encodeName(root_).constData(), 0777), 0);
-    if (!user->reaches(root_)) GTEST_SKIP() << "the other account cannot reach the folder";
-    const QString folder = root_ + QStringLiteral("shared");
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/RPT")));
-    ASSERT_TRUE(user->own(folder + QStringLiteral("/RPT")));
-    rpt_ = folder + QStringLiteral("/RPT");
-    const QString importFile = in_ + QStringLiteral("/0985") + kRuc + QStringLiteral("201312P.TXT");
+    if (!pairInSharedFolder(*user)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString folder = sharedFolder();
     const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const struct {
         mode_t folderMode;
         mode_t pairMode;
-    } cases[] = {{0777, 0644}, {0777, 0666}, {0755, 0644}};
+    } cases[] = {{0777, 0644}, {0777, 0666}, {0777, 0600}, {0755, 0644}, {0755, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("folder %1, pair %2")
                          .arg(c.folderMode, 0, 8)
@@ -3339,15 +3356,8 @@ TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNam
             plant(pairFile(extension), kEarlier, c.pairMode);
         }
         writeImport(kLines);
-        ASSERT_TRUE(user->own(importFile));
-        const std::optional<QByteArray> said = user->call([&] {
-            const Next n = next(kLines);
-            return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
-                    QString::number(n.rows))
-                .toUtf8();
-        });
-        ASSERT_TRUE(said.has_value());
-        const QString text = QString::fromUtf8(*said);
+        ASSERT_TRUE(user->own(importFile()));
+        const QString text = nextAs(*user, kLines);
         if (c.folderMode == 0777) {
             EXPECT_TRUE(text.contains(QStringLiteral("Verifique Archivo Log: ") + pairFile(".Log")))
                 << text.toStdString();
@@ -3355,9 +3365,12 @@ TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNam
             EXPECT_TRUE(text.endsWith(QStringLiteral("\nrows: 1"))) << text.toStdString();
             EXPECT_EQ(read(pairFile(".Log")), kLog);
             EXPECT_EQ(read(pairFile(".Err")), kErr);
-            struct stat st;
-            ASSERT_EQ(::lstat(QFile::encodeName(pairFile(".Log")).constData(), &st), 0);
-            EXPECT_EQ(st.st_uid, user->uid()) << "the other account's pair now";
+            for (const char* extension : {".Log", ".Err"}) {
+                struct stat st;
+                ASSERT_EQ(::lstat(QFile::encodeName(pairFile(extension)).constData(), &st), 0);
+                EXPECT_EQ(st.st_uid, user->uid()) << "the other account's pair now";
+                EXPECT_EQ(st.st_mode & 07777, mode_t(0600)) << extension;
+            }
             // The rows go for the next case.
             auto db = install_.open();
             db->exec(QStringLiteral("DELETE FROM TMPF985PERDET"), {},
@@ -3379,6 +3392,145 @@ TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNam
         for (const char* extension : {".Log", ".Err"})
             EXPECT_FALSE(standsAt(pairFile(extension) + QStringLiteral(".new")));
         EXPECT_FALSE(standsAt(pairFile(".lock")));
+    }
+}
+
+// Another account's pair that this account cannot read (0600, under
+// umask 077), in a folder that lets this account replace it, is noted by
+// what this account can know of it, its size and modification time: an
+// import killed after its commit is settled by the next one, and where the
+// pair's .Log was lost meanwhile, the file at its name, which cannot be
+// told from the earlier one, is kept and named, never taken away. A pair
+// aside that the settling import must read and cannot, another account's,
+// stops it with the owner named and what to do; that account's import
+// settles it.
+TEST_F(KilledRun, AnotherAccountsPairThatCannotBeReadIsNotedForTheNextImport) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    if (!pairInSharedFolder(*user)) GTEST_SKIP() << "the other account cannot reach the folder";
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedFolder()).constData(), 0777), 0);
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    // This account's pair, 0600, and the other account's import of kLines
+    // killed once it has committed.
+    const auto othersKilledImport = [&] {
+        earlierPairOnly();
+        for (const char* extension : {".Log", ".Err"}) {
+            QFile::remove(pairFile(extension));
+            plant(pairFile(extension), kEarlier, 0600);
+        }
+        writeImport(kLines);
+        ASSERT_TRUE(user->own(importFile()));
+        const mode_t umask = ::umask(077);
+        runKilledAt(EndStep::Committed, &*user);
+        ::umask(umask);
+        ASSERT_EQ(read(pairFile(".Log.new")), kLog);
+    };
+
+    othersKilledImport();
+    struct stat earlier;
+    ASSERT_EQ(::lstat(QFile::encodeName(pairFile(".Log")).constData(), &earlier), 0);
+    {
+        auto db = install_.open();
+        EXPECT_EQ(db->scalar("select earlier_log_size from PENDING_PAIR").toLongLong(),
+                  kEarlier.size());
+        EXPECT_TRUE(db->scalar("select earlier_log_sha256 from PENDING_PAIR").toString().isEmpty())
+            << "nothing read of it";
+        EXPECT_EQ(db->scalar("select earlier_log_mtime from PENDING_PAIR").toLongLong(),
+                  qint64(earlier.st_mtim.tv_sec) * 1000000000 + earlier.st_mtim.tv_nsec);
+    }
+    EXPECT_EQ(nextAs(*user, {QStringLiteral("a|b|")}), kFieldCount + QStringLiteral("\nrows: 1"));
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+
+    othersKilledImport();
+    ASSERT_TRUE(QFile::remove(pairFile(".Log.new")));
+    EXPECT_EQ(
+        nextAs(*user, {QStringLiteral("a|b|")}),
+        QStringLiteral("Se perdió el Archivo Log de la última importación. El archivo ") +
+            pairFile(".Log") +
+            QStringLiteral(" se conservó porque no se puede saber si es el de una importación "
+                           "anterior o uno suyo, pero no corresponde al archivo de errores ") +
+            pairFile(".Err") + QStringLiteral(" de la última importación.\n") + kFieldCount +
+            QStringLiteral("\nrows: 1"));
+    EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+    EXPECT_EQ(modeOf(pairFile(".Log")), mode_t(0600));
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+
+    // This account's import killed after its commit, under umask 077.
+    earlierPairOnly();
+    writeImport(kLines);
+    const mode_t umask = ::umask(077);
+    runKilledAt(EndStep::Committed);
+    ::umask(umask);
+    ASSERT_EQ(modeOf(pairFile(".Log.new")), mode_t(0600));
+    EXPECT_EQ(
+        nextAs(*user, {QStringLiteral("a|b|")}),
+        QStringLiteral("No se puede leer el archivo ") + pairFile(".Log.new") +
+            QStringLiteral(": es del usuario ") + owner +
+            QStringLiteral(", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
+            owner +
+            QStringLiteral(" que permita su lectura, o importe desde esa cuenta, e intente "
+                           "nuevamente por favor.\nrows: 1"));
+    EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+    EXPECT_EQ(read(pairFile(".Log.new")), kLog);
+    const Next settled = next();
+    EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
+    EXPECT_EQ(read(pairFile(".Log")), kLog);
+    EXPECT_EQ(read(pairFile(".Err")), kErr);
+}
+
+// In a folder this account cannot write in, nothing of the pair can be
+// made, replaced or taken away: the pair a killed import of its own left
+// waiting aside, what one killed before its commit left there, or the
+// first reject of a run with nothing aside, stops the import with the
+// folder named and what to do (nothing holds a file there), no row of it
+// kept and every file as it was. Once the folder lets it write, the next
+// import settles all.
+TEST_F(KilledRun, AFolderThisAccountCannotWriteInIsNamedAsSuch) {
+    const QString folder = root_ + QStringLiteral("closed");
+    rpt_ = folder + QStringLiteral("/RPT");
+    ASSERT_TRUE(QDir().mkpath(rpt_));
+    const QString refused =
+        QStringLiteral("No se puede escribir el Archivo Log ") + pairFile(".Log") +
+        QStringLiteral(" ni el archivo de errores ") + pairFile(".Err") +
+        QStringLiteral(": esta cuenta no puede escribir en la carpeta ") + folder +
+        QStringLiteral(".\nPida que le permitan escribir en ella e intente nuevamente por favor.");
+    const struct {
+        const char* what;
+        std::optional<EndStep> killed;
+        int rows;  // the detail rows the refused import leaves
+    } cases[] = {
+        {"its pair waiting aside", EndStep::Committed, 1},
+        {"what a run killed before its commit left aside", EndStep::PairAside, 0},
+        {"nothing aside", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (c.killed)
+            killAt(*c.killed, kLines);
+        else
+            earlierPairOnly();
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        std::optional<Next> n;
+        {
+            OwnerRights owner;
+            n = next(kLines);
+        }
+        EXPECT_EQ(n->prompts, QStringList{refused});
+        EXPECT_EQ(n->rows, c.rows);
+        EXPECT_EQ(read(pairFile(".Log")), kEarlier);
+        EXPECT_EQ(read(pairFile(".Err")), kEarlier);
+        EXPECT_EQ(read(pairFile(".Log.new")), c.killed ? kLog : QByteArray("<missing>"));
+        EXPECT_EQ(read(pairFile(".Err.new")), c.killed ? kErr : QByteArray("<missing>"));
+
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(next().prompts, QStringList{kFieldCount});
+        const bool placed = c.killed == EndStep::Committed;
+        EXPECT_EQ(read(pairFile(".Log")), placed ? kLog : kEarlier);
+        EXPECT_EQ(read(pairFile(".Err")), placed ? kErr : kEarlier);
+        for (const char* aside : {".Log.new", ".Err.new", ".lock"})
+            EXPECT_FALSE(standsAt(pairFile(aside))) << aside;
     }
 }
 
