@@ -733,7 +733,13 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
                     }
                 });
                 arm();
-                button(list)->click();
+                // Delivered as the program delivers the click; the list is
+                // usable again once the form has gone (or not opened).
+                shell::deliverGuarded([&] {
+                    button(list)->click();
+                    return true;
+                });
+                EXPECT_TRUE(list->isEnabled());
             });
             return form;
         };
