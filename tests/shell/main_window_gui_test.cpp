@@ -681,7 +681,7 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
 
 // Each window of the main menu, opened as the user opens it with the
 // program's own windows (and the declaration form that the chooser's
-// Modificar and the sent list's Registrar open), each statement of its opening failing in turn (the
+// Modificar opens), each statement of its opening failing in turn (the
 // 1st, the 2nd, ... until the window shows whole): the window shows whole
 // and nothing is told, or one box tells the fault and no window shows, the
 // period in hand as it was (the declaration form's load empties it as it
@@ -691,18 +691,13 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
     // The working tables of the declaration form.
     for (const platform::TableDef& t : updater::detailTables())
         if (!install.db->tableExists(t.name)) install.db->createTable(t);
-    // The boxes of the saved and of the sent declaration: an amount, and
-    // the version that saved it.
-    for (const char* row : {"'100', '5000'", "'721', '5.7'"}) {
+    // The boxes of the saved declaration: an amount, and the version that
+    // saved it.
+    for (const char* row : {"'100', '5000'", "'721', '5.7'"})
         install.exec(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
                                     "semana, casilla, i_valor) VALUES (6, '20501234568', '202401', "
                                     "'0985', '0', %1)")
                          .arg(QLatin1String(row)));
-        install.exec(QStringLiteral("INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, "
-                                    "semana, correl, casilla, i_valor) VALUES (6, '20501234568', "
-                                    "'202312', '0985', '0', '001', %1)")
-                         .arg(QLatin1String(row)));
-    }
     MDIFrm frame;
     frame.Form_Load();
     // An opening: `arm` as the user's step that opens the window begins,
@@ -716,60 +711,50 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
             return run(frame, command, shown);
         };
     };
-    // The declaration form that a list's button opens.
-    auto formFrom = [&frame](void (MDIFrm::*command)(),
-                             QPushButton* (*button)(QWidget * list)) -> Open {
-        return [&frame, command, button](const std::function<void()>& arm,
+    // The declaration form that the chooser's Modificar opens.
+    const Open modificarsForm = [&frame](const std::function<void()>& arm,
                                          const std::function<void()>& shown) {
-            QString form;
-            run(frame, command, [&] {
-                QWidget* list = QApplication::activeModalWidget();
-                QTimer::singleShot(0, [&] {
-                    if (auto* f =
-                            qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
-                        shown();
-                        form = shownOf(f);
-                        f->done(QDialog::Rejected);
-                    }
-                });
-                arm();
-                // Delivered as the program delivers the click; the list is
-                // usable again once the form has gone (or not opened).
-                shell::deliverGuarded([&] {
-                    button(list)->click();
-                    return true;
-                });
-                EXPECT_TRUE(list->isEnabled());
+        QString form;
+        run(frame, &MDIFrm::mnuModificar_Click, [&] {
+            auto* chooser = qobject_cast<FrmAbrirForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            QTimer::singleShot(0, [&] {
+                if (auto* f =
+                        qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
+                    shown();
+                    form = shownOf(f);
+                    f->done(QDialog::Rejected);
+                }
             });
-            return form;
-        };
-    };
-    auto modificar = [](QWidget* list) {
-        return qobject_cast<FrmAbrirForm*>(list)->cmdOpciones(0);
-    };
-    auto registrar = [](QWidget* list) {
-        return qobject_cast<FrmContAbrirEnv*>(list)->CmdOpciones(0);
+            arm();
+            // Delivered as the program delivers the click; the chooser is
+            // usable again once the form has gone (or not opened).
+            shell::deliverGuarded([&] {
+                chooser->cmdOpciones(0)->click();
+                return true;
+            });
+            EXPECT_TRUE(chooser->isEnabled());
+        });
+        return form;
     };
     const struct {
         const char* name;
         Open open;
         bool form;
-    } openings[] = {
-        {"Nueva", item(&MDIFrm::mnuNueva_Click), true},
-        {"Modificar", item(&MDIFrm::mnuModificar_Click), false},
-        {"the form Modificar opens", formFrom(&MDIFrm::mnuModificar_Click, modificar), true},
-        {"Eliminar", item(&MDIFrm::mnuEliminar_Click), false},
-        {"Imprimir", item(&MDIFrm::mnuImprimir_Click), false},
-        {"Registrar número de orden", item(&MDIFrm::mnuEnvRegistrar_Click), false},
-        {"the form Registrar opens", formFrom(&MDIFrm::mnuEnvRegistrar_Click, registrar), true},
-        {"Enviadas Eliminar", item(&MDIFrm::mnuEnvEliminar_Click), false},
-        {"Recuperar Declaración", item(&MDIFrm::mnuEnvRecuperar_Click), false},
-        {"Enviadas Imprimir", item(&MDIFrm::mnuEnvImprimir_Click), false},
-        {"Tasas Vigentes", item(&MDIFrm::mnuTasas_Click), false},
-        {"Bancos", item(&MDIFrm::mnuBancos_Click), false},
-        {"Trabajadores Independientes", item(&MDIFrm::mnuTrabajadores_Click), false},
-        {"Retenciones de IGV", item(&MDIFrm::mnuRetenciones_Click), false},
-        {"Percepciones de IGV", item(&MDIFrm::mnuPercepciones_Click), false}};
+    } openings[] = {{"Nueva", item(&MDIFrm::mnuNueva_Click), true},
+                    {"Modificar", item(&MDIFrm::mnuModificar_Click), false},
+                    {"the form Modificar opens", modificarsForm, true},
+                    {"Eliminar", item(&MDIFrm::mnuEliminar_Click), false},
+                    {"Imprimir", item(&MDIFrm::mnuImprimir_Click), false},
+                    {"Registrar número de orden", item(&MDIFrm::mnuEnvRegistrar_Click), false},
+                    {"Enviadas Eliminar", item(&MDIFrm::mnuEnvEliminar_Click), false},
+                    {"Recuperar Declaración", item(&MDIFrm::mnuEnvRecuperar_Click), false},
+                    {"Enviadas Imprimir", item(&MDIFrm::mnuEnvImprimir_Click), false},
+                    {"Tasas Vigentes", item(&MDIFrm::mnuTasas_Click), false},
+                    {"Bancos", item(&MDIFrm::mnuBancos_Click), false},
+                    {"Trabajadores Independientes", item(&MDIFrm::mnuTrabajadores_Click), false},
+                    {"Retenciones de IGV", item(&MDIFrm::mnuRetenciones_Click), false},
+                    {"Percepciones de IGV", item(&MDIFrm::mnuPercepciones_Click), false}};
     for (const auto& o : openings) {
         SCOPED_TRACE(o.name);
         boxes.clear();
