@@ -275,14 +275,16 @@ void FrmAbrirForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        Form_Activate();
+        // The list as the load has just read it: the opening reads only in
+        // the load, which a failure gives up whole, the window not shown.
+        Form_Activate(false);
     }
 }
 
-void FrmAbrirForm::Form_Activate() {
+void FrmAbrirForm::Form_Activate(bool readAgain) {
     if (!grid_->isEnabled()) return;
     // A list that cannot be read again stays as it was shown.
-    if (!runWindowAction([this] { requery(); })) return;
+    if (readAgain && !runWindowAction([this] { requery(); })) return;
     setCurrentRow(0);
     grid_->viewport()->update();
     grid_->setFocus();
@@ -511,13 +513,14 @@ void FrmContAbrirEnv::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        Form_Activate();
+        // The list as the load has just read it (FrmAbrirForm::showEvent).
+        Form_Activate(false);
     }
 }
 
-void FrmContAbrirEnv::Form_Activate() {
+void FrmContAbrirEnv::Form_Activate(bool readAgain) {
     // A list that cannot be read again stays as it was shown.
-    if (!guarded([this] { requery(); })) return;
+    if (readAgain && !guarded([this] { requery(); })) return;
     if (model_->rowCount() > 0) setCurrentRow(0);
     grid_->viewport()->update();
     if (grid_->isEnabled()) grid_->setFocus();

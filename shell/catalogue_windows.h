@@ -59,8 +59,10 @@ public:
     // dialog is not to be shown.
     bool loaded() const { return loaded_; }
 
-    // Runs at the first showing and after each window it opened has closed.
-    void Form_Activate();
+    // Runs at the first showing and after each window it opened has closed;
+    // it reads the list again unless `readAgain` is false (the first
+    // showing: the load has just read it).
+    void Form_Activate(bool readAgain = true);
 
 public slots:
     void cmdOpciones_Click(int index);
@@ -122,7 +124,8 @@ public:
     // window is not to be shown.
     bool loaded() const { return loaded_; }
 
-    void Form_Activate();
+    // As FrmAbrirForm::Form_Activate.
+    void Form_Activate(bool readAgain = true);
 
 public slots:
     void CmdOpciones_Click(int index);

@@ -1,8 +1,8 @@
 // The subsystems that the declaration form opens, composed where the
 // program starts: their windows go into the form's window registry and
 // their procedures into the model's hooks. The form knows only the
-// registry; main.cpp hands it this installer, and so do the tests that
-// build the form.
+// registry; the program (shell/program_windows.cpp) hands it this
+// installer, and so do the tests that build the form.
 #pragma once
 
 namespace platform {

@@ -184,10 +184,10 @@ bool FormLogic::runAction(const std::function<void()>& action) {
             } catch (const platform::DbError&) {
             }
         before.restore(*this);
-        // A change of period the user stopped: the field shows the period
-        // the window stands for. Typed over part of another period, whose
-        // keys changed the window, that period is laid out again as the
-        // field is left.
+        // A change of period given up (stopped, or a fault): the field
+        // shows the period the window stands for. Typed over part of another
+        // period, whose keys changed the window, that period is laid out
+        // again as the field is left.
         QString& field = m_.controls.at(QStringLiteral("MkePeriodo")).text;
         if (!periodFieldGivenUp_.isEmpty() && field != periodFieldGivenUp_) {
             field = periodFieldGivenUp_;

@@ -688,6 +688,14 @@ private:
     std::function<void(bool)> hold_;
 };
 
+// A refusal of the database because another program holds it (its own
+// message says so and what to do); any other failure is a fault, and
+// gives the whole action up.
+bool refusedForAnotherProgram(const DbError& e) {
+    return e.number() == platform::dberr::CouldNotUpdateLocked ||
+           e.number() == platform::dberr::CouldNotSaveLocked;
+}
+
 // What the answers given again write and read (a regime's supply numbers
 // emptied, its count of workers) is one transaction: all of it lands or
 // none, and as quick as the answers themselves. It takes the file only as
@@ -716,8 +724,10 @@ public:
                      {}, ExecMode::FailOnError);
             db_ = db;
         } catch (const DbError& e) {
-            // A wait the user stopped is no refusal of the database.
+            // A wait the user stopped, or a fault, is no refusal of the
+            // database.
             platform::endActionIfWaitGivenUp(e);
+            if (!refusedForAnotherProgram(e)) throw;
             failure_ = Failure{e.number(), e.description(), false};
         }
     }
@@ -783,6 +793,10 @@ void FormLogic::MkePeriodo_Change() {
             }
         }
         if (giModo == 1) {
+            // A period entry given up (the user stopped waiting, or a
+            // database fault, here or later in the action): the field shows
+            // again the period the window stands for, if any.
+            if (!laidOutFor_.isEmpty()) periodFieldGivenUp_ = maskOfPeriod(gsPeriodo);
             const QString ruc = c.text(QStringLiteral("CmbRuc")).left(11).trimmed();
             if (ruc.isEmpty()) {
                 selectTab(TabStrip::SSTab1, 0);
@@ -790,27 +804,20 @@ void FormLogic::MkePeriodo_Change() {
                 if (focusCmbRuc) focusCmbRuc();
                 return;
             }
-            try {
-                // A check that could not read gives the entry up: going on
-                // would start a second declaration of the period over the
-                // stored one.
-                if (lookups_->declarationExists(ruc, per, gsFormulario)) {
-                    selectTab(TabStrip::SSTab1, 0);
-                    statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
-                    msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la "
-                                       "opción Modificar formularios o corrija el período!"),
-                        vbCritical);
-                    if (c.get(QStringLiteral("MkePeriodo")).enabled)
-                        port_->focusControl(Control::MkePeriodo);
-                    return;
-                }
-                layOutPeriod(text, per, ruc);
-            } catch (const DbWaitGivenUp&) {
-                // The user stopped waiting: nothing changed, and the field
-                // shows again the period the window stands for, if any.
-                if (!laidOutFor_.isEmpty()) periodFieldGivenUp_ = maskOfPeriod(gsPeriodo);
-                throw;
+            // A check that could not read gives the entry up: going on
+            // would start a second declaration of the period over the
+            // stored one.
+            if (lookups_->declarationExists(ruc, per, gsFormulario)) {
+                selectTab(TabStrip::SSTab1, 0);
+                statusPanels().setPanel(StatusPanel::Periodo, maskOfPeriod(per));
+                msg(QStringLiteral("!El formulario que desea ingresar ya existe, elija la "
+                                   "opción Modificar formularios o corrija el período!"),
+                    vbCritical);
+                if (c.get(QStringLiteral("MkePeriodo")).enabled)
+                    port_->focusControl(Control::MkePeriodo);
+                return;
             }
+            layOutPeriod(text, per, ruc);
             m_.state.bModificado = true;
             return;
         }
@@ -843,9 +850,9 @@ void FormLogic::layOutPeriod(const QString& text, const QString& per, const QStr
                 writes.finish();
             });
             break;
-        } catch (const DbWaitGivenUp&) {
-            throw;  // the user stopped waiting: the action is given up
         } catch (const DbError& e) {
+            // The user stopped waiting, or a fault: the action is given up.
+            if (dynamic_cast<const DbWaitGivenUp*>(&e) || !refusedForAnotherProgram(e)) throw;
             failure = writes.failed(e);
         }
         // A write the engine refused while another program wrote is given

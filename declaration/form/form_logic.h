@@ -405,7 +405,8 @@ private:
     // the form back as it stood before the step, and goes on to the caller.
     void wholeOrNothing(const std::function<void()>& step);
     // The period field's text once the action is given up, where the action
-    // was a change of period the user stopped ("": as before the action).
+    // changed the period ("": as before the action): a stop or a fault
+    // leaves the field showing the period the window stands for.
     QString periodFieldGivenUp_;
     // The field shows again the period laid out, over a part of another
     // period typed before the stopped key (whose changes stand): leaving

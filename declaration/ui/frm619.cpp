@@ -1,5 +1,7 @@
 #include "declaration/ui/frm619.h"
 
+#include <sqlite3.h>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -40,6 +43,7 @@
 #include "core/ui/formadepagomxr.h"
 #include "core/ui/keyboard_moves.h"
 #include "core/ui/lookup_ubigeo.h"
+#include "core/ui/window_action.h"
 #include "declaration/details/ui/list_panels.h"
 #include "declaration/form/box_lines.h"
 #include "declaration/form/form_parts.h"
@@ -1670,12 +1674,17 @@ void Frm619::refreshWorkers() {
     QSqlQuery query(db_->qt());
     // A query the database refuses (another program holds it, a wait the
     // user stopped, a fault) leaves the grid as it stands: emptied, it
-    // would show, and count, no worker.
-    if (!query.exec(QStringLiteral(
-            "SELECT num_doc_ret, tip_retencion, tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, "
-            "ind_domicilio AS domicilio, (ifnull(Des_Pat, '') || ' ' || ifnull(Des_Mat, '') || ' ' "
-            "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB")))
-        return;
+    // would show, and count, no worker. In the load it gives the opening
+    // up: the form is not shown without its workers.
+    workersRead_ = query.exec(QStringLiteral(
+        "SELECT num_doc_ret, tip_retencion, tip_doc_ret, Des_Pat, Des_Mat, Des_No1, Des_No2, "
+        "ind_domicilio AS domicilio, (ifnull(Des_Pat, '') || ' ' || ifnull(Des_Mat, '') || ' ' "
+        "|| ifnull(Des_No1, '') || ' ' || ifnull(Des_No2, '')) AS Nombre FROM TMPF985RDCAB"));
+    if (!workersRead_) {
+        if (!loading_) return;
+        const int code = query.lastError().nativeErrorCode().toInt();
+        throw db_->lastError(code ? code : SQLITE_ERROR);
+    }
     workers_->setQuery(std::move(query));
     while (workers_->canFetchMore()) workers_->fetchMore();
     static const char* headers[] = {
@@ -1701,8 +1710,18 @@ bool Frm619::load() {
             if (logic_->persistence.CargarDesDoc)
                 docAbbreviations_ = logic_->persistence.CargarDesDoc();
             ok = logic_->Form_Load();
+            // A grid that could not be read as the form was made (before
+            // the declaration was loaded) is read now: the form shows its
+            // lists whole, or is not shown.
+            if (ok && db_) {
+                details::readPanelsNotRead(this);
+                workerButtons_->readIfNotRead();
+                if (!workersRead_) refreshWorkers();
+            }
         }))
         ok = false;
+    // A load given up leaves the default pointer, as one that ends does.
+    if (!ok) setHourglass(false);
     loading_ = false;
     sentView_ = gbHistorico;
     setWindowTitle(model_->caption);
@@ -1719,9 +1738,14 @@ bool Frm619::load() {
 }
 
 void Frm619::showForm(QWidget* parent, const SubsystemInstaller& installSubsystems) {
-    Frm619 form(parent, nullptr, installSubsystems);
-    if (!form.load()) return;
-    form.exec();
+    // Made, the form reads what its controls list (the payment's banks):
+    // a failure there gives its opening up, told once, as one in its load.
+    std::unique_ptr<Frm619> form;
+    if (!runWindowAction(
+            [&] { form = std::make_unique<Frm619>(parent, nullptr, installSubsystems); }))
+        return;
+    if (!form->load()) return;
+    form->exec();
 }
 
 void Frm619::closeEvent(QCloseEvent* event) {

@@ -219,6 +219,7 @@ private:
     QTableView* grdDatos_ = nullptr;
     QSqlQueryModel* workers_ = nullptr;
     QIdentityProxyModel* workersView_ = nullptr;
+    bool workersRead_ = false;  // the workers grid's last read went through
     QScrollBar* hScroll1_ = nullptr;
     QScrollBar* vsVertical_ = nullptr;
     FormaDePagoMXR* pago_ = nullptr;

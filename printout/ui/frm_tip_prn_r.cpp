@@ -220,10 +220,10 @@ void FrmTipPrnR::requery() {
 
 void FrmTipPrnR::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Activation: the listing read again, the grid in front, the row shown.
-    // A listing that cannot be read again stays as it was shown.
+    // Activation: the grid in front, the row shown. The listing is the one
+    // the load has just read: the opening reads only in the load, which a
+    // failure gives up whole, the window not shown.
     if (!grid_->isEnabled()) return;
-    if (!runWindowAction([this] { requery(); })) return;
     grid_->setFocus();
     rowChanged();
 }

@@ -213,10 +213,44 @@ TEST_F(ChooserTest, ListingErrorShowsTheEngineNumber) {
     EXPECT_FALSE(w.loaded()) << "a listing not read is not shown";
 }
 
+// The load, in both modes, each of its statements failing in turn (the
+// 1st, the 2nd, ... until it runs through): one box, and the window not
+// shown; the window that shows holds the whole listing, and showing it
+// reads nothing more (the load has just read it).
+TEST_F(ChooserTest, ALoadFailingAtAnyStatementShowsNoWindow) {
+    declaration(QStringLiteral("201801"), {});
+    declaration(QStringLiteral("201203"), {}, QStringLiteral("1"));
+    for (const bool enviadas : {false, true}) {
+        SCOPED_TRACE(enviadas ? "sent" : "saved");
+        gbEnviadas = enviadas;
+        int notShown = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            messages.clear();
+            testsupport::StatementFault fault(db_->handle(), k);
+            FrmTipPrnR w;
+            if (w.loaded()) w.show();
+            if (!fault.fired()) {
+                ASSERT_TRUE(w.loaded());
+                EXPECT_EQ(w.grdContrib()->model()->rowCount(), 1);
+                EXPECT_EQ(messages.count(), 0);
+                break;
+            }
+            ++notShown;
+            EXPECT_FALSE(w.loaded()) << fault.failed().toStdString();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3000\n")))
+                << messages.last().prompt.toStdString();
+        }
+        EXPECT_GT(notShown, 1);
+    }
+    gbEnviadas = false;
+}
+
 // The load and Preliminar, stopped while they wait for another program (at
-// their first statement that waits and at the next) or meeting a statement
-// that fails (the first, the third): one message, the given-up text for a
-// stop, one notice; the listing not shown or shown whole; nothing
+// their first statement that waits and at the next), and Preliminar
+// meeting a statement that fails (the first, the third): one message, the
+// given-up text for a stop, one notice; the listing not shown; nothing
 // registered or previewed, and the declaration in hand as it was.
 TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessage) {
     declaration(QStringLiteral("201801"), {});
@@ -246,7 +280,7 @@ TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessag
     for (const bool stop : {true, false}) {
         for (const int k : stop ? std::vector<int>{1, 2} : std::vector<int>{1, 3}) {
             SCOPED_TRACE((stop ? "stopped at " : "failing at ") + std::to_string(k));
-            {
+            if (stop) {
                 SCOPED_TRACE("the load");
                 messages.clear();
                 coretest::StoppingUser user;
@@ -254,10 +288,10 @@ TEST_F(ChooserTest, AStoppedWaitOrAFaultGivesTheLoadAndPreliminarUpWithOneMessag
                 FrmTipPrnR w;
                 if (w.loaded()) w.show();
                 ASSERT_TRUE(t.met());
-                EXPECT_EQ(user.notices, stop ? 1 : 0);
+                EXPECT_EQ(user.notices, 1);
                 ASSERT_EQ(messages.count(), 1);
-                if (stop) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
-                EXPECT_TRUE(!w.loaded() || w.grdContrib()->model()->rowCount() == wholeRows);
+                EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+                EXPECT_FALSE(w.loaded());
             }
             {
                 SCOPED_TRACE("Preliminar");

@@ -11,11 +11,13 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "core/globals.h"
 #include "core/ui/barradeestadomxr.h"
+#include "declaration/ui/frm619.h"
 #include "platform/db.h"
 #include "platform/program_end.h"
 #include "platform/ui/database_wait.h"
@@ -24,6 +26,7 @@
 #include "shell/guarded_application.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
+#include "shell/program_windows.h"
 #include "shell/window_registry.h"
 #include "tests/core/held_at_statement.h"
 #include "tests/shell/installation_fixture.h"
@@ -31,6 +34,7 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
 #include "tests/support/user_input.h"
+#include "updater/updater.h"
 
 namespace {
 
@@ -588,7 +592,8 @@ protected:
         shell::registerCatalogueWindows();
     }
     void TearDown() override {
-        for (const char* name : {"FrmAbrirForm", "FrmContAbrirEnv"})
+        for (const char* name : {"FrmAbrirForm", "FrmContAbrirEnv", "Frm619", "FrmTipPrnR",
+                                 "frmrepret", "frmrepper", "frmConsulta01"})
             shell::unregisterWindow(QLatin1String(name));
         MainWindowLoad::TearDown();
     }
@@ -604,17 +609,23 @@ protected:
         }
         return text;
     }
-    // Runs a menu item and closes the window it shows; what it showed, or
-    // "" when it showed none.
-    static QString run(MDIFrm& frame, void (MDIFrm::*item)()) {
+    // Runs a menu item and closes the window it shows (`onShown` first);
+    // what it showed, or "" when it showed none.
+    static QString run(MDIFrm& frame, void (MDIFrm::*item)(),
+                       const std::function<void()>& onShown = {}) {
         QString shown;
-        QTimer::singleShot(0, [&shown] {
+        QTimer::singleShot(0, [&shown, &onShown] {
             if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (onShown) onShown();
                 shown = shownOf(window);
                 window->done(QDialog::Rejected);
             }
         });
-        (frame.*item)();
+        // Delivered as the program delivers the click that chose it.
+        shell::deliverGuarded([&] {
+            (frame.*item)();
+            return true;
+        });
         QApplication::processEvents();  // the timer, when no window showed
         return shown;
     }
@@ -669,34 +680,122 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
     }
 }
 
-// A statement that fails, the first or the third of the item: told once,
-// and the window not shown or shown whole.
-TEST_F(MenuGivenUp, AFaultIsToldOnceAndTheWindowIsNotShownInPart) {
+// Each window of the main menu, opened as the user opens it with the
+// program's own windows (and the declaration form that the chooser's
+// Modificar opens), each statement of its opening failing in turn (the
+// 1st, the 2nd, ... until the window shows whole): the window shows whole
+// and nothing is told, or one box tells the fault and no window shows, the
+// period in hand as it was (the declaration form's load empties it as it
+// starts).
+TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
+    shell::registerProgramWindows();
+    // The working tables of the declaration form.
+    for (const platform::TableDef& t : updater::detailTables())
+        if (!install.db->tableExists(t.name)) install.db->createTable(t);
+    // The boxes of the saved declaration: an amount, and the version that
+    // saved it.
+    for (const char* row : {"'100', '5000'", "'721', '5.7'"})
+        install.exec(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
+                                    "semana, casilla, i_valor) VALUES (6, '20501234568', '202401', "
+                                    "'0985', '0', %1)")
+                         .arg(QLatin1String(row)));
     MDIFrm frame;
     frame.Form_Load();
-    for (const Item& item : items()) {
-        const QString whole = run(frame, item.run);
-        for (const int k : {1, 3}) {
-            SCOPED_TRACE(std::string(item.name) + " failing at statement " + std::to_string(k));
+    // An opening: `arm` as the user's step that opens the window begins,
+    // `shown` as the window shows; what it showed, or "".
+    using Open = std::function<QString(const std::function<void()>& arm,
+                                       const std::function<void()>& shown)>;
+    auto item = [&frame](void (MDIFrm::*command)()) -> Open {
+        return [&frame, command](const std::function<void()>& arm,
+                                 const std::function<void()>& shown) {
+            arm();
+            return run(frame, command, shown);
+        };
+    };
+    // The declaration form that the chooser's Modificar opens.
+    const Open modificarsForm = [&frame](const std::function<void()>& arm,
+                                         const std::function<void()>& shown) {
+        QString form;
+        run(frame, &MDIFrm::mnuModificar_Click, [&] {
+            auto* chooser = qobject_cast<FrmAbrirForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            QTimer::singleShot(0, [&] {
+                if (auto* f =
+                        qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
+                    shown();
+                    form = shownOf(f);
+                    f->done(QDialog::Rejected);
+                }
+            });
+            arm();
+            // Delivered as the program delivers the click; the chooser is
+            // usable again once the form has gone (or not opened).
+            shell::deliverGuarded([&] {
+                chooser->cmdOpciones(0)->click();
+                return true;
+            });
+            EXPECT_TRUE(chooser->isEnabled());
+        });
+        return form;
+    };
+    const struct {
+        const char* name;
+        Open open;
+        bool form;
+    } openings[] = {{"Nueva", item(&MDIFrm::mnuNueva_Click), true},
+                    {"Modificar", item(&MDIFrm::mnuModificar_Click), false},
+                    {"the form Modificar opens", modificarsForm, true},
+                    {"Eliminar", item(&MDIFrm::mnuEliminar_Click), false},
+                    {"Imprimir", item(&MDIFrm::mnuImprimir_Click), false},
+                    {"Registrar número de orden", item(&MDIFrm::mnuEnvRegistrar_Click), false},
+                    {"Enviadas Eliminar", item(&MDIFrm::mnuEnvEliminar_Click), false},
+                    {"Recuperar Declaración", item(&MDIFrm::mnuEnvRecuperar_Click), false},
+                    {"Enviadas Imprimir", item(&MDIFrm::mnuEnvImprimir_Click), false},
+                    {"Tasas Vigentes", item(&MDIFrm::mnuTasas_Click), false},
+                    {"Bancos", item(&MDIFrm::mnuBancos_Click), false},
+                    {"Trabajadores Independientes", item(&MDIFrm::mnuTrabajadores_Click), false},
+                    {"Retenciones de IGV", item(&MDIFrm::mnuRetenciones_Click), false},
+                    {"Percepciones de IGV", item(&MDIFrm::mnuPercepciones_Click), false}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.name);
+        boxes.clear();
+        const QString whole = o.open([] {}, [] {});
+        ASSERT_FALSE(whole.isEmpty());
+        ASSERT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+        int notShown = 0, shownWhole = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
             gsPeriodo = QStringLiteral("202405");
             boxes.clear();
-            QString shown;
+            // The opening's statements, counted until the window shows.
+            std::optional<testsupport::StatementFault> fault;
             bool fired = false;
-            {
-                testsupport::StatementFault fault(goBaseDatos->handle(), k);
-                shown = run(frame, item.run);
-                fired = fault.fired();
+            QString failed;
+            auto disarm = [&] {
+                if (!fault) return;
+                fired = fault->fired();
+                failed = fault->failed();
+                fault.reset();
+            };
+            const QString shown = o.open([&] { fault.emplace(goBaseDatos->handle(), k); }, disarm);
+            disarm();
+            if (!fired) break;
+            SCOPED_TRACE(failed.toStdString());
+            if (shown.isEmpty()) {
+                ++notShown;
+                ASSERT_EQ(boxes.count(), 1);
+                EXPECT_TRUE(boxes.last().prompt.contains(platform::genericErrorText(3000)))
+                    << boxes.last().prompt.toStdString();
+                if (!o.form) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+            } else {
+                ++shownWhole;
+                EXPECT_EQ(shown, whole);
+                EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
             }
-            if (!fired) {
-                EXPECT_EQ(boxes.count(), 0);
-                continue;
-            }
-            ASSERT_EQ(boxes.count(), 1);
-            EXPECT_TRUE(boxes.last().prompt.contains(QStringLiteral("3000")))
-                << boxes.last().prompt.toStdString();
-            EXPECT_TRUE(shown.isEmpty() || shown == whole) << shown.toStdString();
-            if (shown.isEmpty()) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         }
+        EXPECT_GT(notShown, 0);
+        std::printf("%s: %d not shown, %d shown whole\n", o.name, notShown, shownWhole);
     }
 }
 

@@ -98,6 +98,7 @@ void QtListGrid::requery() {
     // taken from it as it stood.
     QSqlQuery query(db_.qt());
     auto fail = [&] {
+        read_ = false;
         const int code = query.lastError().nativeErrorCode().toInt();
         throw db_.lastError(code ? code : SQLITE_ERROR);
     };
@@ -107,6 +108,7 @@ void QtListGrid::requery() {
     if (query.lastError().isValid()) fail();
     data_->setQuery(std::move(query));
     while (data_->canFetchMore()) data_->fetchMore();
+    read_ = true;
     if (requeried) requeried();
 }
 
@@ -229,6 +231,10 @@ public:
             };
         }
         layoutColumns();
+    }
+
+    void readIfNotRead() {
+        if (!grid_->read()) grid_->requery();
     }
 
     // Labels and buttons as the model has them.
@@ -375,6 +381,11 @@ QWidget* createSuministrosPanel(DeclarationModel& model, platform::Database& db,
 void refreshListPanels(QWidget* root) {
     for (QWidget* w : root->findChildren<QWidget*>())
         if (auto* panel = dynamic_cast<ListPanel*>(w)) panel->refresh();
+}
+
+void readPanelsNotRead(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (auto* panel = dynamic_cast<ListPanel*>(w)) panel->readIfNotRead();
 }
 
 void installListPanels(std::function<QWidget*(const QString&)> place, DeclarationModel& model,

@@ -36,6 +36,8 @@ public:
     QVariantMap rowFields(int row) const override;
     void requery() override;
     void focus(const QString& control) override;
+    // Whether the grid's last read went through (none yet: false).
+    bool read() const { return read_; }
 
     // Runs after every requery (the panels refresh their labels).
     std::function<void()> requeried;
@@ -48,6 +50,7 @@ private:
     QSqlQueryModel* data_;
     std::function<void(const QString&)> focus_;
     int listener_ = 0;
+    bool read_ = false;
 };
 
 // The four panels, each in `parent`.
@@ -60,6 +63,12 @@ QWidget* createSuministrosPanel(DeclarationModel& model, platform::Database& db,
 // state the model holds (the form's procedures change them while a panel
 // is out of sight).
 void refreshListPanels(QWidget* root);
+
+// Reads again the grid of every panel under `root` whose last read did not
+// go through (a grid made with the form reads before the declaration is
+// loaded, and passes a failure over); throws the database's error when one
+// fails again.
+void readPanelsNotRead(QWidget* root);
 
 // Puts each panel into the form's place of that name ("retenciones",
 // "percepciones", "tercera", "suministros"); a missing place is skipped.
@@ -81,6 +90,10 @@ public:
     void CmdImportar_Click() { buttons_.CmdImportar_Click(grid_); }
     void GrdDatos_DblClick() { buttons_.GrdDatos_DblClick(grid_); }
     ListGrid& grid() { return grid_; }
+    // As readPanelsNotRead, for the workers' grid.
+    void readIfNotRead() {
+        if (!grid_.read()) grid_.requery();
+    }
 
 private:
     std::shared_ptr<DetailLists> lists_;

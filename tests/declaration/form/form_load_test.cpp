@@ -1052,9 +1052,12 @@ public:
         std::function<void()> act;
         int answer = 0;  // the answer to a question the action asks
         // The action tells a failure of its own and gives itself up (the
-        // working tables of an opening, a period the database refuses, a
-        // save), rather than its guard.
+        // working tables of an opening, a save), rather than its guard.
         bool ownMessage = false;
+        // What the form shows once the action is given up, where it is not
+        // the form before it: a period entry given up shows again the
+        // period the window stands for.
+        bool showsThePeriodInForce = false;
     };
     // Every kind of action the window offers, on a new declaration and on
     // a saved one opened again.
@@ -1070,7 +1073,7 @@ public:
                  for (const char* t : {"0_/____", "05/____", "05/2___", "05/20__", "05/202_"})
                      typePeriod(QLatin1String(t));
              },
-             [this] { typePeriod(QStringLiteral("05/2024")); }, 0, true},
+             [this] { typePeriod(QStringLiteral("05/2024")); }},
             {"click the regime",
              [this] {
                  newForm();
@@ -1098,7 +1101,7 @@ public:
                       {"__/____", "0_/____", "03/____", "03/2___", "03/20__", "03/202_"})
                      typePeriod(QLatin1String(t));
              },
-             [this] { typePeriod(QStringLiteral("03/2024")); }, 0, true},
+             [this] { typePeriod(QStringLiteral("03/2024")); }, 0, false, true},
             // Its message file goes to the installation's folder.
             {"Validar",
              [this] {
@@ -1712,9 +1715,10 @@ const QString kGivenUp = QStringLiteral("Error tecnico:  3000\n") +
 // that reaches the action's edge gives the action up whole: the user is
 // told once with the reporter's box, and the form (boxes, answers,
 // controls, the values the form sets program-wide), the status panels and
-// every row of the database are as they were before the action. A failure
-// the action's own step answers (a statement whose box the executor shows,
-// a step of the load passed over, the save's own message) is that step's.
+// every row of the database are as they were before the action; a period
+// correction given up shows again the period the window stands for, as a
+// stopped one does. A failure the action's own step answers (a statement whose box the executor
+// shows, a step of the load passed over, the save's own message) is that step's.
 TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
     const std::vector<UserAction> actions = userActions();
     for (const auto& a : actions) {
@@ -1724,7 +1728,9 @@ TEST_F(RetypedPeriodTest, AFaultAtAnyStatementGivesTheActionUpWhole) {
             SCOPED_TRACE(k);
             a.start();
             closed = false;
-            const Window shown = window();
+            Window shown = window();
+            if (a.showsThePeriodInForce)
+                shown.controls[QStringLiteral("MkePeriodo")].text = maskOfPeriod(gsPeriodo);
             const FormState state = model->state;
             const QStringList rows = allRows(db().handle());
             const QString periodo = gsPeriodo;
@@ -1890,8 +1896,7 @@ TEST_F(RetypedPeriodTest, AStoppedWaitGivesEachActionUpWithOneMessage) {
             a.start();
             closed = false;
             Window shown = window();
-            const bool correction = QLatin1String(a.name) == QLatin1String("correct the period");
-            if (correction)
+            if (a.showsThePeriodInForce)
                 shown.controls[QStringLiteral("MkePeriodo")].text = maskOfPeriod(gsPeriodo);
             const FormState state = model->state;
             const QStringList rows = allRows(db().handle());

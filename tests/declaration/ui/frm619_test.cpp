@@ -61,6 +61,7 @@
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 #include "tests/support/user_input.h"
 #include "updater/updater.h"
 
@@ -3868,6 +3869,21 @@ TEST_F(Frm619Test, AClickOrKeyWhoseWaitIsStoppedIsPutBackAndToldOnce) {
     }
 }
 
+// Every row of every table of the database.
+QStringList everyRow(platform::Database& db) {
+    QStringList all;
+    for (const QString& t : db.tableNames()) {
+        auto rs =
+            platform::Recordset::openSnapshot(db, QStringLiteral("SELECT * FROM \"%1\"").arg(t));
+        for (; !rs.eof(); rs.moveNext()) {
+            QString row = t;
+            for (int c = 0; c < rs.fieldCount(); ++c) row += u'|' + rs.value(c).toString();
+            all << row;
+        }
+    }
+    return all;
+}
+
 // A database that starts failing under a new declaration (a folder at the
 // journal's name: every statement that opens the file fails) while the
 // user corrects its period: the correction is given up whole and told
@@ -3883,20 +3899,7 @@ TEST_F(Frm619Test, ADatabaseFaultWhileThePeriodIsCorrectedIsToldAndLosesNothing)
     db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
     db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     const FormSnapshot before = FormSnapshot::capture(form->logic());
-    auto rows = [&] {
-        QStringList all;
-        for (const QString& t : db().tableNames()) {
-            auto rs = platform::Recordset::openSnapshot(
-                db(), QStringLiteral("SELECT * FROM \"%1\"").arg(t));
-            for (; !rs.eof(); rs.moveNext()) {
-                QString row = t;
-                for (int c = 0; c < rs.fieldCount(); ++c) row += u'|' + rs.value(c).toString();
-                all << row;
-            }
-        }
-        return all;
-    };
-    const QStringList rowsBefore = rows();
+    const QStringList rowsBefore = everyRow(db());
     QMap<int, QString> shown;
     for (int n : form->model().state.aCasillas)
         if (form->box(n)) shown.insert(n, form->box(n)->text());
@@ -3924,13 +3927,86 @@ TEST_F(Frm619Test, ADatabaseFaultWhileThePeriodIsCorrectedIsToldAndLosesNothing)
         EXPECT_EQ(form->box(it.key())->text(), it.value()) << it.key();
     EXPECT_TRUE(form->options(form->model().answers.optRenta)[renta::Especial]->isChecked());
     EXPECT_FALSE(db().inTransaction());
-    EXPECT_EQ(rows(), rowsBefore);
+    EXPECT_EQ(everyRow(db()), rowsBefore);
 
     messages.clear();
     period->setCursorPosition(0);
     QTest::keyClicks(period, QStringLiteral("032024"));
     EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// 03/2024 typed over the period of a new 05/2024 declaration, each
+// statement of the key that completes it failing in turn (the 1st, the
+// 2nd, ... until the key runs through). A fault gives the correction up
+// as a stopped wait does: one box, and the field shows 05/2024 again, with
+// the period, the window, the status bar and the database as before it;
+// Tab leaves 05/2024 laid out as it was, and the IGV tab takes the period.
+// A failure the key makes good (a read that the statement after it does
+// again) corrects the period whole, saying nothing.
+TEST_F(Frm619Test, APeriodCorrectionGivenUpByAFaultShowsThePeriodBeforeAsAStopDoes) {
+    const QString box = QStringLiteral("Error tecnico:  3000\n") +
+                        platform::genericErrorText(3000) +
+                        QStringLiteral("\nIntente nuevamente por favor.");
+    int givenUp = 0, ranThrough = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        // The identification's check runs as the tab is left.
+        auto form = open();
+        const int taxpayer =
+            form->cmbRuc()->findText(QStringLiteral("20501234568"), Qt::MatchStartsWith);
+        form->cmbRuc()->setCurrentIndex(taxpayer);
+        emit form->cmbRuc()->activated(taxpayer);
+        QLineEdit* period = form->mkePeriodo();
+        period->setFocus();
+        period->setCursorPosition(0);
+        QTest::keyClicks(period, QStringLiteral("052024"));
+        answer(*form, form->model().answers.optRenta, renta::General);
+        form->model().hooks.ValPreguntas = nullptr;
+        enter(*form, 0);
+        const FormSnapshot before = FormSnapshot::capture(form->logic());
+        const QStringList rows = everyRow(db());
+        QApplication::setActiveWindow(form.get());
+        period->setFocus();
+        period->selectAll();
+        QTest::keyClicks(period, QStringLiteral("03202"));
+        messages.clear();
+        QString failed;
+        {
+            testsupport::StatementFault fault(db().handle(), k);
+            QTest::keyClick(period, Qt::Key_4);
+            failed = fault.failed();
+            if (!fault.fired()) {
+                EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
+                EXPECT_EQ(messages.count(), 0);
+                break;
+            }
+        }
+        SCOPED_TRACE(failed.toStdString());
+        if (messages.count() == 0) {
+            ++ranThrough;
+            EXPECT_EQ(period->text(), QStringLiteral("03/2024"));
+            EXPECT_EQ(gsPeriodo, QStringLiteral("202403"));
+            continue;
+        }
+        ++givenUp;
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, box);
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        EXPECT_EQ(period->text(), QStringLiteral("05/2024"));
+        EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+        EXPECT_EQ(panels.panel(core::StatusPanel::Periodo), QStringLiteral("05/2024"));
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(everyRow(db()), rows);
+        QTest::keyClick(period, Qt::Key_Tab);
+        EXPECT_EQ(period->text(), QStringLiteral("05/2024"));
+        EXPECT_TRUE(FormSnapshot::capture(form->logic()) == before);
+        enter(*form, 1);
+        EXPECT_EQ(form->tabs1()->currentIndex(), 1);
+        EXPECT_EQ(messages.count(), 1) << messages.last().prompt.toStdString();
+    }
+    EXPECT_GT(givenUp, 1) << "not the first statement alone";
+    std::printf("%d given up, %d run through\n", givenUp, ranThrough);
 }
 
 }  // namespace
