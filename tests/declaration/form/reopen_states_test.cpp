@@ -923,17 +923,9 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         {"202003", {{306, Layout}, {320, Layout}}},
         {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
         {"202501", {{306, Layout}, {328, Rules}, {197, Layout}}},
-        {"202405",
-         {{100, Answers},
-          {140, Answers},
-          {164, Answers},
-          {165, Answers},
-          {302, Answers},
-          {371, Rules},
-          {542, Rules},
-          {306, Layout}},
-         renta::Especial,
-         "00100"},
+        // The special regime refuses the fourth category: no concept stays
+        // ticked, and the tabs a tick opens keep their amounts for it.
+        {"202405", {{371, Rules}, {542, Rules}, {306, Layout}}, renta::Especial, "00100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -968,9 +960,13 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
             if (!model->Vacio(n) || it == named.end() || it->second == Computed)
                 unseen << QStringLiteral("%1 '%2'").arg(n).arg(model->text(n));
         }
-        EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
         // Rectifying no concept, the declaration is not saved as it stands.
-        if (!c.marks) savedAsShownThenSettled(periodo);
+        if (c.marks) {
+            EXPECT_FALSE(named.count(100));
+            continue;
+        }
+        EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
+        savedAsShownThenSettled(periodo);
     }
 }
 
@@ -1860,7 +1856,7 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
     prepare(QStringLiteral("201210"), renta::General);
     logic->selectTab(TabStrip::SSTab1, 2);
     typeInto(301, QStringLiteral("100000"));
-    typeInto(380, QStringLiteral("0.005"));
+    coefficientWindow(500, 100000);
     saveAndLeave();
     const auto rows201210 = rowsOf(QStringLiteral("201210"));
     // 06/2002: "Si" to non-taxed sales, and the sales of 05/2002 that give
@@ -3102,12 +3098,12 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
 
 // Declarations stored with a percentage or a coefficient the inputs do not
 // give, or without a row the payment needs, or with an answer the window
-// does not let a user give: each opens silently with what it stored, and a
-// Grabar stores it in the form the next Grabar stores it. A stored amount
-// stands until the user changes an input it depends on; a stored answer
-// missing where the window asks it keeps the payment as stored until the
-// user gives it.
-TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
+// does not let a user give: a stored amount no input gives goes to what the
+// inputs give, named by the opening with the payment rows that follow it; a
+// stored answer missing where the window asks it keeps the payment as
+// stored until the user gives it. Grabar stores each in the form the next
+// Grabar stores it.
+TEST_F(ReopenTest, StoredPaymentsFollowTheirInputsAndTheOpeningNamesWhatChanges) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
     auto identGeneral = [&](int ley) {
@@ -3215,9 +3211,10 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
     }
     // MYPE 06/2017 above its limit with the income statement "Si" and the
     // window's figures 1,250 / 100,000, stored by an earlier build with the
-    // coefficient 0.0000 and no payment: it stands as stored; once the Ley
-    // 27360 answer is changed and given back, the figures give 0.0125 (no
-    // factor from May with the statement "Si") and 1,250.
+    // coefficient 0.0000 and no payment: no input gives that coefficient,
+    // so the opening names it going to what the figures give (0.0125, no
+    // factor from May with the statement "Si") with the payment rows that
+    // follow it (1,250), and Grabar stores them.
     {
         const QString periodo = QStringLiteral("201706");
         fresh(periodo);
@@ -3231,24 +3228,27 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
         EXPECT_EQ(model->text(380), "0.0125");
         EXPECT_EQ(model->text(312), "1,250");
         saveAndLeave();
+        const auto own = rowsWithFigures(periodo);
         for (const char* box : {"302", "304", "312", "324"}) store1(periodo, box, "0");
         store1(periodo, "380", "0.0000");
-        opened(periodo);
-        EXPECT_EQ(model->text(380), "0.0000");
-        EXPECT_EQ(model->text(312), "0");
-        EXPECT_EQ(settled(periodo).at(QStringLiteral("312")), "0");
         ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 302: 0; calculada de nuevo: 1,250\nCasilla 304: 0; "
+                  "calculada de nuevo: 1,250\nCasilla 312: 0; calculada de nuevo: 1,250\n"
+                  "Casilla 324: 0; calculada de nuevo: 1,250\nCasilla 380: 0.0000; calculada de "
+                  "nuevo: 0.0125\n\nSi graba la declaración, sus importes calculados de nuevo "
+                  "reemplazarán los grabados.");
         messages.clear();
-        click(A().optDl885, Si);
-        click(A().optDl885, No);
         EXPECT_EQ(model->text(380), "0.0125");
         for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,250") << n;
-        const auto rows = settled(periodo);
-        EXPECT_EQ(rows.at(QStringLiteral("380")), "0.0125");
-        EXPECT_EQ(rows.at(QStringLiteral("figures")), "1250/100000");
+        EXPECT_EQ(settled(periodo), own);
     }
     // MYPE stored with its limit unanswered beside the window's figures:
     // they are kept and stored again, and count once the limit is "Si".
+    // Its payment is the regime's own below the limit (1 % of 301) with no
+    // percentage, as the window shows it with the limit unanswered.
     {
         const QString periodo = QStringLiteral("202611");
         fresh(periodo);
@@ -3259,7 +3259,17 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
         coefficientWindow(1250, 100000);
         saveAndLeave();
         store1(periodo, "390", nullptr);
-        opened(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 302: 1,250; calculada de nuevo: 1,000\nCasilla 304: "
+                  "1,250; calculada de nuevo: 1,000\nCasilla 312: 1,250; calculada de nuevo: "
+                  "1,000\nCasilla 315: 1.50; calculada de nuevo, queda vacía\nCasilla 324: "
+                  "1,250; calculada de nuevo: 1,000\nCasilla 380: 0.0125; calculada de nuevo, "
+                  "queda vacía\n\nSi graba la declaración, sus importes calculados de nuevo "
+                  "reemplazarán los grabados.");
+        messages.clear();
         EXPECT_FALSE(A().OptLimite.answered());
         EXPECT_EQ(settled(periodo).at(QStringLiteral("figures")), "1250/100000");
         ASSERT_TRUE(modificar(periodo));
