@@ -23,6 +23,11 @@ enum UnansweredQuestion : unsigned {
     kUnansweredAdqArroz = 1u << 5,   // rice bought from producers
     kUnansweredTercera = 1u << 6,    // third-category withholdings
     kUnansweredExonerado = 1u << 7,  // exoneration
+    // Answers the checks refuse until the user gives another one: a
+    // rectification that ticks no concept, and the co-operative partner's
+    // "Si" under a regime other than the special one.
+    kUnansweredConcepto = 1u << 8,
+    kUnansweredCopAgra = 1u << 9,
 };
 
 struct FormHooks {

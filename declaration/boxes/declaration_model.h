@@ -257,15 +257,6 @@ public:
     // coefficient).
     bool percentageTyped = false;
     bool coefficientTyped = false;
-    // An opened declaration's box 315 or 380 whose stored amount is not
-    // the one its inputs give, and which no typing kept: it stands, as
-    // stored, while the payment's inputs are those of the opening (held
-    // here, as paymentInputs gives them); once the user changes one, it
-    // gives way to what they give.
-    std::optional<QString> percentageStands, coefficientStands;
-    // The payment's inputs but box 301, as one text: the period, the
-    // answers, the place and its zone, the window's figures.
-    QString paymentInputs() const;
     // Box 380's window closed: what it kept is what the user gave.
     void coefficientWindowClosed();
     // Boxes 315 and 380 as the inputs give them: the percentage and the

@@ -73,33 +73,48 @@ void DeclarationModel::settleAnswersInForce() {
     Answers& a = answers;
     const QString& p = gsPeriodo;
     if (p.isEmpty() || gbHistorico) return;
-    // The income-statement and resolution questions show as the income-tax
-    // tab shows them for the regime now chosen, at once rather than at the
-    // next look at the tab (where they may be shown closed).
-    auto show = [this](const char* frame, bool on) {
-        const QString name = QLatin1String(frame);
-        if (controls.get(name).visible != on) controls.setVisible(name, on);
-    };
-    if (a.optRenta.answered()) {
-        show("frmEstGanPer", datedQuestion(p).flag && asksDatedQuestion(a, p));
-        const bool resolution =
-            p > QLatin1String("201301") && monthIn(p, 2, 7) && !a.optRenta.is(renta::Especial);
-        show("frmResolucion", resolution);
-        show("frmNuevasCasillas", resolution);
-    }
     // Without a regime, or in the special regime, the questions are not
     // asked and the payment is none: a detour there keeps the answers for
     // the regime chosen next, as the window keeps them.
-    if (!a.optRenta.answered() || a.optRenta.is(renta::Especial)) return;
-    if (a.OptResSusRenta.answered() && !resolutionOffered(a, p)) {
-        a.OptResSusRenta.clear();
-        controls.setText(QStringLiteral("txtNumeroRI"), QString());
-        controls.setText(QStringLiteral("txtcoefsus"), QString());
-        controls.setText(QStringLiteral("mkefecnot"), QStringLiteral("__/__/____"));
+    const bool asked = a.optRenta.answered() && !a.optRenta.is(renta::Especial);
+    if (asked) {
+        if (a.OptResSusRenta.answered() && !resolutionOffered(a, p)) {
+            a.OptResSusRenta.clear();
+            controls.setText(QStringLiteral("txtNumeroRI"), QString());
+            controls.setText(QStringLiteral("txtcoefsus"), QString());
+            controls.setText(QStringLiteral("mkefecnot"), QStringLiteral("__/__/____"));
+        }
+        if (a.OptConv.answered() && !statementOffered(a, p)) a.OptConv.clear();
+        if (a.optSusPag.answered() && !suspensionOffered(a, p)) a.optSusPag.clear();
+        if (a.optcoef.answered() && !coefficientQuestionOffered(a, p)) a.optcoef.clear();
     }
-    if (a.OptConv.answered() && !statementOffered(a, p)) a.OptConv.clear();
-    if (a.optSusPag.answered() && !suspensionOffered(a, p)) a.optSusPag.clear();
-    if (a.optcoef.answered() && !coefficientQuestionOffered(a, p)) a.optcoef.clear();
+    // The income-statement and resolution questions show as the income-tax
+    // tab shows them for the regime now chosen, at once rather than at the
+    // next look at the tab, and open exactly where their answer counts: a
+    // question whose answer would be cleared at the end of the click that
+    // gives it takes no click.
+    auto show = [this](const QString& name, bool on) {
+        if (controls.get(name).visible != on) controls.setVisible(name, on);
+    };
+    auto open = [this](const QString& name, bool on) {
+        if (controls.get(name).enabled != on) controls.setEnabled(name, on);
+    };
+    if (a.optRenta.answered()) {
+        const bool statement = datedQuestion(p).flag && asksDatedQuestion(a, p);
+        show(QStringLiteral("frmEstGanPer"), statement);
+        if (statement) {
+            open(QStringLiteral("frmEstGanPer"), statementOffered(a, p));
+            open(QStringLiteral("lblEstGanPerd"), statementOffered(a, p));
+        }
+        const bool resolution =
+            p > QLatin1String("201301") && monthIn(p, 2, 7) && !a.optRenta.is(renta::Especial);
+        for (const QString& f :
+             {QStringLiteral("frmResolucion"), QStringLiteral("frmNuevasCasillas")}) {
+            show(f, resolution);
+            if (resolution) open(f, resolutionOffered(a, p));
+        }
+    }
+    if (!asked) return;
     // From August 2012 the percentage is typed only under the stability
     // agreement, not under Ley 27360 nor with the income statement, nor
     // where the payments are suspended: the box follows the answers at
@@ -214,19 +229,6 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     return d;
 }
 
-QString DeclarationModel::paymentInputs() const {
-    const Answers& a = answers;
-    QString s = gsPeriodo;
-    for (const OptionGroup* g : {&a.optRenta, &a.optDl885, &a.Opt_A, &a.OptLimite, &a.OptConv,
-                                 &a.OptResSusRenta, &a.optSusPag, &a.optcoef})
-        s += u' ' + QString::number(g->chosen());
-    s += u' ' + location.lblUbigeo.trimmed() + u' ' + QString::number(gyZona);
-    if (coefficientFigures)
-        s += u' ' + QString::number(coefficientFigures->first) + u'/' +
-             QString::number(coefficientFigures->second);
-    return s;
-}
-
 bool DeclarationModel::derivedDiffers(int n, const QString& stored) const {
     const DerivedPayment d = derivedPayment();
     if (!d.applies || stored.isEmpty()) return false;
@@ -245,7 +247,6 @@ void DeclarationModel::coefficientWindowClosed() {
         coefficientFigures = std::make_pair(0.0, 0.0);
         coefficientTyped = false;
     }
-    coefficientStands.reset();
     derivePayment();
 }
 
@@ -294,19 +295,8 @@ void DeclarationModel::derivePayment(bool chain) {
         changed(n);
         changedAny = true;
     };
-    // An opened declaration's amount stands while its inputs are those of
-    // the opening.
-    const QString inputs = paymentInputs();
-    auto stands = [&inputs](std::optional<QString>& stood, const QString&) {
-        if (stood && *stood == inputs) return true;
-        stood.reset();
-        return false;
-    };
-    if (!(percentageTyped && open(315) && !d.suspended) && !stands(percentageStands, d.percentage))
-        settle(315, d.percentage);
-    if (!(coefficientTyped && open(380) && d.coefficientInUse) &&
-        !stands(coefficientStands, d.coefficient))
-        settle(380, d.coefficient);
+    if (!(percentageTyped && open(315) && !d.suspended)) settle(315, d.percentage);
+    if (!(coefficientTyped && open(380) && d.coefficientInUse)) settle(380, d.coefficient);
     if (changedAny) state.bModificado = true;
     const auto shown = platform::vb::CDbl(boxes_[380].text);
     gdCoefRenta = shown ? *shown : 0;

@@ -81,8 +81,6 @@ struct FormLogic::Checkpoint {
           coefficientFigures(f.m_.coefficientFigures),
           percentageTyped(f.m_.percentageTyped),
           coefficientTyped(f.m_.coefficientTyped),
-          percentageStands(f.m_.percentageStands),
-          coefficientStands(f.m_.coefficientStands),
           caption(f.m_.caption),
           values(copiesOf(actionValues())) {
         for (int i = 0; i < 4; ++i)
@@ -109,8 +107,6 @@ struct FormLogic::Checkpoint {
         f.m_.coefficientFigures = coefficientFigures;
         f.m_.percentageTyped = percentageTyped;
         f.m_.coefficientTyped = coefficientTyped;
-        f.m_.percentageStands = percentageStands;
-        f.m_.coefficientStands = coefficientStands;
         f.m_.caption = caption;
         actionValues() = values;
         for (int i = 0; i < 4; ++i)
@@ -131,7 +127,6 @@ struct FormLogic::Checkpoint {
     QString storedPercentage, storedCoefficient;
     std::optional<std::pair<double, double>> coefficientFigures;
     bool percentageTyped, coefficientTyped;
-    std::optional<QString> percentageStands, coefficientStands;
     QString caption;
     decltype(copiesOf(actionValues())) values;
     std::array<QString, 4> panels;

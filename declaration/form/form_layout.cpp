@@ -1045,7 +1045,13 @@ bool shownOnSomePage(const DeclarationModel& m, int n, unsigned answering) {
         if (place.tab > last) return false;
     }
     const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
-    if (!page.enabled || !page.visible) return false;
+    // A rectification still to tick its concepts keeps closed only the tabs
+    // of the concepts the user has not ticked yet: each one a tick opens.
+    const bool tickOpens = (answering & kUnansweredConcepto) && m.answers.OptRectifica.is(Si) &&
+                           (place.tab == 1 || place.tab == 2 ||
+                            (place.tab == 3 && per < QLatin1String("200801") &&
+                             !m.answers.optRenta.is(renta::Especial)));
+    if ((!page.enabled && !tickOpens) || !page.visible) return false;
     if (place.subTab >= 0) {
         const ControlState& sub = m.controls.get(tabName("SSTab2", place.subTab));
         if (!sub.enabled || !sub.visible) return false;

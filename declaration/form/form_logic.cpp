@@ -189,8 +189,6 @@ bool FormLogic::Form_Load() {
     m_.coefficientRowRead = false;
     m_.percentageTyped = false;
     m_.coefficientTyped = false;
-    m_.percentageStands.reset();
-    m_.coefficientStands.reset();
 
     c.setEnabled(tabName("SSTab1", 4), false);
     c.setEnabled(tabName("SSTab1", 6), false);
@@ -442,16 +440,13 @@ void FormLogic::rulesEveryMode() {
         else if (zeroTaxPeriod() && m_.coefficientRowRead &&
                  (m_.answers.Opt_A.is(2) || platform::vb::CDbl(storedCoefficient_) == 0.02))
             m_.coefficientFigures = std::make_pair(0.0, 0.0);
-        // A percentage stored in its box open for typing is the user's; any
-        // other stored amount the inputs do not give stands until they
-        // give another.
+        // A percentage stored in its box open for typing is the user's. Any
+        // other stored percentage or coefficient the inputs do not give is
+        // none the user could give or see the origin of: it gives way to
+        // the derived one, and the opening names it with the payment rows
+        // that follow, so that the rows stored together always agree.
         m_.percentageTyped = m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
         m_.coefficientTyped = false;
-        m_.percentageStands.reset();
-        m_.coefficientStands.reset();
-        if (!m_.percentageTyped && m_.derivedDiffers(315, storedPercentage_))
-            m_.percentageStands = m_.paymentInputs();
-        if (m_.derivedDiffers(380, storedCoefficient_)) m_.coefficientStands = m_.paymentInputs();
         paymentAfterAction(false);
     }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {

@@ -46,6 +46,11 @@ QString box3(int box) {
     return QStringLiteral("%1").arg(box, 3, 10, QLatin1Char('0'));
 }
 
+// The answers of the payment on account the window clears where it does not
+// ask their questions: the approved resolution with its number, date and
+// coefficient, and the income statement's answer under each of its dates.
+const QSet<int> kPaymentAnswers = {361, 362, 363, 364, 837, 838, 839, 843};
+
 QString yes(const OptionGroup& g) {
     return g.is(Si) ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -439,6 +444,7 @@ bool DeclarationStore::CargarCasillas() {
     emptiedByAnswers_.clear();
     closedByAnswers_.clear();
     droppedAtRead_.clear();
+    storedAnswers_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
     const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
@@ -502,6 +508,7 @@ bool DeclarationStore::CargarCasillas() {
         const QString v = rs->text(QStringLiteral("I_VALOR"));
         const int box = b.toInt();
         const auto number = vb::CDbl(v);
+        if (kPaymentAnswers.contains(box)) storedAnswers_.insert(box, v);
         try {
             if (leyStoredNo && !leyRead && box >= 847) {
                 if (box == 847) {
@@ -819,9 +826,27 @@ void DeclarationStore::settleStoredAmounts(
         added << QStringLiteral("Casilla %1: %2").arg(n).arg(model_.text(n));
     }
 
+    // The payment's answers the opening cleared, their questions not asked
+    // as the answers stand, or stored otherwise than the save writes them.
+    QStringList answersCleared;
+    const QMap<int, QString> answerRowsNow = paymentAnswerRows();
+    for (auto it = storedAnswers_.begin(); it != storedAnswers_.end(); ++it) {
+        const auto stored = storedBoxValue(box3(it.key()), *it);
+        if (stored && answerRowsNow.value(it.key()) != *stored)
+            answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
+    }
+
     const QString emptied = QStringLiteral(
         "\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se eliminarán.");
     QStringList parts;
+    if (!answersCleared.isEmpty())
+        parts << QStringLiteral(
+                     "Las respuestas de esta declaración cierran preguntas que tienen respuestas "
+                     "grabadas:\n\n") +
+                     answersCleared.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas preguntas quedan sin responder. Si graba la declaración, se "
+                         "grabará sin esas respuestas.");
     if (!byAnswers.isEmpty() || !leftOut.isEmpty() || !replaced.isEmpty()) {
         QString text = QStringLiteral(
             "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");
@@ -1462,6 +1487,28 @@ QList<StoredAnswer> DeclarationStore::answerRows() const {
     return rows;
 }
 
+QMap<int, QString> DeclarationStore::paymentAnswerRows() const {
+    QMap<int, QString> rows;
+    for (const StoredAnswer& row : answerRows())
+        if (kPaymentAnswers.contains(row.box)) rows.insert(row.box, row.value);
+    for (const auto& [box, field] : resolutionFields())
+        if (const auto v = storedBoxValue(box3(box), model_.controls.text(QLatin1String(field))))
+            rows.insert(box, *v);
+    return rows;
+}
+
+// The resolution's fields the save writes, by box: from 2013, in February
+// to July under its approved "Si", not in the special regime.
+std::vector<std::pair<int, const char*>> DeclarationStore::resolutionFields() const {
+    const Answers& a = model_.answers;
+    const QString& p = gsPeriodo;
+    const QString month = p.right(2);
+    if (p < QStringLiteral("201301") || month <= QStringLiteral("01") ||
+        month >= QStringLiteral("08") || !a.OptResSusRenta.is(Si) || a.optRenta.is(renta::Especial))
+        return {};
+    return {{362, "txtNumeroRI"}, {363, "mkefecnot"}, {364, "txtcoefsus"}};
+}
+
 void DeclarationStore::writeAnswers() {
     const Answers& a = model_.answers;
     const ControlStates& c = model_.controls;
@@ -1526,15 +1573,8 @@ void DeclarationStore::writeAnswers() {
         w("519", QString::number(rows("TMPF985RETDET", "")));
     }
 
-    if (p >= QStringLiteral("201301")) {
-        const QString month = p.right(2);
-        if (month > QStringLiteral("01") && month < QStringLiteral("08") &&
-            a.OptResSusRenta.is(Si) && !especial) {
-            w("362", c.text(QStringLiteral("txtNumeroRI")));
-            w("363", c.text(QStringLiteral("mkefecnot")));
-            w("364", c.text(QStringLiteral("txtcoefsus")));
-        }
-    }
+    for (const auto& [box, field] : resolutionFields())
+        GrabarCasilla(box3(box), c.text(QLatin1String(field)));
     if (p >= QStringLiteral("200602")) {
         callHook(h.GrabarListasFin);  // the third-category withholdings
         if (a.optTercera.is(Si))

@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Database;
@@ -237,6 +239,14 @@ private:
     QSet<int> emptiedByAnswers_;
     QSet<int> closedByAnswers_;
     QSet<int> droppedAtRead_;
+    // The rows of the payment's answers as stored (the resolution's answer,
+    // number, date and coefficient; the income statement's answer).
+    QMap<int, QString> storedAnswers_;
+    // The rows of those answers the save would write as the form stands.
+    QMap<int, QString> paymentAnswerRows() const;
+    // The resolution's fields the save writes (box, field), as the form
+    // stands.
+    std::vector<std::pair<int, const char*>> resolutionFields() const;
 };
 
 }  // namespace declaration

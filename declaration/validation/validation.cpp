@@ -748,7 +748,8 @@ bool Validation::ValPreguntas(const QString& modo) {
     if (!check(unanswered(kUnansweredAdqArroz, !a.optAdqArroz.answered()),
                "Especifique si ha adquirido productos a productores arroceros.", true))
         return false;
-    if (!check(rectifica && !a.chkConcepto.anyTicked(), "Ingrese el concepto que rectifica", true))
+    if (!check(rectifica && unanswered(kUnansweredConcepto, !a.chkConcepto.anyTicked()),
+               "Ingrese el concepto que rectifica", true))
         return false;
     const bool sinIgv = rectifica && !a.chkConcepto.ticked(0);
     if (!check(sinIgv && a.optProveedor.is(Si),
@@ -767,11 +768,12 @@ bool Validation::ValPreguntas(const QString& modo) {
                "Categoría?",
                false))
         return false;
-    if (!check(
-            p >= QLatin1String("201301") && a.optCopAgra.is(Si) && !a.optRenta.is(renta::Especial),
-            "Debe contestar No la pregunta ¿Declaración como socio coop. agraria? si es que "
-            "ha marcado un regimen distinto al especial",
-            false))
+    if (!check(p >= QLatin1String("201301") &&
+                   unanswered(kUnansweredCopAgra,
+                              a.optCopAgra.is(Si) && !a.optRenta.is(renta::Especial)),
+               "Debe contestar No la pregunta ¿Declaración como socio coop. agraria? si es que "
+               "ha marcado un regimen distinto al especial",
+               false))
         return false;
     return c.ok;
 }

@@ -403,6 +403,48 @@ public:
         return rows;
     }
 
+    // Where the stored payment rows contradict each other: 302 and 312 not
+    // 301 times the stored percentage (315) or coefficient (380; before
+    // 03/2000 with a zone's factor), or 304 and 324 not following 312 when
+    // nothing else is stored in the income tax's debt. "" when they agree.
+    static std::string paymentRowsDisagree(const QString& periodo,
+                                           const std::map<QString, QString>& rows) {
+        auto row = [&rows](const char* box) -> std::optional<double> {
+            const auto it = rows.find(QLatin1String(box));
+            if (it == rows.end()) return std::nullopt;
+            return platform::vb::CDbl(it->second);
+        };
+        auto text = [&rows](const char* box) {
+            const auto it = rows.find(QLatin1String(box));
+            return it == rows.end() ? std::string("none") : it->second.toStdString();
+        };
+        if (row("861") == 1.0 || !row("301") || !row("312")) return "";
+        const double n = std::abs(*row("301"));
+        const double pay = *row("312");
+        std::set<qint64> given = {qRound64(n * row("315").value_or(0) / 100)};
+        for (double f : {1.0, 0.35, 0.2})
+            if (f == 1.0 || periodo < QLatin1String("200003"))
+                given.insert(qRound64(n * row("380").value_or(0) * f));
+        // Below its limit, or with the limit unanswered, the MYPE regime pays
+        // its own rate, and 0 from August under the income statement "Si".
+        if (row("861") == 5.0 && row("390") != 1.0) {
+            given.insert(qRound64(n * platform::vb::CDbl(gsTasaMype).value_or(0)));
+            if (periodo.right(2) >= QLatin1String("08") && row("843") == 1.0) given.insert(0);
+        }
+        std::string why;
+        if (!given.count(qRound64(pay)))
+            why += "312 = " + text("312") + " beside 301 = " + text("301") +
+                   ", 315 = " + text("315") + ", 380 = " + text("380") + "; ";
+        if (row("302") != row("312")) why += "302 = " + text("302") + "; ";
+        bool others = false;
+        for (const char* b :
+             {"303", "305", "306", "317", "318", "319", "326", "327", "328", "331", "336"})
+            if (row(b).value_or(0) != 0) others = true;
+        if (!others && (row("304") != row("312") || row("324") != std::max(0.0, pay)))
+            why += "304 = " + text("304") + ", 324 = " + text("324") + "; ";
+        return why;
+    }
+
     testsupport::ScriptedMessages messages;
     core::MemoryStatusPanels panels;
     LogicPort port;
@@ -923,17 +965,9 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
         {"202003", {{306, Layout}, {320, Layout}}},
         {"202101", {{306, Layout}, {328, Rules}, {181, Layout}}},
         {"202501", {{306, Layout}, {328, Rules}, {197, Layout}}},
-        {"202405",
-         {{100, Answers},
-          {140, Answers},
-          {164, Answers},
-          {165, Answers},
-          {302, Answers},
-          {371, Rules},
-          {542, Rules},
-          {306, Layout}},
-         renta::Especial,
-         "00100"},
+        // The special regime refuses the fourth category: no concept stays
+        // ticked, and the tabs a tick opens keep their amounts for it.
+        {"202405", {{371, Rules}, {542, Rules}, {306, Layout}}, renta::Especial, "00100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periodo);
@@ -968,9 +1002,13 @@ TEST_F(ReopenTest, AmountsNoPageShowsAreEmptiedNamedByTheirCauseAndNotStored) {
             if (!model->Vacio(n) || it == named.end() || it->second == Computed)
                 unseen << QStringLiteral("%1 '%2'").arg(n).arg(model->text(n));
         }
-        EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
         // Rectifying no concept, the declaration is not saved as it stands.
-        if (!c.marks) savedAsShownThenSettled(periodo);
+        if (c.marks) {
+            EXPECT_FALSE(named.count(100));
+            continue;
+        }
+        EXPECT_EQ(unseen.join(QStringLiteral("; ")).toStdString(), "");
+        savedAsShownThenSettled(periodo);
     }
 }
 
@@ -1860,7 +1898,7 @@ TEST_F(ReopenTest, ADeclarationOpensAndSavesAsTheFirstOfTheRunWhateverCameBefore
     prepare(QStringLiteral("201210"), renta::General);
     logic->selectTab(TabStrip::SSTab1, 2);
     typeInto(301, QStringLiteral("100000"));
-    typeInto(380, QStringLiteral("0.005"));
+    coefficientWindow(500, 100000);
     saveAndLeave();
     const auto rows201210 = rowsOf(QStringLiteral("201210"));
     // 06/2002: "Si" to non-taxed sales, and the sales of 05/2002 that give
@@ -2883,9 +2921,21 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         {"suspension", &Answers::optSusPag}, {"coefficient", &Answers::optcoef}};
     const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
                            renta::Frontera, renta::Convenio, renta::Mype};
+    // A click the window takes stays chosen, unless a message refuses it.
+    int undone = 0;
+    std::string lastUndone;
+    auto takenClick = [&](OptionGroup& g, int v, const QString& what) {
+        const int told = messages.count();
+        if (!click(g, v)) return false;
+        if (!g.is(v) && messages.count() == told) {
+            ++undone;
+            lastUndone = what.toStdString();
+        }
+        return true;
+    };
     auto regimeClick = [&](int r) {
         tab(0);
-        if (!click(A().optRenta, r)) return false;
+        if (!takenClick(A().optRenta, r, QStringLiteral("regime %1").arg(r))) return false;
         if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
         return true;
     };
@@ -2924,7 +2974,8 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                 case 2: {
                     tab(0);
                     const int v = draw(2);
-                    if (click(A().optDl885, v)) steps << QStringLiteral("ley %1").arg(v);
+                    if (takenClick(A().optDl885, v, QStringLiteral("ley %1").arg(v)))
+                        steps << QStringLiteral("ley %1").arg(v);
                     break;
                 }
                 case 3: {
@@ -2939,8 +2990,9 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                     tab(2);
                     const auto& [name, group] = payment[draw(int(payment.size()))];
                     const int v = group == &Answers::Opt_A ? 1 + draw(2) : draw(2);
-                    if (click(A().*group, v))
-                        steps << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(v);
+                    const QString step = QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(v);
+                    if (takenClick(A().*group, v, periodo + u' ' + steps.join(u',') + u' ' + step))
+                        steps << step;
                     break;
                 }
                 case 7:
@@ -2987,6 +3039,9 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                         logic->CmdCancelar_Click();
                         messages.clear();
                         ASSERT_TRUE(modificar(periodo));
+                        EXPECT_EQ(messages.count(), 0)
+                            << periodo.toStdString() << ": " << steps.join(u", ").toStdString()
+                            << ": " << messages.last().prompt.toStdString();
                         messages.clear();
                         steps << QStringLiteral("opened");
                     }
@@ -3043,6 +3098,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         logic->CmdCancelar_Click();
         messages.clear();
         auto rows = rowsWithFigures(periodo);
+        EXPECT_EQ(paymentRowsDisagree(periodo, rows), "");
         // Every opening of it is silent and stores it again.
         EXPECT_TRUE(opensSilently(periodo));
         messages.clear();
@@ -3097,17 +3153,18 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         for (const auto& [n, text] : shown) EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
     }
     EXPECT_EQ(apart, 0) << "of " << compared << " walks";
+    EXPECT_EQ(undone, 0) << "the last: " << lastUndone;
     EXPECT_GT(compared, walks / 2);
 }
 
 // Declarations stored with a percentage or a coefficient the inputs do not
 // give, or without a row the payment needs, or with an answer the window
-// does not let a user give: each opens silently with what it stored, and a
-// Grabar stores it in the form the next Grabar stores it. A stored amount
-// stands until the user changes an input it depends on; a stored answer
-// missing where the window asks it keeps the payment as stored until the
-// user gives it.
-TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
+// does not let a user give: a stored amount no input gives goes to what the
+// inputs give, named by the opening with the payment rows that follow it; a
+// stored answer missing where the window asks it keeps the payment as
+// stored until the user gives it. Grabar stores each in the form the next
+// Grabar stores it.
+TEST_F(ReopenTest, StoredPaymentsFollowTheirInputsAndTheOpeningNamesWhatChanges) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
     auto identGeneral = [&](int ley) {
@@ -3215,9 +3272,10 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
     }
     // MYPE 06/2017 above its limit with the income statement "Si" and the
     // window's figures 1,250 / 100,000, stored by an earlier build with the
-    // coefficient 0.0000 and no payment: it stands as stored; once the Ley
-    // 27360 answer is changed and given back, the figures give 0.0125 (no
-    // factor from May with the statement "Si") and 1,250.
+    // coefficient 0.0000 and no payment: no input gives that coefficient,
+    // so the opening names it going to what the figures give (0.0125, no
+    // factor from May with the statement "Si") with the payment rows that
+    // follow it (1,250), and Grabar stores them.
     {
         const QString periodo = QStringLiteral("201706");
         fresh(periodo);
@@ -3231,24 +3289,27 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
         EXPECT_EQ(model->text(380), "0.0125");
         EXPECT_EQ(model->text(312), "1,250");
         saveAndLeave();
+        const auto own = rowsWithFigures(periodo);
         for (const char* box : {"302", "304", "312", "324"}) store1(periodo, box, "0");
         store1(periodo, "380", "0.0000");
-        opened(periodo);
-        EXPECT_EQ(model->text(380), "0.0000");
-        EXPECT_EQ(model->text(312), "0");
-        EXPECT_EQ(settled(periodo).at(QStringLiteral("312")), "0");
         ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 302: 0; calculada de nuevo: 1,250\nCasilla 304: 0; "
+                  "calculada de nuevo: 1,250\nCasilla 312: 0; calculada de nuevo: 1,250\n"
+                  "Casilla 324: 0; calculada de nuevo: 1,250\nCasilla 380: 0.0000; calculada de "
+                  "nuevo: 0.0125\n\nSi graba la declaración, sus importes calculados de nuevo "
+                  "reemplazarán los grabados.");
         messages.clear();
-        click(A().optDl885, Si);
-        click(A().optDl885, No);
         EXPECT_EQ(model->text(380), "0.0125");
         for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,250") << n;
-        const auto rows = settled(periodo);
-        EXPECT_EQ(rows.at(QStringLiteral("380")), "0.0125");
-        EXPECT_EQ(rows.at(QStringLiteral("figures")), "1250/100000");
+        EXPECT_EQ(settled(periodo), own);
     }
     // MYPE stored with its limit unanswered beside the window's figures:
     // they are kept and stored again, and count once the limit is "Si".
+    // Its payment is the regime's own below the limit (1 % of 301) with no
+    // percentage, as the window shows it with the limit unanswered.
     {
         const QString periodo = QStringLiteral("202611");
         fresh(periodo);
@@ -3259,7 +3320,17 @@ TEST_F(ReopenTest, StoredPaymentsStandUntilAnInputTheyDependOnChanges) {
         coefficientWindow(1250, 100000);
         saveAndLeave();
         store1(periodo, "390", nullptr);
-        opened(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 302: 1,250; calculada de nuevo: 1,000\nCasilla 304: "
+                  "1,250; calculada de nuevo: 1,000\nCasilla 312: 1,250; calculada de nuevo: "
+                  "1,000\nCasilla 315: 1.50; calculada de nuevo, queda vacía\nCasilla 324: "
+                  "1,250; calculada de nuevo: 1,000\nCasilla 380: 0.0125; calculada de nuevo, "
+                  "queda vacía\n\nSi graba la declaración, sus importes calculados de nuevo "
+                  "reemplazarán los grabados.");
+        messages.clear();
         EXPECT_FALSE(A().OptLimite.answered());
         EXPECT_EQ(settled(periodo).at(QStringLiteral("figures")), "1250/100000");
         ASSERT_TRUE(modificar(periodo));
@@ -3945,6 +4016,340 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
         EXPECT_TRUE(model->saveStores(315));
         logic->CmdCancelar_Click();
         messages.clear();
+    }
+}
+
+// Under an approved resolution from May to July the income-statement
+// question is asked of no one: its frame shows closed and its options
+// unchosen at once, in a new and an opened declaration, whatever the user
+// does next, and no click on it is taken and undone. Without the
+// resolution it takes its click and keeps it.
+TEST_F(ReopenTest, AQuestionWhoseAnswerWouldNotCountTakesNoClick) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto identification = [&](int regime) {
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+    };
+    const struct {
+        const char* name;
+        const char* periodo;
+        int regime;
+        std::function<void()> then;
+    } cases[] = {
+        {"the resolution given", "201706", renta::General, [] {}},
+        {"a tab visit", "201706", renta::General,
+         [&] {
+             tab(0);
+             tab(2);
+         }},
+        {"a Ley click", "201706", renta::General,
+         [&] {
+             tab(0);
+             click(A().optDl885, Si);
+             click(A().optDl885, No);
+             tab(2);
+         }},
+        {"a save and an opening", "201706", renta::General,
+         [&] {
+             saveAndLeave();
+             ASSERT_TRUE(opensSilently(QStringLiteral("201706")));
+             tab(2);
+         }},
+        {"the rectification ticked", "201706", renta::General,
+         [&] {
+             tab(0);
+             click(A().OptRectifica, Si);
+             logic->conceptClicked(1, true);
+             tab(2);
+         }},
+        {"Convenio, the Ley No, Si and No after", "201905", renta::Convenio,
+         [&] {
+             tab(0);
+             click(A().optDl885, No);
+             click(A().optDl885, Si);
+             click(A().optDl885, No);
+             tab(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString periodo = QLatin1String(c.periodo);
+        fresh(periodo);
+        identification(c.regime);
+        tab(2);
+        ASSERT_TRUE(click(A().OptResSusRenta, Si));
+        model->controls.setText(QStringLiteral("txtNumeroRI"), QStringLiteral("0012345"));
+        type301();
+        c.then();
+        const ControlState& frame = model->controls.get(QStringLiteral("frmEstGanPer"));
+        EXPECT_TRUE(frame.visible);
+        EXPECT_FALSE(frame.enabled);
+        EXPECT_FALSE(A().OptConv.answered());
+        EXPECT_FALSE(click(A().OptConv, Si));
+        EXPECT_FALSE(click(A().OptConv, No));
+        // The resolution's "No" gives the question back, and its click.
+        ASSERT_TRUE(click(A().OptResSusRenta, No));
+        EXPECT_TRUE(click(A().OptConv, Si));
+        EXPECT_TRUE(A().OptConv.is(Si));
+        messages.clear();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+}
+
+// Declarations stored by earlier builds (or with rows the window never
+// writes) and opened: a percentage or coefficient no input gives goes to
+// the one they give, and an answer whose question the window does not ask
+// goes, each named by the opening with what follows; a rectification that
+// ticks no concept and a co-operative partner's "Si" under another regime,
+// answers Grabar refuses until the user gives another one, hide and empty
+// nothing. What the opening names is what Grabar changes, the payment rows
+// stored agree, and the next opening is silent and changes nothing.
+TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    CargarCasillasRecti();
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString recomputed = QStringLiteral(
+        "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+        "grabados:\n\n%1\n\nSi graba la declaración, sus importes calculados de nuevo "
+        "reemplazarán los grabados.");
+    const QString answers = QStringLiteral(
+        "Las respuestas de esta declaración cierran preguntas que tienen respuestas "
+        "grabadas:\n\n%1\n\nEstas preguntas quedan sin responder. Si graba la declaración, se "
+        "grabará sin esas respuestas.\n\nCon esos cambios se calculan de nuevo casillas que "
+        "tienen importes grabados:\n\n%2\n\nSi graba la declaración, sus importes calculados "
+        "de nuevo reemplazarán los grabados.");
+    const QString mypeResolution =
+        answers.arg(QStringLiteral("Casilla 361: 1\nCasilla 362: 0012345\nCasilla 363: "
+                                   "15/05/2017\nCasilla 364: 0.0050"),
+                    QStringLiteral("Casilla 315: 0.00; calculada de nuevo: 1.0"));
+    const Rows resolutionRows = {
+        {"302", "500"}, {"304", "500"},     {"312", "500"},        {"324", "500"},    {"315", "0"},
+        {"361", "1"},   {"362", "0012345"}, {"363", "15/05/2017"}, {"364", "0.0050"}, {"390", "0"}};
+    const Rows coefficientRows = {{"380", "0.0300"}};
+    const Rows noConcept = {{"005", "1"}, {"871", "00000"}};
+    const Rows copAgra = {{"609", "1"}};
+    enum Then { Nothing, TickRenta, CopAgraNo };
+    const struct {
+        const char* periodo;
+        int regime;
+        const char* place;
+        const char* amount;    // 301 typed in the window's own order
+        int limit, statement;  // answered in it (-1: not)
+        Rows rows;
+        QString told;
+        Then then;
+        std::map<QString, QString> stored;  // rows Grabar stores (others as the own order's)
+    } cases[] = {
+        {"201706",
+         renta::Mype,
+         nullptr,
+         "50000",
+         No,
+         -1,
+         resolutionRows,
+         mypeResolution,
+         Nothing,
+         {{"315", "1.0"}, {"361", "0"}, {"312", "500"}}},
+        {"202005",
+         renta::Mype,
+         nullptr,
+         "50000",
+         No,
+         -1,
+         resolutionRows,
+         mypeResolution,
+         Nothing,
+         {{"315", "1.0"}, {"361", "0"}, {"312", "500"}}},
+        {"202407",
+         renta::Mype,
+         nullptr,
+         "50000",
+         No,
+         -1,
+         resolutionRows,
+         mypeResolution,
+         Nothing,
+         {{"315", "1.0"}, {"361", "0"}, {"312", "500"}}},
+        {"201508",
+         renta::General,
+         nullptr,
+         "50000",
+         -1,
+         Si,
+         coefficientRows,
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         Nothing,
+         {{"380", "0.0000"}, {"312", "0"}}},
+        {"202611",
+         renta::General,
+         nullptr,
+         "50000",
+         -1,
+         Si,
+         coefficientRows,
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         Nothing,
+         {{"380", "0.0000"}, {"312", "0"}}},
+        {"202611",
+         renta::Mype,
+         nullptr,
+         "50000",
+         Si,
+         Si,
+         coefficientRows,
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         Nothing,
+         {{"380", "0.0000"}, {"312", "0"}}},
+        {"201510",
+         renta::General,
+         nullptr,
+         "100000",
+         -1,
+         No,
+         {{"315", "2.00"}},
+         recomputed.arg(QStringLiteral("Casilla 315: 2.00; calculada de nuevo: 1.50")),
+         Nothing,
+         {{"315", "1.50"}, {"312", "1500"}}},
+        {"201510",
+         renta::Amazonia,
+         "160101",
+         "100000",
+         -1,
+         No,
+         {{"315", "0.90"}},
+         recomputed.arg(QStringLiteral("Casilla 315: 0.90; calculada de nuevo: 0.30")),
+         Nothing,
+         {{"315", "0.30"}, {"312", "300"}}},
+        {"199902",
+         renta::General,
+         nullptr,
+         "100000",
+         -1,
+         -1,
+         noConcept,
+         QString(),
+         TickRenta,
+         {{"871", "01000"}, {"312", "2000"}}},
+        {"200206",
+         renta::Amazonia,
+         "160101",
+         "100000",
+         -1,
+         -1,
+         noConcept,
+         QString(),
+         TickRenta,
+         {{"871", "01000"}, {"312", "400"}}},
+        {"201301",
+         renta::General,
+         nullptr,
+         "100000",
+         -1,
+         -1,
+         noConcept,
+         QString(),
+         TickRenta,
+         {{"871", "01000"}}},
+        {"201607",
+         renta::Convenio,
+         nullptr,
+         "100000",
+         -1,
+         -1,
+         noConcept,
+         QString(),
+         TickRenta,
+         {{"871", "01000"}}},
+        {"201301",
+         renta::General,
+         nullptr,
+         nullptr,
+         -1,
+         -1,
+         copAgra,
+         QString(),
+         CopAgraNo,
+         {{"609", "0"}}},
+        {"201607",
+         renta::Amazonia,
+         "160101",
+         nullptr,
+         -1,
+         -1,
+         copAgra,
+         QString(),
+         CopAgraNo,
+         {{"609", "0"}}},
+        {"201607",
+         renta::Convenio,
+         nullptr,
+         nullptr,
+         -1,
+         -1,
+         copAgra,
+         QString(),
+         CopAgraNo,
+         {{"609", "0"}}},
+    };
+    const QStringList payment = {"301", "302", "304", "312", "315", "324", "380",
+                                 "361", "362", "363", "364", "609", "871"};
+    auto paymentRows = [&](const QString& periodo) {
+        std::map<QString, QString> rows;
+        for (const auto& [box, value] : rowsWithFigures(periodo))
+            if (payment.contains(box) || box == QLatin1String("figures")) rows[box] = value;
+        return rows;
+    };
+    for (const auto& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(traceOf(c.periodo, c.rows) + " regime " + std::to_string(c.regime));
+        // The window's own order.
+        fresh(periodo);
+        click(A().optRenta, c.regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (c.place) ASSERT_TRUE(choosePlace(c.place));
+        tab(2);
+        if (c.limit >= 0) ASSERT_TRUE(click(A().OptLimite, c.limit));
+        if (c.statement >= 0) ASSERT_TRUE(click(A().OptConv, c.statement));
+        if (c.amount) ASSERT_TRUE(typeWhereTaken(301, QLatin1String(c.amount)));
+        saveAndLeave();
+        auto own = paymentRows(periodo);
+        for (const auto& [box, value] : c.rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(messages.count(), c.told.isEmpty() ? 0 : 1);
+        EXPECT_EQ(messages.count() ? messages.last().prompt : QString(), c.told);
+        messages.clear();
+        if (c.then == TickRenta) logic->conceptClicked(1, true);
+        if (c.then == CopAgraNo) {
+            tab(0);
+            EXPECT_TRUE(click(A().optCopAgra, No));
+        }
+        saveAndLeave();
+        const auto rows = paymentRows(periodo);
+        auto want = own;
+        for (const auto& [box, value] : c.stored) want[box] = value;
+        want[QStringLiteral("302")] = want[QStringLiteral("304")] = want[QStringLiteral("324")] =
+            want[QStringLiteral("312")];
+        if (!c.amount) {
+            for (const char* box : {"302", "304", "312", "324"}) {
+                if (own.count(QLatin1String(box)))
+                    want[QLatin1String(box)] = own.at(QLatin1String(box));
+                else
+                    want.erase(QLatin1String(box));
+            }
+        }
+        EXPECT_EQ(rows, want);
+        EXPECT_EQ(paymentRowsDisagree(periodo, rowsOf(periodo)), "");
+        const auto all = rowsWithFigures(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        messages.clear();
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), all);
     }
 }
 

@@ -1104,8 +1104,11 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
     // window offers is ticked.
     messages.clear();
     form = reopen(periodo);
-    if (form->model().answers.OptRectifica.is(Si) &&
-        !form->model().answers.chkConcepto.anyTicked()) {
+    // A rectification still to tick its concepts hides no amount: the tabs
+    // a tick opens keep theirs for it.
+    const bool conceptPending =
+        form->model().answers.OptRectifica.is(Si) && !form->model().answers.chkConcepto.anyTicked();
+    if (conceptPending) {
         for (int k = 0; k < 5; ++k) {
             auto* tick = qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", k)));
             if (!tick->isVisible() || !tick->isEnabled()) continue;
@@ -1124,11 +1127,12 @@ TEST_P(HiddenAmountsTest, EachHiddenAmountIsNamedUnderWhatHidesIt) {
         return b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
     })) << "not saved";
     const std::map<QString, QString> rows = detRows(db(), periodo);
+    messages.clear();
+    form->cmdSalir()->click();
+    if (conceptPending) return;
     for (int n : hidden)
         if (rows.count(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))))
             differs << QStringLiteral("%1 stored").arg(n);
-    messages.clear();
-    form->cmdSalir()->click();
 
     for (int n : hidden) {
         const auto it = named.find(n);
@@ -2548,6 +2552,43 @@ TEST_F(Frm619Test, AnAnswerTheWindowClosesAndATypedPercentageItClosesAreNoInput)
         form->model().state.bModificado = false;
         form->cmdSalir()->click();
     }
+}
+
+// Under an approved resolution (May to July) the income-statement question
+// shows closed and unanswered in the window, also after a look at the
+// identification tab through the tab bar: a click on either answer is not
+// taken. The resolution's "No" gives it back, and its click stays.
+TEST_F(Frm619Test, TheIncomeStatementUnderAnApprovedResolutionTakesNoClick) {
+    giModo = 1;
+    auto form = newDeclaration(QStringLiteral("062017"), renta::General);
+    Answers& a = form->model().answers;
+    answer(*form, a.optDl885, No);
+    enter(*form, 2);
+    QTest::mouseClick(form->options(a.OptResSusRenta)[Si], Qt::LeftButton);
+    auto* numero = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtNumeroRI")));
+    ASSERT_TRUE(numero);
+    QTest::keyClicks(numero, QStringLiteral("0012345"));
+    typeAndLeave(*form, 301, QStringLiteral("100000"));
+    QTabBar* bar = form->tabs1()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QApplication::processEvents();
+    ASSERT_EQ(form->tabs1()->currentIndex(), 2);
+    for (QRadioButton* b : form->options(a.OptConv)) {
+        EXPECT_FALSE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_FALSE(b->isChecked());
+    }
+    EXPECT_FALSE(a.OptConv.answered());
+    QTest::mouseClick(form->options(a.OptResSusRenta)[No], Qt::LeftButton);
+    QRadioButton* si = form->options(a.OptConv)[Si];
+    EXPECT_TRUE(si->isEnabled());
+    QTest::mouseClick(si, Qt::LeftButton);
+    EXPECT_TRUE(si->isChecked());
+    EXPECT_TRUE(a.OptConv.is(Si));
+    messages.clear();
+    form->model().state.bModificado = false;
+    form->cmdSalir()->click();
 }
 
 // The payment on account and its coefficient in the window, over seeded
