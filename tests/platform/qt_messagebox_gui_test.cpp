@@ -415,17 +415,24 @@ struct HoldAt {
 
 }  // namespace
 
+// The program's wait over a database with a table its windows write to.
+class ProgramWait : public testing::Test {
+protected:
+    ProgramWait() {
+        db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
+    }
+    testsupport::TempInstall inst;
+    std::unique_ptr<Database> db = inst.open();
+    WindowDatabaseWait wait;
+};
+
 // Another program holds the database while the user acts on the window:
 // a close given before the notice (the frame's button, Alt+F4, the window
 // system's request) waits with the rest and reaches the window after the
 // action, as if given then; while the notice is up it is refused as a
 // click is; a stop gives it up with the action. No handler runs inside the
 // wait, and nothing hangs.
-TEST(WindowDatabaseWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
-    testsupport::TempInstall inst;
-    auto db = inst.open();
-    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
-    WindowDatabaseWait wait;
+TEST_F(ProgramWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
     const struct {
         const char* name;
         bool noticeUp;
@@ -494,12 +501,7 @@ TEST(WindowDatabaseWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
 // afterwards, and the stop is told once. Waited for, it runs after the
 // action in order - but for a second click of a double click on the button
 // whose action waited, or Return given to it: that button was pressed once.
-TEST(WindowDatabaseWait,
-     WhatTheUserGaveDuringAStoppedActionGoesWithItAndAButtonPressedTwiceActsOnce) {
-    testsupport::TempInstall inst;
-    auto db = inst.open();
-    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
-    WindowDatabaseWait wait;
+TEST_F(ProgramWait, WhatTheUserGaveDuringAStoppedActionGoesWithItAndAButtonPressedTwiceActsOnce) {
     const QStringList names{QStringLiteral("Grabar"), QStringLiteral("Otro")};
     const struct {
         const char* name;
@@ -592,11 +594,7 @@ TEST(WindowDatabaseWait,
 // given before that wait: it still runs once the first is told given up,
 // and waits, the other program still there, with a notice of its own. One
 // message.
-TEST(WindowDatabaseWait, AnActionHeldBeforeAnotherActionsStoppedWaitStillRuns) {
-    testsupport::TempInstall inst;
-    auto db = inst.open();
-    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
-    WindowDatabaseWait wait;
+TEST_F(ProgramWait, AnActionHeldBeforeAnotherActionsStoppedWaitStillRuns) {
     wait.noticeAfterMs = 300;
     Program form(*db, {QStringLiteral("A"), QStringLiteral("B1"), QStringLiteral("B2")});
     auto other = std::make_unique<testsupport::HeldDatabase>(
@@ -627,11 +625,7 @@ TEST(WindowDatabaseWait, AnActionHeldBeforeAnotherActionsStoppedWaitStillRuns) {
 // and part while it is up (given to the notice or to the window), reaches
 // the field whole once the wait is over. Escape, wherever the keyboard
 // focus is, stops the wait; what was typed goes with the action.
-TEST(WindowDatabaseWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereStops) {
-    testsupport::TempInstall inst;
-    auto db = inst.open();
-    db->exec(QStringLiteral("CREATE TABLE T (x TEXT)"), {}, ExecMode::FailOnError);
-    WindowDatabaseWait wait;
+TEST_F(ProgramWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereStops) {
     wait.noticeAfterMs = 300;
     const struct {
         const char* name;
