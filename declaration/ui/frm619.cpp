@@ -1319,7 +1319,8 @@ QWidget* Frm619::buildDebt() {
     connect(vsVertical_, &QScrollBar::valueChanged, this,
             [this](int v) { act([&] { look([this, v] { logic_->vsVertical_Change(v); }); }); });
 
-    auto* bottom = new QHBoxLayout;
+    // The payment's control reads the banks as it is made: where that
+    // fails, nothing made here may be left without an owner.
     pago_ = named(new FormaDePagoMXR(page), QStringLiteral("FormaDePagoMXR1"));
     connect(pago_, &FormaDePagoMXR::cambiado, this, [this] {
         PaymentForm& p = model_->FormaDePagoMXR;
@@ -1328,6 +1329,7 @@ QWidget* Frm619::buildDebt() {
         p.NroCheque = pago_->NroCheque();
         model_->state.bModificado = true;
     });
+    auto* bottom = new QHBoxLayout;
     bottom->addWidget(pago_, 1);
     auto* justo = question(QStringLiteral("frmIgvJusto"), QStringLiteral("lblIgvJusto"),
                            QStringLiteral("Deseo acogerme a la prórroga del pago - IGV JUSTO: "),
