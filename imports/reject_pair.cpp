@@ -500,8 +500,9 @@ PairFailure unwritableFolder(const QString& logShown, const QString& errShown,
 
 // Why a file at a name of the pair that must be read to tell whose it is
 // cannot be: it is another account's, whose mode keeps this one from
-// reading it. Its owner can read it, and that account's import settles the
-// pair.
+// reading it. Only its owner can open it to this account or take it away:
+// that account's own import may be refused the same way by a file of this
+// one's, so it is not offered.
 PairFailure othersUnreadable(const QString& shownName, uid_t owner) {
     const QString who = accountName(owner);
     return {70, platform::genericErrorText(70),
@@ -510,26 +511,27 @@ PairFailure othersUnreadable(const QString& shownName, uid_t owner) {
                 QStringLiteral(", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
                 who +
                 QStringLiteral(
-                    " que permita su lectura, o importe desde esa cuenta, e intente nuevamente "
-                    "por favor.")};
+                    " que permita su lectura o que lo retire, e intente nuevamente por favor.")};
 }
 
 // Why another account's file at a name of the pair cannot be replaced: this
-// account cannot write in its folder. Nothing holds the file.
+// account cannot write in its folder. Nothing holds the file. Whether the
+// file's owner may write there cannot be told from here, so only the right
+// to write is asked for.
 PairFailure foldersFile(const QString& shownName, const QString& folder, uid_t owner) {
     const QString who = accountName(owner);
     return {70, platform::genericErrorText(70),
             QStringLiteral("No se puede reemplazar el archivo ") + shownName +
                 QStringLiteral(": es del usuario ") + who +
                 QStringLiteral(", y esta cuenta no puede escribir en la carpeta ") + folder +
-                QStringLiteral(".\nPida que le permitan escribir en ella, o importe desde la "
-                               "cuenta ") +
-                who + QStringLiteral(", e intente nuevamente por favor.")};
+                QStringLiteral(
+                    ".\nPida que le permitan escribir en ella e intente nuevamente por favor.")};
 }
 
 // Why a file at a name of the pair cannot be replaced: it is another
 // account's, in a folder that lets only a file's owner replace it. Nothing
-// holds it; only its owner can take it away.
+// holds it; only its owner can take it away (that account's own import may
+// be kept out the same way by a file of this one's).
 PairFailure keptFile(const QString& shownName, const QString& folder, uid_t owner) {
     const QString who = accountName(owner);
     return {
@@ -538,9 +540,7 @@ PairFailure keptFile(const QString& shownName, const QString& folder, uid_t owne
             QStringLiteral(": es del usuario ") + who + QStringLiteral(", y la carpeta ") + folder +
             QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus propios archivos.\n"
                            "Pida al usuario ") +
-            who +
-            QStringLiteral(" que lo retire, o importe desde esa cuenta, e intente nuevamente por "
-                           "favor.")};
+            who + QStringLiteral(" que lo retire, e intente nuevamente por favor.")};
 }
 
 // Why the pair's lock cannot be used: a file stands at its name that no

@@ -3315,9 +3315,7 @@ TEST_F(KilledRun, AnotherAccountsPairInAStickyFolderIsNamedWithItsOwner) {
                       QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus propios "
                                      "archivos.\nPida al usuario ") +
                       owner +
-                      QStringLiteral(
-                          " que lo retire, o importe desde esa cuenta, e intente nuevamente por "
-                          "favor.\nrows: 0"));
+                      QStringLiteral(" que lo retire, e intente nuevamente por favor.\nrows: 0"));
         for (const char* extension : {".Log", ".Err"}) {
             EXPECT_EQ(read(pairFile(extension)), kEarlier);
             EXPECT_FALSE(standsAt(pairFile(extension) + QStringLiteral(".new")));
@@ -3378,14 +3376,12 @@ TEST_F(KilledRun, AnotherAccountsPairIsReplacedWhereTheFolderLetsOrItsOwnerIsNam
             db->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"), {},
                      platform::ExecMode::FailOnError);
         } else {
-            EXPECT_EQ(text,
-                      QStringLiteral("No se puede reemplazar el archivo ") + pairFile(".Log") +
-                          QStringLiteral(": es del usuario ") + owner +
-                          QStringLiteral(", y esta cuenta no puede escribir en la carpeta ") +
-                          folder +
-                          QStringLiteral(".\nPida que le permitan escribir en ella, o importe "
-                                         "desde la cuenta ") +
-                          owner + QStringLiteral(", e intente nuevamente por favor.\nrows: 0"));
+            EXPECT_EQ(text, QStringLiteral("No se puede reemplazar el archivo ") +
+                                pairFile(".Log") + QStringLiteral(": es del usuario ") + owner +
+                                QStringLiteral(", y esta cuenta no puede escribir en la carpeta ") +
+                                folder +
+                                QStringLiteral(".\nPida que le permitan escribir en ella e intente "
+                                               "nuevamente por favor.\nrows: 0"));
             for (const char* extension : {".Log", ".Err"})
                 EXPECT_EQ(read(pairFile(extension)), kEarlier);
         }
@@ -3469,14 +3465,18 @@ TEST_F(KilledRun, AnotherAccountsPairThatCannotBeReadIsNotedForTheNextImport) {
             QStringLiteral(": es del usuario ") + owner +
             QStringLiteral(", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
             owner +
-            QStringLiteral(" que permita su lectura, o importe desde esa cuenta, e intente "
-                           "nuevamente por favor.\nrows: 1"));
+            QStringLiteral(" que permita su lectura o que lo retire, e intente nuevamente por "
+                           "favor.\nrows: 1"));
     EXPECT_EQ(read(pairFile(".Log")), kEarlier);
     EXPECT_EQ(read(pairFile(".Log.new")), kLog);
-    const Next settled = next();
-    EXPECT_EQ(settled.prompts, QStringList{kFieldCount});
+    // The advice followed: the owner lets the pair aside be read, and the
+    // refused account's next import settles it.
+    for (const char* extension : {".Log.new", ".Err.new"})
+        ASSERT_EQ(::chmod(QFile::encodeName(pairFile(extension)).constData(), 0644), 0);
+    EXPECT_EQ(nextAs(*user, {QStringLiteral("a|b|")}), kFieldCount + QStringLiteral("\nrows: 1"));
     EXPECT_EQ(read(pairFile(".Log")), kLog);
     EXPECT_EQ(read(pairFile(".Err")), kErr);
+    EXPECT_FALSE(standsAt(pairFile(".Log.new")));
 }
 
 // In a folder this account cannot write in, nothing of the pair can be
