@@ -737,296 +737,145 @@ QPushButton* stopButton(QDialog* notice) {
 // stopped (nothing stored, the given-up box), passing (at once).
 TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
     using P = Program;
-    auto type = [](P& p, const char* text) { testsupport::typeInto(p.windowHandle(), text); };
-    auto key = [](P& p, Qt::Key k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(p.windowHandle(), k, m);
+    using Early = std::function<void(P&)>;
+    using Give = std::function<void(P&, QDialog*)>;
+    auto keyTo = [](QWindow* w, Qt::Key k) { QTest::keyClick(w, k); };
+    // What the user gives, before the notice (`Early`) or in the row's
+    // moment (`Give`: the notice given while it is up).
+    const Early clickTheField = [](P& p) { p.click(p.field, 5000); };
+    const Early tabAndPressSpace = [&](P& p) {
+        keyTo(p.windowHandle(), Qt::Key_Tab);
+        QTest::keyPress(p.windowHandle(), Qt::Key_Space);
     };
-    auto toNotice = [](QDialog* n, Qt::Key k) { QTest::keyClick(n->windowHandle(), k); };
+    const Early pressAtTheStart = [](P& p) { pressAtTheFieldsStart(p); };
+    const Give five = [](P& p, QDialog*) { testsupport::typeInto(p.windowHandle(), "5"); };
+    const Give clickTheFieldAndFive = [&](P& p, QDialog* n) {
+        clickTheField(p);
+        five(p, n);
+    };
+    const Give altOGiven = [](P& p, QDialog*) { altO(p.windowHandle()); };
+    const Give escape = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Escape); };
+    const Give clickOtro = [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); };
+    const Give spaceOnGrabar = [](P& p, QDialog*) {
+        QTest::keyPress(p.windowHandle(), Qt::Key_Space);
+        QTest::keyRelease(p.windowHandle(), Qt::Key_Space);
+    };
+    const Give releaseSpaceAtTheNotice = [](P&, QDialog* n) {
+        QTest::keyRelease(n->windowHandle(), Qt::Key_Space);
+    };
+    const Give drag = [](P& p, QDialog*) {
+        pressAtTheFieldsStart(p);
+        dragToTheFieldsEnd(p);
+    };
+    const Give dragOn = [](P& p, QDialog*) { dragToTheFieldsEnd(p); };
+    const Give close = [](P& p, QDialog*) { p.windowHandle()->close(); };
     // The window left for another, and made active again.
     QWidget elsewhere;
-    auto activate = [&](P& p, QDialog*) {
+    const Give activate = [&](P& p, QDialog*) {
         elsewhere.show();
         elsewhere.activateWindow();
         QTest::qWait(20);
         p.activateWindow();
         QTest::qWait(20);
     };
+    const Give returnToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Return);
+    };
+    const Give spaceToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_Space); };
+    const Give escapeToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Escape);
+    };
+    const Give clickTheNotice = [](P&, QDialog* n) { testsupport::clickAt(stopButton(n), 6000); };
+    const Give closeTheNotice = [](P&, QDialog* n) { n->windowHandle()->close(); };
+    const Give fiveToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_5); };
+    const Give grabarAgain = [&](P& p, QDialog*) {
+        p.click(p.button("Grabar"), 1100);
+        p.click(p.button("Grabar"), 1300);
+        keyTo(p.windowHandle(), Qt::Key_Return);
+        keyTo(p.windowHandle(), Qt::Key_Space);
+    };
+    const Give returnOnGrabar = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Return); };
+    const QStringList none;
     const QStringList grabar{QStringLiteral("Grabar:1000")};
     const QStringList grabarOtro{QStringLiteral("Grabar:1000"), QStringLiteral("Otro:1000")};
+    const QStringList otroAfterThe7{QStringLiteral("Grabar:1000"), QStringLiteral("Otro:10007")};
     struct Walk {
         const char* row;
         At at;
-        std::function<void(P&)> early;  // before the notice, in every moment
-        std::function<void(P&, QDialog*)> give;
+        Early early;
+        Give give;
         QStringList stored;
         bool stopped;
-        QString field;
+        const char* field;
         bool shown;
         bool refused;
-        QString selected;
+        const char* selected;
     };
+    const At before = At::BeforeNotice, under = At::UnderNotice, delivery = At::Delivery;
+    // clang-format off
     const Walk walks[] = {
-        {"a key",
-         At::BeforeNotice,
-         {},
-         [&](P& p, QDialog*) {
-             p.click(p.field, 5000);
-             type(p, "5");
-         },
-         grabar,
-         false,
-         "10005",
-         true,
-         false,
-         ""},
-        {"a key", At::UnderNotice, [](P& p) { p.click(p.field, 5000); },
-         [&](P& p, QDialog*) { type(p, "5"); }, grabar, false, "10005", true, false, ""},
-        {"a key",
-         At::Delivery,
-         {},
-         [&](P& p, QDialog*) { type(p, "5"); },
-         grabar,
-         false,
-         "100075",
-         true,
-         false,
-         ""},
-        {"a shortcut",
-         At::BeforeNotice,
-         {},
-         [](P& p, QDialog*) { altO(p.windowHandle()); },
-         grabarOtro,
-         false,
-         "1000",
-         true,
-         false,
-         ""},
-        {"a shortcut",
-         At::UnderNotice,
-         {},
-         [](P& p, QDialog*) { altO(p.windowHandle()); },
-         grabarOtro,
-         false,
-         "1000",
-         true,
-         false,
-         ""},
-        {"a shortcut",
-         At::Delivery,
-         {},
-         [](P& p, QDialog*) { altO(p.windowHandle()); },
-         grabarOtro,
-         false,
-         "10007",
-         true,
-         false,
-         ""},
-        {"Escape",
-         At::BeforeNotice,
-         {},
-         [&](P& p, QDialog*) { key(p, Qt::Key_Escape); },
-         grabar,
-         false,
-         "1000",
-         false,
-         false,
-         ""},
-        {"Escape",
-         At::UnderNotice,
-         {},
-         [&](P& p, QDialog*) { key(p, Qt::Key_Escape); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"Escape",
-         At::Delivery,
-         {},
-         [&](P& p, QDialog*) { key(p, Qt::Key_Escape); },
-         grabar,
-         false,
-         "10007",
-         false,
-         false,
-         ""},
-        {"a click",
-         At::BeforeNotice,
-         {},
-         [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); },
-         grabarOtro,
-         false,
-         "1000",
-         true,
-         false,
-         ""},
-        {"a click",
-         At::UnderNotice,
-         {},
-         [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); },
-         grabar,
-         false,
-         "1000",
-         true,
-         true,
-         ""},
-        {"a click",
-         At::Delivery,
-         {},
-         [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); },
-         {QStringLiteral("Grabar:1000"), QStringLiteral("Otro:10007")},
-         false,
-         "10007",
-         true,
-         false,
-         ""},
-        {"a release of a press dropped",
-         At::BeforeNotice,
-         {},
-         [](P& p, QDialog*) {
-             QTest::keyPress(p.windowHandle(), Qt::Key_Space);
-             QTest::keyRelease(p.windowHandle(), Qt::Key_Space);
-         },
-         grabar,
-         false,
-         "1000",
-         true,
-         false,
-         ""},
-        {"a release of a press held, given the notice", At::UnderNotice,
-         [&](P& p) {
-             key(p, Qt::Key_Tab);
-             QTest::keyPress(p.windowHandle(), Qt::Key_Space);
-         },
-         [](P&, QDialog* n) { QTest::keyRelease(n->windowHandle(), Qt::Key_Space); }, grabarOtro,
-         false, "1000", true, false, ""},
-        {"a move, with its press",
-         At::BeforeNotice,
-         {},
-         [](P& p, QDialog*) {
-             pressAtTheFieldsStart(p);
-             dragToTheFieldsEnd(p);
-         },
-         grabar,
-         false,
-         "1000",
-         true,
-         false,
-         "1000"},
-        {"a move, with its press given before the notice", At::UnderNotice,
-         [](P& p) { pressAtTheFieldsStart(p); }, [](P& p, QDialog*) { dragToTheFieldsEnd(p); },
-         grabar, false, "1000", true, false, "1000"},
-        {"a close",
-         At::BeforeNotice,
-         {},
-         [](P& p, QDialog*) { p.windowHandle()->close(); },
-         grabar,
-         false,
-         "1000",
-         false,
-         false,
-         ""},
-        {"a close",
-         At::UnderNotice,
-         {},
-         [](P& p, QDialog*) { p.windowHandle()->close(); },
-         grabar,
-         false,
-         "1000",
-         true,
-         true,
-         ""},
-        {"a close",
-         At::Delivery,
-         {},
-         [](P& p, QDialog*) { p.windowHandle()->close(); },
-         grabar,
-         false,
-         "1000",
-         false,
-         false,
-         ""},
-        {"an activation", At::BeforeNotice, {}, activate, grabar, false, "1000", true, false, ""},
-        {"an activation", At::UnderNotice, {}, activate, grabar, false, "1000", true, false, ""},
-        {"Return to the notice",
-         At::UnderNotice,
-         {},
-         [&](P&, QDialog* n) { toNotice(n, Qt::Key_Return); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"Space to the notice",
-         At::UnderNotice,
-         {},
-         [&](P&, QDialog* n) { toNotice(n, Qt::Key_Space); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"Escape to the notice",
-         At::UnderNotice,
-         {},
-         [&](P&, QDialog* n) { toNotice(n, Qt::Key_Escape); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"a click on the notice's button",
-         At::UnderNotice,
-         {},
-         [](P&, QDialog* n) { testsupport::clickAt(stopButton(n), 6000); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"the notice closed",
-         At::UnderNotice,
-         {},
-         [](P&, QDialog* n) { n->windowHandle()->close(); },
-         {},
-         true,
-         "1000",
-         true,
-         false,
-         ""},
-        {"another key to the notice", At::UnderNotice, [](P& p) { p.click(p.field, 5000); },
-         [&](P&, QDialog* n) { toNotice(n, Qt::Key_5); }, grabar, false, "10005", true, false, ""},
-        {"what repeats the action",
-         At::BeforeNotice,
-         {},
-         [&](P& p, QDialog*) {
-             p.click(p.button("Grabar"), 1100);
-             p.click(p.button("Grabar"), 1300);
-             key(p, Qt::Key_Return);
-             key(p, Qt::Key_Space);
-         },
-         grabar,
-         false,
-         "1000",
-         true,
-         false,
-         ""},
-        {"what repeats the action",
-         At::UnderNotice,
-         {},
-         [&](P& p, QDialog*) { key(p, Qt::Key_Return); },
-         grabar,
-         false,
-         "1000",
-         true,
-         true,
-         ""},
+        // row                         moment    before the notice  the row's input
+        //                                       stored       stopped field  shown refused selected
+        {"a key",                      before,   {},                clickTheFieldAndFive,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"a key",                      under,    clickTheField,     five,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"a key",                      delivery, {},                five,
+                                                 grabar,      false, "100075", true, false, ""},
+        {"a shortcut",                 before,   {},                altOGiven,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a shortcut",                 under,    {},                altOGiven,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a shortcut",                 delivery, {},                altOGiven,
+                                                 grabarOtro,  false, "10007",  true, false, ""},
+        {"Escape",                     before,   {},                escape,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"Escape",                     under,    {},                escape,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Escape",                     delivery, {},                escape,
+                                                 grabar,      false, "10007", false, false, ""},
+        {"a click",                    before,   {},                clickOtro,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a click",                    under,    {},                clickOtro,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"a click",                    delivery, {},                clickOtro,
+                                                 otroAfterThe7, false, "10007", true, false, ""},
+        {"a release of a press dropped", before, {},                spaceOnGrabar,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"a release of a press held, given the notice", under, tabAndPressSpace, releaseSpaceAtTheNotice,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a move, with its press",     before,   {},                drag,
+                                                 grabar,      false, "1000",   true, false, "1000"},
+        {"a move, its press given before the notice", under, pressAtTheStart, dragOn,
+                                                 grabar,      false, "1000",   true, false, "1000"},
+        {"a close",                    before,   {},                close,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"a close",                    under,    {},                close,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"a close",                    delivery, {},                close,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"an activation",              before,   {},                activate,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"an activation",              under,    {},                activate,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"Return to the notice",       under,    {},                returnToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Space to the notice",        under,    {},                spaceToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Escape to the notice",       under,    {},                escapeToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"a click on the notice's button", under, {},               clickTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"the notice closed",          under,    {},                closeTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"another key to the notice",  under,    clickTheField,     fiveToTheNotice,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"what repeats the action",    before,   {},                grabarAgain,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"what repeats the action",    under,    {},                returnOnGrabar,
+                                                 grabar,      false, "1000",   true, true,  ""},
     };
+    // clang-format on
     const char* moments[] = {"before the notice", "under the notice", "delivery"};
     for (const Walk& w : walks) {
         SCOPED_TRACE(std::string(w.row) + ", " + moments[static_cast<int>(w.at)]);
@@ -1056,7 +905,7 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
             if (w.at == At::BeforeNotice) w.give(form, nullptr);
             if (w.at == At::Delivery) {
                 form.click(form.field, 5000);
-                type(form, "7");
+                testsupport::typeInto(form.windowHandle(), "7");
                 form.afterStatement = [&] { w.give(form, nullptr); };
             }
             if (w.at != At::UnderNotice) other.release();
@@ -1067,10 +916,10 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         elsewhere.hide();
         EXPECT_EQ(form.stored, w.stored);
         EXPECT_EQ(form.told, w.stopped ? QStringList{QStringLiteral("given up")} : QStringList{});
-        EXPECT_EQ(form.field->text(), w.field);
+        EXPECT_EQ(form.field->text(), QString::fromLatin1(w.field));
         EXPECT_EQ(form.isVisible(), w.shown);
         EXPECT_EQ(refused, w.refused);
-        EXPECT_EQ(form.field->selectedText(), w.selected);
+        EXPECT_EQ(form.field->selectedText(), QString::fromLatin1(w.selected));
         EXPECT_EQ(form.insideWait, 0);
         if (QByteArray(w.row) == "an activation") EXPECT_GT(form.activations, activationsBefore);
         for (const char* b : {"Grabar", "Otro"}) EXPECT_FALSE(form.button(b)->isDown()) << b;
