@@ -1076,87 +1076,120 @@ TEST_F(ProgramWait, ASpaceHeldAcrossTheNoticesShowingEndsWithItsWait) {
 // the user gives it during its own wait, in order, as if it had been
 // opened directly: its Grabar waits, the user clicks its empty field and
 // types "20" before the notice, or has its field and types "5" under the
-// notice, and the rest after the wait: its field shows "2000" ("56").
+// notice, and the rest after the wait: its field shows "2000" ("56"). In
+// generated orders, with keys typed into the first window's field before
+// its held click and after it (those after reach it once the second window
+// is closed) and into the second one's before its notice, under it and
+// after its wait, each field shows what was typed into it, in order.
 TEST_F(ProgramWait, AWindowOpenedByAHeldClickTakesWhatItIsGivenInOrder) {
-    const struct {
-        const char* name;
-        bool underTheNotice;
-        const char* during;
-        const char* after;
-    } cases[] = {
-        {"clicked and typed into before the notice", false, "20", "00"},
-        {"typed into under the notice", true, "5", "6"},
+    struct Typed {
+        bool byAHeldClick;
+        QString mainBefore, mainAfter;  // into the first window, around its held click
+        bool clickTheField;             // the second's field clicked, else focused at opening
+        QString before, under, after;   // into the second, around its notice and its wait
     };
-    for (const auto& c : cases) {
-        for (const bool byAHeldClick : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) +
-                         (byAHeldClick ? ", opened by a held click" : ", opened directly"));
-            Program main(*db, {QStringLiteral("Grabar"), QStringLiteral("Abrir")});
-            QPushButton* abrir = main.button("Abrir");
-            QObject::disconnect(abrir, nullptr, &main, nullptr);
-            std::unique_ptr<testsupport::HeldDatabase> other;
-            std::vector<std::unique_ptr<After>> script;
-            auto then = [&](int ms, std::function<void()> f) {
-                script.push_back(std::make_unique<After>(ms, std::move(f)));
+    std::vector<Typed> cases;
+    for (const bool held : {false, true}) {
+        cases.push_back({held, {}, {}, true, "20", {}, "00"});
+        cases.push_back({held, {}, {}, false, {}, "5", "6"});
+    }
+    std::mt19937 random(95);
+    auto digits = [&](int most) {
+        QString text;
+        for (int n = static_cast<int>(random() % (most + 1)); n > 0; --n)
+            text += QChar(u'0' + static_cast<char16_t>(random() % 10));
+        return text;
+    };
+    for (int run = 0; run < 6; ++run) {
+        Typed t{true, digits(2), digits(2), false, digits(2), digits(2), digits(2)};
+        if (t.before + t.under + t.after == QString()) t.after = QStringLiteral("9");
+        cases.push_back(t);
+    }
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1: [%2] click [%3]; %4[%5] notice [%6] wait [%7]")
+                         .arg(c.byAHeldClick ? "opened by a held click" : "opened directly",
+                              c.mainBefore, c.mainAfter,
+                              c.clickTheField ? "the field clicked, " : "", c.before, c.under,
+                              c.after)
+                         .toStdString());
+        Program main(*db, {QStringLiteral("Grabar"), QStringLiteral("Abrir")});
+        main.field->clear();
+        main.field->setFocus();
+        QPushButton* abrir = main.button("Abrir");
+        QObject::disconnect(abrir, nullptr, &main, nullptr);
+        std::unique_ptr<testsupport::HeldDatabase> other;
+        std::vector<std::unique_ptr<After>> script;
+        auto then = [&](int ms, std::function<void()> f) {
+            script.push_back(std::make_unique<After>(ms, std::move(f)));
+        };
+        QString shown;
+        QStringList stored;
+        bool done = false;
+        QObject::connect(abrir, &QPushButton::clicked, &main, [&] {
+            Program second(*db);
+            second.setModal(true);
+            second.field->clear();
+            if (!c.clickTheField) second.field->setFocus();
+            const bool notice = !c.under.isEmpty();
+            wait.noticeAfterMs = notice ? 300 : 5000;
+            // Its Grabar waits for the other program; what the user gives
+            // it during the wait, and after.
+            auto typeInto = [&](const QString& text) {
+                testsupport::typeInto(second.windowHandle(), text.toLatin1().constData());
             };
-            QString shown;
-            QStringList stored;
-            bool done = false;
-            QObject::connect(abrir, &QPushButton::clicked, &main, [&] {
-                Program second(*db);
-                second.setModal(true);
-                second.field->clear();
-                if (c.underTheNotice) second.field->setFocus();
-                wait.noticeAfterMs = c.underTheNotice ? 200 : 5000;
-                // Its Grabar waits for the other program; what the user
-                // gives it during the wait, and after.
-                auto during = [&] {
-                    if (!c.underTheNotice) second.click(second.field, 8000);
-                    testsupport::typeInto(second.windowHandle(), c.during);
-                    other->release();
-                };
-                wait.onNoticeShown = [&](QDialog*, qint64) { then(50, during); };
-                second.afterStatement = [&] {
-                    then(50, [&] {
-                        testsupport::typeInto(second.windowHandle(), c.after);
-                        then(100, [&] { second.accept(); });
-                    });
-                };
+            wait.onNoticeShown = [&](QDialog*, qint64) {
                 then(50, [&] {
-                    other = std::make_unique<testsupport::HeldDatabase>(
-                        inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
-                    if (c.underTheNotice) {
-                        second.button("Grabar")->click();
-                    } else {
-                        then(100, during);
-                        second.click(second.button("Grabar"), 7000);
-                    }
+                    typeInto(c.under);
+                    other->release();
                 });
-                second.exec();
-                wait.onNoticeShown = nullptr;
-                shown = second.field->text();
-                stored = second.stored;
-                done = true;
-            });
-            if (byAHeldClick) {
+            };
+            second.afterStatement = [&] {
+                then(50, [&] {
+                    typeInto(c.after);
+                    then(100, [&] { second.accept(); });
+                });
+            };
+            then(50, [&] {
                 other = std::make_unique<testsupport::HeldDatabase>(
                     inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
-                ASSERT_TRUE(other->held());
-                wait.noticeAfterMs = 5000;
-                After user(100, [&] {
-                    main.click(abrir, 2000);
-                    other->release();
+                then(100, [&, notice] {
+                    if (c.clickTheField) second.click(second.field, 8000);
+                    typeInto(c.before);
+                    if (!notice) other->release();
                 });
-                runInLoop([&] { main.click(main.button("Grabar"), 1000); }, [&] { return done; });
-            } else {
-                runInLoop([&] { main.click(abrir, 2000); }, [&] { return done; });
-            }
-            if (other) other->release();
-            EXPECT_EQ(shown, QString::fromLatin1(c.during) + QString::fromLatin1(c.after));
-            EXPECT_EQ(stored, QStringList{QStringLiteral("Grabar:")});
-            EXPECT_EQ(main.stored,
-                      byAHeldClick ? QStringList{QStringLiteral("Grabar:1000")} : QStringList{});
-            EXPECT_EQ(main.insideWait, 0);
+                if (c.clickTheField)
+                    second.click(second.button("Grabar"), 7000);
+                else
+                    second.button("Grabar")->click();
+            });
+            second.exec();
+            wait.onNoticeShown = nullptr;
+            shown = second.field->text();
+            stored = second.stored;
+            done = true;
+        });
+        if (c.byAHeldClick) {
+            other = std::make_unique<testsupport::HeldDatabase>(
+                inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+            ASSERT_TRUE(other->held());
+            wait.noticeAfterMs = 5000;
+            After user(100, [&] {
+                testsupport::typeInto(main.windowHandle(), c.mainBefore.toLatin1().constData());
+                main.click(abrir, 2000);
+                main.click(main.field, 3000);
+                testsupport::typeInto(main.windowHandle(), c.mainAfter.toLatin1().constData());
+                other->release();
+            });
+            runInLoop([&] { main.button("Grabar")->click(); }, [&] { return done; });
+        } else {
+            runInLoop([&] { main.click(abrir, 2000); }, [&] { return done; });
         }
+        if (other) other->release();
+        EXPECT_EQ(shown, c.before + c.under + c.after);
+        EXPECT_EQ(stored, QStringList{QStringLiteral("Grabar:")});
+        EXPECT_EQ(main.field->text(), c.mainBefore + c.mainAfter);
+        EXPECT_EQ(main.stored,
+                  c.byAHeldClick ? QStringList{QStringLiteral("Grabar:")} : QStringList{});
+        EXPECT_EQ(main.insideWait, 0);
     }
 }
