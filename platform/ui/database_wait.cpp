@@ -273,7 +273,7 @@ private:
     struct Press {
         int key = 0;  // the key's code, or minus the mouse button
         QPointer<QWindow> window;
-        enum Fate { Held, Gone, ByNotice } fate = Held;
+        enum Outcome { Held, Gone, ByNotice } outcome = Held;
     };
 
     static bool isUserEvent(QEvent::Type type) {
@@ -414,9 +414,9 @@ private:
                     hold(watched, window, event);
                 return true;
             case Fate::WithItsPress:
-                // A release of a press that reached its window (its own
-                // press has its way before the table), a move while a press
-                // of its window is held.
+                // A release whose press reached its window (one whose press
+                // was held or went follows it before the table is asked), a
+                // move while a press of its window is held.
                 if (type != QEvent::MouseMove || mousePressHeld(window))
                     hold(watched, window, event);
                 return true;
@@ -458,7 +458,8 @@ private:
             return;
         lastNoted_ = {type, input->timestamp(), widget};
         Trigger trigger{widget, -1};
-        if (QAbstractItemView* view = viewOfViewport(widget)) {
+        QAbstractItemView* view = type == QEvent::KeyPress ? nullptr : viewOfViewport(widget);
+        if (view) {
             trigger.widget = view;
             trigger.row =
                 view->indexAt(static_cast<const QMouseEvent*>(event)->position().toPoint()).row();
@@ -543,17 +544,17 @@ private:
                                       [&](const Press& p) { return p.key == key; }),
                        presses_.end());
     }
-    void track(const QEvent* event, QWindow* window, Press::Fate fate) {
+    void track(const QEvent* event, QWindow* window, Press::Outcome outcome) {
         const int key = pressKey(event);
         forgetPress(key);
-        presses_.push_back({key, window, fate});
+        presses_.push_back({key, window, outcome});
     }
     bool followPress(Press& press, QObject* watched, QWindow* window, QEvent* event) {
         const Press p = press;
         // A key held down repeats with releases of its own: the press stays
         // until the key goes up.
         if (!isAutoRepeat(event)) forgetPress(p.key);
-        switch (p.fate) {
+        switch (p.outcome) {
             case Press::Held: {
                 // With its press, to the window its press was given.
                 const bool mouse = event->type() == QEvent::MouseButtonRelease;
@@ -570,7 +571,7 @@ private:
     }
     bool mousePressHeld(const QWindow* window) const {
         return std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) {
-            return p.window == window && p.key < 0 && p.fate == Press::Held;
+            return p.window == window && p.key < 0 && p.outcome == Press::Held;
         });
     }
     // A press that goes unseen (with a stop, or its window gone): its
@@ -579,7 +580,7 @@ private:
         if (!isPress(h.event.get())) return;
         const int key = pressKey(h.event.get());
         for (Press& p : presses_)
-            if (p.key == key && p.fate == Press::Held) p.fate = Press::Gone;
+            if (p.key == key && p.outcome == Press::Held) p.outcome = Press::Gone;
     }
     bool endsADeliveredPress(const Held& h) const {
         return isRelease(h.event->type()) && !h.pressHeld;
@@ -766,7 +767,7 @@ private:
                 const int key = pressKey(next.event.get());
                 presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
                                               [&](const Press& p) {
-                                                  return p.key == key && p.fate == Press::Held;
+                                                  return p.key == key && p.outcome == Press::Held;
                                               }),
                                presses_.end());
             }
