@@ -756,6 +756,11 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
     const Give altOGiven = [](P& p, QDialog*) { altO(p.windowHandle()); };
     const Give escape = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Escape); };
     const Give clickOtro = [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); };
+    // A double click selects the field's word; a click only puts its cursor.
+    const Give doubleClickTheField = [](P& p, QDialog*) {
+        p.click(p.field, 5000);
+        p.click(p.field, 5100);
+    };
     const Give spaceOnGrabar = [](P& p, QDialog*) {
         QTest::keyPress(p.windowHandle(), Qt::Key_Space);
         QTest::keyRelease(p.windowHandle(), Qt::Key_Space);
@@ -836,6 +841,8 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  grabar,      false, "10007", false, false, ""},
         {"a click",                    before,   {},                clickOtro,
                                                  grabarOtro,  false, "1000",   true, false, ""},
+        {"a double click",             before,   {},                doubleClickTheField,
+                                                 grabar,      false, "1000",   true, false, "1000"},
         {"a click",                    under,    {},                clickOtro,
                                                  grabar,      false, "1000",   true, true,  ""},
         {"a click",                    delivery, {},                clickOtro,
