@@ -1034,10 +1034,10 @@ TEST_F(ProgramWait, ASpaceHeldAcrossTheNoticesShowingEndsWithItsWait) {
                     testsupport::HeldDatabase other(inst.dbFile(),
                                                     testsupport::HeldDatabase::kWrite, 30000);
                     ASSERT_TRUE(other.held());
-                    wait.noticeAfterMs = 200;
+                    wait.noticeAfterMs = 150;
                     std::unique_ptr<After> user;
                     wait.onNoticeShown = [&](QDialog* notice, qint64) {
-                        user = std::make_unique<After>(50, [&, notice] {
+                        user = std::make_unique<After>(30, [&, notice] {
                             if (pressUnder) press();
                             if (release == Release::ToTheNotice)
                                 QTest::keyRelease(notice->windowHandle(), Qt::Key_Space);
@@ -1053,7 +1053,7 @@ TEST_F(ProgramWait, ASpaceHeldAcrossTheNoticesShowingEndsWithItsWait) {
                                 other.release();
                         });
                     };
-                    After early(100, [&] {
+                    After early(50, [&] {
                         if (!pressUnder) press();
                     });
                     runInLoop([&] { form.click(form.button("Grabar"), 1000); },
