@@ -813,7 +813,8 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction
         EXPECT_EQ(read, c.read);
         EXPECT_EQ(notices, c.atTheNotice ? 1 : 0);
         EXPECT_EQ(givenUp(), c.atTheNotice ? 1 : 0);
-        if (c.atTheNotice) EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+        if (c.atTheNotice)
+            EXPECT_EQ(boxes.count() ? boxes.last().prompt : QString(), platform::waitGivenUpText());
         if (c.questions >= 0) EXPECT_EQ(boxes.count() - givenUp(), c.questions);
         EXPECT_EQ(count("CAB", kRucAdminB, "202402"), c.deleted ? 0 : 1);
         if (!c.deleted) EXPECT_EQ(snapshot(), rows);
