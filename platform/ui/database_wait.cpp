@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -10,14 +11,18 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcutEvent>
+#include <QStyleHints>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <deque>
+#include <optional>
 #include <utility>
 
 #include "platform/messagebox.h"
@@ -38,39 +43,116 @@ int loopLevel() {
 }
 }  // namespace
 
+// ---- The rules of a wait ---------------------------------------------------------------
+//
 // What the program would do on its own while a statement waits is held
 // back, so that no handler of it runs inside the wait (its statement could
-// not run there):
-// - what the user gives the program's windows: keys, clicks, wheel turns,
-//   shortcuts and a window's closing (its frame's button, Alt+F4, the
-//   window system's close request), taken as the window system hands them
-//   to a window (before any widget sees them, so that a click moves no
-//   focus and no shortcut fires) and handed to the same window once the
-//   statement has ended and the program is back at its events, in the
-//   order given, as if given then, where that window is still shown. Taken
-//   out of the window system's queue at once: input left there would be
-//   handed over later to a window that the notice then blocks, and lost.
-//   Plain moves of the mouse go; those of a drag whose press is held go
-//   with it.
-// - the windows' activation, told to them afterwards the same way;
-// - the program's timers, whose events simply come again at their next
-//   interval.
-// While the notice is up it takes Escape, wherever the keyboard focus is,
-// and its button; every other key is held with the rest (one given to the
-// notice itself, for the window the wait is over), so that a typed run is
-// never split. A click, a wheel turn or the closing of another window is
-// refused as a modal window refuses it: the system's beep, and the notice
-// comes to the front; the release of a button pressed before the notice
-// goes with its press.
-// A stop gives up the action and all that the user gave while it waited:
-// what was held since the action's first wait goes, and so does the
-// release of a press that went so. What was held before it (in an
-// earlier action's wait, still to be handed over) stays. Nor is the second
-// click of a double click on the button whose action waits, or Return or
-// Space given to that button while it waits, a new action: the user
-// pressed it once.
-// Qt cannot keep a queued call (its event has no copy), so calls that the
-// program queued before the wait are still delivered by it.
+// not run there): what the user gives the program's windows, taken as the
+// window system hands it to a window (before any widget sees it, so that a
+// click moves no focus and no shortcut fires, and out of the window
+// system's queue at once: input left there would be handed over later to a
+// window that the notice then blocks, and lost); the windows' activation;
+// and the program's timers, whose events simply come again at their next
+// interval. Qt cannot keep a queued call (its event has no copy), so calls
+// that the program queued before the wait are still delivered by it.
+//
+// What becomes of each input is one table, kRules below: by what the user
+// gives (a row) and the moment it is given (a column), what happens to it.
+// "Held": handed to the same window once the statement has ended and the
+// program is back at its events, in the order given, as if given then,
+// where that window is still shown; what a modal window blocks (a message
+// box the action shows, a window a handed-over click opened) waits for its
+// end, while the input of the window in front is handed over - but keys
+// typed into the widget that gave the action, when the action has opened a
+// window (not a message box) in front of it, go to that window's focus, as
+// they would have had it opened at once. A typed run is so never split.
+// A stop (the notice's button, Escape, closing the notice) gives up the
+// action and all that the user gave while it waited: what was held since
+// the action's first wait goes (a release whose press reached its window
+// before stays, to end that press). What was held before it (in an earlier
+// action's wait, still to be handed over) stays.
+// "The action" is that of the depth of event loops where the wait began
+// (what a message box of it, a loop inside it, is given is no part of it);
+// the widget that gave it is the one that the last click or key given at
+// that depth reached.
+namespace {
+
+enum class Moment {
+    BeforeNotice,  // a statement waits, the notice not shown yet
+    UnderNotice,   // the notice is up
+    Delivery,      // the wait is over, and what it held for the window is still to come
+};
+enum class Given {
+    Key,         // a key given a window of the program (Escape aside)
+    Shortcut,    // a key that a shortcut of a window takes (Alt+letter)
+    Escape,      // Escape, wherever the keyboard focus is
+    Click,       // a press of a mouse button, a double click, a wheel turn
+    Release,     // the release of a key or of a mouse button
+    Move,        // a move of the mouse
+    Close,       // a window's closing: its frame's button, Alt+F4, the system's request
+    Activation,  // a window made active, or left
+    // Given the notice: Return, Space or Escape, a click, its closing (what
+    // its button and any dialog take).
+    ToNotice,
+    TypedAtNotice,  // given the notice: any other key
+    // What would give the waiting action again: Return, Enter or Space
+    // given the widget whose click or key gave it (a button, a list's row, a
+    // box), its window's keyboard focus on it or taken from every widget,
+    // or a press or double click on that button or row - nothing else given
+    // that window since the action began.
+    Repeat,
+};
+enum class Fate {
+    Passes,        // reaches its window now
+    Held,          // handed over later (see "Held" above); given the notice: for the
+                   // window the wait is over
+    WithItsPress,  // as its press went: held with it, dropped with it; a release
+                   // whose press reached its window is held; a move is held
+                   // while a mouse press of its window is held, else dropped
+    Dropped,       // goes, unseen
+    Refused,       // goes, with the system's beep, the notice brought to the front
+    Stops,         // stops the wait, as the notice's button does
+    Taken,         // the notice takes it, as any dialog does
+};
+struct Rule {
+    Given given;
+    Fate fate[3];  // by Moment
+};
+// What cannot be given in a moment (the notice is not up; nothing waits,
+// so nothing repeats an action: a new one) passes.
+constexpr auto kRules = [] {
+    using enum Given;
+    using enum Fate;
+    // clang-format off
+    return std::array<Rule, 11>{{
+        //               before the notice  under the notice  delivery
+        {Key,           {Held,              Held,             Held}},
+        {Shortcut,      {Held,              Held,             Passes}},
+        {Escape,        {Held,              Stops,            Held}},
+        {Click,         {Held,              Refused,          Held}},
+        {Release,       {WithItsPress,      WithItsPress,     WithItsPress}},
+        {Move,          {WithItsPress,      WithItsPress,     Held}},
+        {Close,         {Held,              Refused,          Passes}},
+        {Activation,    {Held,              Held,             Passes}},
+        {ToNotice,      {Passes,            Taken,            Passes}},
+        {TypedAtNotice, {Passes,            Held,             Passes}},
+        {Repeat,        {Dropped,           Refused,          Passes}},
+    }};
+    // clang-format on
+}();
+static_assert(
+    [] {
+        for (size_t i = 0; i < kRules.size(); ++i)
+            if (kRules[i].given != static_cast<Given>(i)) return false;
+        return kRules.size() == static_cast<size_t>(Given::Repeat) + 1;
+    }(),
+    "one row for each kind of input, in order");
+constexpr Fate fateOf(Given given, Moment moment) {
+    return kRules[static_cast<size_t>(given)].fate[static_cast<size_t>(moment)];
+}
+
+}  // namespace
+
 class WaitEvents : public QObject {
 public:
     // `stop`: the user stopped waiting (Escape). `beforeDelivery`: what was
@@ -79,7 +161,8 @@ public:
         : stop_(std::move(stop)), beforeDelivery_(std::move(beforeDelivery)) {
         // Installed for good: outside the waits it notes which widget the
         // user's last click or key reached (what the next wait's action
-        // was given by).
+        // was given by), and what becomes of the releases of the presses it
+        // kept.
         if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     }
     ~WaitEvents() override {
@@ -96,7 +179,7 @@ public:
         // An action of a loop that has ended is over.
         while (!actions_.empty() && actions_.back().level > level) actions_.pop_back();
         if (actions_.empty() || actions_.back().level < level)
-            actions_.push_back({level, nextSeq_, trigger_});
+            actions_.push_back({level, nextSeq_, triggerAt(level)});
         settle();
     }
     void noticeShown(QDialog* notice) {
@@ -112,12 +195,13 @@ public:
     bool waiting() const { return waiting_; }
 
     // The action waiting was given up: what the user gave while it waited
-    // goes with it.
+    // goes with it, but for the releases of presses that reached their
+    // windows before.
     void giveUpAction() {
         if (actions_.empty()) return;
         const quint64 from = actions_.back().from;
         for (auto it = held_.begin(); it != held_.end();) {
-            if (it->seq < from) {
+            if (it->seq < from || endsADeliveredPress(*it)) {
                 ++it;
                 continue;
             }
@@ -130,74 +214,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::Timer) return waiting_ && isProgramTimer(watched);
-        if (!isUserEvent(type) || event == replaying_) return false;
+        if (!isUserEvent(type)) return false;
         if (!waiting_) noteTrigger(watched, event);
-        const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
-        if (activation) {
-            if (!waiting_ || !watched->isWidgetType()) return false;
-        } else if (type != QEvent::Shortcut &&
-                   (!event->spontaneous() || !watched->isWindowType())) {
-            return false;
-        }
-        if (inNotice(watched)) {
-            // The notice takes its clicks, Escape and its closing; another
-            // key is the user's typing, held for the window the wait is over.
-            if (!waiting_ || !isKey(type) || isEscape(event) || !waitWindow_) return false;
-            hold(waitWindow_, waitWindow_, event);
-            return true;
-        }
+        if (event == replaying_ || !isEntry(watched, event)) return false;
+        if (type == QEvent::MouseButtonPress)
+            lastPressAt_ = static_cast<const QMouseEvent*>(event)->timestamp();
+        // What the user gives while held input is handed over at this
+        // depth (a handler of it runs the program's events) goes on.
+        if (!waiting_ && deliveringHere()) return false;
         QWindow* window = windowOf(watched);
-        if (isRelease(type) && eatsRelease(window, event)) return true;
-        if (!waiting_) {
-            // The wait is over and its input not yet handed over: what the
-            // user gives the same window follows it, in order.
-            if (replayingAll_ || type == QEvent::Shortcut || type == QEvent::Close ||
-                !holdsFor(window))
-                return false;
-            hold(watched, window, event);
-            return true;
-        }
-        if (activation) {
-            hold(watched, window, event);
-            return true;
-        }
-        if (notice_ && notice_->isVisible()) {
-            if (isKey(type) || type == QEvent::Shortcut) {
-                if (isEscape(event)) {
-                    if (type != QEvent::KeyRelease) {
-                        stop_();
-                        return true;
-                    }
-                    if (!releasesHeldPress(window, event)) return true;
-                }
-                hold(watched, window, event);
-                return true;
-            }
-            if (type == QEvent::MouseButtonRelease) {
-                if (releasesHeldPress(window, event)) hold(watched, window, event);
-                return true;
-            }
-            if (type == QEvent::MouseMove) {
-                if (mousePressHeld(window)) hold(watched, window, event);
-                return true;
-            }
-            if (type == QEvent::Close) event->ignore();
-            refuse();
-            return true;
-        }
-        // Before the notice: held, but for what is no new input.
-        if (type == QEvent::MouseButtonDblClick) {
-            dropSecondClick(window, static_cast<const QMouseEvent*>(event));
-            return true;  // given again by its presses once handed over
-        }
-        if (type == QEvent::KeyPress && pressesTheActionsButton(window, event)) {
-            dropped_.emplace_back(window, pressKey(event));
-            return true;
-        }
-        if (type == QEvent::MouseMove && !mousePressHeld(window)) return true;
-        if (type == QEvent::Close) event->ignore();
-        hold(watched, window, event);
-        return true;
+        // A new press: the release of an earlier one of the same key or
+        // button is not coming any more (its window lost it).
+        if (isPress(event)) forgetPress(pressKey(event));
+        if (Press* press = pressOf(event)) return followPress(*press, watched, window, event);
+        const std::optional<Moment> moment = momentFor(window);
+        if (!moment) return false;
+        const Given given = classify(watched, window, event);
+        return apply(fateOf(given, *moment), given, watched, window, event);
     }
 
 private:
@@ -207,6 +240,12 @@ private:
         std::unique_ptr<QEvent> event;
         // Its place in what the user gave, counted from the program's start.
         quint64 seq = 0;
+        // A release whose press is held with it.
+        bool pressHeld = false;
+        // A press that the window system made the second of a double click.
+        bool doubleClick = false;
+        // A key typed into the widget that gave the action waiting.
+        bool intoTrigger = false;
         // A press, release or move, taken as the window system gave it.
         bool mouse = false;
         QPointF local, global;
@@ -215,13 +254,26 @@ private:
         Qt::KeyboardModifiers modifiers;
         int timestamp = 0;
     };
+    // The widget that the user's last click or key reached at a depth of
+    // event loops: for an item view, the view and the row.
+    struct Trigger {
+        QPointer<QWidget> widget;
+        int row = -1;
+    };
     // An action that waited, by the depth of event loops it runs at: what
-    // the user gave from `from` on was given during it; `trigger` is the
-    // widget that the click or key that gave it reached.
+    // the user gave from `from` on was given during it.
     struct Action {
         int level = 0;
         quint64 from = 0;
-        QPointer<QWidget> trigger;
+        Trigger trigger;
+    };
+    // A key or mouse button pressed whose release is still to come, and
+    // what became of the press: its release goes the same way, to whatever
+    // window it is given.
+    struct Press {
+        int key = 0;  // the key's code, or minus the mouse button
+        QPointer<QWindow> window;
+        enum Outcome { Held, Gone, ByNotice } outcome = Held;
     };
 
     static bool isUserEvent(QEvent::Type type) {
@@ -245,14 +297,40 @@ private:
     static bool isKey(QEvent::Type type) {
         return type == QEvent::KeyPress || type == QEvent::KeyRelease;
     }
+    static bool isActivation(QEvent::Type type) {
+        return type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+    }
+    static bool isAutoRepeat(const QEvent* event) {
+        return isKey(event->type()) && static_cast<const QKeyEvent*>(event)->isAutoRepeat();
+    }
+    // A key or button going down (a key held down repeating is no new press).
+    static bool isPress(const QEvent* event) {
+        return event->type() == QEvent::MouseButtonPress ||
+               (event->type() == QEvent::KeyPress && !isAutoRepeat(event));
+    }
     static bool isRelease(QEvent::Type type) {
         return type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease;
+    }
+    static int keyOf(const QEvent* event) {
+        return isKey(event->type()) ? static_cast<const QKeyEvent*>(event)->key() : 0;
     }
     static bool isEscape(const QEvent* event) {
         if (event->type() == QEvent::Shortcut)
             return static_cast<const QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape);
-        return isKey(event->type()) &&
-               static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        return keyOf(event) == Qt::Key_Escape;
+    }
+    // Return, Enter and Space: what presses a button or opens a list's row.
+    static bool pressesKey(const QEvent* event) {
+        const int key = keyOf(event);
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    // What the window system hands a window (and a shortcut, and a
+    // widget's activation): where the rules apply. What the window then
+    // passes to its widgets is not looked at again.
+    static bool isEntry(const QObject* watched, const QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (isActivation(type)) return watched->isWidgetType();
+        return type == QEvent::Shortcut || (event->spontaneous() && watched->isWindowType());
     }
     bool isProgramTimer(QObject* watched) const {
         if (!watched->inherits("QTimer") &&
@@ -260,17 +338,21 @@ private:
             return false;
         return !inNotice(watched);
     }
-    bool inNotice(QObject* watched) const {
+    bool noticeUp() const { return notice_ && notice_->isVisible(); }
+    bool inNotice(const QObject* watched) const {
         if (!notice_) return false;
         if (watched->isWindowType()) return watched == notice_->windowHandle();
-        for (QObject* o = watched; o; o = o->parent())
+        for (const QObject* o = watched; o; o = o->parent())
             if (o == notice_) return true;
         return false;
     }
+    // The window an input is for (a shortcut's: that of the widget it
+    // belongs to).
     static QWindow* windowOf(QObject* watched) {
         if (auto* window = qobject_cast<QWindow*>(watched)) return window;
-        if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window()->windowHandle();
-        return nullptr;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget && watched->parent()) widget = qobject_cast<QWidget*>(watched->parent());
+        return widget ? widget->window()->windowHandle() : nullptr;
     }
     static QWidget* widgetOf(const QWindow* window) {
         if (!window) return nullptr;
@@ -278,104 +360,246 @@ private:
             if (w->windowHandle() == window) return w;
         return nullptr;
     }
-    bool holdsFor(QWindow* window) const {
+    bool holdsFor(const QWindow* window) const {
         return window && std::any_of(held_.begin(), held_.end(),
                                      [&](const Held& h) { return h.window == window; });
     }
-    // Whether anything the user gave `window` is held since the action
-    // waiting began.
-    bool heldInAction(const QWindow* window) const {
-        if (actions_.empty()) return false;
-        const quint64 from = actions_.back().from;
-        return std::any_of(held_.begin(), held_.end(),
-                           [&](const Held& h) { return h.window == window && h.seq >= from; });
+
+    // ---- Which moment and which input ------------------------------------------------
+
+    // The moment of a wait for what is given `window`; none: the input is
+    // no part of a wait.
+    std::optional<Moment> momentFor(const QWindow* window) const {
+        if (waiting_) return noticeUp() ? Moment::UnderNotice : Moment::BeforeNotice;
+        if (holdsFor(window)) return Moment::Delivery;
+        return std::nullopt;
+    }
+    Given classify(QObject* watched, QWindow* window, const QEvent* event) const {
+        const QEvent::Type type = event->type();
+        if (inNotice(watched)) {
+            if (isKey(type) && !isEscape(event) && !pressesKey(event)) return Given::TypedAtNotice;
+            return Given::ToNotice;
+        }
+        if (isActivation(type)) return Given::Activation;
+        if (isRelease(type)) return Given::Release;
+        if (isEscape(event)) return Given::Escape;
+        if (type == QEvent::Shortcut) return Given::Shortcut;
+        if (type == QEvent::MouseMove) return Given::Move;
+        if (type == QEvent::Close) return Given::Close;
+        if (waiting_ && repeatsTheAction(window, event)) return Given::Repeat;
+        if (isKey(type)) return Given::Key;
+        return Given::Click;
     }
 
-    // The widget that the user's last click or key reached: what gave the
-    // action that waits next.
+    bool apply(Fate fate, Given given, QObject* watched, QWindow* window, QEvent* event) {
+        const QEvent::Type type = event->type();
+        switch (fate) {
+            case Fate::Passes:
+                return false;
+            case Fate::Taken:
+                if (isPress(event)) track(event, window, Press::ByNotice);
+                return false;
+            case Fate::Held:
+                if (given == Given::TypedAtNotice) {
+                    // For the window the wait is over.
+                    if (!waitWindow_) return false;
+                    hold(waitWindow_, waitWindow_, event);
+                    return true;
+                }
+                if (type == QEvent::Close) event->ignore();
+                // A double click comes again of its own from its presses.
+                if (type == QEvent::MouseButtonDblClick)
+                    markDoubleClick(window);
+                else
+                    hold(watched, window, event);
+                return true;
+            case Fate::WithItsPress:
+                // A release whose press reached its window (one whose press
+                // was held or went follows it before the table is asked), a
+                // move while a press of its window is held.
+                if (type != QEvent::MouseMove || mousePressHeld(window))
+                    hold(watched, window, event);
+                return true;
+            case Fate::Dropped:
+                if (isPress(event)) track(event, window, Press::Gone);
+                return true;
+            case Fate::Refused:
+                if (isPress(event)) track(event, window, Press::Gone);
+                if (type == QEvent::Close) event->ignore();
+                if (!isAutoRepeat(event)) refuse();
+                return true;
+            case Fate::Stops:
+                if (isPress(event)) track(event, window, Press::Gone);
+                if (type != QEvent::KeyRelease) stop_();
+                return true;
+        }
+        return false;
+    }
+
+    // ---- The action and what repeats it ----------------------------------------------
+
+    static QAbstractItemView* viewOfViewport(const QWidget* w) {
+        auto* view = w ? qobject_cast<QAbstractItemView*>(w->parentWidget()) : nullptr;
+        return view && view->viewport() == w ? view : nullptr;
+    }
+    // The widget that the user's click or key reached, noted at the depth
+    // of event loops it was given at (the first widget that received it:
+    // not the parents it went on to).
     void noteTrigger(QObject* watched, const QEvent* event) {
-        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyPress)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return;
-        if (!watched->isWidgetType() || (!event->spontaneous() && !replayingAll_)) return;
-        trigger_ = static_cast<QWidget*>(watched);
-    }
-    QAbstractButton* actionsButton() const {
-        return actions_.empty() ? nullptr
-                                : qobject_cast<QAbstractButton*>(actions_.back().trigger.data());
-    }
-    // The second click of a double click on the button whose action waits,
-    // its first click given before the wait: the press just held goes.
-    void dropSecondClick(const QWindow* window, const QMouseEvent* event) {
-        QAbstractButton* button = actionsButton();
-        if (!button || held_.empty()) return;
-        const Held& last = held_.back();
-        if (last.window != window || last.event->type() != QEvent::MouseButtonPress ||
-            last.button != event->button() ||
-            std::count_if(held_.begin(), held_.end(), [&](const Held& h) {
-                return h.window == window && h.seq >= actions_.back().from;
-            }) != 1)
+        if (!watched->isWidgetType() || (!event->spontaneous() && !deliveringHere())) return;
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* input = static_cast<const QInputEvent*>(event);
+        if (type == lastNoted_.type && input->timestamp() == lastNoted_.timestamp &&
+            lastNoted_.widget && widget->isAncestorOf(lastNoted_.widget))
             return;
-        QWidget* top = widgetOf(window);
-        QWidget* under = top ? top->childAt(event->position().toPoint()) : nullptr;
-        if (!under || (under != button && !button->isAncestorOf(under))) return;
-        dropPress(last);
-        held_.pop_back();
+        lastNoted_ = {type, input->timestamp(), widget};
+        Trigger trigger{widget, -1};
+        QAbstractItemView* view = type == QEvent::KeyPress ? nullptr : viewOfViewport(widget);
+        if (view) {
+            trigger.widget = view;
+            trigger.row =
+                view->indexAt(static_cast<const QMouseEvent*>(event)->position().toPoint()).row();
+        } else if (auto* list = qobject_cast<QAbstractItemView*>(widget)) {
+            trigger.row = list->currentIndex().row();
+        }
+        const auto level = static_cast<size_t>(std::max(loopLevel(), 0));
+        // Loops deeper than this one have ended.
+        triggers_.resize(level + 1);
+        triggers_[level] = trigger;
     }
-    // Return or Space given to the button whose action waits (the
-    // program's windows press a button that has the focus on Return),
-    // before anything else the user gave that window meanwhile.
-    bool pressesTheActionsButton(const QWindow* window, const QEvent* event) const {
-        QAbstractButton* button = actionsButton();
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        if (!button || heldInAction(window)) return false;
+    Trigger triggerAt(int level) const {
+        return level >= 0 && static_cast<size_t>(level) < triggers_.size()
+                   ? triggers_[static_cast<size_t>(level)]
+                   : Trigger{};
+    }
+    // Whether the user gave `window` anything that acts (a key, a click,
+    // a close; not a release, a move or an activation) since `from`.
+    bool givenSince(const QWindow* window, quint64 from) const {
+        return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+            if (h.window != window || h.seq < from) return false;
+            const QEvent::Type type = h.event->type();
+            return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+                   type == QEvent::Wheel || type == QEvent::Shortcut || type == QEvent::Close;
+        });
+    }
+    // Return, Enter or Space given the widget that gave the action (the
+    // focus of its window on it, or on none: taken away while the action
+    // runs), or a press or double click on its button or its list's row,
+    // nothing else given that window since the action began.
+    bool repeatsTheAction(QWindow* window, const QEvent* event) const {
+        if (actions_.empty()) return false;
+        const Action& action = actions_.back();
+        QWidget* trigger = action.trigger.widget;
         QWidget* top = widgetOf(window);
-        return top && top->focusWidget() == button;
+        if (!trigger || !top || trigger->window() != top || givenSince(window, action.from))
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            QWidget* focus = top->focusWidget();
+            return pressesKey(event) && (!focus || focus == trigger);
+        }
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
+        const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+        QWidget* under = top->childAt(at);
+        if (!under) return false;
+        if (qobject_cast<QAbstractButton*>(trigger))
+            return under == trigger || trigger->isAncestorOf(under);
+        if (auto* view = qobject_cast<QAbstractItemView*>(trigger)) {
+            QWidget* viewport = view->viewport();
+            if (under != viewport && !viewport->isAncestorOf(under)) return false;
+            return action.trigger.row >= 0 &&
+                   view->indexAt(viewport->mapFrom(top, at)).row() == action.trigger.row;
+        }
+        return false;
+    }
+    // The action that an input held belongs to: the latest one still under
+    // way that began before it.
+    const Action* actionOf(const Held& h) const {
+        for (auto it = actions_.rbegin(); it != actions_.rend(); ++it)
+            if (it->from <= h.seq) return &*it;
+        return nullptr;
     }
 
-    // Keys and buttons pressed on a window whose release is still to come:
-    // held, or gone with what a stop gave up (`dropped_`, whose releases go
-    // too).
+    // ---- Presses and their releases --------------------------------------------------
+
     static int pressKey(const QEvent* event) {
-        if (isKey(event->type())) return static_cast<const QKeyEvent*>(event)->key();
+        if (isKey(event->type())) return keyOf(event);
         return -static_cast<int>(static_cast<const QMouseEvent*>(event)->button());
     }
-    using Press = std::pair<QPointer<QWindow>, int>;
-    static bool take(std::vector<Press>& presses, const Press& press) {
-        const auto it = std::find(presses.begin(), presses.end(), press);
-        if (it == presses.end()) return false;
-        presses.erase(it);
+    Press* pressOf(const QEvent* event) {
+        const QEvent::Type type = event->type();
+        // A release, or a key held down that repeats, goes as its press.
+        if (!isRelease(type) && !isAutoRepeat(event)) return nullptr;
+        const int key = pressKey(event);
+        const auto it = std::find_if(presses_.begin(), presses_.end(),
+                                     [&](const Press& p) { return p.key == key; });
+        return it == presses_.end() ? nullptr : &*it;
+    }
+    void forgetPress(int key) {
+        presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
+                                      [&](const Press& p) { return p.key == key; }),
+                       presses_.end());
+    }
+    void track(const QEvent* event, QWindow* window, Press::Outcome outcome) {
+        const int key = pressKey(event);
+        forgetPress(key);
+        presses_.push_back({key, window, outcome});
+    }
+    bool followPress(Press& press, QObject* watched, QWindow* window, QEvent* event) {
+        const Press p = press;
+        // A key held down repeats with releases of its own: the press stays
+        // until the key goes up.
+        if (!isAutoRepeat(event)) forgetPress(p.key);
+        switch (p.outcome) {
+            case Press::Held: {
+                // With its press, to the window its press was given.
+                const bool mouse = event->type() == QEvent::MouseButtonRelease;
+                QWindow* to = p.window ? p.window.data() : window;
+                hold(mouse ? watched : to, mouse ? window : to, event, true);
+                return true;
+            }
+            case Press::ByNotice:
+                return !(inNotice(watched) && noticeUp());
+            case Press::Gone:
+                return true;
+        }
         return true;
     }
-    bool releasesHeldPress(QWindow* window, const QEvent* event) {
-        return take(pressed_, {window, pressKey(event)});
-    }
-    bool eatsRelease(QWindow* window, const QEvent* event) {
-        return take(dropped_, {window, pressKey(event)});
-    }
     bool mousePressHeld(const QWindow* window) const {
-        return std::any_of(pressed_.begin(), pressed_.end(),
-                           [&](const Press& p) { return p.first == window && p.second < 0; });
+        return std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) {
+            return p.window == window && p.key < 0 && p.outcome == Press::Held;
+        });
     }
+    // A press that goes unseen (with a stop, or its window gone): its
+    // release goes too.
     void dropPress(const Held& h) {
-        const QEvent::Type type = h.event->type();
-        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return;
-        const Press press{h.window, pressKey(h.event.get())};
-        if (take(pressed_, press)) dropped_.push_back(press);
+        if (!isPress(h.event.get())) return;
+        const int key = pressKey(h.event.get());
+        for (Press& p : presses_)
+            if (p.key == key && p.outcome == Press::Held) p.outcome = Press::Gone;
     }
-    void hold(QObject* target, QWindow* window, const QEvent* event) {
+    bool endsADeliveredPress(const Held& h) const {
+        return isRelease(h.event->type()) && !h.pressHeld;
+    }
+
+    void hold(QObject* target, QWindow* window, const QEvent* event, bool pressHeld = false) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) {
-            if (!(type == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->isAutoRepeat()))
-                pressed_.emplace_back(window, pressKey(event));
-        } else if (isRelease(type)) {
-            releasesHeldPress(window, event);
-        }
+        if (isPress(event)) track(event, window, Press::Held);
         Held h;
         h.target = target;
         h.window = window;
         h.event.reset(event->clone());
         h.seq = nextSeq_++;
+        h.pressHeld = pressHeld;
+        if (isKey(type) && waiting_ && !actions_.empty()) {
+            QWidget* top = widgetOf(window);
+            QWidget* trigger = actions_.back().trigger.widget;
+            h.intoTrigger = top && trigger && top->focusWidget() == trigger;
+        }
         if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
              type == QEvent::MouseMove) &&
             target == window) {
@@ -390,19 +614,73 @@ private:
         }
         held_.push_back(std::move(h));
     }
+    // The press just held, of a window, was the second of a double click.
+    void markDoubleClick(const QWindow* window) {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+            if (it->window != window || it->event->type() != QEvent::MouseButtonPress) continue;
+            it->doubleClick = true;
+            return;
+        }
+    }
+    // The time a press held is handed over at: the window system makes a
+    // press the second of a double click by the time since the last press
+    // it saw (which it saw as it was given, before it was held), so a press
+    // is handed over as long after that one as makes it what it was when
+    // given - a double click only right after its first click, handed over
+    // too -, and what follows it as long after it as it was given.
+    int deliveryTime(const Held& h) {
+        const qint64 given = h.timestamp;
+        if (h.event->type() != QEvent::MouseButtonPress) return static_cast<int>(given + shift_);
+        const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        qint64 at = std::max(given, static_cast<qint64>(lastPressAt_) + interval + 1);
+        const Delivered& before = lastDelivered_;
+        if (h.doubleClick && before.window == h.window && before.button == h.button &&
+            before.at == static_cast<qint64>(lastPressAt_) && given - before.given < interval)
+            at = before.at + (given - before.given);
+        shift_ = at - given;
+        lastDelivered_ = {h.window, h.button, given, at};
+        return static_cast<int>(at);
+    }
     void refuse() {
         QApplication::beep();
         notice_->raise();
         notice_->activateWindow();
     }
 
+    // ---- Delivery --------------------------------------------------------------------
+
     // Whether a modal window (a message box the action shows, say) blocks
-    // the window the next input is for: it waits for that window's end.
+    // the window the input is for: it waits for that window's end.
     static bool blocked(QWindow* window) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !window) return false;
         QWidget* w = widgetOf(window);
         return w && w->window() != modal->window();
+    }
+    // The window that a key typed into the widget that gave an action goes
+    // to instead, had it been given once the action opened it: the modal
+    // window in front, active, that the action opened (its loop runs inside
+    // the action), not a message box. Null: none.
+    QWindow* openedByItsAction(const Held& h) const {
+        if (!h.intoTrigger || !isKey(h.event->type()) || h.target != h.window) return nullptr;
+        const Action* action = actionOf(h);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!action || action->level >= loopLevel() || !modal || qobject_cast<QMessageBox*>(modal))
+            return nullptr;
+        if (QApplication::activeWindow() != modal->window()) return nullptr;
+        return modal->window()->windowHandle();
+    }
+    // The next held input to hand over: the first whose window nothing
+    // blocks (or is gone: it goes then), or that goes to the window in
+    // front.
+    std::deque<Held>::iterator nextToDeliver() {
+        return std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+            const bool shown = !h.window || h.window->isVisible();
+            return !h.target || !shown || !blocked(h.window) || openedByItsAction(h);
+        });
+    }
+    bool deliveringHere() const {
+        return !deliveringAt_.empty() && deliveringAt_.back() >= loopLevel();
     }
 
     // Back at the program's events, outside any wait: the actions of this
@@ -417,7 +695,7 @@ private:
     // Watches for the program's return to its events (whenever the event
     // loop wakes, outside any wait) while an action that waited may still
     // run or something is held: hands what was held over to its windows
-    // then, once nothing modal blocks them.
+    // then.
     void settle() {
         if (actions_.empty() && held_.empty()) {
             QObject::disconnect(awake_);
@@ -443,9 +721,12 @@ private:
         }
         settle();
     }
-    bool ready() const {
-        return !waiting_ && !replayingAll_ && !insideDatabaseWait() && !held_.empty() &&
-               !blocked(held_.front().window);
+    // A delivery under way at this depth goes on by itself; one whose
+    // handler opened a window (a loop deeper) does not hold back what is
+    // held for that window.
+    bool ready() {
+        return !waiting_ && !insideDatabaseWait() && !deliveringHere() &&
+               nextToDeliver() != held_.end();
     }
     void replay() {
         replayPosted_ = false;
@@ -454,38 +735,52 @@ private:
             WaitEvents* self;
             ~Reset() {
                 self->replaying_ = nullptr;
-                self->replayingAll_ = false;
+                self->deliveringAt_.pop_back();
                 self->settle();
             }
         } reset{this};
-        replayingAll_ = true;
+        deliveringAt_.push_back(loopLevel());
         // A handler may start a statement that waits in turn: what comes
         // meanwhile is held behind the rest, and handed over in order.
-        while (!held_.empty() && !waiting_ && !blocked(held_.front().window)) {
-            Held next = std::move(held_.front());
-            held_.pop_front();
+        while (!waiting_) {
+            const auto it = nextToDeliver();
+            if (it == held_.end()) break;
+            Held next = std::move(*it);
+            held_.erase(it);
             const bool shown = !next.window || next.window->isVisible();
             if (!next.target || !shown) {
                 dropPress(next);
                 continue;
             }
+            QObject* target = next.target;
+            if (blocked(next.window)) {
+                if (QWindow* front = openedByItsAction(next)) {
+                    target = front;
+                    next.window = front;
+                }
+            }
             // Each is a new input of the user's: an action that ended before
             // it, given up or not, is over.
             beforeDelivery_();
             actionsOver();
-            const QEvent::Type type = next.event->type();
-            if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)
-                take(pressed_, {next.window, pressKey(next.event.get())});
+            if (isPress(next.event.get())) {
+                const int key = pressKey(next.event.get());
+                presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
+                                              [&](const Press& p) {
+                                                  return p.key == key && p.outcome == Press::Held;
+                                              }),
+                               presses_.end());
+            }
             if (next.mouse) {
                 // A double click comes again of its own from two presses.
                 if (next.window)
                     qt_handleMouseEvent(next.window, next.local, next.global, next.buttons,
                                         next.button, next.event->type(), next.modifiers,
-                                        next.timestamp);
+                                        deliveryTime(next));
                 continue;
             }
             replaying_ = next.event.get();
-            QCoreApplication::sendEvent(next.target, next.event.get());
+            QCoreApplication::sendEvent(target, next.event.get());
             replaying_ = nullptr;
         }
     }
@@ -494,17 +789,33 @@ private:
     std::function<void()> beforeDelivery_;
     bool waiting_ = false;
     bool replayPosted_ = false;
-    bool replayingAll_ = false;
+    // The depths of event loops at which held input is being handed over.
+    std::vector<int> deliveringAt_;
     const QEvent* replaying_ = nullptr;
     QPointer<QDialog> notice_;
     // The window that had the keyboard when the wait began.
     QPointer<QWindow> waitWindow_;
-    QPointer<QWidget> trigger_;
+    std::vector<Trigger> triggers_;
+    struct {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPointer<QWidget> widget;
+    } lastNoted_;
+    // The last press the window system handed a window (given, or handed
+    // over again), and the last one handed over: when it was given and
+    // when handed over; the shift of the times of what follows it.
+    quint64 lastPressAt_ = 0;
+    struct Delivered {
+        QPointer<QWindow> window;
+        Qt::MouseButton button = Qt::NoButton;
+        qint64 given = 0;
+        qint64 at = 0;
+    } lastDelivered_;
+    qint64 shift_ = 0;
     std::deque<Held> held_;
     quint64 nextSeq_ = 0;
     std::vector<Action> actions_;
-    std::vector<Press> pressed_;
-    std::vector<Press> dropped_;
+    std::vector<Press> presses_;
     QMetaObject::Connection awake_, aboutToBlock_;
 };
 
@@ -548,8 +859,11 @@ void WindowDatabaseWait::showNotice() {
     buttons->addStretch();
     stop_ = new QPushButton(stopText(), dialog);
     stop_->setObjectName(QStringLiteral("cmdDejarDeEsperar"));
+    // Its default button, with the focus: Return and Space press it, as in
+    // any dialog.
     stop_->setDefault(true);
     buttons->addWidget(stop_);
+    stop_->setFocus();
     layout->addLayout(buttons);
     // The button and the window's own closing alike stop the wait.
     QObject::connect(stop_, &QPushButton::clicked, dialog, [this] { stopAsked_ = true; });

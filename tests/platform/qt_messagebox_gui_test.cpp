@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +19,10 @@
 #include <QWindow>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db.h"
 #include "platform/ui/database_wait.h"
@@ -343,7 +348,11 @@ struct Program : QDialog {
     std::map<QString, QPushButton*> buttons;
     QStringList stored, told;
     int closings = 0;
+    int activations = 0;
     int insideWait = 0;
+    // Run inside each action once its statement has run, before the
+    // program is back at its events.
+    std::function<void()> afterStatement;
     explicit Program(Database& database, const QStringList& names = {QStringLiteral("Grabar")})
         : db(database) {
         auto* layout = new QVBoxLayout(this);
@@ -366,6 +375,7 @@ struct Program : QDialog {
             db.exec(QStringLiteral("INSERT INTO T (x) VALUES ('%1')").arg(name), {},
                     ExecMode::FailOnError);
             stored << name + u':' + field->text();
+            if (auto after = std::exchange(afterStatement, nullptr)) after();
         } catch (const DbError& e) {
             told << (dynamic_cast<const DbWaitGivenUp*>(&e) ? QStringLiteral("given up")
                                                             : QString::number(e.number()));
@@ -379,6 +389,13 @@ struct Program : QDialog {
         ++closings;
         insideWait += insideDatabaseWait();
         QDialog::closeEvent(e);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) {
+            ++activations;
+            insideWait += insideDatabaseWait();
+        }
+        return QDialog::event(e);
     }
     QPushButton* button(const char* name) const { return buttons.at(QString::fromUtf8(name)); }
     void click(QWidget* w, int timestamp) { testsupport::clickAt(w, timestamp); }
@@ -664,5 +681,522 @@ TEST_F(ProgramWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereS
         EXPECT_EQ(form.told, c.told);
         EXPECT_EQ(form.field->text(), c.field);
         EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// ---- The rules of a wait, row by row -------------------------------------------------
+
+namespace {
+
+enum class At { BeforeNotice, UnderNotice, Delivery };
+
+// Alt+O as the window system gives it, with nothing run between its press
+// and its release (the test library runs the program's events after each
+// key it gives).
+void altO(QWindow* window) {
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
+}
+
+// A press, move or release of the left button at a point of a widget, as
+// the window system gives it.
+void mouseAt(QWidget* w, QPoint at, QEvent::Type type, int timestamp) {
+    QWindow* window = w->window()->windowHandle();
+    const QPointF local = w->mapTo(w->window(), at);
+    const Qt::MouseButtons state =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local.toPoint()), state, Qt::LeftButton,
+                        type, {}, timestamp);
+}
+// A drag over the field from before its first character to past its
+// last: its press, and then its moves and its release.
+void pressAtTheFieldsStart(Program& p) {
+    mouseAt(p.field, {2, p.field->height() / 2}, QEvent::MouseButtonPress, 7000);
+}
+void dragToTheFieldsEnd(Program& p) {
+    for (int x : {20, 60, p.field->width() - 2})
+        mouseAt(p.field, {x, p.field->height() / 2}, QEvent::MouseMove, 7050 + x);
+    mouseAt(p.field, {p.field->width() - 2, p.field->height() / 2}, QEvent::MouseButtonRelease,
+            7300);
+}
+QPushButton* stopButton(QDialog* notice) {
+    return notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"));
+}
+
+}  // namespace
+
+// Each row of the wait's rules in each moment it names, as the user gives
+// it to a window whose Grabar (clicked) waits for another program: the
+// field shows "1000", the window has a second button, Otro, and a
+// shortcut Alt+O for it. In the moment of delivery, "7" was typed into the
+// field during the wait and the row's input comes once the statement has
+// run, before the program is back at its events: what is held comes behind
+// the "7", what passes before it. What the rows expect is the rules' own
+// outcome: held (it reaches the window after the action), dropped or
+// refused (never; refused brings the notice to the front), the wait
+// stopped (nothing stored, the given-up box), passing (at once).
+TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
+    using P = Program;
+    using Early = std::function<void(P&)>;
+    using Give = std::function<void(P&, QDialog*)>;
+    auto keyTo = [](QWindow* w, Qt::Key k) { QTest::keyClick(w, k); };
+    // What the user gives, before the notice (`Early`) or in the row's
+    // moment (`Give`: the notice given while it is up).
+    const Early clickTheField = [](P& p) { p.click(p.field, 5000); };
+    const Early tabAndPressSpace = [&](P& p) {
+        keyTo(p.windowHandle(), Qt::Key_Tab);
+        QTest::keyPress(p.windowHandle(), Qt::Key_Space);
+    };
+    const Early pressAtTheStart = [](P& p) { pressAtTheFieldsStart(p); };
+    const Give five = [](P& p, QDialog*) { testsupport::typeInto(p.windowHandle(), "5"); };
+    const Give clickTheFieldAndFive = [&](P& p, QDialog* n) {
+        clickTheField(p);
+        five(p, n);
+    };
+    const Give altOGiven = [](P& p, QDialog*) { altO(p.windowHandle()); };
+    const Give escape = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Escape); };
+    const Give clickOtro = [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); };
+    // A double click selects the field's word; a click only puts its cursor.
+    const Give doubleClickTheField = [](P& p, QDialog*) {
+        p.click(p.field, 5000);
+        p.click(p.field, 5100);
+    };
+    const Give spaceOnGrabar = [](P& p, QDialog*) {
+        QTest::keyPress(p.windowHandle(), Qt::Key_Space);
+        QTest::keyRelease(p.windowHandle(), Qt::Key_Space);
+    };
+    const Give releaseSpaceAtTheNotice = [](P&, QDialog* n) {
+        QTest::keyRelease(n->windowHandle(), Qt::Key_Space);
+    };
+    const Give drag = [](P& p, QDialog*) {
+        pressAtTheFieldsStart(p);
+        dragToTheFieldsEnd(p);
+    };
+    const Give dragOn = [](P& p, QDialog*) { dragToTheFieldsEnd(p); };
+    const Give close = [](P& p, QDialog*) { p.windowHandle()->close(); };
+    // The window left for another, and made active again.
+    QWidget elsewhere;
+    const Give activate = [&](P& p, QDialog*) {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTest::qWait(20);
+        p.activateWindow();
+        QTest::qWait(20);
+    };
+    const Give returnToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Return);
+    };
+    const Give spaceToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_Space); };
+    const Give escapeToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Escape);
+    };
+    const Give clickTheNotice = [](P&, QDialog* n) { testsupport::clickAt(stopButton(n), 6000); };
+    const Give closeTheNotice = [](P&, QDialog* n) { n->windowHandle()->close(); };
+    const Give fiveToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_5); };
+    const Give grabarAgain = [&](P& p, QDialog*) {
+        p.click(p.button("Grabar"), 1100);
+        p.click(p.button("Grabar"), 1300);
+        keyTo(p.windowHandle(), Qt::Key_Return);
+        keyTo(p.windowHandle(), Qt::Key_Space);
+    };
+    const Give returnOnGrabar = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Return); };
+    const QStringList none;
+    const QStringList grabar{QStringLiteral("Grabar:1000")};
+    const QStringList grabarOtro{QStringLiteral("Grabar:1000"), QStringLiteral("Otro:1000")};
+    const QStringList otroAfterThe7{QStringLiteral("Grabar:1000"), QStringLiteral("Otro:10007")};
+    struct Walk {
+        const char* row;
+        At at;
+        Early early;
+        Give give;
+        QStringList stored;
+        bool stopped;
+        const char* field;
+        bool shown;
+        bool refused;
+        const char* selected;
+    };
+    const At before = At::BeforeNotice, under = At::UnderNotice, delivery = At::Delivery;
+    // clang-format off
+    const Walk walks[] = {
+        // row                         moment    before the notice  the row's input
+        //                                       stored       stopped field  shown refused selected
+        {"a key",                      before,   {},                clickTheFieldAndFive,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"a key",                      under,    clickTheField,     five,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"a key",                      delivery, {},                five,
+                                                 grabar,      false, "100075", true, false, ""},
+        {"a shortcut",                 before,   {},                altOGiven,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a shortcut",                 under,    {},                altOGiven,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a shortcut",                 delivery, {},                altOGiven,
+                                                 grabarOtro,  false, "10007",  true, false, ""},
+        {"Escape",                     before,   {},                escape,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"Escape",                     under,    {},                escape,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Escape",                     delivery, {},                escape,
+                                                 grabar,      false, "10007", false, false, ""},
+        {"a click",                    before,   {},                clickOtro,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a double click",             before,   {},                doubleClickTheField,
+                                                 grabar,      false, "1000",   true, false, "1000"},
+        {"a click",                    under,    {},                clickOtro,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"a click",                    delivery, {},                clickOtro,
+                                                 otroAfterThe7, false, "10007", true, false, ""},
+        {"a release of a press dropped", before, {},                spaceOnGrabar,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"a release of a press held, given the notice", under, tabAndPressSpace, releaseSpaceAtTheNotice,
+                                                 grabarOtro,  false, "1000",   true, false, ""},
+        {"a move, with its press",     before,   {},                drag,
+                                                 grabar,      false, "1000",   true, false, "1000"},
+        {"a move, its press given before the notice", under, pressAtTheStart, dragOn,
+                                                 grabar,      false, "1000",   true, false, "1000"},
+        {"a close",                    before,   {},                close,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"a close",                    under,    {},                close,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"a close",                    delivery, {},                close,
+                                                 grabar,      false, "1000",  false, false, ""},
+        {"an activation",              before,   {},                activate,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"an activation",              under,    {},                activate,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"Return to the notice",       under,    {},                returnToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Space to the notice",        under,    {},                spaceToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Escape to the notice",       under,    {},                escapeToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"a click on the notice's button", under, {},               clickTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"the notice closed",          under,    {},                closeTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"another key to the notice",  under,    clickTheField,     fiveToTheNotice,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"what repeats the action",    before,   {},                grabarAgain,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"what repeats the action",    under,    {},                returnOnGrabar,
+                                                 grabar,      false, "1000",   true, true,  ""},
+    };
+    // clang-format on
+    const char* moments[] = {"before the notice", "under the notice", "delivery"};
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(std::string(w.row) + ", " + moments[static_cast<int>(w.at)]);
+        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        QShortcut otro(QKeySequence(Qt::ALT | Qt::Key_O), &form);
+        QObject::connect(&otro, &QShortcut::activated, &form,
+                         [&] { form.act(QStringLiteral("Otro")); });
+        const int activationsBefore = form.activations;
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = w.at == At::UnderNotice ? 200 : 5000;
+        bool refused = false;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            user = std::make_unique<After>(50, [&, notice] {
+                // The window in front again, the notice behind it.
+                form.activateWindow();
+                QTest::qWait(20);
+                w.give(form, notice);
+                QTest::qWait(20);
+                refused = wait.notice() && QApplication::activeWindow() == wait.notice();
+                other.release();
+            });
+        };
+        After early(100, [&] {
+            if (w.early) w.early(form);
+            if (w.at == At::BeforeNotice) w.give(form, nullptr);
+            if (w.at == At::Delivery) {
+                form.click(form.field, 5000);
+                testsupport::typeInto(form.windowHandle(), "7");
+                form.afterStatement = [&] { w.give(form, nullptr); };
+            }
+            if (w.at != At::UnderNotice) other.release();
+        });
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        elsewhere.hide();
+        EXPECT_EQ(form.stored, w.stored);
+        EXPECT_EQ(form.told, w.stopped ? QStringList{QStringLiteral("given up")} : QStringList{});
+        EXPECT_EQ(form.field->text(), QString::fromLatin1(w.field));
+        EXPECT_EQ(form.isVisible(), w.shown);
+        EXPECT_EQ(refused, w.refused);
+        EXPECT_EQ(form.field->selectedText(), QString::fromLatin1(w.selected));
+        EXPECT_EQ(form.insideWait, 0);
+        if (QByteArray(w.row) == "an activation") EXPECT_GT(form.activations, activationsBefore);
+        for (const char* b : {"Grabar", "Otro"}) EXPECT_FALSE(form.button(b)->isDown()) << b;
+        EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// The waiting button pressed again in generated orders - clicks, double
+// clicks, Return and Space, part before the notice and part under it - is
+// pressed once: one save, or, the wait stopped, none and one given-up box.
+// No key or button outlives the wait: the next click on the other button
+// acts, and no button is left drawn pressed.
+TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
+    enum Press { Click, DoubleClick, Return, Space };
+    const char* names[] = {"click", "double click", "Return", "Space"};
+    std::mt19937 random(95);
+    for (int run = 0; run < 12; ++run) {
+        std::vector<Press> presses(1 + random() % 4);
+        for (Press& p : presses) p = static_cast<Press>(random() % 4);
+        const size_t split = random() % (presses.size() + 1);
+        const bool stop = run % 3 == 2;
+        std::string order;
+        for (size_t i = 0; i < presses.size(); ++i)
+            order += std::string(i == split ? " | " : " ") + names[presses[i]];
+        SCOPED_TRACE(order + (split == presses.size() ? " |" : "") + (stop ? ", stopped" : ""));
+        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        int timestamp = 1000;
+        auto give = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                switch (presses[i]) {
+                    case DoubleClick:
+                        form.click(form.button("Grabar"), timestamp += 100);
+                        [[fallthrough]];
+                    case Click:
+                        form.click(form.button("Grabar"), timestamp += 100);
+                        break;
+                    case Return:
+                        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+                        break;
+                    case Space:
+                        QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+                        break;
+                }
+            }
+        };
+        const bool underTheNotice = split < presses.size() || stop;
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = underTheNotice ? 200 : 5000;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog*, qint64) {
+            user = std::make_unique<After>(50, [&] {
+                give(split, presses.size());
+                if (stop && wait.notice())
+                    stopButton(wait.notice())->click();
+                else
+                    other.release();
+            });
+        };
+        After early(100, [&] {
+            give(0, split);
+            if (!underTheNotice) other.release();
+        });
+        runInLoop([&] { form.click(form.button("Grabar"), timestamp); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.stored, stop ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(form.told, stop ? QStringList{QStringLiteral("given up")} : QStringList{});
+        for (const char* b : {"Grabar", "Otro"}) EXPECT_FALSE(form.button(b)->isDown()) << b;
+        form.stored.clear();
+        form.click(form.button("Otro"), timestamp + 5000);
+        QTest::qWait(50);
+        EXPECT_EQ(form.stored, QStringList{QStringLiteral("Otro:1000")});
+        EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// A Space pressed during a wait and released once the notice is up (given
+// the notice, which has the keyboard then, or the window) or once the wait
+// is over, on the waiting button or on another one, in every order: its
+// release goes as its press went - the waiting button's press is no new
+// action and its release goes with it; another button's press is held and
+// its release with it, so that button is clicked once after the wait, or,
+// the wait stopped, not at all. After the wait the next Space on the other
+// button acts, and no button stays drawn pressed.
+TEST_F(ProgramWait, ASpaceHeldAcrossTheNoticesShowingEndsWithItsWait) {
+    enum class Release { ToTheNotice, ToTheWindow, AfterTheWait };
+    const char* releases[] = {"released to the notice", "released to the window",
+                              "released after the wait"};
+    for (const bool onOtro : {false, true})
+        for (const bool pressUnder : {false, true})
+            for (const Release release :
+                 {Release::ToTheNotice, Release::ToTheWindow, Release::AfterTheWait})
+                for (const bool stop : {false, true}) {
+                    SCOPED_TRACE(std::string(onOtro ? "Otro" : "Grabar") +
+                                 (pressUnder ? ", pressed under the notice, "
+                                             : ", pressed before the notice, ") +
+                                 releases[static_cast<int>(release)] + (stop ? ", stopped" : ""));
+                    Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+                    QWindow* window = form.windowHandle();
+                    auto press = [&] {
+                        if (onOtro) QTest::keyClick(window, Qt::Key_Tab);
+                        QTest::keyPress(window, Qt::Key_Space);
+                    };
+                    testsupport::HeldDatabase other(inst.dbFile(),
+                                                    testsupport::HeldDatabase::kWrite, 30000);
+                    ASSERT_TRUE(other.held());
+                    wait.noticeAfterMs = 150;
+                    std::unique_ptr<After> user;
+                    wait.onNoticeShown = [&](QDialog* notice, qint64) {
+                        user = std::make_unique<After>(30, [&, notice] {
+                            if (pressUnder) press();
+                            if (release == Release::ToTheNotice)
+                                QTest::keyRelease(notice->windowHandle(), Qt::Key_Space);
+                            if (release == Release::ToTheWindow)
+                                QTest::keyRelease(window, Qt::Key_Space);
+                            if (release == Release::AfterTheWait)
+                                form.afterStatement = [&] {
+                                    QTest::keyRelease(window, Qt::Key_Space);
+                                };
+                            if (stop && wait.notice())
+                                stopButton(wait.notice())->click();
+                            else
+                                other.release();
+                        });
+                    };
+                    After early(50, [&] {
+                        if (!pressUnder) press();
+                    });
+                    runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                              [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+                    other.release();
+                    if (stop && release == Release::AfterTheWait) {
+                        QTest::keyRelease(window, Qt::Key_Space);
+                        QTest::qWait(20);
+                    }
+                    QStringList stored;
+                    if (!stop) stored << QStringLiteral("Grabar:1000");
+                    if (!stop && onOtro) stored << QStringLiteral("Otro:1000");
+                    EXPECT_EQ(form.stored, stored);
+                    for (const char* b : {"Grabar", "Otro"})
+                        EXPECT_FALSE(form.button(b)->isDown()) << b;
+                    // The next Space, on the other button.
+                    form.stored.clear();
+                    form.button("Otro")->setFocus();
+                    QTest::keyClick(window, Qt::Key_Space);
+                    QTest::qWait(20);
+                    EXPECT_EQ(form.stored, QStringList{QStringLiteral("Otro:1000")});
+                    EXPECT_FALSE(form.button("Otro")->isDown());
+                }
+}
+
+// A window opened by a click held during another window's wait takes what
+// the user gives it during its own wait, in order, as if it had been
+// opened directly: its Grabar waits, the user clicks its empty field and
+// types "20" before the notice, or has its field and types "5" under the
+// notice, and the rest after the wait: its field shows "2000" ("56"). In
+// generated orders, with keys typed into the first window's field before
+// its held click and after it (those after reach it once the second window
+// is closed) and into the second one's before its notice, under it and
+// after its wait, each field shows what was typed into it, in order.
+TEST_F(ProgramWait, AWindowOpenedByAHeldClickTakesWhatItIsGivenInOrder) {
+    struct Typed {
+        bool byAHeldClick;
+        QString mainBefore, mainAfter;  // into the first window, around its held click
+        bool clickTheField;             // the second's field clicked, else focused at opening
+        QString before, under, after;   // into the second, around its notice and its wait
+    };
+    std::vector<Typed> cases;
+    for (const bool held : {false, true}) {
+        cases.push_back({held, {}, {}, true, "20", {}, "00"});
+        cases.push_back({held, {}, {}, false, {}, "5", "6"});
+    }
+    std::mt19937 random(95);
+    auto digits = [&](int most) {
+        QString text;
+        for (int n = static_cast<int>(random() % (most + 1)); n > 0; --n)
+            text += QChar(u'0' + static_cast<char16_t>(random() % 10));
+        return text;
+    };
+    for (int run = 0; run < 6; ++run) {
+        Typed t{true, digits(2), digits(2), false, digits(2), digits(2), digits(2)};
+        if (t.before + t.under + t.after == QString()) t.after = QStringLiteral("9");
+        cases.push_back(t);
+    }
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1: [%2] click [%3]; %4[%5] notice [%6] wait [%7]")
+                         .arg(c.byAHeldClick ? "opened by a held click" : "opened directly",
+                              c.mainBefore, c.mainAfter,
+                              c.clickTheField ? "the field clicked, " : "", c.before, c.under,
+                              c.after)
+                         .toStdString());
+        Program main(*db, {QStringLiteral("Grabar"), QStringLiteral("Abrir")});
+        main.field->clear();
+        main.field->setFocus();
+        QPushButton* abrir = main.button("Abrir");
+        QObject::disconnect(abrir, nullptr, &main, nullptr);
+        std::unique_ptr<testsupport::HeldDatabase> other;
+        std::vector<std::unique_ptr<After>> script;
+        auto then = [&](int ms, std::function<void()> f) {
+            script.push_back(std::make_unique<After>(ms, std::move(f)));
+        };
+        QString shown;
+        QStringList stored;
+        bool done = false;
+        QObject::connect(abrir, &QPushButton::clicked, &main, [&] {
+            Program second(*db);
+            second.setModal(true);
+            second.field->clear();
+            if (!c.clickTheField) second.field->setFocus();
+            const bool notice = !c.under.isEmpty();
+            wait.noticeAfterMs = notice ? 300 : 5000;
+            // Its Grabar waits for the other program; what the user gives
+            // it during the wait, and after.
+            auto typeInto = [&](const QString& text) {
+                testsupport::typeInto(second.windowHandle(), text.toLatin1().constData());
+            };
+            wait.onNoticeShown = [&](QDialog*, qint64) {
+                then(50, [&] {
+                    typeInto(c.under);
+                    other->release();
+                });
+            };
+            second.afterStatement = [&] {
+                then(50, [&] {
+                    typeInto(c.after);
+                    then(100, [&] { second.accept(); });
+                });
+            };
+            then(50, [&] {
+                other = std::make_unique<testsupport::HeldDatabase>(
+                    inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+                then(100, [&, notice] {
+                    if (c.clickTheField) second.click(second.field, 8000);
+                    typeInto(c.before);
+                    if (!notice) other->release();
+                });
+                if (c.clickTheField)
+                    second.click(second.button("Grabar"), 7000);
+                else
+                    second.button("Grabar")->click();
+            });
+            second.exec();
+            wait.onNoticeShown = nullptr;
+            shown = second.field->text();
+            stored = second.stored;
+            done = true;
+        });
+        if (c.byAHeldClick) {
+            other = std::make_unique<testsupport::HeldDatabase>(
+                inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+            ASSERT_TRUE(other->held());
+            wait.noticeAfterMs = 5000;
+            After user(100, [&] {
+                testsupport::typeInto(main.windowHandle(), c.mainBefore.toLatin1().constData());
+                main.click(abrir, 2000);
+                main.click(main.field, 3000);
+                testsupport::typeInto(main.windowHandle(), c.mainAfter.toLatin1().constData());
+                other->release();
+            });
+            runInLoop([&] { main.button("Grabar")->click(); }, [&] { return done; });
+        } else {
+            runInLoop([&] { main.click(abrir, 2000); }, [&] { return done; });
+        }
+        if (other) other->release();
+        EXPECT_EQ(shown, c.before + c.under + c.after);
+        EXPECT_EQ(stored, QStringList{QStringLiteral("Grabar:")});
+        EXPECT_EQ(main.field->text(), c.mainBefore + c.mainAfter);
+        EXPECT_EQ(main.stored,
+                  c.byAHeldClick ? QStringList{QStringLiteral("Grabar:")} : QStringList{});
+        EXPECT_EQ(main.insideWait, 0);
     }
 }

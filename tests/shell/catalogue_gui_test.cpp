@@ -728,6 +728,101 @@ TEST_F(CatalogueGui, TheChooserClosedWhileTheFormsOpeningWaitsClosesAfterItOrSta
     }
 }
 
+// The Modificar and Eliminar lists given Return (as the window system gives
+// it, the list's row chosen) while their action waits for another program:
+// Return at the notice presses its button - the wait stops, the given-up
+// box once and nothing after it: no form, nothing deleted, no Eliminar of
+// the next declaration; Return given the list again before the notice is
+// no new action - the form opens once, one deletion asks its two questions
+// once.
+TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction) {
+    saved(kRucAdminA, "202401");
+    saved(kRucAdminB, "202402");
+    const struct {
+        const char* name;
+        const char* opcion;
+        bool atTheNotice;
+        int openings;  // of the form
+        bool read;     // the form read its declaration
+        int questions;
+        bool deleted;  // the declaration chosen, the second of the list
+    } cases[] = {
+        {"Modificar, Return at the notice", "Abrir", true, 1, false, 0, false},
+        {"Modificar, Return twice", "Abrir", false, 1, true, 0, false},
+        {"Eliminar, Return at the notice", "Eliminar", true, 0, false, -1, false},
+        {"Eliminar, Return twice", "Eliminar", false, 0, false, 2, true},
+    };
+    auto givenUp = [&] {
+        int n = 0;
+        for (const testsupport::ShownBox& b : boxes.shown())
+            n += b.prompt == platform::waitGivenUpText();
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gsOpcion = QString::fromLatin1(c.opcion);
+        giModo = 2;
+        formOpenings.clear();
+        boxes.clear();
+        boxes.answer(vbOK);  // Eliminar's two questions
+        boxes.answer(vbYes);
+        const QStringList rows = snapshot();
+        FrmAbrirForm chooser(gsOpcion);
+        chooser.show();
+        chooser.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        chooser.GrdContrib()->selectRow(1);
+        bool read = false;
+        whileFormOpen = [&] {
+            runGuardedAction([&] {
+                goBaseDatos->scalar(QStringLiteral("SELECT count(*) FROM CAB"));
+                read = true;
+            });
+        };
+        platform::WindowDatabaseWait wait;
+        wait.noticeAfterMs = c.atTheNotice ? 200 : 5000;
+        testsupport::HeldDatabase other(install.db->path(), testsupport::HeldDatabase::kWrite,
+                                        30000);
+        ASSERT_TRUE(other.held());
+        int notices = 0;
+        std::unique_ptr<testsupport::After> user, late;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            if (++notices > 1) {
+                // The action given again, waiting in turn: stopped.
+                notice->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar"))->click();
+                return;
+            }
+            user = std::make_unique<testsupport::After>(50, [&, notice] {
+                QTest::keyClick(notice->windowHandle(), Qt::Key_Return);
+                // Should the notice not take it, the other program lets go.
+                late = std::make_unique<testsupport::After>(300, [&] { other.release(); });
+            });
+        };
+        std::unique_ptr<testsupport::After> again;
+        if (!c.atTheNotice)
+            again = std::make_unique<testsupport::After>(100, [&] {
+                QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                other.release();
+            });
+        testsupport::runInLoop(
+            [&] { QTest::keyClick(chooser.windowHandle(), Qt::Key_Return); },
+            [&] { return read || givenUp() > 0 || chooser.Dta1()->rowCount() == 1; });
+        other.release();
+        whileFormOpen = nullptr;
+        EXPECT_EQ(formOpenings.size(), c.openings);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(notices, c.atTheNotice ? 1 : 0);
+        EXPECT_EQ(givenUp(), c.atTheNotice ? 1 : 0);
+        if (c.atTheNotice)
+            EXPECT_EQ(boxes.count() ? boxes.last().prompt : QString(), platform::waitGivenUpText());
+        if (c.questions >= 0) EXPECT_EQ(boxes.count() - givenUp(), c.questions);
+        EXPECT_EQ(count("CAB", kRucAdminB, "202402"), c.deleted ? 0 : 1);
+        if (!c.deleted) EXPECT_EQ(snapshot(), rows);
+        EXPECT_EQ(chooser.Dta1()->rowCount(), c.deleted ? 1 : 2);
+        EXPECT_TRUE(chooser.isEnabled());
+    }
+}
+
 // ---- Commands ------------------------------------------------------------------------
 
 TEST_F(CatalogueGui, RegisteringTheWindowsEnablesTheirCommands) {

@@ -12,11 +12,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -697,7 +700,9 @@ TEST_F(SavedAmountsTest, AGrabarWhoseWaitIsStoppedWritesNothingAndCanBeTriedAgai
 
 // What the user gives the form while Grabar waits for another program, as
 // the window system gives it, in the program's own loop: a double click
-// on Grabar, or Return on it, saves once with one box; an amount typed on
+// on Grabar, three or four clicks, or Return on it, before the notice or
+// under it, save once with one box; Return or Space at the notice press its
+// button: the wait stops, nothing is saved; an amount typed on
 // part before the notice and part while it is up reaches its box whole;
 // the form closed meanwhile asks nothing inside the wait and closes after
 // the save, or, the wait stopped, stays with the one given-up box.
@@ -745,6 +750,41 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
          ""},
         {"072024", "the form closed, the wait stopped",
          [](Frm619& f) { f.windowHandle()->close(); }, [](Frm619&, QDialog*) {}, true, 0, true, ""},
+        {"082024",
+         "three clicks on Grabar",
+         [](Frm619& f) {
+             testsupport::clickAt(f.cmdGrabar(), 1100);
+             testsupport::clickAt(f.cmdGrabar(), 1200);
+         },
+         {},
+         false,
+         1,
+         true,
+         ""},
+        {"092024",
+         "four clicks on Grabar",
+         [](Frm619& f) {
+             for (int t : {1100, 1200, 1300}) testsupport::clickAt(f.cmdGrabar(), t);
+         },
+         {},
+         false,
+         1,
+         true,
+         ""},
+        {"102024", "Return and Space on Grabar under the notice", [](Frm619&) {},
+         [](Frm619& f, QDialog*) {
+             QTest::keyClick(f.windowHandle(), Qt::Key_Return);
+             QTest::keyClick(f.windowHandle(), Qt::Key_Space);
+         },
+         false, 1, true, ""},
+        // The notice's own keys stop the wait (the other program lets go
+        // right after them).
+        {"112024", "Return at the notice", [](Frm619&) {},
+         [](Frm619&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Return); }, false, 0,
+         true, ""},
+        {"122024", "Space at the notice", [](Frm619&) {},
+         [](Frm619&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Space); }, false, 0,
+         true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -791,12 +831,116 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
         saved();
         EXPECT_EQ(saveBoxes, c.saves);
         EXPECT_EQ(messages.count(), 1);
-        if (c.stop) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
+        if (c.saves == 0) EXPECT_EQ(messages.last().prompt, platform::waitGivenUpText());
         EXPECT_FALSE(asked);
         EXPECT_EQ(form->isVisible(), c.shown);
         EXPECT_EQ(detRows(db(), periodo).empty(), c.saves == 0);
         EXPECT_EQ(form->box(301)->text(), QString::fromLatin1(c.box301));
         EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// A test's own timer that runs `f` every `ms` (a wait for the database
+// does not hold it back).
+struct Every : QObject {
+    std::function<void()> f;
+    Every(int ms, std::function<void()> run) : f(std::move(run)) { startTimer(ms); }
+    void timerEvent(QTimerEvent*) override { f(); }
+};
+
+// The form opened by a click that was held while another window's action
+// waited for another program, as the program opens it (modal, its own
+// loop): its Grabar waits in turn, and during that wait the user clicks
+// box 301 and types "20", after it "00". The box shows "2000", as in the
+// form opened directly: what the form is given during its own wait
+// reaches it, in order.
+TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwnWait) {
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    platform::WindowDatabaseWait wait;
+    wait.noticeAfterMs = 5000;
+    for (const bool byAHeldClick : {false, true}) {
+        SCOPED_TRACE(byAHeldClick ? "opened by a held click" : "opened directly");
+        const char* mask = byAHeldClick ? "062024" : "052024";
+        giModo = 1;
+        // The window the form is opened from: its Otra reads the database.
+        QDialog opener;
+        auto* layout = new QVBoxLayout(&opener);
+        auto* otra = new QPushButton(QStringLiteral("Otra"), &opener);
+        auto* nueva = new QPushButton(QStringLiteral("Nueva"), &opener);
+        layout->addWidget(otra);
+        layout->addWidget(nueva);
+        bool read = false;
+        QObject::connect(otra, &QPushButton::clicked, [&] {
+            db().scalar(QStringLiteral("SELECT count(*) FROM CAB"));
+            read = true;
+        });
+        std::unique_ptr<testsupport::HeldDatabase> other;
+        std::vector<std::unique_ptr<testsupport::After>> script;
+        auto then = [&](int ms, std::function<void()> f) {
+            script.push_back(std::make_unique<testsupport::After>(ms, std::move(f)));
+        };
+        QString shown;
+        int saves = 0;
+        bool closed = false;
+        bool finished = false;
+        QObject::connect(nueva, &QPushButton::clicked, [&] {
+            auto form = answered(mask, renta::General, No);
+            enter(*form, 2);
+            form->hide();
+            messages.clear();
+            auto saved = [&] {
+                saves = 0;
+                for (const auto& b : messages.shown())
+                    saves += b.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+                return saves > 0;
+            };
+            // Grabar waits; 301 clicked and "20" typed during the wait, "00"
+            // once it is saved.
+            then(100, [&] {
+                other = std::make_unique<testsupport::HeldDatabase>(
+                    dbPath(), testsupport::HeldDatabase::kWrite, 30000);
+                then(100, [&] {
+                    testsupport::clickAt(form->box(301), 9500);
+                    testsupport::typeInto(form->windowHandle(), "20");
+                    other->release();
+                });
+                testsupport::clickAt(form->cmdGrabar(), 9000);
+            });
+            auto done = std::make_shared<Every>(20, [&] {
+                if (!saved() || closed) return;
+                closed = true;
+                testsupport::typeInto(form->windowHandle(), "00");
+                then(100, [&] {
+                    shown = form->box(301)->text();
+                    form->model().state.bModificado = false;
+                    form->cmdSalir()->click();
+                });
+            });
+            form->exec();
+            finished = true;
+        });
+        opener.show();
+        opener.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+        if (byAHeldClick) {
+            other = std::make_unique<testsupport::HeldDatabase>(
+                dbPath(), testsupport::HeldDatabase::kWrite, 30000);
+            ASSERT_TRUE(other->held());
+            then(100, [&] {
+                testsupport::clickAt(nueva, 2000);
+                other->release();
+            });
+            testsupport::runInLoop([&] { testsupport::clickAt(otra, 1000); },
+                                   [&] { return finished; });
+        } else {
+            testsupport::runInLoop([&] { testsupport::clickAt(nueva, 2000); },
+                                   [&] { return finished; });
+        }
+        if (other) other->release();
+        EXPECT_EQ(read, byAHeldClick);
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(shown, QStringLiteral("2000"));
     }
 }
 
@@ -3907,6 +4051,93 @@ TEST_F(Frm619Test, AClickOrKeyWhoseWaitIsStoppedIsPutBackAndToldOnce) {
         EXPECT_FALSE(regime[renta::Especial]->isChecked());
         EXPECT_EQ(messages.count(), 1);
         EXPECT_EQ(notices, 1);
+    }
+}
+
+// "1" typed into box 173, whose assistant reads the database as it opens
+// (so its opening waits for another program), then "5" and "7" during that
+// wait (before the notice, or the "7" under it): the assistant opens once,
+// and the "5" and "7" go where they would have gone had it opened at once -
+// its first cell, which has the focus -, not to the box again (each opening
+// the assistant once more after its Cancelar).
+TEST_F(Frm619Test, KeysTypedIntoABoxWhileItsAssistantsOpeningWaitsGoToTheAssistant) {
+    db().exec(QStringLiteral("PRAGMA locking_mode=NORMAL"), {}, platform::ExecMode::FailOnError);
+    db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    platform::WindowDatabaseWait wait;
+    const struct {
+        const char* name;
+        bool waits;
+        bool acrossTheNotice;
+    } cases[] = {
+        {"opened at once", false, false},
+        {"typed on before the notice", true, false},
+        {"typed on across the notice", true, true},
+    };
+    QString atOnce;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        giModo = 1;
+        auto form = newDeclaration(QStringLiteral("052024"), renta::General);
+        answer(*form, form->model().answers.optGra, Si);
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(showBox(*form, 173));
+        QLineEdit* box = form->box(173);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        const QString before = box->text();
+        // The assistant as the user sees it: each opening counted, "5" and
+        // "7" typed into it where it opened at once, then Cancelar.
+        int openings = 0;
+        QString typed;
+        QPointer<QDialog> shown;
+        QElapsedTimer since;
+        Every user(20, [&] {
+            auto* dialog =
+                qobject_cast<assistants::ui::CoeficienteDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog != shown) {
+                ++openings;
+                shown = dialog;
+                since.start();
+                if (!c.waits) testsupport::typeInto(dialog->windowHandle(), "57");
+            }
+            if (dialog && dialog == shown && since.elapsed() > 150) {
+                typed = dialog->cell(1, 1)->text();
+                dialog->cancelar()->click();
+            }
+        });
+        std::unique_ptr<testsupport::HeldDatabase> other;
+        std::unique_ptr<testsupport::After> late;
+        wait.noticeAfterMs = c.acrossTheNotice ? 300 : 5000;
+        wait.onNoticeShown = [&](QDialog*, qint64) {
+            late = std::make_unique<testsupport::After>(50, [&] {
+                QTest::keyClick(form->windowHandle(), Qt::Key_7);
+                other->release();
+            });
+        };
+        std::unique_ptr<testsupport::After> early;
+        if (c.waits) {
+            other = std::make_unique<testsupport::HeldDatabase>(
+                dbPath(), testsupport::HeldDatabase::kWrite, 30000);
+            ASSERT_TRUE(other->held());
+            early = std::make_unique<testsupport::After>(100, [&] {
+                QTest::keyClick(form->windowHandle(), Qt::Key_5);
+                if (c.acrossTheNotice) return;
+                QTest::keyClick(form->windowHandle(), Qt::Key_7);
+                other->release();
+            });
+        }
+        testsupport::runInLoop(
+            [&] { QTest::keyClick(form->windowHandle(), Qt::Key_1); },
+            [&] { return !typed.isEmpty() && !QApplication::activeModalWidget(); });
+        if (other) other->release();
+        wait.onNoticeShown = nullptr;
+        EXPECT_EQ(openings, 1);
+        if (!c.waits) atOnce = typed;
+        EXPECT_FALSE(atOnce.isEmpty());
+        EXPECT_EQ(typed, atOnce);
+        EXPECT_EQ(box->text(), before);
+        form->model().state.bModificado = false;
+        form->cmdSalir()->click();
     }
 }
 
