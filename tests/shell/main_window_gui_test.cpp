@@ -732,7 +732,14 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
             run(frame, command, [&] {
                 auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(list, nullptr);
-                const QString listed = shownOf(list);
+                auto state = [&] {
+                    QString shown = shownOf(list);
+                    for (Panel p :
+                         {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+                        shown += QLatin1Char('|') + frame.panelText(p);
+                    return shown;
+                };
+                const QString listed = state();
                 QTimer::singleShot(0, [&] {
                     if (auto* f =
                             qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
@@ -744,14 +751,14 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
                 arm();
                 // Delivered as the program delivers the click; the list is
                 // usable again once the form has gone (or not opened), and
-                // shows what it showed.
+                // it and the status bar show what they showed.
                 shell::deliverGuarded([&] {
                     list->findChild<QPushButton*>(QLatin1String(button))->click();
                     return true;
                 });
                 EXPECT_TRUE(list->isEnabled());
                 EXPECT_TRUE(list->isVisible());
-                EXPECT_EQ(shownOf(list), listed);
+                EXPECT_EQ(state(), listed);
             });
             return form;
         };
