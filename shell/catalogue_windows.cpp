@@ -341,13 +341,20 @@ void FrmAbrirForm::openDeclaration() {
     giModo = 2;
     setEnabled(false);
     // The form's unload enables the chooser again.
-    shell::setOnDeclarationFormClosed([this] { setEnabled(true); });
+    bool formClosed = false;
+    shell::setOnDeclarationFormClosed([this, &formClosed] {
+        formClosed = true;
+        setEnabled(true);
+    });
     shell::openWindow(QStringLiteral("Frm619"), this);
     shell::setOnDeclarationFormClosed({});
     // A form that closed without its unload must not leave the chooser
     // unusable.
     setEnabled(true);
-    if (!shell::actionGivenUp()) {
+    // A form whose opening was given up (told where it failed) never
+    // showed: the list stays as it was, not read again, so that a fault
+    // that lasts is not told twice.
+    if (formClosed && !shell::actionGivenUp()) {
         QCoreApplication::processEvents();
         // Closed meanwhile (by a close the user gave while the form opened,
         // handed over now): its list is gone.
@@ -583,11 +590,15 @@ void FrmContAbrirEnv::openReadOnly() {
     const int position = currentRow();
     shell::hourglass();
     gbHistorico = true;
-    shell::setOnDeclarationFormClosed({});
+    // A form whose opening was given up never showed: the list stays as it
+    // was (FrmAbrirForm::openDeclaration).
+    bool formClosed = false;
+    shell::setOnDeclarationFormClosed([&formClosed] { formClosed = true; });
     shell::openWindow(QStringLiteral("Frm619"), this);
+    shell::setOnDeclarationFormClosed({});
     shell::defaultPointer();
     if (position >= 0) {
-        if (!shell::actionGivenUp()) {
+        if (formClosed && !shell::actionGivenUp()) {
             QCoreApplication::processEvents();
             Form_Activate();
         }

@@ -1582,8 +1582,10 @@ void Frm619::showGivenUp() {
     }
     model_->markBoxesNotStored();
     applyAll();
-    // The lists the action may have changed show the database's rows.
-    refreshWorkers();
+    // The lists the action may have changed show the database's rows. A
+    // load given up shows no form, so nothing is read for it: under a
+    // lasting fault that read would fail too, out of the load's guard.
+    if (!loading_) refreshWorkers();
     setWindowTitle(model_->caption);
 }
 

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -598,6 +601,23 @@ protected:
         MainWindowLoad::TearDown();
     }
 
+    // The program's windows, the declaration form's among them, with its
+    // working tables and the boxes of the saved declaration (an amount, and
+    // the version that saved it) and of the sent one (the version).
+    void programWindows() {
+        shell::registerProgramWindows();
+        for (const platform::TableDef& t : updater::detailTables())
+            if (!install.db->tableExists(t.name)) install.db->createTable(t);
+        for (const char* row : {"'100', '5000'", "'721', '5.7'"})
+            install.exec(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, "
+                                        "formulario, semana, casilla, i_valor) VALUES (6, "
+                                        "'20501234568', '202401', '0985', '0', %1)")
+                             .arg(QLatin1String(row)));
+        install.exec(QStringLiteral(
+            "INSERT INTO HDET (tip_doc_d, doc_id_d, periodo, formulario, semana, correl, casilla, "
+            "i_valor) VALUES (6, '20501234568', '202312', '0985', '0', '001', '721', '5.7')"));
+    }
+
     // What a window showed: its caption and its list's rows and heads.
     static QString shownOf(QDialog* window) {
         QString text = window->windowTitle();
@@ -682,23 +702,15 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
 
 // Each window of the main menu, opened as the user opens it with the
 // program's own windows (and the declaration form that the chooser's
-// Modificar opens), each statement of its opening failing in turn (the
-// 1st, the 2nd, ... until the window shows whole): the window shows whole
-// and nothing is told, or one box tells the fault and no window shows, the
-// period in hand as it was (the declaration form's load empties it as it
-// starts).
+// Modificar and the sent list's Registrar open), under a fault from each
+// statement of its opening in turn (the 1st, the 2nd, ... until the window
+// shows whole), at that statement alone, at it and the next, and at every
+// one from it on: the window shows whole and nothing is told, or one box
+// tells the fault and no window shows, the period in hand as it was (the
+// declaration form's load empties it as it starts), the default pointer,
+// and the list that opened the form usable and as it was.
 TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
-    shell::registerProgramWindows();
-    // The working tables of the declaration form.
-    for (const platform::TableDef& t : updater::detailTables())
-        if (!install.db->tableExists(t.name)) install.db->createTable(t);
-    // The boxes of the saved declaration: an amount, and the version that
-    // saved it.
-    for (const char* row : {"'100', '5000'", "'721', '5.7'"})
-        install.exec(QStringLiteral("INSERT INTO DET (tip_doc_d, doc_id_d, periodo, formulario, "
-                                    "semana, casilla, i_valor) VALUES (6, '20501234568', '202401', "
-                                    "'0985', '0', %1)")
-                         .arg(QLatin1String(row)));
+    programWindows();
     MDIFrm frame;
     frame.Form_Load();
     // An opening: `arm` as the user's step that opens the window begins,
@@ -712,31 +724,44 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
             return run(frame, command, shown);
         };
     };
-    // The declaration form that the chooser's Modificar opens.
-    const Open modificarsForm = [&frame](const std::function<void()>& arm,
+    // The declaration form that a list's button opens.
+    auto listsForm = [&frame](void (MDIFrm::*command)(), const char* button) -> Open {
+        return [&frame, command, button](const std::function<void()>& arm,
                                          const std::function<void()>& shown) {
-        QString form;
-        run(frame, &MDIFrm::mnuModificar_Click, [&] {
-            auto* chooser = qobject_cast<FrmAbrirForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(chooser, nullptr);
-            QTimer::singleShot(0, [&] {
-                if (auto* f =
-                        qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
-                    shown();
-                    form = shownOf(f);
-                    f->done(QDialog::Rejected);
-                }
+            QString form;
+            run(frame, command, [&] {
+                auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(list, nullptr);
+                auto state = [&] {
+                    QString shown = shownOf(list);
+                    for (Panel p :
+                         {Panel::Formulario, Panel::Periodo, Panel::Nombre, Panel::Documento})
+                        shown += QLatin1Char('|') + frame.panelText(p);
+                    return shown;
+                };
+                const QString listed = state();
+                QTimer::singleShot(0, [&] {
+                    if (auto* f =
+                            qobject_cast<declaration::Frm619*>(QApplication::activeModalWidget())) {
+                        shown();
+                        form = shownOf(f);
+                        f->done(QDialog::Rejected);
+                    }
+                });
+                arm();
+                // Delivered as the program delivers the click; the list is
+                // usable again once the form has gone (or not opened), and
+                // it and the status bar show what they showed.
+                shell::deliverGuarded([&] {
+                    list->findChild<QPushButton*>(QLatin1String(button))->click();
+                    return true;
+                });
+                EXPECT_TRUE(list->isEnabled());
+                EXPECT_TRUE(list->isVisible());
+                EXPECT_EQ(state(), listed);
             });
-            arm();
-            // Delivered as the program delivers the click; the chooser is
-            // usable again once the form has gone (or not opened).
-            shell::deliverGuarded([&] {
-                chooser->cmdOpciones(0)->click();
-                return true;
-            });
-            EXPECT_TRUE(chooser->isEnabled());
-        });
-        return form;
+            return form;
+        };
     };
     const struct {
         const char* name;
@@ -744,7 +769,10 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
         bool form;
     } openings[] = {{"Nueva", item(&MDIFrm::mnuNueva_Click), true},
                     {"Modificar", item(&MDIFrm::mnuModificar_Click), false},
-                    {"the form Modificar opens", modificarsForm, true},
+                    {"the form Modificar opens",
+                     listsForm(&MDIFrm::mnuModificar_Click, "cmdOpciones(0)"), true},
+                    {"the form Registrar opens",
+                     listsForm(&MDIFrm::mnuEnvRegistrar_Click, "CmdOpciones(0)"), true},
                     {"Eliminar", item(&MDIFrm::mnuEliminar_Click), false},
                     {"Imprimir", item(&MDIFrm::mnuImprimir_Click), false},
                     {"Registrar número de orden", item(&MDIFrm::mnuEnvRegistrar_Click), false},
@@ -762,40 +790,273 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
         const QString whole = o.open([] {}, [] {});
         ASSERT_FALSE(whole.isEmpty());
         ASSERT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
-        int notShown = 0, shownWhole = 0;
-        for (int k = 1;; ++k) {
-            SCOPED_TRACE(k);
-            gsPeriodo = QStringLiteral("202405");
-            boxes.clear();
-            // The opening's statements, counted until the window shows.
-            std::optional<testsupport::StatementFault> fault;
-            bool fired = false;
-            QString failed;
-            auto disarm = [&] {
-                if (!fault) return;
-                fired = fault->fired();
-                failed = fault->failed();
-                fault.reset();
-            };
-            const QString shown = o.open([&] { fault.emplace(goBaseDatos->handle(), k); }, disarm);
-            disarm();
-            if (!fired) break;
-            SCOPED_TRACE(failed.toStdString());
-            if (shown.isEmpty()) {
-                ++notShown;
-                ASSERT_EQ(boxes.count(), 1);
-                EXPECT_TRUE(boxes.last().prompt.contains(platform::genericErrorText(3000)))
-                    << boxes.last().prompt.toStdString();
-                if (!o.form) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
-            } else {
-                ++shownWhole;
-                EXPECT_EQ(shown, whole);
-                EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+        for (const int failing : {1, 2, testsupport::StatementFault::kEveryStatement}) {
+            SCOPED_TRACE(failing < 0 ? std::string("every statement from the one at")
+                                     : std::to_string(failing) + " statements from the one at");
+            int notShown = 0, shownWhole = 0;
+            for (int k = 1;; ++k) {
+                SCOPED_TRACE(k);
+                gsPeriodo = QStringLiteral("202405");
+                boxes.clear();
+                // The opening's statements, counted until the window shows.
+                std::optional<testsupport::StatementFault> fault;
+                bool fired = false;
+                QString failed;
+                auto disarm = [&] {
+                    if (!fault) return;
+                    fired = fault->fired();
+                    failed = fault->failed();
+                    fault.reset();
+                };
+                const QString shown =
+                    o.open([&] { fault.emplace(goBaseDatos->handle(), k, failing); }, disarm);
+                disarm();
+                if (!fired) break;
+                SCOPED_TRACE(failed.toStdString());
+                if (shown.isEmpty()) {
+                    ++notShown;
+                    ASSERT_EQ(boxes.count(), 1);
+                    EXPECT_TRUE(boxes.last().prompt.contains(platform::genericErrorText(3000)))
+                        << boxes.last().prompt.toStdString();
+                    if (!o.form) EXPECT_EQ(gsPeriodo, QStringLiteral("202405"));
+                } else {
+                    ++shownWhole;
+                    EXPECT_EQ(shown, whole);
+                    EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+                }
+                EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+                // A fault at a COMMIT and at the ROLLBACK after it leaves the
+                // transaction to the program's next one; the next opening
+                // starts from the database as it stands.
+                if (goBaseDatos->inTransaction()) goBaseDatos->rollback();
             }
-            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_GT(notShown, 0);
+            std::printf("%s, %d failing: %d not shown, %d shown whole\n", o.name, failing, notShown,
+                        shownWhole);
         }
-        EXPECT_GT(notShown, 0);
-        std::printf("%s: %d not shown, %d shown whole\n", o.name, notShown, shownWhole);
+    }
+}
+
+// The workers' table that the declaration form lists made unreadable for
+// the scope: the engine refuses every read of its columns.
+class UnreadableWorkers {
+public:
+    explicit UnreadableWorkers(sqlite3* db) : db_(db) {
+        sqlite3_set_authorizer(db_, &UnreadableWorkers::authorize, nullptr);
+    }
+    ~UnreadableWorkers() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    UnreadableWorkers(const UnreadableWorkers&) = delete;
+    UnreadableWorkers& operator=(const UnreadableWorkers&) = delete;
+
+private:
+    static int authorize(void*, int action, const char* table, const char*, const char*,
+                         const char*) {
+        return action == SQLITE_READ && table && qstricmp(table, "TMPF985RDCAB") == 0 ? SQLITE_DENY
+                                                                                      : SQLITE_OK;
+    }
+    sqlite3* db_;
+};
+
+// A user at the program's windows: steps taken in order from timers of the
+// test's own, each once its condition holds; a step that opens a window
+// waits in it while the next ones are taken. What is still open after 15 s
+// (a window that takes no more input) is closed so that the run ends.
+class UserSteps : public QObject {
+public:
+    void add(std::function<bool()> ready, std::function<void()> act) {
+        steps_.push_back({std::move(ready), std::move(act)});
+    }
+    // Takes the steps in the program's own loop; false when they did not
+    // all come to their end by themselves.
+    bool run() {
+        QElapsedTimer clock;
+        clock.start();
+        testsupport::runInLoop([this] { startTimer(10); },
+                               [&] {
+                                   if (returned_ == steps_.size()) return true;
+                                   if (clock.elapsed() < 15000) return false;
+                                   closeEverything();
+                                   return true;
+                               });
+        return !stuck_;
+    }
+
+protected:
+    void timerEvent(QTimerEvent* e) override {
+        if (stuck_ || next_ == steps_.size()) {
+            killTimer(e->timerId());
+            return;
+        }
+        if (!steps_[next_].ready()) return;
+        // The next step's timer runs on while this one waits in a window.
+        killTimer(e->timerId());
+        const size_t step = next_++;
+        if (next_ < steps_.size()) startTimer(10);
+        steps_[step].act();
+        ++returned_;
+    }
+
+private:
+    void closeEverything() {
+        stuck_ = true;
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+    }
+
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps_;
+    size_t next_ = 0, returned_ = 0;
+    bool stuck_ = false;
+};
+
+// Nueva, and the form that Modificar's list opens, chosen with the keyboard
+// in the main window's menu and the mouse in the list, in the program's own
+// loop, whose load a lasting fault gives up: at a statement and the next
+// (the statements counted from the user's choice), or wherever the
+// workers' table is read. One box tells it and no form shows; then the
+// pointer is the arrow, Modificar's list is usable (its Salir and Escape
+// close it) and the main window's menu opens with Alt+D.
+TEST_F(MenuGivenUp, AFormGivenUpUnderALastingFaultLeavesItsOpenerUsable) {
+    programWindows();
+    enum Leave { BySalir, ByEscape };
+    const struct {
+        const char* name;
+        Qt::Key item;  // of the Declaraciones menu
+        int from;      // the first of two statements that fail; 0: the workers' table unreadable
+        Leave leave;   // of Modificar's list
+    } cases[] = {
+        {"Nueva", Qt::Key_N, 8, BySalir},       {"Nueva", Qt::Key_N, 20, BySalir},
+        {"Nueva", Qt::Key_N, 37, BySalir},      {"Nueva", Qt::Key_N, 0, BySalir},
+        {"Modificar", Qt::Key_M, 1, ByEscape},  {"Modificar", Qt::Key_M, 8, BySalir},
+        {"Modificar", Qt::Key_M, 47, ByEscape}, {"Modificar", Qt::Key_M, 68, BySalir},
+        {"Modificar", Qt::Key_M, 75, ByEscape}, {"Modificar", Qt::Key_M, 0, BySalir},
+        {"Modificar", Qt::Key_M, 0, ByEscape},
+    };
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) +
+                     (c.from ? " failing at statements " + std::to_string(c.from) + " and " +
+                                   std::to_string(c.from + 1)
+                             : " with the workers' table unreadable") +
+                     (c.item == Qt::Key_M
+                          ? (c.leave == BySalir ? ", left by Salir" : ", left by Escape")
+                          : ""));
+        boxes.clear();
+        // Each case from the arrow.
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        std::optional<testsupport::StatementFault> fault;
+        std::optional<UnreadableWorkers> unreadable;
+        auto arm = [&] {
+            if (c.from)
+                fault.emplace(goBaseDatos->handle(), c.from, 2);
+            else
+                unreadable.emplace(goBaseDatos->handle());
+        };
+        bool fired = false;
+        auto disarm = [&] {
+            if (fault) fired = fault->fired();
+            fault.reset();
+            unreadable.reset();
+        };
+        // Input as the window system hands it over, delivered as the
+        // program delivers it.
+        auto deliver = [](const std::function<void()>& input) {
+            shell::deliverGuarded([&] {
+                input();
+                return true;
+            });
+        };
+        auto modal = [] { return QApplication::activeModalWidget(); };
+        auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        const bool modificar = c.item == Qt::Key_M;
+        FrmAbrirForm* list = nullptr;
+        bool formShown = false;
+        QCursor* pointer = nullptr;
+        bool listEnabled = false, salirEnabled = false, menuOpened = false;
+        UserSteps user;
+        // A form that shows is noted and closed.
+        testsupport::After watcher(10, {});
+        watcher.f = [&] {
+            if (auto* f = qobject_cast<declaration::Frm619*>(modal())) {
+                formShown = true;
+                f->done(QDialog::Rejected);
+            }
+            watcher.id = watcher.startTimer(10);
+        };
+        user.add(
+            [] { return true; },
+            [&] {
+                deliver([&] { QTest::keyClick(frame.windowHandle(), Qt::Key_D, Qt::AltModifier); });
+            });
+        // The steps that open a window are over (the window given up, or
+        // shown and closed): what follows is the user's next input.
+        bool chosen = false, clicked = false;
+        user.add([&] { return menu() != nullptr; },
+                 [&] {
+                     if (!modificar) arm();
+                     deliver([&] { QTest::keyClick(menu()->windowHandle(), c.item); });
+                     if (!modificar) disarm();
+                     chosen = true;
+                 });
+        if (modificar) {
+            user.add([&] { return qobject_cast<FrmAbrirForm*>(modal()) != nullptr; },
+                     [&] {
+                         list = qobject_cast<FrmAbrirForm*>(modal());
+                         arm();
+                         deliver([&] { testsupport::clickAt(list->cmdOpciones(0), 1000); });
+                         disarm();
+                         clicked = true;
+                     });
+            user.add([&] { return clicked; },
+                     [&] {
+                         pointer = QApplication::overrideCursor();
+                         listEnabled = list->isEnabled();
+                         salirEnabled = list->cmdOpciones(1)->isEnabled();
+                         deliver([&] {
+                             if (c.leave == BySalir)
+                                 testsupport::clickAt(list->cmdOpciones(1), 3000);
+                             else
+                                 QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+                         });
+                     });
+        } else {
+            user.add([&] { return chosen; }, [&] { pointer = QApplication::overrideCursor(); });
+        }
+        user.add(
+            [&] { return modal() == nullptr && menu() == nullptr; },
+            [&] {
+                deliver([&] { QTest::keyClick(frame.windowHandle(), Qt::Key_D, Qt::AltModifier); });
+            });
+        user.add([&] { return menu() != nullptr; },
+                 [&] {
+                     menuOpened = menu()->title() == QStringLiteral("&Declaraciones");
+                     deliver([&] { QTest::keyClick(menu()->windowHandle(), Qt::Key_Escape); });
+                 });
+        EXPECT_TRUE(user.run()) << "a window took no more input";
+        disarm();
+        if (c.from) EXPECT_TRUE(fired);
+        EXPECT_FALSE(formShown);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+        EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("Error tecnico:")))
+            << boxes.last().prompt.toStdString();
+        EXPECT_EQ(pointer, nullptr) << "the wait cursor stayed";
+        if (modificar) {
+            EXPECT_TRUE(listEnabled);
+            EXPECT_TRUE(salirEnabled);
+        }
+        EXPECT_TRUE(menuOpened);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(modal(), nullptr);
     }
 }
 

@@ -2,7 +2,8 @@
 
 namespace testsupport {
 
-StatementFault::StatementFault(sqlite3* db, int failAt) : db_(db), failAt_(failAt) {
+StatementFault::StatementFault(sqlite3* db, int failAt, int run)
+    : db_(db), failAt_(failAt), run_(run) {
     sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementFault::traced, this);
     // Asked after every step of the engine's program, and at a statement's
     // end at the latest: the statement chosen fails before it returns.
@@ -21,8 +22,10 @@ int StatementFault::traced(unsigned type, void* self, void* statement, void* tex
     const char* sql = static_cast<const char*>(text);
     if (sql && sql[0] == '-' && sql[1] == '-') return 0;
     f->armed_ = false;
-    if (++f->count_ == f->failAt_) {
-        f->armed_ = true;
+    const int n = ++f->count_;
+    if (f->failAt_ <= 0 || n < f->failAt_ || (f->run_ >= 0 && n >= f->failAt_ + f->run_)) return 0;
+    f->armed_ = true;
+    if (!f->fired_) {
         f->fired_ = true;
         f->failed_ = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
     }

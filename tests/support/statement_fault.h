@@ -3,7 +3,8 @@
 // counts the statements a connection starts, and the one numbered
 // `failAt` (from 1) fails as an I/O fault would (the engine answers it
 // SQLITE_INTERRUPT, an error of no other meaning). With `failAt` 0 it only
-// counts.
+// counts. A lasting fault fails `run` statements in a row from `failAt`
+// on, or every one from there with kEveryStatement.
 #pragma once
 
 #include <sqlite3.h>
@@ -15,7 +16,8 @@ namespace testsupport {
 
 class StatementFault {
 public:
-    StatementFault(sqlite3* db, int failAt);
+    static constexpr int kEveryStatement = -1;
+    StatementFault(sqlite3* db, int failAt, int run = 1);
     ~StatementFault();
     StatementFault(const StatementFault&) = delete;
     StatementFault& operator=(const StatementFault&) = delete;
@@ -23,7 +25,7 @@ public:
     // The statements started so far, and whether the one to fail came.
     int count() const { return count_; }
     bool fired() const { return fired_; }
-    // The text of the statement that failed.
+    // The text of the first statement that failed.
     const QString& failed() const { return failed_; }
 
 private:
@@ -32,6 +34,7 @@ private:
 
     sqlite3* db_;
     int failAt_;
+    int run_;
     int count_ = 0;
     bool armed_ = false;
     bool fired_ = false;
