@@ -543,6 +543,23 @@ void Database::startStatement() {
     // steps its statement itself: its notice goes now.
     endWait();
     wait_.userGaveUp = false;
+    settleOwedRollback();
+}
+
+void Database::settleOwedRollback() {
+    if (!rollbackOwed_ || settlingRollback_) return;
+    if (!inTransaction()) {
+        rollbackOwed_ = false;
+        return;
+    }
+    settlingRollback_ = true;
+    const int rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    settlingRollback_ = false;
+    if (rc == SQLITE_OK || !inTransaction()) {
+        rollbackOwed_ = false;
+        return;
+    }
+    throw lastError(rc);
 }
 
 // A prepared statement that finalizes itself.
@@ -618,6 +635,13 @@ CachedStatementUse::~CachedStatementUse() {
 }
 
 QSqlDatabase Database::qt() const {
+    // A read must not see what an owed rollback takes back. Where the
+    // rollback fails again, so does the read that follows, with its own
+    // error where its caller tells it.
+    try {
+        const_cast<Database*>(this)->settleOwedRollback();
+    } catch (const DbError&) {
+    }
     return QSqlDatabase::database(connection_, false);
 }
 
@@ -920,7 +944,21 @@ void Database::commit() {
 }
 
 void Database::rollback() {
-    if (inTransaction()) exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
+    if (!inTransaction()) {
+        rollbackOwed_ = false;
+        return;
+    }
+    rollbackOwed_ = true;
+    settlingRollback_ = true;
+    try {
+        exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
+    } catch (...) {
+        settlingRollback_ = false;
+        rollbackOwed_ = inTransaction();
+        throw;
+    }
+    settlingRollback_ = false;
+    rollbackOwed_ = false;
 }
 
 namespace {

@@ -235,7 +235,11 @@ public:
     void beginTransaction();
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the
-    // transaction back by itself, as it does on a full disk.
+    // transaction back by itself, as it does on a full disk. A ROLLBACK that
+    // fails leaves the transaction owed: the connection's next statement
+    // (or read through qt()) rolls it back first, so that nothing of it
+    // lands or is read as stored, and the file is not held meanwhile
+    // longer than the next action.
     void rollback();
     // Asked of the engine, which may have ended the transaction on its own.
     bool inTransaction() const;
@@ -284,8 +288,13 @@ private:
     mutable Wait wait_;
     static int waitForDatabase(void* database, int count);
     // Refuses a statement that would start while a wait lets time pass,
-    // and forgets a wait given up before.
+    // and forgets a wait given up before; rolls back an owed transaction.
     void startStatement();
+    // A transaction whose ROLLBACK failed, to roll back before anything
+    // else runs on the connection (see rollback()).
+    bool rollbackOwed_ = false;
+    bool settlingRollback_ = false;
+    void settleOwedRollback();
     void endWait();
     // Whether another process holds a lock on the file at the moment.
     bool anotherProgramHolds();

@@ -23,6 +23,7 @@
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 #include "tests/support/temp_install.h"
 
 using namespace platform;
@@ -513,6 +514,56 @@ TEST(Transaction, AllOrNothing) {
         t.commit();
     }
     EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+}
+
+// A fault that lasts over a COMMIT and the ROLLBACK after it: the
+// transaction is rolled back before the connection's next statement, or
+// its next read through the Qt connection, so nothing of it lands or is
+// read as stored, and the file is free for others again.
+TEST(Transaction, AFailedCommitAndRollbackLeaveTheDatabaseAsItWas) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const auto insertRow = [&] {
+        db->exec(
+            "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+            "(6,'1','200801','0985','A')",
+            {}, ExecMode::FailOnError);
+    };
+    const auto countThroughQt = [&] {
+        QSqlQuery q(db->qt());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM F985SUMINI")));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto othersCanWrite = [&] {
+        sqlite3* other = nullptr;
+        sqlite3_open(QFile::encodeName(db->path()).constData(), &other);
+        const int rc = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return rc == SQLITE_OK;
+    };
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "read through Qt first" : "a statement first");
+        db->beginTransaction();
+        insertRow();
+        {
+            testsupport::StatementFault fault(db->handle(), 1, 2);
+            EXPECT_NE(expectDbError([&] { db->commit(); }), 0);
+            EXPECT_NE(expectDbError([&] { db->rollback(); }), 0);
+            ASSERT_TRUE(db->inTransaction()) << "the fault must leave the transaction open";
+        }
+        if (readFirst) EXPECT_EQ(countThroughQt(), 0);
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_TRUE(othersCanWrite());
+        // The next transaction starts as any other.
+        Transaction t(*db);
+        insertRow();
+        t.commit();
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
+        db->exec("DELETE FROM F985SUMINI", {}, ExecMode::FailOnError);
+    }
 }
 
 // Another program that only reads the file (an open read transaction)

@@ -825,10 +825,10 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
                     EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
                 }
                 EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-                // A fault at a COMMIT and at the ROLLBACK after it leaves the
-                // transaction to the program's next one; the next opening
-                // starts from the database as it stands.
-                if (goBaseDatos->inTransaction()) goBaseDatos->rollback();
+                // A fault at a COMMIT and at the ROLLBACK after it: the
+                // program's next statement rolls the transaction back first.
+                goBaseDatos->scalar(QStringLiteral("SELECT 1"));
+                EXPECT_FALSE(goBaseDatos->inTransaction());
             }
             EXPECT_GT(notShown, 0);
             std::printf("%s, %d failing: %d not shown, %d shown whole\n", o.name, failing, notShown,
