@@ -76,8 +76,9 @@ int loopLevel() {
 // action's wait, still to be handed over) stays.
 // "The action" is that of the depth of event loops where the wait began
 // (what a message box of it, a loop inside it, is given is no part of it);
-// the widget that gave it is the one that the last click, key or shortcut
-// given at that depth reached.
+// the widget that gave it is the one that the click, key or shortcut that
+// started it reached at that depth. An action that no input started there
+// (a timer's, one that a loop runs once idle) has none: nothing repeats it.
 namespace {
 
 enum class Moment {
@@ -490,6 +491,25 @@ private:
         // Loops deeper than this one have ended.
         triggers_.resize(level + 1);
         triggers_[level] = std::move(trigger);
+        if (idle_) return;
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            idle_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                            [this] { atIdle(); });
+    }
+    // The loop at this depth has run what it was given and waits for more
+    // (a handler that runs the program's events does not wait): the input
+    // that started its actions is over, and an action it starts now (a
+    // timer's) was given by none - but for a button's click still to come
+    // of that input (its press's release, or the click that its letter
+    // draws for a moment).
+    void atIdle() {
+        if (insideDatabaseWait() || deliveringHere()) return;
+        const int level = loopLevel();
+        const auto at = static_cast<size_t>(std::max(level, 0));
+        if (at >= triggers_.size() || ActionScope::activeFromLoopLevel(level)) return;
+        triggers_.resize(at + 1);
+        auto* button = qobject_cast<QAbstractButton*>(triggers_[at].target.data());
+        if (!button || !button->isDown()) triggers_[at] = {};
     }
     Trigger triggerAt(int level) const {
         return level >= 0 && static_cast<size_t>(level) < triggers_.size()
@@ -868,7 +888,7 @@ private:
     quint64 nextSeq_ = 0;
     std::vector<Action> actions_;
     std::vector<Press> presses_;
-    QMetaObject::Connection awake_, aboutToBlock_;
+    QMetaObject::Connection awake_, aboutToBlock_, idle_;
 };
 
 const QString& WindowDatabaseWait::noticeText() {
