@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 #include <QShortcutEvent>
 #include <QStyleHints>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -73,8 +76,9 @@ int loopLevel() {
 // action's wait, still to be handed over) stays.
 // "The action" is that of the depth of event loops where the wait began
 // (what a message box of it, a loop inside it, is given is no part of it);
-// the widget that gave it is the one that the last click or key given at
-// that depth reached.
+// the widget that gave it is the one that the click, key or shortcut that
+// started it reached at that depth. An action that no input started there
+// (a timer's, one that a loop runs once idle) has none: nothing repeats it.
 namespace {
 
 enum class Moment {
@@ -96,10 +100,12 @@ enum class Given {
     ToNotice,
     TypedAtNotice,  // given the notice: any other key
     // What would give the waiting action again: Return, Enter or Space
-    // given the widget whose click or key gave it (a button, a list's row, a
-    // box), its window's keyboard focus on it or taken from every widget,
-    // or a press or double click on that button or row - nothing else given
-    // that window since the action began.
+    // given the widget whose click, key or shortcut gave it (a button, a
+    // list's row, a box), its window's keyboard focus on it or taken from
+    // every widget; a press or double click on that button or row; a
+    // shortcut of that button or of its action (its letter, Alt+G), or the
+    // same shortcut that gave it, or its keys given that window or the
+    // notice - nothing else given that window since the action began.
     Repeat,
 };
 enum class Fate {
@@ -254,11 +260,15 @@ private:
         Qt::KeyboardModifiers modifiers;
         int timestamp = 0;
     };
-    // The widget that the user's last click or key reached at a depth of
-    // event loops: for an item view, the view and the row.
+    // What the click, key or shortcut that started the action at a depth of
+    // event loops reached: a widget (for an item view, the view and the
+    // row), or what a shortcut was given to (a button, an action, a
+    // window's shortcut) with the shortcut's keys.
     struct Trigger {
-        QPointer<QWidget> widget;
+        QPointer<QObject> target;
         int row = -1;
+        QKeySequence shortcut;
+        QWidget* widget() const { return qobject_cast<QWidget*>(target.data()); }
     };
     // An action that waited, by the depth of event loops it runs at: what
     // the user gave from `from` on was given during it.
@@ -377,16 +387,18 @@ private:
     Given classify(QObject* watched, QWindow* window, const QEvent* event) const {
         const QEvent::Type type = event->type();
         if (inNotice(watched)) {
-            if (isKey(type) && !isEscape(event) && !pressesKey(event)) return Given::TypedAtNotice;
-            return Given::ToNotice;
+            if (!isKey(type) || isEscape(event) || pressesKey(event)) return Given::ToNotice;
+            // The waiting command's shortcut given here is that command.
+            if (waiting_ && repeatsTheAction(watched, waitWindow_, event)) return Given::Repeat;
+            return Given::TypedAtNotice;
         }
         if (isActivation(type)) return Given::Activation;
         if (isRelease(type)) return Given::Release;
         if (isEscape(event)) return Given::Escape;
-        if (type == QEvent::Shortcut) return Given::Shortcut;
         if (type == QEvent::MouseMove) return Given::Move;
         if (type == QEvent::Close) return Given::Close;
-        if (waiting_ && repeatsTheAction(window, event)) return Given::Repeat;
+        if (waiting_ && repeatsTheAction(watched, window, event)) return Given::Repeat;
+        if (type == QEvent::Shortcut) return Given::Shortcut;
         if (isKey(type)) return Given::Key;
         return Given::Click;
     }
@@ -444,9 +456,15 @@ private:
     }
     // The widget that the user's click or key reached, noted at the depth
     // of event loops it was given at (the first widget that received it:
-    // not the parents it went on to).
+    // not the parents it went on to); for a shortcut (the toolkit sends it
+    // for a key the window system gave, or one handed over), what it was
+    // given to.
     void noteTrigger(QObject* watched, const QEvent* event) {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Shortcut) {
+            setTrigger({watched, -1, static_cast<const QShortcutEvent*>(event)->key()});
+            return;
+        }
         if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
             type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return;
@@ -457,19 +475,41 @@ private:
             lastNoted_.widget && widget->isAncestorOf(lastNoted_.widget))
             return;
         lastNoted_ = {type, input->timestamp(), widget};
-        Trigger trigger{widget, -1};
+        Trigger trigger{widget, -1, {}};
         QAbstractItemView* view = type == QEvent::KeyPress ? nullptr : viewOfViewport(widget);
         if (view) {
-            trigger.widget = view;
+            trigger.target = view;
             trigger.row =
                 view->indexAt(static_cast<const QMouseEvent*>(event)->position().toPoint()).row();
         } else if (auto* list = qobject_cast<QAbstractItemView*>(widget)) {
             trigger.row = list->currentIndex().row();
         }
+        setTrigger(std::move(trigger));
+    }
+    void setTrigger(Trigger trigger) {
         const auto level = static_cast<size_t>(std::max(loopLevel(), 0));
         // Loops deeper than this one have ended.
         triggers_.resize(level + 1);
-        triggers_[level] = trigger;
+        triggers_[level] = std::move(trigger);
+        if (idle_) return;
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            idle_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                            [this] { atIdle(); });
+    }
+    // The loop at this depth has run what it was given and waits for more
+    // (a handler that runs the program's events does not wait): the input
+    // that started its actions is over, and an action it starts now (a
+    // timer's) was given by none - but for a button's click still to come
+    // of that input (its press's release, or the click that its letter
+    // draws for a moment).
+    void atIdle() {
+        if (insideDatabaseWait() || deliveringHere()) return;
+        const int level = loopLevel();
+        const auto at = static_cast<size_t>(std::max(level, 0));
+        if (at >= triggers_.size() || ActionScope::activeFromLoopLevel(level)) return;
+        triggers_.resize(at + 1);
+        auto* button = qobject_cast<QAbstractButton*>(triggers_[at].target.data());
+        if (!button || !button->isDown()) triggers_[at] = {};
     }
     Trigger triggerAt(int level) const {
         return level >= 0 && static_cast<size_t>(level) < triggers_.size()
@@ -486,18 +526,50 @@ private:
                    type == QEvent::Wheel || type == QEvent::Shortcut || type == QEvent::Close;
         });
     }
+    // What a shortcut gives: a tool button gives the action it shows.
+    static QObject* commandOf(QObject* target) {
+        auto* tool = qobject_cast<QToolButton*>(target);
+        return tool && tool->defaultAction() ? tool->defaultAction() : target;
+    }
+    // A shortcut that gives the command of what gave the action: a button
+    // or an action has one (its letter, its shortcut), anything else (a
+    // window's shortcut, a menu bar's letters) the one of the same keys.
+    static bool sameCommand(QObject* target, const QKeySequence& keys, const Trigger& trigger) {
+        if (commandOf(target) != commandOf(trigger.target)) return false;
+        return qobject_cast<QAbstractButton*>(target) || qobject_cast<QAction*>(target) ||
+               keys == trigger.shortcut;
+    }
+    // Whether a key is a shortcut of that command: given where no shortcut
+    // took it (the notice, or its window not in front), it is the command
+    // given again all the same.
+    static bool isShortcutOf(const QEvent* event, const Trigger& trigger) {
+        const QKeySequence keys(static_cast<const QKeyEvent*>(event)->keyCombination());
+        if (!trigger.shortcut.isEmpty() && keys == trigger.shortcut) return true;
+        QObject* command = commandOf(trigger.target);
+        if (auto* action = qobject_cast<QAction*>(command))
+            return action->shortcuts().contains(keys);
+        auto* button = qobject_cast<QAbstractButton*>(command);
+        return button && keys == button->shortcut();
+    }
     // Return, Enter or Space given the widget that gave the action (the
     // focus of its window on it, or on none: taken away while the action
-    // runs), or a press or double click on its button or its list's row,
-    // nothing else given that window since the action began.
-    bool repeatsTheAction(QWindow* window, const QEvent* event) const {
+    // runs), a press or double click on its button or its list's row, or a
+    // shortcut of the same command, or its keys, nothing else given that
+    // window since the action began.
+    bool repeatsTheAction(QObject* watched, QWindow* window, const QEvent* event) const {
         if (actions_.empty()) return false;
         const Action& action = actions_.back();
-        QWidget* trigger = action.trigger.widget;
-        QWidget* top = widgetOf(window);
-        if (!trigger || !top || trigger->window() != top || givenSince(window, action.from))
-            return false;
+        if (!action.trigger.target || givenSince(window, action.from)) return false;
         const QEvent::Type type = event->type();
+        if (type == QEvent::Shortcut)
+            return sameCommand(watched, static_cast<const QShortcutEvent*>(event)->key(),
+                               action.trigger);
+        if (type == QEvent::KeyPress && window == windowOf(action.trigger.target) &&
+            isShortcutOf(event, action.trigger))
+            return true;
+        QWidget* trigger = action.trigger.widget();
+        QWidget* top = widgetOf(window);
+        if (!trigger || !top || trigger->window() != top) return false;
         if (type == QEvent::KeyPress) {
             QWidget* focus = top->focusWidget();
             return pressesKey(event) && (!focus || focus == trigger);
@@ -597,7 +669,7 @@ private:
         h.pressHeld = pressHeld;
         if (isKey(type) && waiting_ && !actions_.empty()) {
             QWidget* top = widgetOf(window);
-            QWidget* trigger = actions_.back().trigger.widget;
+            QWidget* trigger = actions_.back().trigger.widget();
             h.intoTrigger = top && trigger && top->focusWidget() == trigger;
         }
         if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
@@ -816,7 +888,7 @@ private:
     quint64 nextSeq_ = 0;
     std::vector<Action> actions_;
     std::vector<Press> presses_;
-    QMetaObject::Connection awake_, aboutToBlock_;
+    QMetaObject::Connection awake_, aboutToBlock_, idle_;
 };
 
 const QString& WindowDatabaseWait::noticeText() {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <array>
 #include <map>
 #include <memory>
 #include <random>
@@ -690,14 +691,6 @@ namespace {
 
 enum class At { BeforeNotice, UnderNotice, Delivery };
 
-// Alt+O as the window system gives it, with nothing run between its press
-// and its release (the test library runs the program's events after each
-// key it gives).
-void altO(QWindow* window) {
-    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
-    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
-}
-
 // A press, move or release of the left button at a point of a widget, as
 // the window system gives it.
 void mouseAt(QWidget* w, QPoint at, QEvent::Type type, int timestamp) {
@@ -727,14 +720,15 @@ QPushButton* stopButton(QDialog* notice) {
 
 // Each row of the wait's rules in each moment it names, as the user gives
 // it to a window whose Grabar (clicked) waits for another program: the
-// field shows "1000", the window has a second button, Otro, and a
-// shortcut Alt+O for it. In the moment of delivery, "7" was typed into the
-// field during the wait and the row's input comes once the statement has
-// run, before the program is back at its events: what is held comes behind
-// the "7", what passes before it. What the rows expect is the rules' own
-// outcome: held (it reaches the window after the action), dropped or
-// refused (never; refused brings the notice to the front), the wait
-// stopped (nothing stored, the given-up box), passing (at once).
+// field shows "1000", Grabar's letter is G (Alt+G presses it), the window
+// has a second button, Otro, and a shortcut Alt+O for it. In the moment of
+// delivery, "7" was typed into the field during the wait and the row's
+// input comes once the statement has run, before the program is back at
+// its events: what is held comes behind the "7", what passes before it.
+// What the rows expect is the rules' own outcome: held (it reaches the
+// window after the action), dropped or refused (never; refused brings the
+// notice to the front), the wait stopped (nothing stored, the given-up
+// box), passing (at once).
 TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
     using P = Program;
     using Early = std::function<void(P&)>;
@@ -753,7 +747,9 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         clickTheField(p);
         five(p, n);
     };
-    const Give altOGiven = [](P& p, QDialog*) { altO(p.windowHandle()); };
+    const Give altOGiven = [](P& p, QDialog*) { testsupport::altKey(p.windowHandle(), Qt::Key_O); };
+    // Grabar's own letter.
+    const Give altG = [](P& p, QDialog*) { testsupport::altKey(p.windowHandle(), Qt::Key_G); };
     const Give escape = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Escape); };
     const Give clickOtro = [](P& p, QDialog*) { p.click(p.button("Otro"), 6000); };
     // A double click selects the field's word; a click only puts its cursor.
@@ -800,6 +796,16 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         keyTo(p.windowHandle(), Qt::Key_Space);
     };
     const Give returnOnGrabar = [&](P& p, QDialog*) { keyTo(p.windowHandle(), Qt::Key_Return); };
+    // Alt+G given the notice (no shortcut takes it there), then Return on
+    // Grabar: the one repeats the action as the other does.
+    const Give altGToTheNoticeThenReturn = [&](P& p, QDialog* n) {
+        n->activateWindow();
+        QTest::qWait(20);
+        testsupport::altKey(n->windowHandle(), Qt::Key_G);
+        p.activateWindow();
+        QTest::qWait(20);
+        returnOnGrabar(p, n);
+    };
     const QStringList none;
     const QStringList grabar{QStringLiteral("Grabar:1000")};
     const QStringList grabarOtro{QStringLiteral("Grabar:1000"), QStringLiteral("Otro:1000")};
@@ -881,12 +887,19 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  grabar,      false, "1000",   true, false, ""},
         {"what repeats the action",    under,    {},                returnOnGrabar,
                                                  grabar,      false, "1000",   true, true,  ""},
+        {"a shortcut that repeats the action", before, {},          altG,
+                                                 grabar,      false, "1000",   true, false, ""},
+        {"a shortcut that repeats the action", under, {},           altG,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"a shortcut that repeats the action, given the notice", under, {}, altGToTheNoticeThenReturn,
+                                                 grabar,      false, "1000",   true, true,  ""},
     };
     // clang-format on
     const char* moments[] = {"before the notice", "under the notice", "delivery"};
     for (const Walk& w : walks) {
         SCOPED_TRACE(std::string(w.row) + ", " + moments[static_cast<int>(w.at)]);
         Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        form.button("Grabar")->setText(QStringLiteral("&Grabar"));
         QShortcut otro(QKeySequence(Qt::ALT | Qt::Key_O), &form);
         QObject::connect(&otro, &QShortcut::activated, &form,
                          [&] { form.act(QStringLiteral("Otro")); });
@@ -935,24 +948,29 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
 }
 
 // The waiting button pressed again in generated orders - clicks, double
-// clicks, Return and Space, part before the notice and part under it - is
-// pressed once: one save, or, the wait stopped, none and one given-up box.
-// No key or button outlives the wait: the next click on the other button
-// acts, and no button is left drawn pressed.
+// clicks, Return, Space and its letter (Alt+G), part before the notice and
+// part under it - is pressed once: one save, or, the wait stopped, none and
+// one given-up box, whether a click started the save, a Space (released
+// once the program was back at its events) or Alt+G (whose click follows a
+// moment later). No key or button outlives the wait: the next click on the
+// other button acts, and no button is left drawn pressed.
 TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
-    enum Press { Click, DoubleClick, Return, Space };
-    const char* names[] = {"click", "double click", "Return", "Space"};
+    enum Press { Click, DoubleClick, Return, Space, AltG };
+    const char* names[] = {"click", "double click", "Return", "Space", "Alt+G"};
     std::mt19937 random(95);
     for (int run = 0; run < 12; ++run) {
+        const Press start = std::array{Click, Space, AltG}[random() % 3];
         std::vector<Press> presses(1 + random() % 4);
-        for (Press& p : presses) p = static_cast<Press>(random() % 4);
+        for (Press& p : presses) p = static_cast<Press>(random() % 5);
         const size_t split = random() % (presses.size() + 1);
         const bool stop = run % 3 == 2;
-        std::string order;
+        std::string order = std::string(names[start]) + " starts:";
         for (size_t i = 0; i < presses.size(); ++i)
             order += std::string(i == split ? " | " : " ") + names[presses[i]];
         SCOPED_TRACE(order + (split == presses.size() ? " |" : "") + (stop ? ", stopped" : ""));
         Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        form.button("Grabar")->setText(QStringLiteral("&Grabar"));
+        form.button("Grabar")->setFocus();
         int timestamp = 1000;
         auto give = [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
@@ -968,6 +986,9 @@ TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
                         break;
                     case Space:
                         QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+                        break;
+                    case AltG:
+                        testsupport::altKey(form.windowHandle(), Qt::Key_G);
                         break;
                 }
             }
@@ -986,12 +1007,26 @@ TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
                     other.release();
             });
         };
-        After early(100, [&] {
+        // What comes before the notice is given once the save waits.
+        After early(10, {});
+        early.f = [&] {
+            if (!insideDatabaseWait()) {
+                early.id = early.startTimer(10);
+                return;
+            }
             give(0, split);
             if (!underTheNotice) other.release();
-        });
-        runInLoop([&] { form.click(form.button("Grabar"), timestamp); },
-                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        };
+        std::unique_ptr<After> spaceUp;
+        auto begin = [&] {
+            if (start == Click) form.click(form.button("Grabar"), timestamp);
+            if (start == AltG) testsupport::altKey(form.windowHandle(), Qt::Key_G);
+            if (start != Space) return;
+            QTest::keyPress(form.windowHandle(), Qt::Key_Space);
+            spaceUp = std::make_unique<After>(
+                30, [&] { QTest::keyRelease(form.windowHandle(), Qt::Key_Space); });
+        };
+        runInLoop(begin, [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
         other.release();
         EXPECT_EQ(form.stored, stop ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
         EXPECT_EQ(form.told, stop ? QStringList{QStringLiteral("given up")} : QStringList{});
@@ -1001,6 +1036,49 @@ TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
         QTest::qWait(50);
         EXPECT_EQ(form.stored, QStringList{QStringLiteral("Otro:1000")});
         EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// An action that a timer of the program starts (as the period's pause
+// does), not a click or a key: nothing repeats it. Return on the button
+// clicked before it, given during its wait before the notice or under it,
+// is an ordinary key: held, and handed over after the wait, where that
+// button acts once.
+TEST_F(ProgramWait, AnActionATimerStartedHasNoButtonThatRepeatsIt) {
+    for (const bool underTheNotice : {false, true}) {
+        SCOPED_TRACE(underTheNotice ? "under the notice" : "before the notice");
+        Program form(*db);
+        HoldAt atPause(*db, "INSERT INTO T (x) VALUES ('Pausa')");
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.setInterval(50);
+        std::unique_ptr<After> user;
+        auto returnOnGrabar = [&] {
+            if (underTheNotice) form.activateWindow();
+            QTest::qWait(20);
+            QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+            QTest::qWait(20);
+            atPause.release();
+        };
+        QObject::connect(&pause, &QTimer::timeout, &form, [&] {
+            if (!underTheNotice) user = std::make_unique<After>(100, returnOnGrabar);
+            form.act(QStringLiteral("Pausa"));
+        });
+        wait.noticeAfterMs = underTheNotice ? 200 : 5000;
+        wait.onNoticeShown = [&](QDialog*, qint64) {
+            user = std::make_unique<After>(50, returnOnGrabar);
+        };
+        // Grabar's action starts the pause, as typing starts the period's.
+        form.afterStatement = [&] { pause.start(); };
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return form.stored.size() >= 2; });
+        QTest::qWait(200);
+        EXPECT_EQ(form.stored,
+                  (QStringList{QStringLiteral("Grabar:1000"), QStringLiteral("Pausa:1000"),
+                               QStringLiteral("Grabar:1000")}));
+        EXPECT_EQ(form.told, QStringList{});
+        EXPECT_EQ(form.insideWait, 0);
+        EXPECT_EQ(wait.notice(), nullptr);
     }
 }
 

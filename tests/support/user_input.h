@@ -54,6 +54,16 @@ inline void typeInto(QWindow* window, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
 }
 
+// Alt and a letter (a button's underlined letter, a shortcut) as the
+// window system gives it, with nothing run between its press and its
+// release (the test library runs the program's events after each key it
+// gives).
+inline void altKey(QWindow* window, Qt::Key key) {
+    const QString letter = QString(QChar(key)).toLower();
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::AltModifier, letter);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::AltModifier, letter);
+}
+
 // The program's own loop: `script` starts in it, and it runs until `done`
 // holds (or 20 s pass), then a moment more for what is still to be handed
 // over.

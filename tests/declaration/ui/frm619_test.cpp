@@ -700,13 +700,16 @@ TEST_F(SavedAmountsTest, AGrabarWhoseWaitIsStoppedWritesNothingAndCanBeTriedAgai
 
 // What the user gives the form while Grabar waits for another program, as
 // the window system gives it, in the program's own loop: a double click
-// on Grabar, three or four clicks, or Return on it, before the notice or
-// under it, save once with one box; Return or Space at the notice press its
-// button: the wait stops, nothing is saved; an amount typed on
+// on Grabar, three or four clicks, Return on it or its letter (Alt+G),
+// before the notice or under it, save once with one box, and so does Alt+G
+// given again during the wait of the save it started; Return or Space at
+// the notice press its button: the wait stops, nothing is saved; an amount
+// typed on
 // part before the notice and part while it is up reaches its box whole;
 // the form closed meanwhile asks nothing inside the wait and closes after
 // the save, or, the wait stopped, stays with the one given-up box.
 TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAtAll) {
+    const auto altG = [](Frm619& f) { testsupport::altKey(f.windowHandle(), Qt::Key_G); };
     const struct {
         const char* mask;
         const char* name;
@@ -716,6 +719,8 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
         int saves;
         bool shown;
         const char* box301;
+        // What starts the save: a click on Grabar, else its letter.
+        bool byItsLetter = false;
     } cases[] = {
         {"032024",
          "a double click on Grabar",
@@ -785,6 +790,16 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
         {"122024", "Space at the notice", [](Frm619&) {},
          [](Frm619&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Space); }, false, 0,
          true, ""},
+        // Grabar's letter, Alt+G, gives the save again as a click does.
+        {"012024", "Alt+G before the notice", altG, {}, false, 1, true, ""},
+        {"022024", "Alt+G under the notice, the form in front", [](Frm619&) {},
+         [altG](Frm619& f, QDialog*) {
+             f.activateWindow();
+             QTest::qWait(20);
+             altG(f);
+         },
+         false, 1, true, ""},
+        {"012023", "Alt+G twice, the first starting the save", altG, {}, false, 1, true, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -810,7 +825,9 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
                     other.release();
             });
         };
-        testsupport::After early(100, [&] {
+        // A save started by its letter starts once the button's click,
+        // drawn for a moment, follows.
+        testsupport::After early(c.byItsLetter ? 400 : 100, [&] {
             c.beforeNotice(*form);
             if (!c.whileNoticeUp) other.release();
         });
@@ -825,7 +842,14 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
             }
             return saveBoxes > 0 || messages.count() > 0;
         };
-        testsupport::runInLoop([&] { testsupport::clickAt(form->cmdGrabar(), 1000); }, saved);
+        testsupport::runInLoop(
+            [&] {
+                if (c.byItsLetter)
+                    altG(*form);
+                else
+                    testsupport::clickAt(form->cmdGrabar(), 1000);
+            },
+            saved);
         other.release();
         QTest::qWait(100);
         saved();
