@@ -198,6 +198,17 @@ public:
         notice_ = nullptr;
         settle();
     }
+    // The notice, active, has gone: the window the wait was over is the
+    // active one again at once, as a dialog gives the activation back to
+    // the window under it. What was typed at the notice is handed over to
+    // that window before the window system would say it is active again,
+    // and a window's shortcuts take a key only in the active window.
+    void giveBackActivation() {
+        QWidget* window = widgetOf(waitWindow_);
+        if (!window || !window->isVisible() || QApplication::activeWindow()) return;
+        QApplication::setActiveWindow(window);
+        window->activateWindow();
+    }
     bool waiting() const { return waiting_; }
 
     // The action waiting was given up: what the user gave while it waited
@@ -1003,13 +1014,16 @@ void WindowDatabaseWait::actionEnded() {
 
 void WindowDatabaseWait::waitEnded() {
     stopAsked_ = false;
+    bool noticeWasActive = false;
     if (notice_) {
         QDialog* dialog = notice_;
         notice_ = nullptr;
+        noticeWasActive = dialog->isActiveWindow();
         dialog->hide();
         delete dialog;
     }
     if (events_->waiting()) events_->endWait();
+    if (noticeWasActive) events_->giveBackActivation();
 }
 
 }  // namespace platform

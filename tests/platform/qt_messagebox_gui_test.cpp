@@ -685,6 +685,39 @@ TEST_F(ProgramWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereS
     }
 }
 
+// A window's shortcut typed while an action waits, at the notice or to
+// the window itself, runs its command once the wait is over, as it would
+// have run had it been given then: a key handed over meets the window's
+// shortcuts.
+TEST_F(ProgramWait, AShortcutTypedDuringAWaitRunsItsCommandAfterIt) {
+    wait.noticeAfterMs = 300;
+    for (const bool atTheNotice : {true, false}) {
+        SCOPED_TRACE(atTheNotice ? "typed at the notice" : "typed to the window before it");
+        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        form.button("Otro")->setText(QStringLiteral("&Otro"));
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+            user = std::make_unique<After>(50, [&, notice] {
+                if (atTheNotice)
+                    QTest::keyClick(notice->windowHandle(), Qt::Key_O, Qt::AltModifier);
+                other.release();
+            });
+        };
+        std::unique_ptr<After> early;
+        if (!atTheNotice)
+            early = std::make_unique<After>(
+                100, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_O, Qt::AltModifier); });
+        runInLoop([&] { form.button("Grabar")->click(); },
+                  [&] { return form.stored.size() >= 2 || !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.stored, (QStringList{"Grabar:1000", "Otro:1000"}));
+        EXPECT_EQ(form.told, QStringList{});
+        EXPECT_EQ(form.field->text(), QStringLiteral("1000"));
+    }
+}
+
 // ---- The rules of a wait, row by row -------------------------------------------------
 
 namespace {
