@@ -3409,8 +3409,9 @@ TEST_F(PeriodTypingTest, ARegimeThePeriodRefusesIsToldOnceAndComesBack) {
 // hides: 318 with 304 and 312 in 01/2001 and 12/2004, 328 with 324 in
 // 07/2003. Reopened in the window, the opening names the box as one the
 // period does not use; no page shows it, and the boxes computed from it
-// show what Grabar stores (304 and 324 from 312 alone). Grabar stores no
-// row of it, and the next opening names nothing.
+// show what Grabar stores (304 and 324 from 312, which follows the
+// percentage of a box 301 left empty: 0). Grabar stores no row of it, and
+// the next opening names nothing.
 TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
     const struct {
         const char* mask;
@@ -3418,8 +3419,8 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
         const char* named;
         const char* computed;  // what 304 and 324 show
     } cases[] = {
-        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
-        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "0"},
+        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "0"},
         {"072003", {{"328", "-1328"}, {"324", "1328"}}, "328: (1,328)", "0"},
     };
     for (const auto& c : cases) {
