@@ -2,6 +2,7 @@
 // again with Modificar: which boxes and controls look different the second
 // time, and why each difference may stay.
 #include <QRegularExpression>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -338,8 +339,11 @@ public:
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
         if (!boxTakesUser(380)) return false;
-        port.modal = [this, figures](ModalWindow w) {
+        // (Before 08/2012 only the coefficient system opens it.)
+        bool opened = false;
+        port.modal = [this, figures, &opened](ModalWindow w) {
             if (w != ModalWindow::frmcoef1) return QString();
+            opened = true;
             CoeficienteRenta& c = model->frmcoef1;
             c.ensureLoaded();
             if (!figures) {
@@ -360,7 +364,7 @@ public:
         model->txtvalor_KeyPress(380, key);
         model->txtvalor_LostFocus(380);
         port.modal = nullptr;
-        return true;
+        return opened;
     }
     bool coefficientWindow(int tax, int income) {
         return coefficientWindow(std::make_pair(tax, income));
@@ -372,6 +376,24 @@ public:
         return true;
     }
     bool type301() { return typeWhereTaken(301, QStringLiteral("100000")); }
+    // The approved resolution's number, date and coefficient, typed where
+    // the window takes them (its fields open, on the income-tax tab).
+    bool typeResolutionFields(const std::array<QString, 3>& texts) {
+        auto open = [this](const char* name) {
+            const ControlState& c = model->controls.get(QLatin1String(name));
+            return c.visible && c.enabled;
+        };
+        if (logic->tab1() != 2 || !open("frmNuevasCasillas") || !open("txtNumeroRI")) return false;
+        model->controls.setText(QStringLiteral("txtNumeroRI"), texts[0]);
+        model->controls.setText(QStringLiteral("mkefecnot"), texts[1]);
+        model->controls.setText(QStringLiteral("txtcoefsus"), texts[2]);
+        return true;
+    }
+    std::array<QString, 3> resolutionFields() const {
+        return {model->controls.text(QStringLiteral("txtNumeroRI")),
+                model->controls.text(QStringLiteral("mkefecnot")),
+                model->controls.text(QStringLiteral("txtcoefsus"))};
+    }
     // The period typed again over itself, as a user corrects it.
     bool retypePeriod(const QString& periodo) {
         const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
@@ -2965,7 +2987,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         };
         const int count = 6 + draw(14);
         for (int i = 0; i < count; ++i) {
-            switch (draw(13)) {
+            switch (draw(14)) {
                 case 0:
                 case 1: {
                     const int r = regimes[draw(6)];
@@ -3031,6 +3053,13 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                 case 11:
                     tab(draw(2) ? 0 : 2);
                     break;
+                case 13:
+                    tab(2);
+                    if (typeResolutionFields({QStringLiteral("00%1").arg(1 + draw(9)),
+                                              QStringLiteral("15/05/2017"),
+                                              QStringLiteral("0.0050")}))
+                        steps << QStringLiteral("resolution fields");
+                    break;
                 case 12: {
                     const int before = saves();
                     logic->CmdGrabar_Click();
@@ -3088,6 +3117,8 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         }
         const bool amount = !model->text(301).isEmpty();
         const auto shown = shownBoxes();
+        // The resolution's fields, typed where its answer holds them.
+        const std::array<QString, 3> fields = resolutionFields();
         const int before = saves();
         logic->CmdGrabar_Click();
         messages.clear();
@@ -3128,6 +3159,10 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             if (!amount || amountFirst || type301()) break;
         }
         if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
+        if (fields != resolutionFields()) {
+            tab(2);
+            EXPECT_TRUE(typeResolutionFields(fields));
+        }
         // Box 380's window where the answers leave it open; elsewhere the
         // figures are kept as given.
         bool figuresCompared = false;
