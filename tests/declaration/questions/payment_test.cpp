@@ -130,8 +130,8 @@ TEST_F(PaymentTest, AnIncomeEmptiedTakesThePaymentRowsWithIt) {
         const char* periodo;
         bool copAgra;
         const char* left;  // the payment rows after
-    } cases[] = {{"201607", true, ""}, {"201607", false, ""}, {"201301", true, ""},
-                 {"201106", false, "0"}};
+    } cases[] = {
+        {"201607", true, ""}, {"201607", false, ""}, {"201301", true, ""}, {"201106", false, "0"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.periodo) + (k.copAgra ? " co-operative No" : " typed"));
         model.reset();
