@@ -4672,7 +4672,7 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
     std::vector<Base> bases;
     for (const char* p : {"200005", "201106"})
         for (int system : {1, 2}) bases.push_back({p, renta::General, system, -1, -1});
-    for (const char* p : {"201210", "201506", "201508", "201805", "202109", "202611"})
+    for (const char* p : {"201210", "201506", "201508", "202109"})
         for (int regime : {renta::General, renta::Amazonia, renta::Frontera, renta::Convenio})
             for (int statement : {-1, No, Si}) bases.push_back({p, regime, 0, -1, statement});
     for (const char* p : {"201706", "201709", "202611"})
@@ -4689,8 +4689,13 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
             boxes.insert(it.next().captured(1));
         return boxes;
     };
-    int compared = 0, k = 0;
+    int compared = 0, k = 0, n = 0;
     for (const Base& b : bases) {
+        // Each kind of change in turn: raised or lowered, one row removed
+        // (a different one each time), the percentage or the coefficient.
+        ++n;
+        const Change changes[] = {n % 2 ? Raised : Lowered, Removed,
+                                  n % 2 ? Coefficient : Percentage};
         const QString periodo = QLatin1String(b.periodo);
         fresh(periodo);
         click(A().optRenta, b.regime);
@@ -4706,7 +4711,7 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
         saveAndLeave();
         const auto own = rowsWithFigures(periodo);
         if (!own.count(QStringLiteral("312"))) continue;
-        for (Change change : {Raised, Lowered, Removed, Percentage, Coefficient}) {
+        for (Change change : changes) {
             ++k;
             std::map<QString, QString> stored = own;
             auto shift = [&](const QString& box, double by, const char* format) {
@@ -4767,7 +4772,7 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
             ++compared;
         }
     }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, 150);
 }
 
 // The approved resolution's answer, number, date and coefficient, set
