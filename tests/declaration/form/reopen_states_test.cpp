@@ -4665,13 +4665,16 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
     struct Base {
         const char* periodo;
         int regime;
-        int system;     // before 08/2012: 1 coefficient, 2 percentage
-        int limit;      // MYPE (-1: unanswered)
-        int statement;  // -1: unanswered or not asked
+        int system;          // before 08/2012: 1 coefficient, 2 percentage
+        int limit;           // MYPE (-1: unanswered)
+        int statement;       // -1: unanswered or not asked
+        bool salir = false;  // box 380's window left with Salir (0.0200 without determined tax)
     };
     std::vector<Base> bases;
     for (const char* p : {"200005", "201106"})
         for (int system : {1, 2}) bases.push_back({p, renta::General, system, -1, -1});
+    for (const char* p : {"201002", "201202"})
+        bases.push_back({p, renta::General, 1, -1, -1, true});
     for (const char* p : {"201210", "201506", "201508", "202109"})
         for (int regime : {renta::General, renta::Amazonia, renta::Frontera, renta::Convenio})
             for (int statement : {-1, No, Si}) bases.push_back({p, regime, 0, -1, statement});
@@ -4707,9 +4710,13 @@ TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
         if (b.limit >= 0) click(A().OptLimite, b.limit);
         if (b.statement >= 0 && !click(A().OptConv, b.statement)) continue;
         if (!type301()) continue;
-        coefficientWindow(3000, 100000);
+        if (b.salir)
+            EXPECT_TRUE(coefficientWindow(std::nullopt));
+        else
+            coefficientWindow(3000, 100000);
         saveAndLeave();
         const auto own = rowsWithFigures(periodo);
+        if (b.salir) EXPECT_EQ(own.at(QStringLiteral("380")), "0.0200");
         if (!own.count(QStringLiteral("312"))) continue;
         for (Change change : changes) {
             ++k;
