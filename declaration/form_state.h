@@ -52,6 +52,23 @@ struct FormState {
     // digit; empty until a regime is accepted (written by the regime options).
     QString sRegimenAnterior;
 
+    // What the opening of a saved declaration left to the user's own
+    // answer: a co-operative partner's "Si" stored under another regime,
+    // whose "No" (the answer Grabar asks for) names the amounts it empties,
+    // and a rectification stored with no concept ticked, whose first tick
+    // gives the reminder the rectification's "Si" gives.
+    bool copAgraLeftToAnswer = false;
+    bool conceptReminderOwed = false;
+    // The approved resolution's answer and fields that the closing of its
+    // frame set aside: shown unanswered and empty while it is closed, and
+    // given back when it opens again (no answer: nothing set aside).
+    struct SetAsideResolution {
+        int answer = -1;
+        QString number, date, coefficient;
+        bool operator==(const SetAsideResolution&) const = default;
+    };
+    SetAsideResolution resolutionSetAside;
+
     bool operator==(const FormState&) const = default;
 };
 

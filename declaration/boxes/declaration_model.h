@@ -375,6 +375,10 @@ private:
     void taxOfBase(int n, const QString& rate, bool withForma);
     void taxOfBaseByCoef(int n, const QString& rate);
     void coefficientRefresh();
+    // The rows that follow box 312 as their rules compute them: 302 shows
+    // the payment, 304 and 324 follow it (a load writes box 312 with no
+    // change rules run). The end of the payment's chain.
+    void paymentRowsFollow();
     void writeValue(int target, double value, bool floor);
     void note(const QString& event) {
         if (tracing_) trace_.append(event);

@@ -8,6 +8,7 @@
 // identification tab, the payment questions, the amounts, then box 380's
 // window) gives.
 #include <optional>
+#include <utility>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
@@ -78,11 +79,28 @@ void DeclarationModel::settleAnswersInForce() {
     // the regime chosen next, as the window keeps them.
     const bool asked = a.optRenta.answered() && !a.optRenta.is(renta::Especial);
     if (asked) {
+        // The approved resolution's frame closed: its answer and fields are
+        // set aside, shown unanswered and empty and stored by no Grabar,
+        // and they come back as the frame opens again.
+        const QString number = QStringLiteral("txtNumeroRI"), date = QStringLiteral("mkefecnot"),
+                      coefficient = QStringLiteral("txtcoefsus");
+        FormState::SetAsideResolution& aside = state.resolutionSetAside;
         if (a.OptResSusRenta.answered() && !resolutionOffered(a, p)) {
+            aside = {a.OptResSusRenta.chosen(), controls.text(number), controls.text(date),
+                     controls.text(coefficient)};
             a.OptResSusRenta.clear();
-            controls.setText(QStringLiteral("txtNumeroRI"), QString());
-            controls.setText(QStringLiteral("txtcoefsus"), QString());
-            controls.setText(QStringLiteral("mkefecnot"), QStringLiteral("__/__/____"));
+            controls.setText(number, QString());
+            controls.setText(coefficient, QString());
+            controls.setText(date, QStringLiteral("__/__/____"));
+        } else if (aside.answer >= 0 && resolutionOffered(a, p)) {
+            const FormState::SetAsideResolution back = std::exchange(aside, {});
+            // An answer given since stands.
+            if (!a.OptResSusRenta.answered()) {
+                a.OptResSusRenta.choose(back.answer);
+                controls.setText(number, back.number);
+                controls.setText(date, back.date);
+                controls.setText(coefficient, back.coefficient);
+            }
         }
         if (a.OptConv.answered() && !statementOffered(a, p)) a.OptConv.clear();
         if (a.optSusPag.answered() && !suspensionOffered(a, p)) a.optSusPag.clear();
@@ -306,11 +324,32 @@ void DeclarationModel::derivePayment(bool chain) {
     gdIngresoNeto = coefficientFigures ? coefficientFigures->second : 0;
     if (d.belowLimit) {
         setText(312, QStringLiteral("0"));
-        setText(302, boxes_[312].text);
-        Forma(302);
+    } else if (chain || changedAny) {
+        txtvalor_Change(301);
+    } else {
         return;
     }
-    if (chain || changedAny) txtvalor_Change(301);
+    // From August 2012 box 301's chain leaves box 312 as it stood when box
+    // 301 is empty: an amount computed from an income since emptied (typed
+    // away, or emptied by an answer), which no order of the same inputs
+    // shows. Without an income there is no payment.
+    if (gsPeriodo >= QLatin1String("201208") && Vacio(301) && !Vacio(312)) setText(312, QString());
+    paymentRowsFollow();
+}
+
+void DeclarationModel::paymentRowsFollow() {
+    const QString before[] = {boxes_[302].text, boxes_[304].text, boxes_[324].text};
+    const bool modified = state.bModificado;
+    if (formaText(302, boxes_[312].text) != boxes_[302].text) {
+        setText(302, boxes_[312].text);
+        Forma(302);
+    }
+    Calcular304();
+    Calcular324();
+    // Computed again to what they showed: nothing was modified.
+    if (boxes_[302].text == before[0] && boxes_[304].text == before[1] &&
+        boxes_[324].text == before[2])
+        state.bModificado = modified;
 }
 
 }  // namespace declaration

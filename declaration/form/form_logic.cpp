@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -189,6 +190,9 @@ bool FormLogic::Form_Load() {
     m_.coefficientRowRead = false;
     m_.percentageTyped = false;
     m_.coefficientTyped = false;
+    s.copAgraLeftToAnswer = false;
+    s.conceptReminderOwed = false;
+    s.resolutionSetAside = {};
 
     c.setEnabled(tabName("SSTab1", 4), false);
     c.setEnabled(tabName("SSTab1", 6), false);
@@ -423,11 +427,10 @@ void FormLogic::rulesEveryMode() {
     }
     rulesOfPeriod(true);
     // The payment on account as the stored inputs give it: the figures of
-    // the coefficient's row, a percentage the box kept open for typing.
-    // The payment on account as the stored inputs give it: the figures of
     // the coefficient's row, and a percentage or coefficient stored in its
     // box open for typing that the answers do not give (typed by the
-    // user). Box 301's chain runs where either changes.
+    // user). Box 301's chain runs whole, so that the payment rows follow
+    // the percentage or coefficient Grabar stores, whoever wrote them.
     if (giModo != 1 && !gbHistorico) {
         m_.settleAnswersInForce();
         // The coefficient's row holds the figures given to box 380's
@@ -447,7 +450,14 @@ void FormLogic::rulesEveryMode() {
         // that follow, so that the rows stored together always agree.
         m_.percentageTyped = m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
         m_.coefficientTyped = false;
-        paymentAfterAction(false);
+        paymentAfterAction();
+        // Answers an earlier build or another writer stored that Grabar
+        // refuses, left for the user to give again: what the user's answer
+        // then changes is told at that answer.
+        const Answers& a = m_.answers;
+        s.copAgraLeftToAnswer = per >= QLatin1String("201301") && a.optCopAgra.is(Si) &&
+                                !a.optRenta.is(renta::Especial);
+        s.conceptReminderOwed = a.OptRectifica.is(Si) && !a.chkConcepto.anyTicked();
     }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
         unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
@@ -1131,15 +1141,74 @@ void FormLogic::paymentAfterAction(bool chain) {
 }
 
 void FormLogic::optionClicked(OptionGroup& group, int index) {
+    Answers& a = m_.answers;
+    FormState& s = m_.state;
+    // The co-operative partner's "No" over a "Si" the opening found under
+    // another regime empties box 301 and its assistant's figures, and the
+    // payment follows: the user never saw that "Si" given, so the answer
+    // names what goes.
+    std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
+    if (&group == &a.optCopAgra) {
+        if (index == No && s.copAgraLeftToAnswer) copAgraBefore = copAgraAmounts();
+        s.copAgraLeftToAnswer = false;
+    }
+    // The rectification answered anew gives its own reminder, or none.
+    if (&group == &a.OptRectifica && group.chosen() != index) s.conceptReminderOwed = false;
     group.choose(index);
     noteGiven({.group = &group, .value = index});
     paymentAfterAction();
+    if (copAgraBefore) tellCopAgraEmptied(*copAgraBefore);
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
+    // A rectification opened with no concept ticked: the first tick gives
+    // the reminder its "Si" gives on the window's own path.
+    if (ticked && std::exchange(m_.state.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
     paymentAfterAction();
+}
+
+// Box 301, its assistant's figures and the payment's boxes, as shown.
+std::vector<std::pair<int, QString>> FormLogic::copAgraAmounts() const {
+    std::vector<std::pair<int, QString>> amounts;
+    for (int n : {301, 302, 304, 312, 315, 324, 380}) amounts.emplace_back(n, m_.text(n));
+    for (int n = 601; n <= 606; ++n) amounts.emplace_back(n, m_.formaText(301, gaCasAsi301[n]));
+    return amounts;
+}
+
+void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before) {
+    const std::vector<std::pair<int, QString>> after = copAgraAmounts();
+    QStringList emptied, recomputed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const auto& [n, was] = before[i];
+        const QString& now = after[i].second;
+        if (was == now || was.trimmed().isEmpty()) continue;
+        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(was);
+        if (now.trimmed().isEmpty())
+            emptied << named;
+        else
+            recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;
+    }
+    QStringList parts;
+    if (!emptied.isEmpty())
+        parts << QStringLiteral(
+                     "Al contestar No la pregunta ¿Declaración como socio coop. agraria? se vacían "
+                     "casillas que tenían importes:\n\n") +
+                     emptied.join(u'\n') +
+                     QStringLiteral("\n\nSi graba la declaración, sus importes se eliminarán.");
+    if (!recomputed.isEmpty())
+        parts << (parts.isEmpty()
+                      ? QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
+                                       "agraria? se calculan de nuevo casillas que tenían "
+                                       "importes:")
+                      : QStringLiteral("Con esa respuesta se calculan de nuevo casillas que tenían "
+                                       "importes:")) +
+                     QStringLiteral("\n\n") + recomputed.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nSi graba la declaración, sus importes calculados de nuevo "
+                         "reemplazarán los grabados.");
+    if (!parts.isEmpty()) msg(parts.join(QStringLiteral("\n\n")), vbExclamation | vbOKOnly);
 }
 
 void FormLogic::locationClicked() {

@@ -286,6 +286,11 @@ private:
     // paymentAfterAction); a typed percentage that ended is not given again
     // at the next period entry.
     void paymentAfterAction(bool chain = true);
+    // The amounts the co-operative partner's "No" may empty (boxes 301,
+    // 302, 304, 312, 315, 324, 380 and the assistant's 601 to 606), as
+    // shown, and the message that names those it changed.
+    std::vector<std::pair<int, QString>> copAgraAmounts() const;
+    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();

@@ -50,6 +50,23 @@ QString box3(int box) {
 // ask their questions: the approved resolution with its number, date and
 // coefficient, and the income statement's answer under each of its dates.
 const QSet<int> kPaymentAnswers = {361, 362, 363, 364, 837, 838, 839, 843};
+// The income statement's answer, stored under the box of its question's date.
+const QList<int> kStatementAnswers = {837, 838, 839, 843};
+
+// A field's text that holds nothing but blanks and the separators of its
+// mask ("__/__/____", the notification date left empty).
+bool heldNothing(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace() && c != u'_' && c != u'/') return false;
+    return true;
+}
+
+// The percentage and the coefficient: a row of 0 is stored as typed, and
+// an approved resolution or a suspension gives it, so a row of 0 and no row
+// differ.
+bool zeroRowCounts(int box) {
+    return box == 315 || box == 380;
+}
 
 QString yes(const OptionGroup& g) {
     return g.is(Si) ? QStringLiteral("1") : QStringLiteral("0");
@@ -752,8 +769,9 @@ void DeclarationStore::settleStoredAmounts(
     for (const auto& s : kPayableSlots)
         if (unseen.contains(s[1])) model_.state.aValorCargado[s[0]].clear();
     // The rules of the period compute the payment on account again (box
-    // 301's chain writes box 302 from 312): box 302 shows it as stored.
-    if (!notShown.contains(302)) showPaymentAsStored();
+    // 301's chain writes box 302 from 312): box 302 shows it as stored,
+    // unless the payment follows its inputs (box 302 shows box 312 then).
+    if (!notShown.contains(302) && !model_.derivedPayment().applies) showPaymentAsStored();
     // The coefficient box 301's chain wrote ("0" into an empty box 380)
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);
@@ -791,7 +809,10 @@ void DeclarationStore::settleStoredAmounts(
         // save stores: the answers say so, not the period or the regime.
         QStringList& notKept = model_.cutLeavesOut(n) ? leftOut : unused;
         if (amount(shown) == amount(*it)) {
-            if (!kept && amount(*it) != 0) notKept << named;
+            if (!kept && amount(*it) != 0)
+                notKept << named;
+            else if (kept && zeroRowCounts(n) && model_.Vacio(n))
+                recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
             continue;
         }
         const bool empty = model_.Vacio(n);
@@ -821,19 +842,28 @@ void DeclarationStore::settleStoredAmounts(
     for (int n : kBoxNumbers) {
         const auto row = storedRows_.constFind(n);
         if (row != storedRows_.constEnd() && vb::CDbl(*row)) continue;
-        if (toldElsewhere.contains(n) || amount(model_.text(n)) == 0 || !model_.saveStores(n))
+        const bool zeroCounts = zeroRowCounts(n) && !model_.Vacio(n);
+        if (toldElsewhere.contains(n) || (amount(model_.text(n)) == 0 && !zeroCounts) ||
+            !model_.saveStores(n))
             continue;
         added << QStringLiteral("Casilla %1: %2").arg(n).arg(model_.text(n));
     }
 
     // The payment's answers the opening cleared, their questions not asked
     // as the answers stand, or stored otherwise than the save writes them.
+    // A field stored empty (the date's bare mask) held nothing; the income
+    // statement's answer the save writes under the box of the period's date
+    // (stored under another date's) is the answer the window keeps.
     QStringList answersCleared;
     const QMap<int, QString> answerRowsNow = paymentAnswerRows();
     for (auto it = storedAnswers_.begin(); it != storedAnswers_.end(); ++it) {
         const auto stored = storedBoxValue(box3(it.key()), *it);
-        if (stored && answerRowsNow.value(it.key()) != *stored)
-            answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
+        if (!stored || heldNothing(*stored) || answerRowsNow.value(it.key()) == *stored) continue;
+        if (kStatementAnswers.contains(it.key()) &&
+            std::any_of(kStatementAnswers.begin(), kStatementAnswers.end(),
+                        [&](int b) { return answerRowsNow.value(b) == *stored; }))
+            continue;
+        answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
     }
 
     const QString emptied = QStringLiteral(

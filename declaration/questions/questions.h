@@ -41,6 +41,9 @@ void optProveedor_Click(DeclarationModel& m, int index);
 void optTercera_Click(DeclarationModel& m, int index);
 void OptRectifica_Click(DeclarationModel& m, int index);
 void chkConcepto_Click(DeclarationModel& m, int index);
+// The reminder the rectification's "Si" gives once the form has loaded: a
+// rectifying declaration holds only the boxes of the concepts it rectifies.
+void remindRectifiedConcepts(DeclarationModel& m);
 
 // ---- Procedures of the form ------------------------------------------------------
 void HabCuenta(DeclarationModel& m);  // IGV own-account sales boxes opened

@@ -222,12 +222,7 @@ void OptRectifica_Click(DeclarationModel& m, int index) {
         a.OptRectifica.choose(No);
         return;
     }
-    if (m.state.bFormCargado)
-        inform(m,
-               QStringLiteral("Recuerde que solo debe consignar información en todas las casillas "
-                              "asociadas a los tributos que esta rectificando, inclusive en las de "
-                              "determinación de la deuda"),
-               platform::vbExclamation);
+    if (m.state.bFormCargado) remindRectifiedConcepts(m);
     enable(m, QStringLiteral("frmConcepto"));
     for (int i : {0, 1, 2}) a.chkConcepto.setEnabled(i, true);
     const QString typed = typedPeriod(m);
@@ -246,6 +241,14 @@ void OptRectifica_Click(DeclarationModel& m, int index) {
         a.optIvap.setAllEnabled(false);
     }
     if (typed >= QLatin1String("200602")) a.optTercera.setAllEnabled(false);
+}
+
+void remindRectifiedConcepts(DeclarationModel& m) {
+    inform(m,
+           QStringLiteral("Recuerde que solo debe consignar información en todas las casillas "
+                          "asociadas a los tributos que esta rectificando, inclusive en las de "
+                          "determinación de la deuda"),
+           platform::vbExclamation);
 }
 
 void chkConcepto_Click(DeclarationModel& m, int index) {

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "core/funciones_generales.h"
+#include "host/host_rows.h"
 #include "platform/db.h"
 #include "platform/recordset.h"
 
@@ -33,20 +34,25 @@ void addRow(platform::Database& db, const QString& table, const QVariantMap& val
     rs.update();
 }
 
-// The version the programs of this installation save with (PARAM 856, as
-// the declaration program reads it at start; "5.0" when the update has not
+// The PARAM 856 row of the form: the version the programs of this
+// installation save with, and the box of its date.
+QString versionRow(platform::Database& db) {
+    return db
+        .scalar(QStringLiteral("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'"))
+        .toString();
+}
+
+// The version the programs of this installation save with (as the
+// declaration program reads it at start; "5.0" when the update has not
 // written it). A declaration without it reads as saved by a version before
 // 3.7, and opening it would empty its sales boxes as rated at an old IGV.
 QString savedVersion(platform::Database& db) {
-    const QString funcion =
-        db.scalar(
-              QStringLiteral("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'"))
-            .toString();
+    const QString funcion = versionRow(db);
     return funcion.isEmpty() ? QStringLiteral("5.0") : funcion.left(3);
 }
 
-// The answers the declaration form saves with every declaration: General
-// regime, not rectifying (or rectifying the IGV), every question "No".
+// The answers of the sent copies: General regime, not rectifying (or
+// rectifying the IGV), every question "No".
 QList<QPair<QString, QString>> answerRows(const QString& version, bool rectifiesIgv) {
     return {{"005", rectifiesIgv ? "1" : "0"},
             {"721", version},
@@ -68,18 +74,18 @@ void insertDemoDeclarations(platform::Database& db) {
     const QString sent = QString::fromLatin1(kSentPeriod);
     const QString version = savedVersion(db);
 
-    // Saved: sales and purchases of March. Purchases (box 107) carry their
-    // detail by rate, the 18 % row of its assistant (sub-boxes 400 and 401).
+    // Saved: sales and purchases of March, with the rows the declaration
+    // program's Grabar stores for them, the version date among them.
     addRow(db, QStringLiteral("CAB"),
            {{"periodo", saved},
             {"semana", "0"},
             {"fec_pro", "10/04/2024"},
             {"rectifica", "0"},
             {"estado", 0}});
-    const QList<QPair<QString, QString>> savedBoxes =
-        QList<QPair<QString, QString>>{{"100", "15000"}, {"101", "2700"}, {"107", "8000"},
-                                       {"108", "1440"},  {"400", "8000"}, {"401", "1440"}} +
-        answerRows(version, false);
+    QList<host::BoxRow> savedBoxes = host::demoSavedDeclarationRows(QLatin1String(kRuc), version);
+    const QString funcion = versionRow(db);
+    if (const QString box = funcion.mid(19, 3).trimmed(); !box.isEmpty())
+        savedBoxes.append({box, funcion.mid(4, 10)});
     for (const auto& [casilla, valor] : savedBoxes)
         addRow(db, QStringLiteral("DET"),
                {{"periodo", saved},

@@ -376,6 +376,27 @@ TEST_F(Installation, DemoDeclarationsCarryTheVersionAndTheRegime) {
         "10000");
 }
 
+// The saved declaration holds the rows the declaration form's Grabar stores
+// for it (among them the percentage of box 315, which an opening would
+// otherwise compute and name), with the version date that PARAM 856 gives.
+TEST_F(Installation, TheSavedDemoDeclarationHoldsTheRowsTheFormStores) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    const QString version =
+        db->scalar("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'").toString();
+    ASSERT_FALSE(version.isEmpty());
+    QMap<QString, QString> want;
+    for (const host::BoxRow& row : host::demoSavedDeclarationRows("20501234568", version.left(3)))
+        want.insert(row.box, row.value);
+    want.insert(version.mid(19, 3).trimmed(), version.mid(4, 10));
+    QMap<QString, QString> rows;
+    QSqlQuery q(db->qt());
+    ASSERT_TRUE(q.exec("SELECT casilla, i_valor FROM DET WHERE periodo='202403'"));
+    while (q.next()) rows.insert(q.value(0).toString(), q.value(1).toString());
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(rows.value("315"), "1.50");
+}
+
 TEST_F(Installation, DemoTaxpayersHaveValidRucs) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();

@@ -2,6 +2,7 @@
 // again with Modificar: which boxes and controls look different the second
 // time, and why each difference may stay.
 #include <QRegularExpression>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
+#include "host/host_rows.h"
 #include "platform/recordset.h"
 #include "shell/casillas_recti.h"
 #include "tests/declaration/form/form_fixture.h"
@@ -337,8 +339,11 @@ public:
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
         if (!boxTakesUser(380)) return false;
-        port.modal = [this, figures](ModalWindow w) {
+        // (Before 08/2012 only the coefficient system opens it.)
+        bool opened = false;
+        port.modal = [this, figures, &opened](ModalWindow w) {
             if (w != ModalWindow::frmcoef1) return QString();
+            opened = true;
             CoeficienteRenta& c = model->frmcoef1;
             c.ensureLoaded();
             if (!figures) {
@@ -359,7 +364,7 @@ public:
         model->txtvalor_KeyPress(380, key);
         model->txtvalor_LostFocus(380);
         port.modal = nullptr;
-        return true;
+        return opened;
     }
     bool coefficientWindow(int tax, int income) {
         return coefficientWindow(std::make_pair(tax, income));
@@ -371,6 +376,24 @@ public:
         return true;
     }
     bool type301() { return typeWhereTaken(301, QStringLiteral("100000")); }
+    // The approved resolution's number, date and coefficient, typed where
+    // the window takes them (its fields open, on the income-tax tab).
+    bool typeResolutionFields(const std::array<QString, 3>& texts) {
+        auto open = [this](const char* name) {
+            const ControlState& c = model->controls.get(QLatin1String(name));
+            return c.visible && c.enabled;
+        };
+        if (logic->tab1() != 2 || !open("frmNuevasCasillas") || !open("txtNumeroRI")) return false;
+        model->controls.setText(QStringLiteral("txtNumeroRI"), texts[0]);
+        model->controls.setText(QStringLiteral("mkefecnot"), texts[1]);
+        model->controls.setText(QStringLiteral("txtcoefsus"), texts[2]);
+        return true;
+    }
+    std::array<QString, 3> resolutionFields() const {
+        return {model->controls.text(QStringLiteral("txtNumeroRI")),
+                model->controls.text(QStringLiteral("mkefecnot")),
+                model->controls.text(QStringLiteral("txtcoefsus"))};
+    }
     // The period typed again over itself, as a user corrects it.
     bool retypePeriod(const QString& periodo) {
         const ControlState& field = model->controls.get(QStringLiteral("MkePeriodo"));
@@ -677,10 +700,10 @@ TEST_F(ReopenTest, AmountsInBoxesThePeriodHidesAreNamedAndNotStoredAgain) {
         {{{"318", "-1318"}}, only318},
         {{{"318", "-1318"}, {"304", "1304"}},
          only318 + recomputed.arg(QStringLiteral("Casilla 304: 1,304; calculada de nuevo: 0"))},
+        // A payment with no income in box 301 follows the percentage: 0.
         {{{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}},
-         only318 + recomputed.arg(QStringLiteral("Casilla 302: 0; calculada de nuevo: 1,312\n"
-                                                 "Casilla 304: 1,304; calculada de nuevo: 1,312\n"
-                                                 "Casilla 324: 0; calculada de nuevo: 1,312"))},
+         only318 + recomputed.arg(QStringLiteral("Casilla 304: 1,304; calculada de nuevo: 0\n"
+                                                 "Casilla 312: 1,312; calculada de nuevo: 0"))},
     };
     struct Case {
         const char* periodo;
@@ -2964,7 +2987,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         };
         const int count = 6 + draw(14);
         for (int i = 0; i < count; ++i) {
-            switch (draw(13)) {
+            switch (draw(14)) {
                 case 0:
                 case 1: {
                     const int r = regimes[draw(6)];
@@ -3030,6 +3053,13 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                 case 11:
                     tab(draw(2) ? 0 : 2);
                     break;
+                case 13:
+                    tab(2);
+                    if (typeResolutionFields({QStringLiteral("00%1").arg(1 + draw(9)),
+                                              QStringLiteral("15/05/2017"),
+                                              QStringLiteral("0.0050")}))
+                        steps << QStringLiteral("resolution fields");
+                    break;
                 case 12: {
                     const int before = saves();
                     logic->CmdGrabar_Click();
@@ -3087,6 +3117,8 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         }
         const bool amount = !model->text(301).isEmpty();
         const auto shown = shownBoxes();
+        // The resolution's fields, typed where its answer holds them.
+        const std::array<QString, 3> fields = resolutionFields();
         const int before = saves();
         logic->CmdGrabar_Click();
         messages.clear();
@@ -3127,6 +3159,10 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             if (!amount || amountFirst || type301()) break;
         }
         if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
+        if (fields != resolutionFields()) {
+            tab(2);
+            EXPECT_TRUE(typeResolutionFields(fields));
+        }
         // Box 380's window where the answers leave it open; elsewhere the
         // figures are kept as given.
         bool figuresCompared = false;
@@ -3486,9 +3522,11 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
     std::vector<Row> rows;
     const QString kSi = QStringLiteral("1.50");
     // MYPE above its limit with the resolution suspending the payments; the
-    // limit's "No" closes the resolution question and empties its answer,
-    // so the limit's "Si" after it pays 1.50 % of 301 (the larger, from
-    // May to July, of it and the coefficient of no figures).
+    // limit's "No" closes the resolution question and sets its answer
+    // aside, and the limit's "Si" after it gives it back: no payment. Left
+    // closed, the resolution counts for nothing, and MYPE pays 1.50 % of
+    // 301 (the larger, from May to July, of it and the coefficient of no
+    // figures).
     for (const char* p : {"201706", "202006", "202405"}) {
         auto ident = [&] {
             click(A().optRenta, renta::Mype);
@@ -3503,17 +3541,6 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                             click(A().OptResSusRenta, Si);
                             type301();
                         },
-                        {},
-                        QStringLiteral("0"),
-                        QStringLiteral("0.0000"),
-                        0});
-        rows.push_back({"MYPE above its limit, the suspension gone with the limit's No",
-                        QLatin1String(p),
-                        [=, this] {
-                            ident();
-                            click(A().OptLimite, Si);
-                            type301();
-                        },
                         {{"the limit No and back after the suspension",
                           [=, this] {
                               ident();
@@ -3522,6 +3549,26 @@ TEST_F(ReopenTest, OtherOrdersOfTheSameInputsStoreTheWindowsOwnPayment) {
                               click(A().OptLimite, No);
                               click(A().OptLimite, Si);
                               type301();
+                          }}},
+                        QStringLiteral("0"),
+                        QStringLiteral("0.0000"),
+                        0});
+        rows.push_back({"MYPE above its limit, the suspension closed with the limit's No",
+                        QLatin1String(p),
+                        [=, this] {
+                            ident();
+                            click(A().OptLimite, Si);
+                            type301();
+                        },
+                        {{"the suspension given, then the limit No and Si again",
+                          [=, this] {
+                              ident();
+                              click(A().OptLimite, Si);
+                              click(A().OptResSusRenta, Si);
+                              click(A().OptLimite, No);
+                              type301();
+                              click(A().OptLimite, Si);
+                              click(A().OptResSusRenta, No);
                           }}},
                         kSi,
                         QStringLiteral("0.0000"),
@@ -4351,6 +4398,567 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
         saveAndLeave();
         EXPECT_EQ(rowsWithFigures(periodo), all);
     }
+}
+
+// A co-operative partner's "Si" stored under another regime (as an earlier
+// build or another writer leaves it): the opening shows the declaration as
+// stored and Grabar asks for the answer "No". That "No" empties box 301 and
+// its assistant's figures, and the payment goes with them in the same
+// click, as the window's own "Si" and "No" take it; the click names what it
+// empties. Grabar stores no payment, and the next opening is silent.
+TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const struct {
+        int regime;
+        int ley;  // -1: the regime answers it itself
+        const char* place;
+        bool agreement;  // the taxpayer's stability agreement (PARAM 972)
+        const char* percentage;
+        const char* payment;  // 50,000 at the percentage
+    } kinds[] = {
+        {renta::General, No, nullptr, false, "1.50", "750"},
+        {renta::Amazonia, -1, "160101", false, "0.30", "150"},
+        {renta::Frontera, -1, "230101", false, "0.50", "250"},
+        {renta::Convenio, No, nullptr, false, "2.00", "1,000"},
+        {renta::General, Si, nullptr, false, "0.80", "400"},
+        {renta::General, No, nullptr, true, "1.50", "750"},
+    };
+    const QStringList payment = {"301", "302", "304", "312", "324", "380"};
+    for (const char* p : {"201301", "201607"}) {
+        for (const auto& k : kinds) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) + " ley " +
+                         std::to_string(k.ley) + (k.agreement ? " agreement" : ""));
+            if (k.agreement)
+                insert(QStringLiteral(
+                    "INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('972', "
+                    "'20501234568', ' 18.00   18.00', 1)"));
+            fresh(periodo);
+            ASSERT_TRUE(click(A().optRenta, k.regime));
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (k.ley >= 0) ASSERT_TRUE(click(A().optDl885, k.ley));
+            if (k.place) ASSERT_TRUE(choosePlace(k.place));
+            tab(1);
+            ASSERT_TRUE(typeWhereTaken(100, QStringLiteral("10000")));
+            tab(2);
+            ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("50000")));
+            EXPECT_EQ(model->text(312), QLatin1String(k.payment));
+            saveAndLeave();
+            const auto own = rowsOf(periodo);
+            store(periodo, QStringLiteral("609"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("601"), QStringLiteral("30000"));
+            store(periodo, QStringLiteral("602"), QStringLiteral("20000"));
+
+            ASSERT_TRUE(opensSilently(periodo));
+            EXPECT_EQ(model->text(301), "50,000");
+            logic->CmdGrabar_Click();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_TRUE(messages.last().prompt.startsWith(
+                "Debe contestar No la pregunta ¿Declaración como socio coop. agraria?"));
+            messages.clear();
+            tab(0);
+            ASSERT_TRUE(click(A().optCopAgra, No));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt,
+                      QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
+                                     "agraria? se vacían casillas que tenían importes:\n\nCasilla "
+                                     "301: 50,000\nCasilla 302: %1\nCasilla 304: %1\nCasilla 312: "
+                                     "%1\nCasilla 324: %1\nCasilla 380: 0.0000\nCasilla 601: "
+                                     "30,000\nCasilla 602: 20,000\n\nSi graba la declaración, sus "
+                                     "importes se eliminarán.")
+                          .arg(QLatin1String(k.payment)));
+            EXPECT_EQ(messages.last().style, platform::vbExclamation | platform::vbOKOnly);
+            messages.clear();
+            for (int n : {301, 302, 304, 312, 324, 380}) EXPECT_EQ(model->text(n), "") << n;
+            // The regime's percentage, as a new declaration without an
+            // income shows it.
+            EXPECT_EQ(model->text(315), QLatin1String(k.percentage));
+
+            saveAndLeave();
+            auto want = own;
+            for (const QString& box : payment) want.erase(box);
+            want[QStringLiteral("609")] = QStringLiteral("0");
+            const auto rows = rowsOf(periodo);
+            EXPECT_EQ(rows, want);
+            EXPECT_TRUE(opensSilently(periodo));
+            saveAndLeave();
+            EXPECT_EQ(rowsOf(periodo), rows);
+            insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
+        }
+    }
+}
+
+// A rectification stored with no concept ticked (row 871 "00000", as an
+// earlier build or another writer leaves it): the first concept the user
+// ticks gives the reminder the rectification's "Si" gives on the window's
+// own path, once; a rectification answered again gives its own.
+TEST_F(ReopenTest, TheFirstTickOverAStoredRectificationOfNoConceptGivesItsReminder) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    prepare(QStringLiteral("201607"), renta::General);
+    tab(0);
+    ASSERT_TRUE(click(A().OptRectifica, Si));
+    ASSERT_EQ(messages.count(), 1);
+    const testsupport::ShownBox reminder = messages.last();
+    EXPECT_TRUE(reminder.prompt.startsWith(
+        "Recuerde que solo debe consignar información en todas las casillas asociadas a los "
+        "tributos que esta rectificando"));
+    logic->CmdCancelar_Click();
+    messages.clear();
+
+    for (const char* p : {"201607", "200206", "199902"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        savedWith(periodo, {{"005", "1"}, {"871", "00000"}});
+        ASSERT_TRUE(opensSilently(periodo));
+        logic->conceptClicked(1, true);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, reminder.prompt);
+        EXPECT_EQ(messages.last().style, reminder.style);
+        EXPECT_EQ(messages.last().title, reminder.title);
+        messages.clear();
+        logic->conceptClicked(1, false);
+        logic->conceptClicked(0, true);
+        EXPECT_EQ(messages.count(), 0);
+        logic->CmdCancelar_Click();
+        messages.clear();
+
+        // Answered again: the "Si" reminds, and the tick after it does not.
+        ASSERT_TRUE(opensSilently(periodo));
+        ASSERT_TRUE(click(A().OptRectifica, No));
+        ASSERT_TRUE(click(A().OptRectifica, Si));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, reminder.prompt);
+        messages.clear();
+        logic->conceptClicked(1, true);
+        EXPECT_EQ(messages.count(), 0);
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+}
+
+// Payment rows another writer left beside the percentage or coefficient
+// stored with them: all four follow the one Grabar stores (302 and 312 the
+// payment, 304 and 324 from it), named by the opening, whatever the
+// statement's answer, the system or the regime.
+TEST_F(ReopenTest, StoredPaymentRowsFollowThePercentageOrCoefficientStoredWithThem) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString recomputed = QStringLiteral(
+        "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+        "grabados:\n\n%1\n\nSi graba la declaración, sus importes calculados de nuevo "
+        "reemplazarán los grabados.");
+    auto ident = [&](int regime) {
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+    };
+    auto general201508 = [&] {
+        ident(renta::General);
+        click(A().OptConv, No);
+        type301();
+        coefficientWindow(3000, 100000);
+    };
+    auto convenioTyped = [&] {
+        ident(renta::Convenio);
+        if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+        EXPECT_TRUE(typeWhereTaken(315, QStringLiteral("1.75")));
+        type301();
+    };
+    auto mypeBelow = [&] {
+        ident(renta::Mype);
+        click(A().OptLimite, No);
+        type301();
+    };
+    auto systemB = [&] {
+        ident(renta::General);
+        click(A().Opt_A, 2);
+        EXPECT_TRUE(typeWhereTaken(315, QStringLiteral("3.00")));
+        type301();
+    };
+    const struct {
+        const char* periodo;
+        std::function<void()> own;
+        Rows rows;            // as the other writer left them
+        const char* was;      // the four rows stored
+        const char* shown;    // what they follow
+        const char* payment;  // as Grabar stores it
+    } cases[] = {
+        {"201508",
+         general201508,
+         {{"302", "3300"}, {"304", "3300"}, {"312", "3300"}, {"324", "3300"}},
+         "3,300",
+         "2,800",
+         "2800"},
+        {"201905",
+         convenioTyped,
+         {{"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}},
+         "2,000",
+         "1,750",
+         "1750"},
+        {"201208", convenioTyped, {{"315", "3.00"}}, "1,750", "3,000", "3000"},
+        {"201212", convenioTyped, {{"315", "3.00"}}, "1,750", "3,000", "3000"},
+        {"202405", convenioTyped, {{"315", "3.00"}}, "1,750", "3,000", "3000"},
+        {"202611", convenioTyped, {{"315", "3.00"}}, "1,750", "3,000", "3000"},
+        {"201709",
+         mypeBelow,
+         {{"843", "1"}, {"302", "1000"}, {"304", "1000"}, {"312", "1000"}, {"324", "1000"}},
+         "1,000",
+         "0",
+         "0"},
+        {"200005",
+         systemB,
+         {{"302", "0"}, {"304", "0"}, {"312", "0"}, {"324", "0"}},
+         "0",
+         "3,000",
+         "3000"},
+        {"200005",
+         systemB,
+         {{"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}},
+         "2,000",
+         "3,000",
+         "3000"},
+        {"200005",
+         systemB,
+         {{"302", "3500"}, {"304", "3500"}, {"312", "3500"}, {"324", "3500"}},
+         "3,500",
+         "3,000",
+         "3000"},
+    };
+    for (const auto& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(traceOf(c.periodo, c.rows));
+        fresh(periodo);
+        c.own();
+        saveAndLeave();
+        for (const auto& [box, value] : c.rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+        ASSERT_TRUE(modificar(periodo));
+        QStringList lines;
+        for (const char* box : {"302", "304", "312", "324"})
+            lines << QStringLiteral("Casilla %1: %2; calculada de nuevo: %3")
+                         .arg(QLatin1String(box), QLatin1String(c.was), QLatin1String(c.shown));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, recomputed.arg(lines.join(u'\n')));
+        messages.clear();
+        saveAndLeave();
+        const auto rows = rowsWithFigures(periodo);
+        for (const char* box : {"302", "304", "312", "324"})
+            EXPECT_EQ(rows.at(QLatin1String(box)), QLatin1String(c.payment)) << box;
+        EXPECT_EQ(paymentRowsDisagree(periodo, rows), "");
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsWithFigures(periodo), rows);
+    }
+}
+
+// Stored payment rows changed as another writer may leave them (raised,
+// lowered, one row removed, the percentage or the coefficient changed) over
+// every regime, system and statement answer: after the opening and Grabar
+// the four rows agree, the opening names exactly the rows Grabar changes,
+// and the next opening is silent and changes nothing.
+TEST_F(ReopenTest, GeneratedStoredPaymentRowsAgreeAfterTheOpeningAndGrabar) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    struct Base {
+        const char* periodo;
+        int regime;
+        int system;          // before 08/2012: 1 coefficient, 2 percentage
+        int limit;           // MYPE (-1: unanswered)
+        int statement;       // -1: unanswered or not asked
+        bool salir = false;  // box 380's window left with Salir (0.0200 without determined tax)
+    };
+    std::vector<Base> bases;
+    for (const char* p : {"200005", "201106"})
+        for (int system : {1, 2}) bases.push_back({p, renta::General, system, -1, -1});
+    for (const char* p : {"201002", "201202"})
+        bases.push_back({p, renta::General, 1, -1, -1, true});
+    for (const char* p : {"201210", "201506", "201508", "202109"})
+        for (int regime : {renta::General, renta::Amazonia, renta::Frontera, renta::Convenio})
+            for (int statement : {-1, No, Si}) bases.push_back({p, regime, 0, -1, statement});
+    for (const char* p : {"201706", "201709", "202611"})
+        for (int limit : {-1, No, Si})
+            for (int statement : {-1, No, Si})
+                bases.push_back({p, renta::Mype, 0, limit, statement});
+    enum Change { Raised, Lowered, Removed, Percentage, Coefficient };
+    const QStringList four = {"302", "304", "312", "324"};
+    auto namedBoxes = [](const QString& message) {
+        std::set<QString> boxes;
+        static const QRegularExpression line(QStringLiteral("^Casilla (\\d+):"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(message); it.hasNext();)
+            boxes.insert(it.next().captured(1));
+        return boxes;
+    };
+    int compared = 0, k = 0, n = 0;
+    for (const Base& b : bases) {
+        // Each kind of change in turn: raised or lowered, one row removed
+        // (a different one each time), the percentage or the coefficient.
+        ++n;
+        const Change changes[] = {n % 2 ? Raised : Lowered, Removed,
+                                  n % 2 ? Coefficient : Percentage};
+        const QString periodo = QLatin1String(b.periodo);
+        fresh(periodo);
+        click(A().optRenta, b.regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (b.regime == renta::Amazonia || b.regime == renta::Frontera) choosePlace("160101");
+        tab(2);
+        if (b.system) click(A().Opt_A, b.system);
+        if (b.limit >= 0) click(A().OptLimite, b.limit);
+        if (b.statement >= 0 && !click(A().OptConv, b.statement)) continue;
+        if (!type301()) continue;
+        if (b.salir)
+            EXPECT_TRUE(coefficientWindow(std::nullopt));
+        else
+            coefficientWindow(3000, 100000);
+        saveAndLeave();
+        const auto own = rowsWithFigures(periodo);
+        if (b.salir) EXPECT_EQ(own.at(QStringLiteral("380")), "0.0200");
+        if (!own.count(QStringLiteral("312"))) continue;
+        for (Change change : changes) {
+            ++k;
+            std::map<QString, QString> stored = own;
+            auto shift = [&](const QString& box, double by, const char* format) {
+                const double v = platform::vb::CDbl(stored[box]).value_or(0) + by;
+                stored[box] = QString::asprintf(format, v);
+            };
+            switch (change) {
+                case Raised:
+                case Lowered:
+                    for (const QString& box : four)
+                        shift(box, change == Raised ? 500 : -500, "%.0f");
+                    break;
+                case Removed:
+                    stored.erase(four[k % 4]);
+                    break;
+                case Percentage:
+                    shift(QStringLiteral("315"), 0.25, "%.2f");
+                    break;
+                case Coefficient:
+                    shift(QStringLiteral("380"), 0.005, "%.4f");
+                    break;
+            }
+            SCOPED_TRACE(periodo.toStdString() + " regime " + std::to_string(b.regime) +
+                         " system " + std::to_string(b.system) + " limit " +
+                         std::to_string(b.limit) + " statement " + std::to_string(b.statement) +
+                         " change " + std::to_string(change));
+            insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+            for (const auto& [box, value] : stored)
+                if (box != QLatin1String("figures")) store(periodo, box, value);
+            ASSERT_TRUE(modificar(periodo));
+            const QString told = messages.count() ? messages.last().prompt : QString();
+            EXPECT_LE(messages.count(), 1);
+            messages.clear();
+            saveAndLeave();
+            const auto rows = rowsWithFigures(periodo);
+            auto row = [&rows](const QString& box) {
+                return rows.count(box) ? rows.at(box) : QString();
+            };
+            for (const QString& box : four)
+                EXPECT_EQ(row(box), row(QStringLiteral("312"))) << box.toStdString();
+            EXPECT_EQ(paymentRowsDisagree(periodo, rows), "");
+            // A payment row of 0 and no row hold the same amount; the
+            // percentage's and the coefficient's rows are stored as typed.
+            auto differs = [&four](const QString& box, const QString& a, const QString& b) {
+                if (!four.contains(box)) return a != b;
+                return platform::vb::CDbl(a).value_or(0) != platform::vb::CDbl(b).value_or(0);
+            };
+            std::set<QString> changed;
+            for (const auto& [box, value] : stored)
+                if (differs(box, value, row(box))) changed.insert(box);
+            for (const auto& [box, value] : rows)
+                if (!stored.count(box) && differs(box, QString(), value)) changed.insert(box);
+            changed.erase(QStringLiteral("figures"));
+            EXPECT_EQ(namedBoxes(told), changed) << told.toStdString();
+            EXPECT_TRUE(opensSilently(periodo));
+            saveAndLeave();
+            EXPECT_EQ(rowsWithFigures(periodo), rows);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 150);
+}
+
+// The approved resolution's answer, number, date and coefficient, set
+// aside when its frame closes (the MYPE limit's "No" from May to July, or
+// a regime that does not ask it): shown unanswered and empty while the
+// frame is closed, stored by no Grabar, and back as the frame opens again.
+TEST_F(ReopenTest, AResolutionSetAsideByItsFrameComesBackWithIt) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString number = QStringLiteral("txtNumeroRI"), date = QStringLiteral("mkefecnot"),
+                  coefficient = QStringLiteral("txtcoefsus");
+    // The regime chosen anew, with the Ley 27360 answer it asks again.
+    auto regime = [&](int r) {
+        tab(0);
+        click(A().optRenta, r);
+        if (takesClick(A().optTercera, No) && !A().optTercera.answered()) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No) && !A().optDl885.answered()) click(A().optDl885, No);
+        tab(2);
+    };
+    const struct {
+        const char* name;
+        int regime;
+        std::function<void()> close, open;
+    } cases[] = {
+        {"the limit No and Si", renta::Mype, [&] { click(A().OptLimite, No); },
+         [&] { click(A().OptLimite, Si); }},
+        {"MYPE and back to General", renta::General, [&] { regime(renta::Mype); },
+         [&] { regime(renta::General); }},
+        {"a detour through the special regime", renta::General, [&] { regime(renta::Especial); },
+         [&] { regime(renta::General); }},
+    };
+    const QString periodo = QStringLiteral("201706");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto given = [&] {
+            fresh(periodo);
+            click(A().optRenta, c.regime);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            click(A().optDl885, No);
+            tab(2);
+            if (c.regime == renta::Mype) EXPECT_TRUE(click(A().OptLimite, Si));
+            EXPECT_TRUE(click(A().OptResSusRenta, Si));
+            model->controls.setText(number, QStringLiteral("0012345"));
+            model->controls.setText(date, QStringLiteral("15/05/2017"));
+            model->controls.setText(coefficient, QStringLiteral("0.0050"));
+            EXPECT_TRUE(type301());
+        };
+        given();
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        ASSERT_EQ(own.at(QStringLiteral("361")), "1");
+        ASSERT_EQ(own.at(QStringLiteral("363")), "15/05/2017");
+
+        given();
+        c.close();
+        if (!A().optRenta.is(renta::Especial)) {
+            EXPECT_FALSE(A().OptResSusRenta.answered());
+            EXPECT_EQ(model->controls.text(number), "");
+            EXPECT_EQ(model->controls.text(date), "__/__/____");
+            EXPECT_EQ(model->controls.text(coefficient), "");
+        }
+        // Saved while closed, it counts for nothing.
+        if (c.regime == renta::Mype) {
+            logic->CmdGrabar_Click();
+            messages.clear();
+            const auto rows = rowsOf(periodo);
+            EXPECT_EQ(rows.at(QStringLiteral("361")), "0");
+            for (const char* box : {"362", "363", "364"}) EXPECT_FALSE(rows.count(box)) << box;
+            EXPECT_EQ(rows.at(QStringLiteral("312")), "1000");
+        }
+        c.open();
+        EXPECT_TRUE(A().OptResSusRenta.is(Si));
+        EXPECT_EQ(model->controls.text(number), "0012345");
+        EXPECT_EQ(model->controls.text(date), "15/05/2017");
+        EXPECT_EQ(model->controls.text(coefficient), "0.0050");
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), own);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), own);
+    }
+}
+
+// What the opening's message says of the payment's answers it clears: an
+// empty field is named nowhere, an answer the window keeps (the income
+// statement's, stored under another date's box) is not named, and the
+// percentage's and the coefficient's rows of 0 that Grabar deletes are.
+TEST_F(ReopenTest, TheClearedAnswersAreNamedAsGrabarChangesThem) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    // The income statement "Si" of 08/2015 stored under the April box.
+    {
+        const QString periodo = QStringLiteral("201508");
+        fresh(periodo);
+        click(A().optRenta, renta::General);
+        click(A().optTercera, No);
+        click(A().optDl885, No);
+        tab(2);
+        ASSERT_TRUE(click(A().OptConv, Si));
+        type301();
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        ASSERT_EQ(own.at(QStringLiteral("843")), "1");
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '843'"), {periodo});
+        store(periodo, QStringLiteral("839"), QStringLiteral("1"));
+        ASSERT_TRUE(opensSilently(periodo));
+        EXPECT_TRUE(A().OptConv.is(Si));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), own);
+    }
+    // A General 06/2017 declaration with an approved resolution (no
+    // payment), rewritten as MYPE with its limit unanswered (1 % of 301);
+    // its date stored empty or not.
+    for (const char* storedDate : {"15/05/2017", "__/__/____"}) {
+        SCOPED_TRACE(storedDate);
+        const QString periodo = QStringLiteral("201706");
+        fresh(periodo);
+        click(A().optRenta, renta::General);
+        click(A().optTercera, No);
+        click(A().optDl885, No);
+        tab(2);
+        ASSERT_TRUE(click(A().OptResSusRenta, Si));
+        model->controls.setText(QStringLiteral("txtNumeroRI"), QStringLiteral("0012345"));
+        model->controls.setText(QStringLiteral("mkefecnot"), QLatin1String(storedDate));
+        model->controls.setText(QStringLiteral("txtcoefsus"), QStringLiteral("0.0050"));
+        ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("50000")));
+        saveAndLeave();
+        ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("363")), QLatin1String(storedDate));
+        store(periodo, QStringLiteral("861"), QStringLiteral("5"));
+        store(periodo, QStringLiteral("056"), QStringLiteral("8"));
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        const QString date = QLatin1String(storedDate) == QLatin1String("__/__/____")
+                                 ? QString()
+                                 : QStringLiteral("\nCasilla 363: 15/05/2017");
+        EXPECT_EQ(messages.last().prompt,
+                  QStringLiteral("Las respuestas de esta declaración cierran preguntas que tienen "
+                                 "respuestas grabadas:\n\nCasilla 361: 1\nCasilla 362: 0012345") +
+                      date +
+                      QStringLiteral(
+                          "\nCasilla 364: 0.0050\n\nEstas preguntas quedan sin responder. Si graba "
+                          "la declaración, se grabará sin esas respuestas.\n\nCon esos cambios se "
+                          "calculan de nuevo casillas que tienen importes grabados:\n\nCasilla "
+                          "302: 0; calculada de nuevo: 500\nCasilla 304: 0; calculada de nuevo: "
+                          "500\nCasilla 312: 0; calculada de nuevo: 500\nCasilla 315: 0.00; "
+                          "calculada de nuevo, queda vacía\nCasilla 324: 0; calculada de nuevo: "
+                          "500\nCasilla 380: 0.0000; calculada de nuevo, queda vacía\n\nSi "
+                          "graba la declaración, sus importes calculados de nuevo reemplazarán "
+                          "los grabados."));
+        messages.clear();
+        saveAndLeave();
+        const auto rows = rowsOf(periodo);
+        for (const char* box : {"315", "362", "363", "364", "380"})
+            EXPECT_FALSE(rows.count(QLatin1String(box))) << box;
+        EXPECT_TRUE(opensSilently(periodo));
+    }
+}
+
+// The demo installation's saved declaration holds the rows the window's
+// Grabar stores for it: its first Modificar opens it silently, and Grabar
+// keeps every row of it.
+TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
+    const QString periodo = QStringLiteral("202403");
+    insert(QStringLiteral("DELETE FROM CAB"));
+    insert(QStringLiteral("DELETE FROM DET"));
+    insert(QStringLiteral("INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario, semana, "
+                          "fec_pro, rectifica, estado) VALUES (6, '20501234568', ?, '0985', 0, "
+                          "'10/04/2024', '0', 0)"),
+           {periodo});
+    const auto demo = host::demoSavedDeclarationRows(QStringLiteral("20501234568"), gsVersion);
+    for (const host::BoxRow& row : demo) store(periodo, row.box, row.value);
+    ASSERT_TRUE(opensSilently(periodo));
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const host::BoxRow& row : demo) {
+        ASSERT_TRUE(rows.count(row.box)) << row.box.toStdString();
+        EXPECT_EQ(rows.at(row.box), row.value) << row.box.toStdString();
+    }
+    EXPECT_TRUE(opensSilently(periodo));
 }
 
 }  // namespace

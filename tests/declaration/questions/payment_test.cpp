@@ -121,6 +121,43 @@ TEST_F(PaymentTest, CooperativePartnerForcesAndReleasesTheSpecialRegime) {
     EXPECT_TRUE(calls.contains(QStringLiteral("BorraCasAsi301")));
 }
 
+// Box 301 emptied, by the co-operative partner's "No" under another regime
+// or by its typing: from August 2012 its chain keeps box 312, and the
+// payment follows the one derivation instead: no income, no payment rows.
+// Before, the chain itself gives the percentage of nothing.
+TEST_F(PaymentTest, AnIncomeEmptiedTakesThePaymentRowsWithIt) {
+    const struct {
+        const char* periodo;
+        bool copAgra;
+        const char* left;  // the payment rows after
+    } cases[] = {
+        {"201607", true, ""}, {"201607", false, ""}, {"201301", true, ""}, {"201106", false, "0"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.periodo) + (k.copAgra ? " co-operative No" : " typed"));
+        model.reset();
+        at(QLatin1String(k.periodo));
+        model.answers.optRenta.choose(renta::General);
+        model.answers.optDl885.choose(No);
+        if (k.periodo < QLatin1String("201208")) model.answers.Opt_A.choose(2);
+        model.typeText(301, QStringLiteral("50000"));
+        model.paymentAfterAction();
+        for (int n : {302, 304, 312, 324}) ASSERT_FALSE(t(n).isEmpty()) << n;
+        if (k.copAgra) {
+            // Stored under the General regime by another writer.
+            loading(true);
+            model.answers.optCopAgra.choose(Si);
+            loading(false);
+            model.answers.optCopAgra.choose(No);
+        } else {
+            model.typeText(301, QString());
+        }
+        model.paymentAfterAction();
+        EXPECT_TRUE(t(301).isEmpty());
+        for (int n : {302, 304, 312, 324}) EXPECT_EQ(t(n), QLatin1String(k.left)) << n;
+        EXPECT_TRUE(model.answers.optRenta.is(renta::General));
+    }
+}
+
 TEST_F(PaymentTest, CooperativeAnswerRestoredWhileLoadingDoesNothing) {
     at(QStringLiteral("201405"));
     loading(true);
@@ -180,6 +217,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resolution,
                                            ResolutionCase{"201403", true, false},
                                            ResolutionCase{"201409", false, false},
                                            ResolutionCase{"201301", false, false}));
+
+// MYPE in June 2017: the limit's "No" closes the resolution's frame and
+// sets its answer and fields aside (unanswered and empty, so that no Grabar
+// stores them), and its "Si" opens the frame with them again. An answer
+// given meanwhile stands.
+TEST_F(PaymentTest, TheResolutionSetAsideByItsFrameComesBackWithIt) {
+    at(QStringLiteral("201706"));
+    auto act = [this](OptionGroup& g, int v) {
+        g.choose(v);
+        model.paymentAfterAction();
+    };
+    auto fields = [this] {
+        return QStringList{model.controls.text(QStringLiteral("txtNumeroRI")),
+                           model.controls.text(QStringLiteral("mkefecnot")),
+                           model.controls.text(QStringLiteral("txtcoefsus"))};
+    };
+    const QStringList typed = {"0012345", "15/05/2017", "0.0050"};
+    act(model.answers.optRenta, renta::Mype);
+    act(model.answers.optDl885, No);
+    act(model.answers.OptLimite, Si);
+    act(model.answers.OptResSusRenta, Si);
+    model.controls.setText(QStringLiteral("txtNumeroRI"), typed[0]);
+    model.controls.setText(QStringLiteral("mkefecnot"), typed[1]);
+    model.controls.setText(QStringLiteral("txtcoefsus"), typed[2]);
+    act(model.answers.OptLimite, No);
+    EXPECT_FALSE(model.answers.OptResSusRenta.answered());
+    EXPECT_EQ(fields(), (QStringList{"", "__/__/____", ""}));
+    EXPECT_EQ(t(315), QStringLiteral("1.0"));
+    act(model.answers.OptLimite, Si);
+    EXPECT_TRUE(model.answers.OptResSusRenta.is(Si));
+    EXPECT_EQ(fields(), typed);
+    EXPECT_EQ(t(315), QStringLiteral("0"));
+    EXPECT_EQ(t(380), QStringLiteral("0.0000"));
+
+    // Set aside again, then answered "No" once the frame is open: the "No"
+    // stands, and nothing comes back after it.
+    act(model.answers.OptLimite, No);
+    act(model.answers.OptLimite, Si);
+    act(model.answers.OptResSusRenta, No);
+    act(model.answers.OptLimite, No);
+    act(model.answers.OptLimite, Si);
+    EXPECT_TRUE(model.answers.OptResSusRenta.is(No));
+    EXPECT_EQ(fields(), (QStringList{"", "__/__/____", ""}));
+}
 
 TEST_F(PaymentTest, SuspensionSiAsksTheCoefficientQuestionAnsweredNo) {
     at(QStringLiteral("201408"));

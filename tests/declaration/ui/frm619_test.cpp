@@ -2676,8 +2676,9 @@ TEST_F(Frm619Test, ThePaymentOnAccountIsTheSameInEveryOrderOfTheSameSteps) {
 
 // What the window no longer offers is no input, in the real window: the
 // MYPE limit's "No" from May to July closes the resolution question and
-// takes its "Si" with it (1 % of 301, row 361 "0", the options shown
-// unchecked); a percentage typed under system B ends when system A closes
+// sets its "Si" and number aside (1 % of 301, row 361 "0" and no number,
+// the options shown unchecked and the field empty), and its "Si" gives
+// them back; a percentage typed under system B ends when system A closes
 // its box, and B again shows the table's 2 %.
 TEST_F(Frm619Test, AnAnswerTheWindowClosesAndATypedPercentageItClosesAreNoInput) {
     {
@@ -2688,18 +2689,30 @@ TEST_F(Frm619Test, AnAnswerTheWindowClosesAndATypedPercentageItClosesAreNoInput)
         enter(*form, 2);
         answer(*form, a.OptLimite, Si);
         answer(*form, a.OptResSusRenta, Si);
+        auto* numero = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtNumeroRI")));
+        ASSERT_TRUE(numero);
+        QTest::keyClicks(numero, QStringLiteral("0012345"));
         answer(*form, a.OptLimite, No);
         typeAndLeave(*form, 301, QStringLiteral("100000"));
         for (QAbstractButton* b : form->options(a.OptResSusRenta)) EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(numero->text(), "");
         EXPECT_EQ(form->box(315)->text(), "1.0");
         EXPECT_EQ(form->box(302)->text(), "1,000");
         messages.clear();
         form->cmdGrabar()->click();
         const auto rows = detRows(db(), QStringLiteral("201706"));
         EXPECT_EQ(rows.at(QStringLiteral("361")), "0");
+        EXPECT_FALSE(rows.count(QStringLiteral("362")));
         EXPECT_EQ(rows.at(QStringLiteral("315")), "1.0");
         EXPECT_EQ(rows.at(QStringLiteral("302")), "1000");
         messages.clear();
+        // The resolution's frame open again: its answer and number with it.
+        answer(*form, a.OptLimite, Si);
+        EXPECT_TRUE(form->options(a.OptResSusRenta)[Si]->isChecked());
+        EXPECT_EQ(numero->text(), "0012345");
+        EXPECT_EQ(form->box(315)->text(), "0");
+        EXPECT_EQ(form->box(302)->text(), "0");
+        form->model().state.bModificado = false;
         form->cmdSalir()->click();
     }
     {
@@ -3577,8 +3590,9 @@ TEST_F(PeriodTypingTest, ARegimeThePeriodRefusesIsToldOnceAndComesBack) {
 // hides: 318 with 304 and 312 in 01/2001 and 12/2004, 328 with 324 in
 // 07/2003. Reopened in the window, the opening names the box as one the
 // period does not use; no page shows it, and the boxes computed from it
-// show what Grabar stores (304 and 324 from 312 alone). Grabar stores no
-// row of it, and the next opening names nothing.
+// show what Grabar stores (304 and 324 from 312, which follows the
+// percentage of a box 301 left empty: 0). Grabar stores no row of it, and
+// the next opening names nothing.
 TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
     const struct {
         const char* mask;
@@ -3586,8 +3600,8 @@ TEST_F(SavedAmountsTest, AnAmountInABoxThePeriodHidesIsNamedAndNotStoredAgain) {
         const char* named;
         const char* computed;  // what 304 and 324 show
     } cases[] = {
-        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
-        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "1,312"},
+        {"012001", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "0"},
+        {"122004", {{"318", "-1318"}, {"304", "1304"}, {"312", "1312"}}, "318: (1,318)", "0"},
         {"072003", {{"328", "-1328"}, {"324", "1328"}}, "328: (1,328)", "0"},
     };
     for (const auto& c : cases) {
