@@ -54,9 +54,10 @@ struct FormState {
 
     // What the opening of a saved declaration left to the user's own
     // answer: a co-operative partner's "Si" stored under another regime,
-    // whose "No" (the answer Grabar asks for) names the amounts it empties,
-    // and a rectification stored with no concept ticked, whose first tick
-    // gives the reminder the rectification's "Si" gives.
+    // whose answer (the "No" Grabar asks for, its "Si" again, or the
+    // special regime chosen with it) names the amounts it empties, and a
+    // rectification stored with no concept ticked, whose first tick gives
+    // the reminder the rectification's "Si" gives.
     bool copAgraLeftToAnswer = false;
     bool conceptReminderOwed = false;
     // The approved resolution's answer and fields that the closing of its

@@ -161,7 +161,15 @@ void DeclarationModel::settleAnswersInForce() {
             controls.setEnabled(name, on);
             controls.setVisible(name, on);
         };
-        showOpen("frasuspen", suspensionOffered(a, p));
+        // The statement's "Si" opens the suspension question answered "No";
+        // a frame that the user's action opens under that "Si" later (the
+        // MYPE limit's "Si", another regime) opens the same way.
+        const bool suspension = suspensionOffered(a, p);
+        const ControlState& frame = controls.get(QStringLiteral("frasuspen"));
+        if (suspension && state.bFormCargado && !(frame.visible && frame.enabled) &&
+            !a.optSusPag.answered())
+            a.optSusPag.choose(No);
+        showOpen("frasuspen", suspension);
         showOpen("fracoef", coefficientQuestionOffered(a, p));
     }
 }
@@ -270,8 +278,11 @@ void DeclarationModel::coefficientWindowClosed() {
 
 bool DeclarationModel::paymentAfterAction(bool chain) {
     if (gbHistorico || (state.bCargando && giModo == 2)) return false;
+    // Box 301's chain reads the income statement's answer: one the settling
+    // clears takes the payment with it.
+    const int statement = answers.OptConv.chosen();
     settleAnswersInForce();
-    const DerivedPayment d = derivedPayment();
+    if (answers.OptConv.chosen() != statement) chain = true;
     // What the user gave lives while its box stays open for it.
     const bool percentageEnded = percentageTyped && !openForUser(315);
     if (percentageEnded) percentageTyped = false;

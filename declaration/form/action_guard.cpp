@@ -72,6 +72,7 @@ struct FormLogic::Checkpoint {
           hadStart(f.start_.has_value()),
           given(f.given_),
           typed(f.typed_),
+          resolution(f.resolution_),
           refusals(f.refusals_),
           refusedIn(f.refusedIn_),
           laidOutFor(f.laidOutFor_),
@@ -98,6 +99,7 @@ struct FormLogic::Checkpoint {
         f.changingTyped(typed.kept);
         given.putBack(f.given_);
         typed.putBack(f.typed_);
+        f.resolution_ = resolution;
         f.refusals_ = refusals;
         f.refusedIn_ = refusedIn;
         f.laidOutFor_ = laidOutFor;
@@ -119,6 +121,7 @@ struct FormLogic::Checkpoint {
     bool hadStart;
     KeptTail<Step> given;
     KeptTail<std::pair<int, QString>> typed;
+    FormState::SetAsideResolution resolution;
     std::vector<platform::QuietMessages::Box> refusals;
     QString refusedIn;
     QString laidOutFor;

@@ -289,11 +289,14 @@ void FormLogic::selectTab(TabStrip strip, int tab) {
     if (showTab) showTab(strip, tab);
     publishState();
     if (strip == TabStrip::SSTab1) {
+        const int statement = m_.answers.OptConv.chosen();
         SSTab1_Click(previous);
         // The tab's handling empties the coefficient after a change of
         // regime: the payment is what the inputs give. A look at a tab
-        // computes box 301's chain only where that changes box 315 or 380.
-        if (m_.state.bFormCargado) paymentAfterAction(false);
+        // computes box 301's chain only where that changes box 315 or 380,
+        // or the income statement's answer the chain reads (cleared by a
+        // change of regime).
+        if (m_.state.bFormCargado) paymentAfterAction(m_.answers.OptConv.chosen() != statement);
     } else {
         SSTab2_Click(previous);
     }

@@ -901,6 +901,7 @@ void FormLogic::layOutAndGiveAgain(const QString& text, const QString& per, cons
     // The window's figures are given for a period: another period drops
     // them.
     const QString periodBefore = gsPeriodo;
+    noteResolution();
     startAsNew();
     if (!periodBefore.isEmpty() && periodBefore != per) m_.coefficientFigures.reset();
     gsPeriodo = per;
@@ -929,6 +930,46 @@ void FormLogic::layOutAndGiveAgain(const QString& text, const QString& per, cons
     // in force from here on, whether or not the field is left.
     applyAgreement(m_.CargarConvenio());
     replayUserInput();
+    giveResolutionBack();
+}
+
+namespace {
+const QString kResolutionNumber = QStringLiteral("txtNumeroRI");
+const QString kResolutionDate = QStringLiteral("mkefecnot");
+const QString kResolutionCoefficient = QStringLiteral("txtcoefsus");
+}  // namespace
+
+void FormLogic::noteResolution() {
+    const OptionGroup& answer = m_.answers.OptResSusRenta;
+    const FormState::SetAsideResolution& aside = m_.state.resolutionSetAside;
+    const ControlStates& c = m_.controls;
+    if (answer.answered())
+        resolution_ = {answer.chosen(), c.text(kResolutionNumber), c.text(kResolutionDate),
+                       c.text(kResolutionCoefficient)};
+    else if (aside.answer >= 0)
+        resolution_ = aside;
+}
+
+// The fields are typed, not given as answers: the answer given again
+// opens them empty, and they take back what the user typed.
+void FormLogic::giveResolutionBack() {
+    if (resolution_.answer < 0) return;
+    const OptionGroup& answer = m_.answers.OptResSusRenta;
+    FormState::SetAsideResolution& aside = m_.state.resolutionSetAside;
+    if (answer.answered()) {
+        if (answer.chosen() != resolution_.answer) return;
+        ControlStates& c = m_.controls;
+        c.setText(kResolutionNumber, resolution_.number);
+        c.setText(kResolutionDate, resolution_.date);
+        c.setText(kResolutionCoefficient, resolution_.coefficient);
+    } else if (aside.answer >= 0) {
+        // Set aside by an answer given again (the MYPE limit's "No").
+        if (aside.answer == resolution_.answer) aside = resolution_;
+    } else if (!resolutionOffered(m_.answers, gsPeriodo)) {
+        // The period, or a regime it refuses, closes the frame: the answer
+        // waits for it as it does for a frame an answer closes.
+        aside = resolution_;
+    }
 }
 
 // A new declaration takes at once the states that its reopening will give
@@ -957,6 +998,7 @@ void FormLogic::startAsNew() {
         changingTyped(0);
         given_.clear();
         typed_.clear();
+        resolution_ = {};
         return;
     }
     start_->restore(*this, FormSnapshot::periodStart());
@@ -1143,21 +1185,28 @@ void FormLogic::paymentAfterAction(bool chain) {
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     Answers& a = m_.answers;
     FormState& s = m_.state;
-    // The co-operative partner's "No" over a "Si" the opening found under
-    // another regime empties box 301 and its assistant's figures, and the
-    // payment follows: the user never saw that "Si" given, so the answer
-    // names what goes.
+    // A "Si" of the co-operative partner that the opening found under
+    // another regime: the click that takes it up (its "No", its "Si" again,
+    // which chooses the special regime, or the special regime chosen with
+    // it) empties box 301, and the payment follows; the "No" empties the
+    // assistant's figures too. The user never saw that "Si" given, so the
+    // click names what goes.
+    const bool copAgraClick = &group == &a.optCopAgra;
+    const bool specialClick = &group == &a.optRenta && index == renta::Especial;
     std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
-    if (&group == &a.optCopAgra) {
-        if (index == No && s.copAgraLeftToAnswer) copAgraBefore = copAgraAmounts();
-        s.copAgraLeftToAnswer = false;
-    }
+    if (s.copAgraLeftToAnswer && (copAgraClick || specialClick)) copAgraBefore = copAgraAmounts();
     // The rectification answered anew gives its own reminder, or none.
     if (&group == &a.OptRectifica && group.chosen() != index) s.conceptReminderOwed = false;
     group.choose(index);
     noteGiven({.group = &group, .value = index});
     paymentAfterAction();
-    if (copAgraBefore) tellCopAgraEmptied(*copAgraBefore);
+    if (!copAgraBefore) return;
+    // The answer now stands as the window's own order gives it (a special
+    // regime refused leaves it as it was, with nothing emptied).
+    if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
+    tellCopAgraEmptied(*copAgraBefore, specialClick ? CopAgraClick::Special
+                                       : index == No ? CopAgraClick::No
+                                                     : CopAgraClick::Si);
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
@@ -1177,7 +1226,8 @@ std::vector<std::pair<int, QString>> FormLogic::copAgraAmounts() const {
     return amounts;
 }
 
-void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before) {
+void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before,
+                                   CopAgraClick click) {
     const std::vector<std::pair<int, QString>> after = copAgraAmounts();
     QStringList emptied, recomputed;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -1190,20 +1240,23 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
         else
             recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;
     }
+    const QString question = QStringLiteral("la pregunta ¿Declaración como socio coop. agraria?");
+    const QString cause =
+        click == CopAgraClick::Special
+            ? QStringLiteral("Al elegir el régimen Especial con la respuesta Si de ") + question
+            : QStringLiteral("Al contestar %1 ").arg(click == CopAgraClick::No ? "No" : "Si") +
+                  question;
     QStringList parts;
     if (!emptied.isEmpty())
-        parts << QStringLiteral(
-                     "Al contestar No la pregunta ¿Declaración como socio coop. agraria? se vacían "
-                     "casillas que tenían importes:\n\n") +
+        parts << cause + QStringLiteral(" se vacían casillas que tenían importes:\n\n") +
                      emptied.join(u'\n') +
                      QStringLiteral("\n\nSi graba la declaración, sus importes se eliminarán.");
     if (!recomputed.isEmpty())
         parts << (parts.isEmpty()
-                      ? QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
-                                       "agraria? se calculan de nuevo casillas que tenían "
-                                       "importes:")
-                      : QStringLiteral("Con esa respuesta se calculan de nuevo casillas que tenían "
-                                       "importes:")) +
+                      ? cause + QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
+                      : (click == CopAgraClick::Special ? QStringLiteral("Con ese régimen")
+                                                        : QStringLiteral("Con esa respuesta")) +
+                            QStringLiteral(" se calculan de nuevo casillas que tenían importes:")) +
                      QStringLiteral("\n\n") + recomputed.join(u'\n') +
                      QStringLiteral(
                          "\n\nSi graba la declaración, sus importes calculados de nuevo "

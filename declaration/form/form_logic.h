@@ -281,16 +281,25 @@ private:
     void layOutPeriod(const QString& text, const QString& per, const QString& ruc);
     void layOutAndGiveAgain(const QString& text, const QString& per, const QString& ruc);
     void replayUserInput();
+    // The approved resolution's answer and fields as the window of the
+    // period before holds them (given, or set aside), and given back to
+    // the window of the period just laid out: shown where its frame takes
+    // the answer, set aside where the frame is closed.
+    void noteResolution();
+    void giveResolutionBack();
     void noteTyped(int n);
     // The payment at the end of a user's action (DeclarationModel::
     // paymentAfterAction); a typed percentage that ended is not given again
     // at the next period entry.
     void paymentAfterAction(bool chain = true);
-    // The amounts the co-operative partner's "No" may empty (boxes 301,
-    // 302, 304, 312, 315, 324, 380 and the assistant's 601 to 606), as
-    // shown, and the message that names those it changed.
+    // The amounts a click taking up a stored co-operative partner's "Si"
+    // may empty (boxes 301, 302, 304, 312, 315, 324, 380 and the
+    // assistant's 601 to 606), as shown, and the message that names those
+    // it changed, by the click.
+    enum class CopAgraClick { No, Si, Special };
     std::vector<std::pair<int, QString>> copAgraAmounts() const;
-    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before);
+    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before,
+                            CopAgraClick click);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();
@@ -386,6 +395,11 @@ private:
     // boxes typed (each with what the typing left in it).
     std::vector<Step> given_;
     std::vector<std::pair<int, QString>> typed_;
+    // The approved resolution's answer and the number, date and
+    // coefficient the user typed with it, as the window of the last period
+    // held them (no answer: none given); an answer the window of a period
+    // did not take stays noted with its fields for the next period typed.
+    FormState::SetAsideResolution resolution_;
     // What the questions said refusing answers when the period in force
     // (`refusedIn_`) was laid out, not told yet.
     std::vector<platform::QuietMessages::Box> refusals_;

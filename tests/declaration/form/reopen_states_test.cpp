@@ -2923,6 +2923,20 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                           : 200;
     std::mt19937 random(87);
     auto draw = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    // A taxpayer whose stability agreement's sales rate the identification
+    // tab refuses: the other tabs are reached through the IGV tab with the
+    // period still open, so the period is typed over and back after the
+    // income-tax tab's answers and the resolution's fields. Drawn apart, so
+    // that the walks without it stay as they were.
+    std::mt19937 randomAgreement(41);
+    auto drawAgreement = [&randomAgreement](int n) {
+        return std::uniform_int_distribution<int>(0, n - 1)(randomAgreement);
+    };
+    auto rate = [this] {
+        tab(1);
+        model->setTasaVenText(QStringLiteral("18.00"));
+        model->TxtTasaVen_LostFocus();
+    };
     auto A = [this]() -> Answers& { return model->answers; };
     auto zeroTax = [](const QString& p) {
         return p.left(4) > QLatin1String("2004") && p.left(4) < QLatin1String("2013") &&
@@ -2977,16 +2991,56 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
     int compared = 0, apart = 0;
     for (int w = 0; w < walks; ++w) {
         const QString periodo = QLatin1String(periods[draw(std::size(periods))]);
+        const bool agreement = drawAgreement(3) == 0;
+        insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
+        if (agreement)
+            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                  "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
         fresh(periodo);
         QStringList steps;
+        if (agreement) steps << QStringLiteral("agreement");
+        // The resolution's fields as typed last, while its answer holds them
+        // (its "No" empties them).
+        std::array<QString, 3> typedFields = resolutionFields();
         std::optional<std::pair<double, double>> figures;  // as the rules keep them
         std::optional<QString> typed;                      // 315 typed, its box open since
         auto after = [&] {
             if (typed && !open315()) typed.reset();
             if (A().optRenta.is(renta::Especial)) figures.reset();
+            if (A().OptResSusRenta.is(No)) typedFields = resolutionFields();
         };
         const int count = 6 + draw(14);
         for (int i = 0; i < count; ++i) {
+            if (agreement) {
+                switch (drawAgreement(3)) {
+                    case 0:
+                        // The income-tax tab through the IGV tab, where the
+                        // rate typed there keeps the period open.
+                        if (model->agreementRatesHold()) break;
+                        tab(2);
+                        if (logic->tab1() != 1) break;
+                        rate();
+                        tab(2);
+                        steps << QStringLiteral("rate");
+                        break;
+                    case 1: {
+                        const QString other = QLatin1String(periods[drawAgreement(
+                            std::size(periods))]);
+                        tab(0);
+                        if (retypePeriod(other)) {
+                            // (A typed 315 whose box the other period
+                            // closes has ended there.)
+                            after();
+                            retypePeriod(periodo);
+                            // Box 380's figures are given for a period.
+                            if (other != periodo) figures.reset();
+                            steps << QStringLiteral("period %1 and back").arg(other);
+                        }
+                        break;
+                    }
+                }
+                after();
+            }
             switch (draw(14)) {
                 case 0:
                 case 1: {
@@ -3057,8 +3111,10 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                     tab(2);
                     if (typeResolutionFields({QStringLiteral("00%1").arg(1 + draw(9)),
                                               QStringLiteral("15/05/2017"),
-                                              QStringLiteral("0.0050")}))
+                                              QStringLiteral("0.0050")})) {
+                        typedFields = resolutionFields();
                         steps << QStringLiteral("resolution fields");
+                    }
                     break;
                 case 12: {
                     const int before = saves();
@@ -3093,10 +3149,15 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             tab(0);
             if (choosePlace(places[0])) steps << QStringLiteral("place 160101");
         }
+        // The agreement's rate, which each period typed takes afresh, as
+        // Grabar needs it.
+        if (agreement) rate();
         after();
         const std::string trace =
             (periodo + QStringLiteral(": ") + steps.join(u", ")).toStdString();
         SCOPED_TRACE(trace);
+        // The resolution's answer shows the fields typed with it.
+        if (A().OptResSusRenta.is(Si)) EXPECT_EQ(resolutionFields(), typedFields);
 
         // What the window shows at the end.
         const int regime = A().optRenta.chosen();
@@ -3140,18 +3201,27 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         // The window's own order. Where its answers close 301's frame (MYPE
         // with its limit unanswered), 301 is typed under the General regime
         // first.
+        // (The agreement's rate typed where the identification tab refuses
+        // it, on the way to the income-tax tab.)
+        auto incomeTab = [&] {
+            tab(2);
+            if (agreement && logic->tab1() != 2) {
+                rate();
+                tab(2);
+            }
+        };
         for (bool amountFirst : {false, true}) {
             fresh(periodo);
             if (amountFirst) {
                 regimeClick(renta::General);
                 click(A().optDl885, No);
-                tab(2);
+                incomeTab();
                 EXPECT_TRUE(type301());
             }
             EXPECT_TRUE(regimeClick(regime));
             if (ley >= 0) click(A().optDl885, ley);
             if (!place.isEmpty()) choosePlace(place.toLatin1().constData());
-            tab(2);
+            incomeTab();
             // (An answer the regime does not ask, as the special regime's
             // income-tax tab, is given where the window takes it.)
             for (const auto& [name, group, v] : shownAnswers)
@@ -3160,7 +3230,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         }
         if (typed) EXPECT_TRUE(typeWhereTaken(315, *typed));
         if (fields != resolutionFields()) {
-            tab(2);
+            incomeTab();
             EXPECT_TRUE(typeResolutionFields(fields));
         }
         // Box 380's window where the answers leave it open; elsewhere the
@@ -3171,6 +3241,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             figuresCompared = salir ? coefficientWindow(std::nullopt)
                                     : coefficientWindow(int(figures->first), int(figures->second));
         }
+        if (agreement) rate();
         const auto ownShown = shownBoxes();
         saveAndLeave();
         auto own = rowsWithFigures(periodo);
@@ -3183,10 +3254,19 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
             rows.erase(QStringLiteral("figures"));
             own.erase(QStringLiteral("figures"));
         }
+        // (An amount typed before the period was typed over and back shows
+        // as typed until its box is left again.)
+        auto asShown = [agreement](QString text) {
+            return agreement ? text.remove(u',') : text;
+        };
+        bool sameShown = true;
+        for (const auto& [n, text] : shown) {
+            EXPECT_EQ(asShown(text), asShown(ownShown.at(n))) << "box " << n;
+            sameShown = sameShown && asShown(text) == asShown(ownShown.at(n));
+        }
         ++compared;
-        if (rows != own || shown != ownShown) ++apart;
+        if (rows != own || !sameShown) ++apart;
         EXPECT_EQ(rows, own);
-        for (const auto& [n, text] : shown) EXPECT_EQ(text, ownShown.at(n)) << "box " << n;
     }
     EXPECT_EQ(apart, 0) << "of " << compared << " walks";
     EXPECT_EQ(undone, 0) << "the last: " << lastUndone;
@@ -4489,6 +4569,140 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
     }
 }
 
+// Each click of the regime's and the co-operative question's options over
+// a co-operative partner's answer stored under a regime other than the
+// special one (01/2013, 07/2016, 12/2016). Over a stored "Si" every amount
+// the click empties is named by it (the special regime, or the "Si" again
+// that chooses it, empties box 301 with the payment as the "No" does), and
+// what it names is what Grabar then changes; the next opening is silent
+// and stores the same. Over a stored "No" the same clicks name nothing.
+TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const struct {
+        int regime;
+        int ley;  // -1: the regime answers it itself
+        const char* place;
+        bool agreement;  // the taxpayer's stability agreement (PARAM 972)
+    } kinds[] = {
+        {renta::General, No, nullptr, false},   {renta::Amazonia, -1, "160101", false},
+        {renta::Frontera, -1, "230101", false}, {renta::Convenio, No, nullptr, false},
+        {renta::General, Si, nullptr, false},   {renta::General, No, nullptr, true},
+    };
+    // The amounts a click may empty, as shown: every box and the figures of
+    // box 301's assistant.
+    auto amounts = [this] {
+        std::map<QString, QString> shown;
+        for (int n : kBoxNumbers) shown[QString::number(n)] = model->text(n);
+        for (int n = 601; n <= 606; ++n)
+            shown[QString::number(n)] = model->formaText(301, gaCasAsi301[n]);
+        return shown;
+    };
+    // "Casilla N: was" and "Casilla N: was; calculada de nuevo: now" lines.
+    auto named = [](const QString& said) {
+        std::map<QString, QString> boxes;
+        static const QRegularExpression line(
+            QStringLiteral("^Casilla (\\d+): [^;\\n]*(?:; calculada de nuevo: ([^\\n]*))?$"),
+            QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(said); it.hasNext();) {
+            const auto m = it.next();
+            boxes[m.captured(1)] = m.captured(2);
+        }
+        return boxes;
+    };
+    int takenOverSi = 0;
+    for (const char* p : {"201301", "201607", "201612"}) {
+        for (const auto& k : kinds) {
+            const QString periodo = QLatin1String(p);
+            if (k.agreement)
+                insert(QStringLiteral(
+                    "INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('972', "
+                    "'20501234568', ' 18.00   18.00', 1)"));
+            fresh(periodo);
+            ASSERT_TRUE(click(A().optRenta, k.regime));
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (k.ley >= 0) ASSERT_TRUE(click(A().optDl885, k.ley));
+            if (k.place) ASSERT_TRUE(choosePlace(k.place));
+            tab(1);
+            ASSERT_TRUE(typeWhereTaken(100, QStringLiteral("10000")));
+            tab(2);
+            ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("50000")));
+            saveAndLeave();
+            const auto own = rowsOf(periodo);
+            for (const char* stored : {"1", "0"}) {
+                const bool si = *stored == '1';
+                // The six regimes, then the co-operative "No" and "Si".
+                for (int c = 0; c < 8; ++c) {
+                    const bool copAgra = c >= 6;
+                    const int index = copAgra ? c - 6 : c;
+                    SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) +
+                                 " ley " + std::to_string(k.ley) +
+                                 (k.agreement ? " agreement" : "") + " stored " + stored +
+                                 (copAgra ? " co-operative " : " clicked regime ") +
+                                 std::to_string(index));
+                    insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+                    for (const auto& [box, value] : own) store(periodo, box, value);
+                    store(periodo, QStringLiteral("609"), QLatin1String(stored));
+                    if (si) {
+                        store(periodo, QStringLiteral("601"), QStringLiteral("30000"));
+                        store(periodo, QStringLiteral("602"), QStringLiteral("20000"));
+                    }
+                    const auto rows = rowsOf(periodo);
+                    ASSERT_TRUE(opensSilently(periodo));
+                    tab(0);
+                    const auto before = amounts();
+                    if (!click(copAgra ? A().optCopAgra : A().optRenta, index)) {
+                        logic->CmdCancelar_Click();
+                        messages.clear();
+                        continue;
+                    }
+                    QString said;
+                    for (const auto& box : messages.shown()) said += box.prompt + u'\n';
+                    messages.clear();
+                    const auto told = named(said);
+                    const auto after = amounts();
+                    if (!si) {
+                        EXPECT_TRUE(told.empty()) << said.toStdString();
+                        logic->CmdCancelar_Click();
+                        messages.clear();
+                        continue;
+                    }
+                    for (const auto& [box, was] : before)
+                        if (!was.trimmed().isEmpty() && after.at(box).trimmed().isEmpty())
+                            EXPECT_TRUE(told.count(box)) << box.toStdString() << " emptied";
+                    if (!copAgra && index == renta::Especial && periodo == "201607" &&
+                        k.regime == renta::General && k.ley == No && !k.agreement)
+                        EXPECT_EQ(said, QStringLiteral(
+                                            "Al elegir el régimen Especial con la respuesta Si de "
+                                            "la pregunta ¿Declaración como socio coop. agraria? se "
+                                            "vacían casillas que tenían importes:\n\nCasilla 301: "
+                                            "50,000\nCasilla 302: 750\nCasilla 304: 750\nCasilla "
+                                            "312: 750\nCasilla 315: 1.50\nCasilla 324: "
+                                            "750\nCasilla 380: 0.0000\n\nSi graba la declaración, "
+                                            "sus importes se eliminarán.\n"));
+                    if (!told.empty()) ++takenOverSi;
+                    saveAndLeave();
+                    const auto saved = rowsOf(periodo);
+                    for (const auto& [box, now] : told) {
+                        ASSERT_TRUE(rows.count(box)) << box.toStdString();
+                        if (now.isEmpty())
+                            EXPECT_FALSE(saved.count(box)) << box.toStdString();
+                        else
+                            EXPECT_EQ(platform::vb::CDbl(saved.at(box)), platform::vb::CDbl(now))
+                                << box.toStdString();
+                    }
+                    EXPECT_TRUE(opensSilently(periodo));
+                    saveAndLeave();
+                    EXPECT_EQ(rowsOf(periodo), saved);
+                }
+            }
+            insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
+        }
+    }
+    // The special regime, the "No" and the "Si" over each stored "Si".
+    EXPECT_EQ(takenOverSi, 3 * 3 * 6);
+}
+
 // A rectification stored with no concept ticked (row 871 "00000", as an
 // earlier build or another writer leaves it): the first concept the user
 // ticks gives the reminder the rectification's "Si" gives on the window's
@@ -4863,6 +5077,125 @@ TEST_F(ReopenTest, AResolutionSetAsideByItsFrameComesBackWithIt) {
     }
 }
 
+// The approved resolution's answer, number, date and coefficient typed in
+// a new declaration whose period is still open (the taxpayer's agreement
+// rate, refused on leaving the identification tab, keeps the period open
+// while the other tabs are reached through the IGV tab), then the period
+// typed again. Where the new period asks the resolution (February to July
+// from 2013, in a regime that asks it) the answer stays with its fields;
+// where it does not, they are set aside as a frame's closing sets them
+// and come back with the period typed back, or with the regime that asks
+// them; set aside by the MYPE limit's "No", they wait with their fields
+// for its "Si". Grabar then stores what the declaration typed at once
+// stores, and its opening is silent.
+TEST_F(ReopenTest, AResolutionTypedStaysThroughThePeriodTypedAgain) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    auto A = [this]() -> Answers& { return model->answers; };
+    const std::array<QString, 3> typed = {QStringLiteral("0012345"), QStringLiteral("15/05/2017"),
+                                          QStringLiteral("0.0050")};
+    const std::array<QString, 3> empty = {QString(), QStringLiteral("__/__/____"), QString()};
+    // The agreement's sales rate typed on the IGV tab, as Grabar needs it.
+    auto rate = [&] {
+        tab(1);
+        model->setTasaVenText(QStringLiteral("18.00"));
+        model->TxtTasaVen_LostFocus();
+        tab(2);
+    };
+    // Regime, answers and the IGV tab's rate: the income-tax tab reached
+    // with the period still open.
+    auto regime = [&](int r) {
+        tab(0);
+        ASSERT_TRUE(click(A().optRenta, r));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+        messages.clear();
+        rate();
+        ASSERT_EQ(logic->tab1(), 2);
+        if (r == renta::Mype) ASSERT_TRUE(click(A().OptLimite, Si));
+    };
+    auto given = [&](const QString& periodo, int r) {
+        fresh(periodo);
+        regime(r);
+        ASSERT_TRUE(click(A().OptResSusRenta, Si));
+        ASSERT_TRUE(typeResolutionFields(typed));
+        ASSERT_TRUE(type301());
+    };
+    auto shows = [&](bool answered) {
+        EXPECT_EQ(A().OptResSusRenta.chosen(), answered ? Si : -1);
+        EXPECT_EQ(resolutionFields(), answered ? typed : empty);
+    };
+    auto typedAgain = [&](const QString& periodo) {
+        tab(0);
+        ASSERT_TRUE(retypePeriod(periodo));
+        messages.clear();
+    };
+    const struct {
+        const char* name;
+        const char* periodo;
+        int regime;
+        std::function<void()> away;  // the period typed again, and what follows
+        bool shown;                  // the answer and fields shown after it
+        std::function<void()> back;  // what gives them back
+        // The declaration given at once that stores the same (none: the
+        // period and regime above).
+        const char* savedPeriodo = nullptr;
+        int savedRegime = -1;
+    } cases[] = {
+        {"the same period", "201706", renta::General, [&] { typedAgain("201706"); }, true, {}},
+        {"another month that asks it", "201706", renta::General, [&] { typedAgain("201703"); },
+         true, [&] { typedAgain("201706"); }},
+        {"the year before", "201706", renta::General, [&] { typedAgain("201606"); }, true,
+         [&] { typedAgain("201706"); }},
+        {"a month without it", "201706", renta::General, [&] { typedAgain("201708"); }, false,
+         [&] { typedAgain("201706"); }},
+        {"01/2013", "201703", renta::General, [&] { typedAgain("201301"); }, false,
+         [&] { typedAgain("201703"); }},
+        {"two periods without it", "201706", renta::General,
+         [&] {
+             typedAgain("201708");
+             typedAgain("201301");
+         },
+         false, [&] { typedAgain("201706"); }},
+        {"the MYPE limit's No", "201706", renta::Mype,
+         [&] {
+             ASSERT_TRUE(click(A().OptLimite, No));
+             typedAgain("201706");
+         },
+         false, [&] { ASSERT_TRUE(click(A().OptLimite, Si)); }},
+        {"a period that refuses the regime", "201706", renta::Mype,
+         [&] { typedAgain("201606"); }, false, [&] { regime(renta::General); }, "201606",
+         renta::General},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString periodo = QLatin1String(c.periodo);
+        const QString saved = QLatin1String(c.savedPeriodo ? c.savedPeriodo : c.periodo);
+        given(saved, c.savedRegime >= 0 ? c.savedRegime : c.regime);
+        rate();
+        saveAndLeave();
+        const auto own = rowsOf(saved);
+        ASSERT_EQ(own.at(QStringLiteral("361")), "1");
+        ASSERT_EQ(own.at(QStringLiteral("362")), typed[0]);
+
+        given(periodo, c.regime);
+        c.away();
+        shows(c.shown);
+        if (c.back) {
+            c.back();
+            shows(true);
+        }
+        rate();
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(saved), own);
+        EXPECT_TRUE(opensSilently(saved));
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+}
+
 // What the opening's message says of the payment's answers it clears: an
 // empty field is named nowhere, an answer the window keeps (the income
 // statement's, stored under another date's box) is not named, and the
@@ -4959,6 +5292,108 @@ TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
         EXPECT_EQ(rows.at(row.box), row.value) << row.box.toStdString();
     }
     EXPECT_TRUE(opensSilently(periodo));
+}
+
+// A change of regime clears the income statement's answer when the
+// identification tab is left. Box 312 reads that answer (its "No" pays
+// the larger of the percentage and the coefficient, no answer the
+// coefficient) and follows at once, also where the period typed over and
+// back gives the answer and the regime again (the taxpayer's agreement
+// rate, refused on leaving the identification tab, keeps the period open):
+// a Grabar from the IGV tab stores the payment the window then derives,
+// and the opening is silent.
+TEST_F(ReopenTest, AStatementClearedByLeavingTheTabTakesThePaymentWithIt) {
+    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    auto A = [this]() -> Answers& { return model->answers; };
+    auto rate = [&] {
+        tab(1);
+        model->setTasaVenText(QStringLiteral("18.00"));
+        model->TxtTasaVen_LostFocus();
+    };
+    const QString periodo = QStringLiteral("201308");
+    auto overAndBack = [&](const char* other) {
+        tab(0);
+        ASSERT_TRUE(retypePeriod(QLatin1String(other)));
+        ASSERT_TRUE(retypePeriod(periodo));
+        messages.clear();
+    };
+    auto regime = [&](int r) {
+        tab(0);
+        ASSERT_TRUE(click(A().optRenta, r));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    };
+    // (A walk of the generated orders, as it found it.)
+    fresh(periodo);
+    overAndBack("202109");
+    rate();
+    tab(2);
+    regime(renta::General);
+    overAndBack("201702");
+    ASSERT_TRUE(click(A().optDl885, Si));
+    overAndBack("202611");
+    tab(2);
+    ASSERT_TRUE(click(A().OptConv, No));
+    overAndBack("201002");
+    regime(renta::Amazonia);
+    rate();
+    tab(2);
+    ASSERT_TRUE(type301());
+    overAndBack("201308");
+    rate();
+    tab(2);
+    ASSERT_TRUE(type301());
+    overAndBack("202109");
+    ASSERT_TRUE(choosePlace("010101"));
+    // The answer given again with the regime: 100,000 x 0.50 %, the larger.
+    ASSERT_TRUE(A().OptConv.is(No));
+    ASSERT_EQ(platform::vb::CDbl(model->text(312)), 500.0);
+    rate();
+    EXPECT_FALSE(A().OptConv.answered());
+    // 100,000 x 0.0000, the coefficient without figures.
+    EXPECT_EQ(model->text(312), QStringLiteral("0"));
+    EXPECT_EQ(model->text(302), QStringLiteral("0"));
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const char* box : {"302", "304", "312", "324"})
+        EXPECT_EQ(rows.count(QLatin1String(box)) ? rows.at(QLatin1String(box)) : QString(),
+                  QStringLiteral("0"))
+            << box;
+    EXPECT_TRUE(opensSilently(periodo));
+    logic->CmdCancelar_Click();
+    messages.clear();
+}
+
+// The income statement's "Si" from August opens the suspension question
+// answered "No". Given while the MYPE limit's "No" keeps that question
+// closed, the "No" comes with the question when another regime opens it
+// (the statement's answer stands until the identification tab is left),
+// as the statement given under that regime gives it: Grabar stores it (row
+// 607), and the opening is silent.
+TEST_F(ReopenTest, ASuspensionQuestionOpenedLaterUnderTheStatementsSiOpensAnsweredNo) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString periodo = QStringLiteral("201708");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Mype));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    ASSERT_TRUE(click(A().optDl885, Si));
+    tab(2);
+    ASSERT_TRUE(click(A().OptLimite, No));
+    ASSERT_TRUE(click(A().OptConv, Si));
+    EXPECT_FALSE(A().optSusPag.answered());
+    tab(0);
+    ASSERT_TRUE(click(A().optRenta, renta::Frontera));
+    ASSERT_TRUE(choosePlace("230101"));
+    ASSERT_TRUE(A().OptConv.is(Si));
+    EXPECT_TRUE(A().optSusPag.is(No));
+    EXPECT_TRUE(model->controls.get(QStringLiteral("frasuspen")).visible);
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    EXPECT_EQ(rows.count(QStringLiteral("607")) ? rows.at(QStringLiteral("607")) : QString(),
+              QStringLiteral("0"));
+    EXPECT_TRUE(opensSilently(periodo));
+    logic->CmdCancelar_Click();
+    messages.clear();
 }
 
 }  // namespace
