@@ -954,6 +954,10 @@ void WindowDatabaseWait::showNotice() {
     notice_ = dialog;
     events_->noticeShown(dialog);
     dialog->show();
+    // Shown as any dialog is, with the keyboard: also where no window
+    // manager gives a new window the focus.
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void WindowDatabaseWait::pump(int ms) {
