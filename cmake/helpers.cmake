@@ -110,8 +110,11 @@ endfunction()
 
 # korva_test_shards(name count): the test program `name` (made by
 # korva_test in this folder) run as `count` CTest tests, each with its share
-# of the cases (GoogleTest's sharding): a long program runs on several
-# cores, and each share stays well under the timeout.
+# of the cases (GoogleTest's sharding), so that a long program runs on
+# several cores and no share comes near the timeout on a slow two-core
+# machine: a share should take under a third of it there (the CI run prints
+# each pass's longest tests). The shares cost more than a test of their own:
+# a parallel run starts them first instead of leaving one for last.
 function(korva_test_shards name count)
   if(NOT TEST ${name})
     return()
@@ -127,7 +130,7 @@ function(korva_test_shards name count)
     endif()
     set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}"
-      TIMEOUT 600)
+      TIMEOUT 600 COST 100)
   endforeach()
 endfunction()
 

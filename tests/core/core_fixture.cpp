@@ -3,11 +3,19 @@
 #include "core/globals.h"
 #include "host/schema.h"
 #include "platform/clock.h"
+#include "tests/support/template_db.h"
 
 void CoreDbTest::SetUp() {
+    setUpDatabase("host tables", nullptr);
+}
+
+void CoreDbTest::setUpDatabase(const std::string& key,
+                               const std::function<void(platform::Database&)>& fill) {
     ASSERT_TRUE(dir_.isValid());
-    db_ = platform::Database::create(dbPath());
-    host::createHostTables(*db_);
+    db_ = testsupport::databaseFromTemplate(dbPath(), key, [&fill](platform::Database& db) {
+        host::createHostTables(db);
+        if (fill) fill(db);
+    });
     goBaseDatos = db_.get();
     goRsError = nullptr;
     gsPeriodo.clear();
@@ -32,12 +40,22 @@ void CoreDbTest::insert(const QString& sql, const QVariantList& params) {
 
 void CoreDbTest::addParam(const QString& numero, const QString& argumento, const QString& funcion,
                           const QString& correl) {
-    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
-                          "VALUES (?, ?, ?, ?)"),
-           {numero, argumento, funcion, correl});
+    addParam(*db_, numero, argumento, funcion, correl);
 }
 
-void CoreDbTest::addUpdaterRateRows() {
+void CoreDbTest::addParam(platform::Database& db, const QString& numero, const QString& argumento,
+                          const QString& funcion, const QString& correl) {
+    db.exec(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                           "VALUES (?, ?, ?, ?)"),
+            {numero, argumento, funcion, correl}, platform::ExecMode::FailOnError);
+}
+
+void CoreDbTest::addUpdaterRateRows(platform::Database& db) {
+    auto addParam = [&db](const char* numero, const char* argumento, const char* funcion,
+                          const char* correl) {
+        CoreDbTest::addParam(db, QLatin1String(numero), QLatin1String(argumento),
+                             QLatin1String(funcion), QLatin1String(correl));
+    };
     addParam("977", "20010101", "700.00", "001");
     addParam("977", "20070101", "1500.00", "002");
     addParam("801", "010103019990901", "0 0.05 IGV - PRODUCTORES DE ARROZ", "001");

@@ -6,8 +6,10 @@
 
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "platform/db.h"
 
@@ -20,15 +22,23 @@ class CoreDbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // SetUp of a fixture whose tests all start from the host's tables and
+    // what `fill` writes after them: made once in the program under `key`,
+    // and copied for each test (tests/support/template_db.h).
+    void setUpDatabase(const std::string& key,
+                       const std::function<void(platform::Database&)>& fill);
 
     platform::Database& db() { return *db_; }
     QString dbPath() const;
     // A PARAM row (Numero, Argumento, Funcion, Correl_param).
     void addParam(const QString& numero, const QString& argumento, const QString& funcion,
                   const QString& correl = QString());
+    static void addParam(platform::Database& db, const QString& numero, const QString& argumento,
+                         const QString& funcion, const QString& correl = QString());
     // The parameter rows the updater writes for the rates, tax units,
     // thresholds and bounds.
-    void addUpdaterRateRows();
+    void addUpdaterRateRows() { addUpdaterRateRows(*db_); }
+    static void addUpdaterRateRows(platform::Database& db);
     void insert(const QString& sql, const QVariantList& params = {});
 
     QTemporaryDir dir_;

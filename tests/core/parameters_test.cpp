@@ -11,8 +11,7 @@
 class ParametersTest : public CoreDbTest {
 protected:
     void SetUp() override {
-        CoreDbTest::SetUp();
-        addUpdaterRateRows();
+        setUpDatabase("rates", [](platform::Database& db) { addUpdaterRateRows(db); });
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "tests/support/template_db.h"
 #include "updater/updater.h"
 
 namespace importtest {
@@ -52,8 +53,8 @@ void setDeclaration(const QString& periodo, platform::Database* db, const QStrin
 
 void ImportTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    db_ = platform::Database::create(dir_.filePath(QStringLiteral("host.db")));
-    makeDatabase(*db_);
+    db_ = testsupport::databaseFromTemplate(dir_.filePath(QStringLiteral("host.db")), "import",
+                                            makeDatabase);
     QDir(dir_.path()).mkpath(QStringLiteral("in"));
     QDir(dir_.path()).mkpath(QStringLiteral("RPT"));
     platform::setNow(QDateTime(QDate(2019, 6, 15), QTime(10, 20, 30)));

@@ -12,8 +12,9 @@
 #include "updater/updater.h"
 
 void ListingTest::SetUp() {
-    CoreDbTest::SetUp();
-    for (const auto& table : updater::detailTables()) db().createTable(table);
+    setUpDatabase("detail tables", [](platform::Database& db) {
+        for (const auto& table : updater::detailTables()) db.createTable(table);
+    });
     folder_ = std::make_unique<reportstest::ReportFolder>();
     platform::setNow(QDateTime(QDate(2005, 2, 14), QTime(9, 5, 7)));
     gsRuc = QStringLiteral("20100000001");

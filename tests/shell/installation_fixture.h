@@ -13,6 +13,7 @@
 #include "host/schema.h"
 #include "platform/db.h"
 #include "platform/workgroup.h"
+#include "tests/support/template_db.h"
 
 namespace shelltest {
 
@@ -32,9 +33,11 @@ public:
                            .arg(root)
                            .toUtf8());
         settings.close();
-        db = platform::Database::create(root + QStringLiteral("test.mdb"));
-        host::createHostTables(*db);
-        host::insertHostRows(*db);
+        db = testsupport::databaseFromTemplate(root + QStringLiteral("test.mdb"), "host rows",
+                                               [](platform::Database& d) {
+                                                   host::createHostTables(d);
+                                                   host::insertHostRows(d);
+                                               });
         writePage(QStringLiteral("index.html"), QStringLiteral("Contenido de la ayuda"));
         writePage(QStringLiteral("1003.html"), QStringLiteral("Ventana principal"));
         previousIni = qgetenv("HALVEX_INI");

@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "core/globals.h"
 #include "core/ui/barradeestadomxr.h"
@@ -708,8 +710,27 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
 // one from it on: the window shows whole and nothing is told, or one box
 // tells the fault and no window shows, the period in hand as it was (the
 // declaration form's load empties it as it starts), the default pointer,
-// and the list that opened the form usable and as it was.
-TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
+// and the list that opened the form usable and as it was. One test for each
+// window.
+const char* const kMenuOpenings[] = {"Nueva",
+                                     "Modificar",
+                                     "ModificarsForm",
+                                     "RegistrarsForm",
+                                     "Eliminar",
+                                     "Imprimir",
+                                     "RegistrarNumeroDeOrden",
+                                     "EnviadasEliminar",
+                                     "RecuperarDeclaracion",
+                                     "EnviadasImprimir",
+                                     "TasasVigentes",
+                                     "Bancos",
+                                     "TrabajadoresIndependientes",
+                                     "RetencionesDeIgv",
+                                     "PercepcionesDeIgv"};
+
+class EveryMenuOpening : public MenuGivenUp, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryMenuOpening, FailingAtAnyStatementIsNotShown) {
     programWindows();
     MDIFrm frame;
     frame.Form_Load();
@@ -784,7 +805,9 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
                     {"Trabajadores Independientes", item(&MDIFrm::mnuTrabajadores_Click), false},
                     {"Retenciones de IGV", item(&MDIFrm::mnuRetenciones_Click), false},
                     {"Percepciones de IGV", item(&MDIFrm::mnuPercepciones_Click), false}};
-    for (const auto& o : openings) {
+    static_assert(std::size(openings) == std::size(kMenuOpenings));
+    {
+        const auto& o = openings[GetParam()];
         SCOPED_TRACE(o.name);
         boxes.clear();
         const QString whole = o.open([] {}, [] {});
@@ -836,6 +859,12 @@ TEST_F(MenuGivenUp, AWindowWhoseOpeningFailsAtAnyStatementIsNotShown) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuGivenUp, EveryMenuOpening,
+                         ::testing::Range(0, static_cast<int>(std::size(kMenuOpenings))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kMenuOpenings[info.param]);
+                         });
 
 // The workers' table that the declaration form lists made unreadable for
 // the scope: the engine refuses every read of its columns.

@@ -53,8 +53,7 @@ public:
 class FormTest : public CoreDbTest {
 public:
     void SetUp() override {
-        CoreDbTest::SetUp();
-        addUpdaterRateRows();
+        setUpDatabase("rates", [](platform::Database& db) { addUpdaterRateRows(db); });
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         gsVersion = QStringLiteral("5.7");

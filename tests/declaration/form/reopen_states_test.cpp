@@ -65,8 +65,7 @@ struct Screen {
 class ReopenTest : public CoreDbTest {
 public:
     void SetUp() override {
-        CoreDbTest::SetUp();
-        testsupport::fillUpdatedInstallation(db());
+        setUpDatabase("updated installation", testsupport::fillUpdatedInstallation);
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         gsVersion = QStringLiteral("5.7");
@@ -2994,8 +2993,9 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         const bool agreement = drawAgreement(3) == 0;
         insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
         if (agreement)
-            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
-                                  "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
         fresh(periodo);
         QStringList steps;
         if (agreement) steps << QStringLiteral("agreement");
@@ -3024,8 +3024,8 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                         steps << QStringLiteral("rate");
                         break;
                     case 1: {
-                        const QString other = QLatin1String(periods[drawAgreement(
-                            std::size(periods))]);
+                        const QString other =
+                            QLatin1String(periods[drawAgreement(std::size(periods))]);
                         tab(0);
                         if (retypePeriod(other)) {
                             // (A typed 315 whose box the other period
@@ -3256,9 +3256,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         }
         // (An amount typed before the period was typed over and back shows
         // as typed until its box is left again.)
-        auto asShown = [agreement](QString text) {
-            return agreement ? text.remove(u',') : text;
-        };
+        auto asShown = [agreement](QString text) { return agreement ? text.remove(u',') : text; };
         bool sameShown = true;
         for (const auto& [n, text] : shown) {
             EXPECT_EQ(asShown(text), asShown(ownShown.at(n))) << "box " << n;
@@ -4635,9 +4633,9 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                 for (int c = 0; c < 8; ++c) {
                     const bool copAgra = c >= 6;
                     const int index = copAgra ? c - 6 : c;
-                    SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) +
-                                 " ley " + std::to_string(k.ley) +
-                                 (k.agreement ? " agreement" : "") + " stored " + stored +
+                    SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) + " ley " +
+                                 std::to_string(k.ley) + (k.agreement ? " agreement" : "") +
+                                 " stored " + stored +
                                  (copAgra ? " co-operative " : " clicked regime ") +
                                  std::to_string(index));
                     insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
@@ -5090,8 +5088,9 @@ TEST_F(ReopenTest, AResolutionSetAsideByItsFrameComesBackWithIt) {
 // stores, and its opening is silent.
 TEST_F(ReopenTest, AResolutionTypedStaysThroughThePeriodTypedAgain) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
-                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    insert(
+        QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                       "('972', '20501234568', ' 20.00   18.00', 1)"));
     auto A = [this]() -> Answers& { return model->answers; };
     const std::array<QString, 3> typed = {QStringLiteral("0012345"), QStringLiteral("15/05/2017"),
                                           QStringLiteral("0.0050")};
@@ -5165,9 +5164,8 @@ TEST_F(ReopenTest, AResolutionTypedStaysThroughThePeriodTypedAgain) {
              typedAgain("201706");
          },
          false, [&] { ASSERT_TRUE(click(A().OptLimite, Si)); }},
-        {"a period that refuses the regime", "201706", renta::Mype,
-         [&] { typedAgain("201606"); }, false, [&] { regime(renta::General); }, "201606",
-         renta::General},
+        {"a period that refuses the regime", "201706", renta::Mype, [&] { typedAgain("201606"); },
+         false, [&] { regime(renta::General); }, "201606", renta::General},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -5303,8 +5301,9 @@ TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
 // a Grabar from the IGV tab stores the payment the window then derives,
 // and the opening is silent.
 TEST_F(ReopenTest, AStatementClearedByLeavingTheTabTakesThePaymentWithIt) {
-    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
-                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    insert(
+        QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                       "('972', '20501234568', ' 20.00   18.00', 1)"));
     auto A = [this]() -> Answers& { return model->answers; };
     auto rate = [&] {
         tab(1);

@@ -1957,7 +1957,16 @@ TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
 // Every field of the form that takes typing, on every tab of a new
 // declaration and in a sent one, by every route a text comes in one piece:
 // what arrives is what the keys give, or nothing.
-TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
+// Where pastes are tried, each in a test of its own: the identification
+// (the period's probes would change the declaration's period: a form of its
+// own); every tab of a declaration of today, with an approved suspension,
+// and of one of the special regime before 2008, with the fee receipts' tab;
+// a taxpayer with an agreement (its rates); a sent declaration.
+enum class PastePlace { Identification, Today, SpecialBefore2008, Agreement, Sent };
+
+class PastedTextTest : public Frm619Test, public ::testing::WithParamInterface<PastePlace> {};
+
+TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
     // The assistants and lists that a box's keys open close at once.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
@@ -1971,16 +1980,7 @@ TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
         EXPECT_THAT(testsupport::pastesUnlikeTyping(&form), ::testing::IsEmpty());
         EXPECT_THAT(testsupport::otherDigitsTaken(&form), ::testing::IsEmpty());
     };
-    {
-        // The period's probes would change the declaration's period: a form
-        // of its own.
-        auto form = open();
-        walk(*form, QStringLiteral("the identification"));
-    }
-    // Every tab of a declaration of today, with an approved suspension, and
-    // of one of the special regime before 2008, with the fee receipts' tab.
-    for (const auto& [period, regime] :
-         {std::pair{"052024", renta::General}, std::pair{"062005", renta::Especial}}) {
+    const auto everyTab = [&](const char* period, int regime) {
         auto form = newDeclaration(QString::fromLatin1(period), regime);
         if (regime == renta::General) {
             enter(*form, 2);
@@ -1996,18 +1996,41 @@ TEST_F(Frm619Test, PastedTextPassesEveryFormFieldsKeys) {
                 walk(*form, QStringLiteral("%1, tab %2.%3").arg(period).arg(tab).arg(sub));
             }
         }
+    };
+    switch (GetParam()) {
+        case PastePlace::Identification:
+            walk(*open(), QStringLiteral("the identification"));
+            break;
+        case PastePlace::Today:
+            everyTab("052024", renta::General);
+            break;
+        case PastePlace::SpecialBefore2008:
+            everyTab("062005", renta::Especial);
+            break;
+        case PastePlace::Agreement: {
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 10.00   10.00', 1)"));
+            auto form = newDeclaration(QStringLiteral("052024"));
+            enter(*form, 1, 0);
+            walk(*form, QStringLiteral("the agreement's rates"));
+            break;
+        }
+        case PastePlace::Sent:
+            walk(*openSent(), QStringLiteral("a sent declaration"));
+            break;
     }
-    {
-        // A taxpayer with an agreement: its rates.
-        insert(
-            QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
-                           "VALUES ('972', '20501234568', ' 10.00   10.00', 1)"));
-        auto form = newDeclaration(QStringLiteral("052024"));
-        enter(*form, 1, 0);
-        walk(*form, QStringLiteral("the agreement's rates"));
-    }
-    walk(*openSent(), QStringLiteral("a sent declaration"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, PastedTextTest,
+                         ::testing::Values(PastePlace::Identification, PastePlace::Today,
+                                           PastePlace::SpecialBefore2008, PastePlace::Agreement,
+                                           PastePlace::Sent),
+                         [](const ::testing::TestParamInfo<PastePlace>& info) {
+                             const char* const names[] = {"Identification", "Today",
+                                                          "SpecialBefore2008", "Agreement", "Sent"};
+                             return std::string(names[static_cast<int>(info.param)]);
+                         });
 
 bool middleShows(QWidget* w) {
     return w->visibleRegion().contains(w->rect().center());

@@ -27,20 +27,21 @@ namespace declaration::testing {
 class WindowTest : public CoreDbTest {
 public:
     void SetUp() override {
-        CoreDbTest::SetUp();
-        // The rows below and every load and save of a form: no wait for
-        // the disk at each.
-        db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-        host::insertHostRows(db());
-        for (const platform::TableDef& t : updater::detailTables())
-            if (!db().tableExists(t.name)) db().createTable(t);
-        for (const auto& step : updater::paramSteps()) {
-            if (step.isDelete()) continue;
-            insert(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
-                                  "Correl_param) VALUES (?, ?, ?, ?)"),
-                   {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
-                    QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)});
-        }
+        // The host's rows, the detail tables and the parameter rows the
+        // updater writes, made once for all the tests of the program.
+        setUpDatabase("window", [](platform::Database& db) {
+            host::insertHostRows(db);
+            for (const platform::TableDef& t : updater::detailTables())
+                if (!db.tableExists(t.name)) db.createTable(t);
+            for (const auto& step : updater::paramSteps()) {
+                if (step.isDelete()) continue;
+                db.exec(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
+                                       "Correl_param) VALUES (?, ?, ?, ?)"),
+                        {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
+                         QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)},
+                        platform::ExecMode::FailOnError);
+            }
+        });
         gsSysUser = host::defaultSysUser();
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
