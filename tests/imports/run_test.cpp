@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "imports/statements.h"
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -650,6 +651,40 @@ TEST_F(FailedRuns, ACommitThatFailsLeavesTheEarlierPair) {
         << boxes_.last().prompt.toStdString();
     expectUntouched(r);
     EXPECT_FALSE(QFile::exists(platform::nativePath(logPath() + QStringLiteral(".new"))));
+}
+
+// A run whose COMMIT and ROLLBACK both fail ends with one box and nothing
+// of it, and the rollback it owes is made before the box shows: another
+// program can write while the user reads it. Where that rollback fails
+// too, the import's own statements make it first: none reads the run's
+// rows as stored.
+TEST_F(FailedRuns, ACommitAndRollbackThatFailLeaveTheFileFreeWhileTheBoxShows) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    for (const int failing : {2, 3}) {
+        SCOPED_TRACE(failing);
+        boxes_.clear();
+        bool freeAtTheBox = false;
+        boxes_.onShow = [&](const testsupport::ShownBox&) {
+            freeAtTheBox = testsupport::othersCanWrite(db_->path());
+        };
+        ImportResult r;
+        {
+            testsupport::StatementFault fault(db_->handle(), QStringLiteral("COMMIT"), failing);
+            r = runImport(request(ImportKind::Percepciones));
+            EXPECT_TRUE(fault.fired());
+        }
+        boxes_.onShow = nullptr;
+        EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+        EXPECT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(freeAtTheBox, failing == 2);
+        EXPECT_EQ(imports::sql::rows(*db_, QStringLiteral("select count(*) from TMPF985PERDET"), {})
+                      .value(0)
+                      .value(0)
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(testsupport::othersCanWrite(db_->path()));
+        expectUntouched(r);
+    }
 }
 
 // A reject file that may be read but not written (another program holds

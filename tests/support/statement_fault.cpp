@@ -1,5 +1,7 @@
 #include "tests/support/statement_fault.h"
 
+#include <QFile>
+
 namespace testsupport {
 
 StatementFault::StatementFault(sqlite3* db, int failAt, int run)
@@ -8,6 +10,11 @@ StatementFault::StatementFault(sqlite3* db, int failAt, int run)
     // Asked after every step of the engine's program, and at a statement's
     // end at the latest: the statement chosen fails before it returns.
     sqlite3_progress_handler(db_, 1, &StatementFault::progress, this);
+}
+
+StatementFault::StatementFault(sqlite3* db, const QString& text, int run)
+    : StatementFault(db, 0, run) {
+    text_ = text;
 }
 
 StatementFault::~StatementFault() {
@@ -23,6 +30,9 @@ int StatementFault::traced(unsigned type, void* self, void* statement, void* tex
     if (sql && sql[0] == '-' && sql[1] == '-') return 0;
     f->armed_ = false;
     const int n = ++f->count_;
+    if (!f->text_.isEmpty() && f->failAt_ <= 0 && sql &&
+        QString::fromUtf8(sql).trimmed().startsWith(f->text_, Qt::CaseInsensitive))
+        f->failAt_ = n;
     if (f->failAt_ <= 0 || n < f->failAt_ || (f->run_ >= 0 && n >= f->failAt_ + f->run_)) return 0;
     f->armed_ = true;
     if (!f->fired_) {
@@ -37,6 +47,15 @@ int StatementFault::progress(void* self) {
     if (!f->armed_) return 0;
     f->armed_ = false;
     return 1;
+}
+
+bool othersCanWrite(const QString& file) {
+    sqlite3* other = nullptr;
+    int rc = sqlite3_open(QFile::encodeName(file).constData(), &other);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return rc == SQLITE_OK;
 }
 
 }  // namespace testsupport

@@ -18,6 +18,9 @@ class StatementFault {
 public:
     static constexpr int kEveryStatement = -1;
     StatementFault(sqlite3* db, int failAt, int run = 1);
+    // The first statement whose text starts with `text` (letter case
+    // ignored) fails, and `run` statements in a row from it.
+    StatementFault(sqlite3* db, const QString& text, int run = 1);
     ~StatementFault();
     StatementFault(const StatementFault&) = delete;
     StatementFault& operator=(const StatementFault&) = delete;
@@ -35,10 +38,15 @@ private:
     sqlite3* db_;
     int failAt_;
     int run_;
+    QString text_;
     int count_ = 0;
     bool armed_ = false;
     bool fired_ = false;
     QString failed_;
 };
+
+// Whether another program could take the database file for writing at
+// once: what a transaction left open on it keeps it from doing so.
+bool othersCanWrite(const QString& file);
 
 }  // namespace testsupport
