@@ -227,8 +227,16 @@ void FrmAbrirForm::Form_Load() {
 }
 
 void FrmAbrirForm::requery() {
-    readList(model_);
-    layoutColumns();
+    // Into a list of its own: one that breaks off part way leaves the list
+    // as it was shown.
+    auto* fresh = new CatalogueModel(shell::kChPeriodo, shell::kChFecEnv, shell::kChEstado, this);
+    try {
+        readList(fresh);
+    } catch (...) {
+        delete fresh;
+        throw;
+    }
+    showList(fresh);
 }
 
 void FrmAbrirForm::readList(CatalogueModel* model) {
@@ -283,9 +291,9 @@ void FrmAbrirForm::showEvent(QShowEvent* event) {
 
 void FrmAbrirForm::Form_Activate(bool readAgain) {
     if (!grid_->isEnabled()) return;
-    // A list that cannot be read again stays as it was shown.
-    if (readAgain && !runWindowAction([this] { requery(); })) return;
-    setCurrentRow(0);
+    // A list that cannot be read again stays as it was shown, its row in
+    // the status bar.
+    if (!readAgain || runWindowAction([this] { requery(); })) setCurrentRow(0);
     grid_->viewport()->update();
     grid_->setFocus();
     const int row = currentRow();

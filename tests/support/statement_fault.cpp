@@ -1,12 +1,13 @@
 #include "tests/support/statement_fault.h"
 
 #include <QFile>
+#include <utility>
 
 namespace testsupport {
 
 StatementFault::StatementFault(sqlite3* db, int failAt, int run)
     : db_(db), failAt_(failAt), run_(run) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementFault::traced, this);
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &StatementFault::traced, this);
     // Asked after every step of the engine's program, and at a statement's
     // end at the latest: the statement chosen fails before it returns.
     sqlite3_progress_handler(db_, 1, &StatementFault::progress, this);
@@ -24,6 +25,15 @@ StatementFault::~StatementFault() {
 
 int StatementFault::traced(unsigned type, void* self, void* statement, void* text) {
     auto* f = static_cast<StatementFault*>(self);
+    if (type == SQLITE_TRACE_ROW) {
+        if (statement == f->reading_ && --f->rowsLeft_ == 0) {
+            f->reading_ = nullptr;
+            f->armed_ = true;
+            // The engine asks once more as it gives this row: the row goes.
+            f->rowGiven_ = true;
+        }
+        return 0;
+    }
     if (type != SQLITE_TRACE_STMT) return 0;
     // A trigger's statements are part of the one that fired it.
     const char* sql = static_cast<const char*>(text);
@@ -34,7 +44,12 @@ int StatementFault::traced(unsigned type, void* self, void* statement, void* tex
         QString::fromUtf8(sql).trimmed().startsWith(f->text_, Qt::CaseInsensitive))
         f->failAt_ = n;
     if (f->failAt_ <= 0 || n < f->failAt_ || (f->run_ >= 0 && n >= f->failAt_ + f->run_)) return 0;
-    f->armed_ = true;
+    if (f->afterRows_ > 0) {
+        f->reading_ = statement;
+        f->rowsLeft_ = f->afterRows_;
+    } else {
+        f->armed_ = true;
+    }
     if (!f->fired_) {
         f->fired_ = true;
         f->failed_ = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
@@ -44,7 +59,7 @@ int StatementFault::traced(unsigned type, void* self, void* statement, void* tex
 
 int StatementFault::progress(void* self) {
     auto* f = static_cast<StatementFault*>(self);
-    if (!f->armed_) return 0;
+    if (!f->armed_ || std::exchange(f->rowGiven_, false)) return 0;
     f->armed_ = false;
     return 1;
 }

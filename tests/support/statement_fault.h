@@ -25,6 +25,10 @@ public:
     StatementFault(const StatementFault&) = delete;
     StatementFault& operator=(const StatementFault&) = delete;
 
+    // A statement chosen to fail first gives `rows` rows, and fails as it
+    // makes the next one (a read that breaks off part way).
+    void failAfterRows(int rows) { afterRows_ = rows; }
+
     // The statements started so far, and whether the one to fail came.
     int count() const { return count_; }
     bool fired() const { return fired_; }
@@ -40,6 +44,10 @@ private:
     int run_;
     QString text_;
     int count_ = 0;
+    int afterRows_ = 0;
+    int rowsLeft_ = 0;
+    void* reading_ = nullptr;  // the failing statement that gives its rows first
+    bool rowGiven_ = false;
     bool armed_ = false;
     bool fired_ = false;
     QString failed_;
