@@ -534,12 +534,13 @@ bool accountMayWriteIn(uid_t account, const QString& folder) {
 // it may write in; this account, in one of its own that the owner may not
 // write in). That account's own import may be refused the same way by a
 // file of this one's, so it is not offered.
-PairFailure othersUnreadable(const QString& shownName, const QString& folder, uid_t owner) {
+PairFailure othersUnreadable(const QString& shownName, const QString& path, uid_t owner) {
     const QString who = accountName(owner);
+    const QString folder = QFileInfo(path).absolutePath();
     QString advice = QStringLiteral(" que permita su lectura");
     if (accountMayWriteIn(owner, folder))
         advice += QStringLiteral(" o que lo retire,");
-    else if (folderLetsReplace(folder))
+    else if (folderLetsReplace(folder) && !keptByFolder(path))
         advice += QStringLiteral(", o retírelo,");
     return {70, platform::genericErrorText(70),
             QStringLiteral("No se puede leer el archivo ") + shownName +
@@ -1221,7 +1222,7 @@ private:
     // owner, who can read it.
     bool unreadable(const QString& name, PairFailure& f, int error = 0) const {
         const std::optional<uid_t> owner = byMode(error) ? othersFile(name) : std::nullopt;
-        f = owner ? othersUnreadable(shown(name), QFileInfo(name).absolutePath(), *owner)
+        f = owner ? othersUnreadable(shown(name), name, *owner)
                   : unreadableFile(shown(name), error);
         return false;
     }
