@@ -678,11 +678,13 @@ TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
 // A list whose reading breaks off after some of its rows is a fault as one
 // at its start is: never a list in part. Modificar's list read again once
 // the form it opened has closed (its unload empties the status bar) tells
-// it once, and stays as it was shown, its row in the status bar.
+// it once, and stays as it was shown, its row in the status bar; so does
+// the sent list read again.
 TEST_F(CatalogueGui, AListWhoseReadingBreaksOffIsToldOnceAndStaysAsShown) {
-    saved(kRucAdminA, "202401");
-    saved(kRucAdminB, "202402");
-    saved(kRucContador, "202403");
+    for (const QString& ruc : {kRucAdminA, kRucAdminB, kRucContador}) {
+        saved(ruc, "202401");
+        sent(ruc, "202401", "001");
+    }
     giModo = 2;
     const QString reading = QStringLiteral("SELECT A.DOC_ID_D");
     const ::SqlQuery q = shell::chooserQuery(false, gsFormulario, TipoUsuario(), gsSysUser);
@@ -713,6 +715,19 @@ TEST_F(CatalogueGui, AListWhoseReadingBreaksOffIsToldOnceAndStaysAsShown) {
         EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), shown);
         EXPECT_EQ(core::statusPanels().panel(StatusPanel::Documento), shown[0]);
         EXPECT_TRUE(chooser.isEnabled());
+
+        boxes.clear();
+        FrmContAbrirEnv list;
+        list.show();
+        const QStringList listed = column(list.DtaNew(), shell::kEnvRuc);
+        ASSERT_EQ(listed.size(), 3);
+        {
+            testsupport::StatementFault fault(install.db->handle(), reading);
+            fault.failAfterRows(rows);
+            list.Form_Activate();
+        }
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(column(list.DtaNew(), shell::kEnvRuc), listed);
     }
 }
 
