@@ -71,6 +71,7 @@ public:
     // One value for each of the names, in their order. Throws DbError
     // (3022 for a key already held).
     void insert(std::initializer_list<QVariant> values) {
+        db_.startStatement();
         sqlite3_reset(stmt_.st);
         int i = 0;
         for (const QVariant& v : values) {
@@ -228,6 +229,7 @@ private:
     void insertCatching(RowWriter& w, std::initializer_list<QVariant> values, const QByteArray& raw,
                         const QString& key, bool& duplicate);
     bool reject(const QByteArray& raw, const QString& key, const QString& code);
+    void rollBack();
     void failure(int number, const QString& description);
     void givenUp();
     void rejectFailure(const PairFailure& f);
@@ -291,8 +293,17 @@ void Run::release() {
     for (const Said& s : said) MsgBox(s.text, s.style, s.title);
 }
 
+// Nothing of the run stays. A ROLLBACK that fails too is owed: it is made
+// before the message shows, or else before the connection's next statement.
+void Run::rollBack() {
+    if (db_.inTransaction()) try {
+            db_.rollback();
+        } catch (const DbError&) {
+        }
+}
+
 void Run::failure(int number, const QString& description) {
-    if (db_.inTransaction()) db_.rollback();
+    rollBack();
     const TransferError e = Errores_Transferencia(number, description);
     say(e.text, e.style, e.title);
     r_.outcome = ImportOutcome::Failed;
@@ -307,7 +318,7 @@ void Run::failure(int number, const QString& description) {
 // Nothing of the run stays: the rows roll back, and the pair written aside
 // goes when the lock is let go, so the earlier pair stands as it was.
 void Run::givenUp() {
-    if (db_.inTransaction()) db_.rollback();
+    rollBack();
     say(platform::waitGivenUpText(), platform::vbInformation, QStringLiteral("Mensaje"));
     r_.outcome = ImportOutcome::WaitGivenUp;
     if (inLinePass_) {
@@ -412,7 +423,7 @@ QString Run::asideText(bool log, bool err) const {
 }
 
 void Run::rejectFailure(const PairFailure& f) {
-    if (db_.inTransaction()) db_.rollback();
+    rollBack();
     say(f.blocked.isEmpty() ? graboLogFailureText(f.number, f.text, r_.paths.logFile) : f.blocked,
         platform::vbCritical, QStringLiteral("Error"));
     r_.outcome = ImportOutcome::RejectWriteFailed;

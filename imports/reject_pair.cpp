@@ -1,6 +1,7 @@
 #include "imports/reject_pair.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -498,20 +500,87 @@ PairFailure unwritableFolder(const QString& logShown, const QString& errShown,
                     ".\nPida que le permitan escribir en ella e intente nuevamente por favor.")};
 }
 
+// Whether an account may make and take away files in the folder by the
+// folder's mode: the owner's rights, its group's (the account's own group
+// or one it belongs to) or the others', to write and to search. The
+// administrator always may.
+bool accountMayWriteIn(uid_t account, const QString& folder) {
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return false;
+    if (account == 0) return true;
+    if (st.st_uid == account) return (st.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR);
+    bool inGroup = false;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(account, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        std::vector<gid_t> groups(64);
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0 && count > 0) {
+            groups.resize(static_cast<size_t>(count));
+            ::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count);
+        }
+        groups.resize(static_cast<size_t>(std::max(count, 0)));
+        inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+    if (inGroup) return (st.st_mode & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP);
+    return (st.st_mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH);
+}
+
 // Why a file at a name of the pair that must be read to tell whose it is
 // cannot be: it is another account's, whose mode keeps this one from
-// reading it. Only its owner can open it to this account or take it away:
-// that account's own import may be refused the same way by a file of this
-// one's, so it is not offered.
-PairFailure othersUnreadable(const QString& shownName, uid_t owner) {
+// reading it. Its owner can open it to this account; it may be taken away
+// by whichever of the two accounts the folder lets (the owner, in a folder
+// it may write in; this account, in one of its own that the owner may not
+// write in). That account's own import may be refused the same way by a
+// file of this one's, so it is not offered.
+PairFailure othersUnreadable(const QString& shownName, const QString& path, uid_t owner) {
     const QString who = accountName(owner);
+    const QString folder = QFileInfo(path).absolutePath();
+    QString advice = QStringLiteral(" que permita su lectura");
+    if (accountMayWriteIn(owner, folder))
+        advice += QStringLiteral(" o que lo retire,");
+    else if (folderLetsReplace(folder) && !keptByFolder(path))
+        advice += QStringLiteral(", o retírelo,");
     return {70, platform::genericErrorText(70),
             QStringLiteral("No se puede leer el archivo ") + shownName +
                 QStringLiteral(": es del usuario ") + who +
                 QStringLiteral(", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
-                who +
-                QStringLiteral(
-                    " que permita su lectura o que lo retire, e intente nuevamente por favor.")};
+                who + advice + QStringLiteral(" e intente nuevamente por favor.")};
+}
+
+// Why the pair that an import of another account left waiting aside cannot
+// be put in place: its files are that account's, in a folder that lets only
+// a file's owner replace or take it away. Nothing holds them, and reading
+// them would not help. That account may take them away, and then the import
+// goes on without them; its own import would put them in place, but at
+// names whose files only that account could then replace, so it is not
+// offered.
+PairFailure keptAside(const QString& logAside, const QString& errAside, const QString& folder,
+                      uid_t owner) {
+    const QString who = accountName(owner);
+    const bool both = !logAside.isEmpty() && !errAside.isEmpty();
+    const QString files =
+        both ? QStringLiteral(
+                   "el Archivo Log y el archivo de errores de la última importación, "
+                   "que quedaron aparte en ") +
+                   logAside + QStringLiteral(" y ") + errAside + QStringLiteral(": son")
+        : !logAside.isEmpty()
+            ? QStringLiteral("el Archivo Log de la última importación, que quedó aparte en ") +
+                  logAside + QStringLiteral(": es")
+            : QStringLiteral(
+                  "el archivo de errores de la última importación, que quedó aparte "
+                  "en ") +
+                  errAside + QStringLiteral(": es");
+    const QString them = both ? QStringLiteral("los") : QStringLiteral("lo");
+    return {
+        70, platform::genericErrorText(70),
+        QStringLiteral("No se puede poner en su lugar ") + files + QStringLiteral(" del usuario ") +
+            who + QStringLiteral(", y la carpeta ") + folder +
+            QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus propios archivos.\n"
+                           "Pida al usuario ") +
+            who + QStringLiteral(" que ") + them +
+            QStringLiteral(" retire, e intente nuevamente por favor.")};
 }
 
 // Why another account's file at a name of the pair cannot be replaced: this
@@ -775,7 +844,7 @@ public:
     bool place(PairFailure& f, LostFiles& lost, const PendingNote& note, const Holding& holding,
                const std::function<void()>& logPlaced = {}) const {
         lost = {};
-        if (unreachable(f)) return false;
+        if (unreachable(f) || othersAside(f)) return false;
         for (const QString& target : {logPath_, errPath_}) {
             const QString name = aside(target);
             if (blocked(name, f)) return false;
@@ -1129,6 +1198,19 @@ private:
         return true;
     }
 
+    // True, with the message naming them and their owner, when the files
+    // aside are another account's that the folder keeps this account from
+    // moving: a pair that account's import left waiting. Nothing is moved.
+    bool othersAside(PairFailure& f) const {
+        const std::optional<uid_t> log = keptByFolder(aside(logPath_));
+        const std::optional<uid_t> err = keptByFolder(aside(errPath_));
+        if (!log && !err) return false;
+        f = keptAside(log ? shown(aside(logPath_)) : QString(),
+                      err ? shown(aside(errPath_)) : QString(), QFileInfo(logPath_).absolutePath(),
+                      log ? *log : *err);
+        return true;
+    }
+
     // Fails with the message that `what` stands at the name and is left there.
     bool refuse(const QString& name, const QString& what, PairFailure& f) const {
         f = refusal(shown(name), what);
@@ -1140,7 +1222,8 @@ private:
     // owner, who can read it.
     bool unreadable(const QString& name, PairFailure& f, int error = 0) const {
         const std::optional<uid_t> owner = byMode(error) ? othersFile(name) : std::nullopt;
-        f = owner ? othersUnreadable(shown(name), *owner) : unreadableFile(shown(name), error);
+        f = owner ? othersUnreadable(shown(name), name, *owner)
+                  : unreadableFile(shown(name), error);
         return false;
     }
 

@@ -37,9 +37,7 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
 }  // namespace
 
 void prepare(platform::Database& db, Stmt& s, const QString& sql) {
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), utf8.size(), &s.st, nullptr);
-    if (rc != SQLITE_OK) throw db.lastError(rc, sql);
+    s.st = db.prepare(sql, sql);
 }
 
 QList<QVariantList> rows(platform::Database& db, const QString& sql, const QVariantList& params) {

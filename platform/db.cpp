@@ -380,6 +380,14 @@ namespace {
 DatabaseWaiter* gWaiter = nullptr;
 // Waits letting time pass at the moment (a window's waiter runs events).
 int gWaitsInCourse = 0;
+// The connections that owe a rollback (see Database::rollback()).
+std::vector<Database*>& owingConnections() {
+    static std::vector<Database*> owing;
+    return owing;
+}
+bool engineInTransaction(sqlite3* handle) {
+    return handle && !sqlite3_get_autocommit(handle);
+}
 }  // namespace
 
 void setDatabaseWaiter(DatabaseWaiter* waiter) {
@@ -546,20 +554,39 @@ void Database::startStatement() {
     settleOwedRollback();
 }
 
+void Database::oweRollback(bool owed) {
+    if (owed == rollbackOwed_) return;
+    rollbackOwed_ = owed;
+    auto& owing = owingConnections();
+    if (owed)
+        owing.push_back(this);
+    else
+        owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+}
+
+int Database::rollBackOwed() noexcept {
+    if (!rollbackOwed_ || settlingRollback_) return SQLITE_OK;
+    int rc = SQLITE_OK;
+    if (engineInTransaction(handle_)) {
+        settlingRollback_ = true;
+        rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        settlingRollback_ = false;
+    }
+    if (rc != SQLITE_OK && engineInTransaction(handle_)) return rc;
+    oweRollback(false);
+    return SQLITE_OK;
+}
+
 void Database::settleOwedRollback() {
-    if (!rollbackOwed_ || settlingRollback_) return;
-    if (!inTransaction()) {
-        rollbackOwed_ = false;
-        return;
-    }
-    settlingRollback_ = true;
-    const int rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-    settlingRollback_ = false;
-    if (rc == SQLITE_OK || !inTransaction()) {
-        rollbackOwed_ = false;
-        return;
-    }
-    throw lastError(rc);
+    if (const int rc = rollBackOwed(); rc != SQLITE_OK) throw lastError(rc);
+}
+
+void settleOwedRollbacks() {
+    // The engine allows no statement on a connection from inside its wait.
+    if (gWaitsInCourse > 0) return;
+    // A copy: each one settled leaves the list.
+    const std::vector<Database*> owing = owingConnections();
+    for (Database* d : owing) d->rollBackOwed();
 }
 
 // A prepared statement that finalizes itself.
@@ -571,6 +598,7 @@ struct Stmt {
 };
 
 Database::~Database() {
+    oweRollback(false);
     // Before the connection closes: a statement left open keeps it open.
     finalizeStatements();
     if (!connection_.isEmpty()) {
@@ -629,6 +657,19 @@ sqlite3_stmt* Database::cachedStatement(const QString& sql) {
     return st;
 }
 
+sqlite3_stmt* Database::prepare(const QString& sql, const QString& context) {
+    startStatement();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw lastError(rc, context);
+    }
+    return st;
+}
+
 CachedStatementUse::~CachedStatementUse() {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
@@ -638,10 +679,7 @@ QSqlDatabase Database::qt() const {
     // A read must not see what an owed rollback takes back. Where the
     // rollback fails again, so does the read that follows, with its own
     // error where its caller tells it.
-    try {
-        const_cast<Database*>(this)->settleOwedRollback();
-    } catch (const DbError&) {
-    }
+    if (gWaitsInCourse == 0) const_cast<Database*>(this)->rollBackOwed();
     return QSqlDatabase::database(connection_, false);
 }
 
@@ -927,7 +965,8 @@ void Database::createTable(const TableDef& table) {
 }
 
 bool Database::inTransaction() const {
-    return handle_ && !sqlite3_get_autocommit(handle_);
+    if (rollbackOwed_ && gWaitsInCourse == 0) const_cast<Database*>(this)->rollBackOwed();
+    return engineInTransaction(handle_);
 }
 
 void Database::beginTransaction() {
@@ -944,21 +983,19 @@ void Database::commit() {
 }
 
 void Database::rollback() {
-    if (!inTransaction()) {
-        rollbackOwed_ = false;
-        return;
-    }
-    rollbackOwed_ = true;
+    // One owed already is made here first.
+    if (!inTransaction()) return;
+    oweRollback(true);
     settlingRollback_ = true;
     try {
         exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
     } catch (...) {
         settlingRollback_ = false;
-        rollbackOwed_ = inTransaction();
+        oweRollback(engineInTransaction(handle_));
         throw;
     }
     settlingRollback_ = false;
-    rollbackOwed_ = false;
+    oweRollback(false);
 }
 
 namespace {

@@ -236,12 +236,16 @@ public:
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the
     // transaction back by itself, as it does on a full disk. A ROLLBACK that
-    // fails leaves the transaction owed: the connection's next statement
-    // (or read through qt()) rolls it back first, so that nothing of it
-    // lands or is read as stored, and the file is not held meanwhile
-    // longer than the next action.
+    // fails leaves the transaction owed: it is made again as the action is
+    // given up, before any box shows (settleOwedRollbacks), and, where it
+    // fails again, before the connection's next statement or read, however
+    // that statement is prepared (exec, scalar, cachedStatement, prepare,
+    // a read through qt()), so that nothing of it lands or is read as
+    // stored, and the file is not held while the user reads the box.
     void rollback();
-    // Asked of the engine, which may have ended the transaction on its own.
+    // Asked of the engine, which may have ended the transaction on its own;
+    // an owed rollback is made first, so a transaction given up never
+    // counts as one in course.
     bool inTransaction() const;
 
     // Translates the current SQLite error into a DbError. Where the error
@@ -259,6 +263,17 @@ public:
     // next use of the same text; the Database finalizes it. Throws DbError
     // when the text does not prepare.
     sqlite3_stmt* cachedStatement(const QString& sql);
+
+    // A statement of this connection that the caller steps and finalizes
+    // itself (sqlite3_finalize). As every statement of the connection, it
+    // is refused inside a wait and an owed rollback is made first. Throws
+    // DbError, with `context` after its description, when the text does
+    // not prepare.
+    sqlite3_stmt* prepare(const QString& sql, const QString& context = QString());
+    // Before a statement the caller prepared itself (prepare()) runs again:
+    // what runs before every statement of the connection (see prepare())
+    // runs before this one too. Throws DbError.
+    void startStatement();
 
 private:
     Database() = default;
@@ -287,14 +302,17 @@ private:
     };
     mutable Wait wait_;
     static int waitForDatabase(void* database, int count);
-    // Refuses a statement that would start while a wait lets time pass,
-    // and forgets a wait given up before; rolls back an owed transaction.
-    void startStatement();
     // A transaction whose ROLLBACK failed, to roll back before anything
     // else runs on the connection (see rollback()).
     bool rollbackOwed_ = false;
     bool settlingRollback_ = false;
+    void oweRollback(bool owed);
+    // Makes an owed rollback; throws DbError where it fails again (it
+    // stays owed). rollBackOwed() gives instead the engine's code of the
+    // failure, SQLITE_OK once none is owed.
     void settleOwedRollback();
+    int rollBackOwed() noexcept;
+    friend void settleOwedRollbacks();
     void endWait();
     // Whether another process holds a lock on the file at the moment.
     bool anotherProgramHolds();
@@ -319,6 +337,12 @@ public:
 private:
     sqlite3_stmt* statement_;
 };
+
+// Makes now the rollback every connection of the program owes (see
+// Database::rollback()): an action given up does so before its box shows,
+// so that the file is free for other programs while the user reads it.
+// One that fails again stays owed. Nothing is done inside a wait.
+void settleOwedRollbacks();
 
 // Commits on commit(); rolls back when it leaves scope otherwise.
 class Transaction {

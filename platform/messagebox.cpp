@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/db.h"
+
 namespace platform {
 
 int msgDefaultResult(int style) {
@@ -27,6 +29,11 @@ namespace {
 StderrMessageBoxes gStderrBoxes;
 MessageBoxes* gBoxes = nullptr;
 }  // namespace
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    settleOwedRollbacks();
+    return messages().show(prompt, style, title);
+}
 
 MessageBoxes& messages() {
     return gBoxes ? *gBoxes : gStderrBoxes;

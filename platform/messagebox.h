@@ -88,9 +88,9 @@ private:
     MessageBoxes* previous_;
 };
 
-// Shorthand for messages().show(...).
-inline int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString()) {
-    return messages().show(prompt, style, title);
-}
+// messages().show(...), once the rollbacks the program owes are made
+// (settleOwedRollbacks in platform/db.h): a box waits on the user, and an
+// action given up must not hold the database meanwhile.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 
 }  // namespace platform

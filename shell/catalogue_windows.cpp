@@ -96,6 +96,19 @@ QTableView* makeGrid(QWidget* parent, const QString& name) {
     return grid;
 }
 
+// Shows the list `fresh` in the grid in place of `shown`, which goes; the
+// grid's changes of row go to `rowChanged`.
+void showInGrid(QTableView* grid, CatalogueModel*& shown, CatalogueModel* fresh, QObject* owner,
+                const std::function<void()>& rowChanged) {
+    QItemSelectionModel* selection = grid->selectionModel();
+    grid->setModel(fresh);
+    delete selection;
+    delete shown;
+    shown = fresh;
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, owner,
+                     [rowChanged] { rowChanged(); });
+}
+
 }  // namespace
 
 // ---- CatalogueModel ---------------------------------------------------------------
@@ -227,8 +240,16 @@ void FrmAbrirForm::Form_Load() {
 }
 
 void FrmAbrirForm::requery() {
-    readList(model_);
-    layoutColumns();
+    // Into a list of its own: one that breaks off part way leaves the list
+    // as it was shown.
+    auto* fresh = new CatalogueModel(shell::kChPeriodo, shell::kChFecEnv, shell::kChEstado, this);
+    try {
+        readList(fresh);
+    } catch (...) {
+        delete fresh;
+        throw;
+    }
+    showList(fresh);
 }
 
 void FrmAbrirForm::readList(CatalogueModel* model) {
@@ -283,9 +304,9 @@ void FrmAbrirForm::showEvent(QShowEvent* event) {
 
 void FrmAbrirForm::Form_Activate(bool readAgain) {
     if (!grid_->isEnabled()) return;
-    // A list that cannot be read again stays as it was shown.
-    if (readAgain && !runWindowAction([this] { requery(); })) return;
-    setCurrentRow(0);
+    // A list that cannot be read again stays as it was shown, its row in
+    // the status bar.
+    if (!readAgain || runWindowAction([this] { requery(); })) setCurrentRow(0);
     grid_->viewport()->update();
     grid_->setFocus();
     const int row = currentRow();
@@ -391,13 +412,7 @@ void FrmAbrirForm::deleteDeclaration() {
 }
 
 void FrmAbrirForm::showList(CatalogueModel* model) {
-    QItemSelectionModel* selection = grid_->selectionModel();
-    grid_->setModel(model);
-    delete selection;
-    delete model_;
-    model_ = model;
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { GrdContrib_RowColChange(); });
+    shell::showInGrid(grid_, model_, model, this, [this] { GrdContrib_RowColChange(); });
     layoutColumns();
 }
 
@@ -492,7 +507,16 @@ void FrmContAbrirEnv::requery() {
     gsSql.clear();
     const ::SqlQuery q = shell::sentListQuery(gsFormulario, TipoUsuario(), gsSysUser);
     gsSql = q.sql;
-    shell::runInto(model_, q);
+    // Into a list of its own: one that breaks off part way leaves the list
+    // as it was shown.
+    auto* fresh = new CatalogueModel(shell::kEnvPeriodo, shell::kEnvFecEnv, -1, this);
+    try {
+        shell::runInto(fresh, q);
+    } catch (...) {
+        delete fresh;
+        throw;
+    }
+    shell::showInGrid(grid_, model_, fresh, this, [this] { grdContrib_RowColChange(); });
     static const char* const headers[shell::kEnvColumnCount] = {
         "RUC",        "Razón Social", "Período", "Formulario", "N. Orden",
         "Fecha Env.", "Control",      "Correl",  "Rectifica"};

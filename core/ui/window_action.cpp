@@ -43,4 +43,8 @@ void readInto(QSqlQueryModel* model, platform::Database& db, const QString& sql,
     model->setQuery(std::move(query));
     while (model->canFetchMore()) model->fetchMore();
     if (model->lastError().isValid()) throw failed(model->lastError());
+    // A reading that broke off after some rows (the model keeps no error
+    // of a row it could not fetch): the list is not given in part.
+    const QSqlError broken = model->query().lastError();
+    if (broken.isValid()) throw failed(broken);
 }

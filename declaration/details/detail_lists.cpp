@@ -93,9 +93,7 @@ void bind(sqlite3_stmt* st, const QVariantList& params) {
 class RawQuery {
 public:
     RawQuery(Database& db, const QString& sql, const QVariantList& params = {}) : db_(db) {
-        const QByteArray utf8 = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st_, nullptr);
-        if (rc != SQLITE_OK) throw db.lastError(rc);
+        st_ = db.prepare(sql);
         bind(st_, params);
         for (int i = 0; i < sqlite3_column_count(st_); ++i)
             index_.insert(QString::fromUtf8(sqlite3_column_name(st_, i)).toLower(), i);
@@ -285,16 +283,12 @@ public:
 
     // Stores the row; the statement is prepared once for all the rows.
     void insert() {
-        if (!insert_) {
-            const QByteArray utf8 = sql_.toUtf8();
-            const int rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()),
-                                              &insert_, nullptr);
-            if (rc != SQLITE_OK) {
-                sqlite3_finalize(insert_);
-                insert_ = nullptr;
-                throw db_.lastError(rc);
-            }
-        }
+        // Kept from action to action: what comes before every statement
+        // of the connection (an owed rollback) comes before each row.
+        if (!insert_)
+            insert_ = db_.prepare(sql_);
+        else
+            db_.startStatement();
         // Every parameter is bound again, so the last row's values need no
         // clearing.
         sqlite3_reset(insert_);

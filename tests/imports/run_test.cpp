@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "imports/statements.h"
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -650,6 +651,40 @@ TEST_F(FailedRuns, ACommitThatFailsLeavesTheEarlierPair) {
         << boxes_.last().prompt.toStdString();
     expectUntouched(r);
     EXPECT_FALSE(QFile::exists(platform::nativePath(logPath() + QStringLiteral(".new"))));
+}
+
+// A run whose COMMIT and ROLLBACK both fail ends with one box and nothing
+// of it, and the rollback it owes is made before the box shows: another
+// program can write while the user reads it. Where that rollback fails
+// too, the import's own statements make it first: none reads the run's
+// rows as stored.
+TEST_F(FailedRuns, ACommitAndRollbackThatFailLeaveTheFileFreeWhileTheBoxShows) {
+    writeImport(ImportKind::Percepciones, {pLine("1", "10", "F001"), pLine("2", "12a", "F001")});
+    for (const int failing : {2, 3}) {
+        SCOPED_TRACE(failing);
+        boxes_.clear();
+        bool freeAtTheBox = false;
+        boxes_.onShow = [&](const testsupport::ShownBox&) {
+            freeAtTheBox = testsupport::othersCanWrite(db_->path());
+        };
+        ImportResult r;
+        {
+            testsupport::StatementFault fault(db_->handle(), QStringLiteral("COMMIT"), failing);
+            r = runImport(request(ImportKind::Percepciones));
+            EXPECT_TRUE(fault.fired());
+        }
+        boxes_.onShow = nullptr;
+        EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+        EXPECT_EQ(boxes_.count(), 1);
+        EXPECT_EQ(freeAtTheBox, failing == 2);
+        EXPECT_EQ(imports::sql::rows(*db_, QStringLiteral("select count(*) from TMPF985PERDET"), {})
+                      .value(0)
+                      .value(0)
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(testsupport::othersCanWrite(db_->path()));
+        expectUntouched(r);
+    }
 }
 
 // A reject file that may be read but not written (another program holds
@@ -2156,11 +2191,12 @@ protected:
     }
 
     // The next run as `user`, under umask 077 (an account that keeps its
-    // files to itself): its boxes' texts, one a line, then "rows: " and the
-    // detail rows after it.
-    QString nextAs(const testsupport::OtherUser& user, const QStringList& lines) const {
+    // files to itself) unless another is given: its boxes' texts, one a
+    // line, then "rows: " and the detail rows after it.
+    QString nextAs(const testsupport::OtherUser& user, const QStringList& lines,
+                   mode_t mask = 077) const {
         const std::optional<QByteArray> said = user.call([&] {
-            ::umask(077);
+            ::umask(mask);
             const Next n = next(lines);
             return (n.prompts.join(QLatin1Char('\n')) + QStringLiteral("\nrows: ") +
                     QString::number(n.rows))
@@ -3477,6 +3513,101 @@ TEST_F(KilledRun, AnotherAccountsPairThatCannotBeReadIsNotedForTheNextImport) {
     EXPECT_EQ(read(pairFile(".Log")), kLog);
     EXPECT_EQ(read(pairFile(".Err")), kErr);
     EXPECT_FALSE(standsAt(pairFile(".Log.new")));
+}
+
+// A pair that an import of another account left waiting aside (killed
+// after its commit), and that this account's import cannot put in place,
+// stops that import with the account named and advice that the folder lets
+// it follow (nothing holds a file). In a folder with the sticky bit (1777)
+// only their owner can move or take them away, whatever their mode or this
+// account's umask: it is asked to take them away. In the importer's own
+// folder (0755), a third account's pair that this one cannot read: its
+// owner can let it be read but take nothing away there, and this account
+// can. The advice followed, the next import goes through and its own pair
+// stands at the names.
+TEST_F(KilledRun, AnotherAccountsWaitingPairIsNamedWithAdviceTheFolderLetsBeFollowed) {
+    const auto user = testsupport::OtherUser::find();
+    if (!user || !user->testIsRoot()) GTEST_SKIP() << "this run cannot act as two accounts";
+    if (!pairInSharedFolder(*user)) GTEST_SKIP() << "the other account cannot reach the folder";
+    const QString folder = sharedFolder();
+    const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    // An account with no name, that only owns the pair.
+    constexpr uid_t kThird = 65533;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        mode_t killedUmask;
+        mode_t importerUmask;
+        bool third;  // the pair handed to the third account, in the importer's own folder
+    } cases[] = {
+        {"sticky, pair 0644, importer umask 022", 01777, 022, 022, false},
+        {"sticky, pair 0644, importer umask 077", 01777, 022, 077, false},
+        {"sticky, pair 0600, importer umask 022", 01777, 077, 022, false},
+        {"sticky, pair 0600, importer umask 077", 01777, 077, 077, false},
+        {"the importer's own 0755 folder, a third account's pair 0600", 0755, 077, 077, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::geteuid(), ::getegid()), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        // No earlier pair: nothing stands at the names.
+        earlierPairOnly();
+        for (const char* extension : {".Log", ".Err"})
+            ASSERT_TRUE(QFile::remove(pairFile(extension)));
+        writeImport(kLines);
+        const mode_t umask = ::umask(c.killedUmask);
+        runKilledAt(EndStep::Committed);
+        ::umask(umask);
+        ASSERT_EQ(read(pairFile(".Log.new")), kLog);
+        QString pairOwner = owner;
+        if (c.third) {
+            ASSERT_TRUE(user->own(folder));
+            for (const char* extension : {".Log.new", ".Err.new"})
+                ASSERT_EQ(
+                    ::chown(QFile::encodeName(pairFile(extension)).constData(), kThird, kThird), 0);
+            pairOwner = QString::number(kThird);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        writeImport(kLines);
+        ASSERT_TRUE(user->own(importFile()));
+        const QString refused = nextAs(*user, kLines, c.importerUmask);
+        if (c.third)
+            EXPECT_EQ(refused,
+                      QStringLiteral("No se puede leer el archivo ") + pairFile(".Log.new") +
+                          QStringLiteral(": es del usuario ") + pairOwner +
+                          QStringLiteral(
+                              ", y esta cuenta no tiene permiso para leerlo.\nPida al usuario ") +
+                          pairOwner +
+                          QStringLiteral(" que permita su lectura, o retírelo, e intente "
+                                         "nuevamente por favor.\nrows: 1"));
+        else
+            EXPECT_EQ(refused,
+                      QStringLiteral("No se puede poner en su lugar el Archivo Log y el archivo "
+                                     "de errores de la última importación, que quedaron aparte "
+                                     "en ") +
+                          pairFile(".Log.new") + QStringLiteral(" y ") + pairFile(".Err.new") +
+                          QStringLiteral(": son del usuario ") + pairOwner +
+                          QStringLiteral(", y la carpeta ") + folder +
+                          QStringLiteral(" solo deja a cada usuario reemplazar o retirar sus "
+                                         "propios archivos.\nPida al usuario ") +
+                          pairOwner +
+                          QStringLiteral(" que los retire, e intente nuevamente por "
+                                         "favor.\nrows: 1"));
+        EXPECT_EQ(read(pairFile(".Log.new")), kLog);
+        EXPECT_EQ(read(pairFile(".Err.new")), kErr);
+        // The advice followed: the pair aside taken away.
+        for (const char* extension : {".Log.new", ".Err.new"})
+            ASSERT_TRUE(QFile::remove(pairFile(extension)));
+        const QString text = nextAs(*user, kLines, c.importerUmask);
+        EXPECT_TRUE(text.contains(QStringLiteral("Verifique Archivo Log: ") + pairFile(".Log")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Pida"))) << text.toStdString();
+        for (const char* extension : {".Log", ".Err"}) {
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(pairFile(extension)).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, user->uid()) << extension;
+        }
+    }
 }
 
 // In a folder this account cannot write in, nothing of the pair can be

@@ -535,14 +535,7 @@ TEST(Transaction, AFailedCommitAndRollbackLeaveTheDatabaseAsItWas) {
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM F985SUMINI")));
         return q.next() ? q.value(0).toInt() : -1;
     };
-    const auto othersCanWrite = [&] {
-        sqlite3* other = nullptr;
-        sqlite3_open(QFile::encodeName(db->path()).constData(), &other);
-        const int rc = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-        return rc == SQLITE_OK;
-    };
+    const auto othersCanWrite = [&] { return testsupport::othersCanWrite(db->path()); };
     for (const bool readFirst : {false, true}) {
         SCOPED_TRACE(readFirst ? "read through Qt first" : "a statement first");
         db->beginTransaction();
@@ -551,7 +544,8 @@ TEST(Transaction, AFailedCommitAndRollbackLeaveTheDatabaseAsItWas) {
             testsupport::StatementFault fault(db->handle(), 1, 2);
             EXPECT_NE(expectDbError([&] { db->commit(); }), 0);
             EXPECT_NE(expectDbError([&] { db->rollback(); }), 0);
-            ASSERT_TRUE(db->inTransaction()) << "the fault must leave the transaction open";
+            ASSERT_FALSE(sqlite3_get_autocommit(db->handle()))
+                << "the fault must leave the transaction open";
         }
         if (readFirst) EXPECT_EQ(countThroughQt(), 0);
         EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
@@ -564,6 +558,82 @@ TEST(Transaction, AFailedCommitAndRollbackLeaveTheDatabaseAsItWas) {
         EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 1);
         db->exec("DELETE FROM F985SUMINI", {}, ExecMode::FailOnError);
     }
+}
+
+// The rollback owed after a failed COMMIT and ROLLBACK is made as the
+// action is given up, before its box shows: another program can write
+// while the user reads it. Where it fails there too it stays owed, and the
+// next statement of the connection makes it first, however that statement
+// is prepared: none reads the given-up transaction's row as stored.
+TEST(Transaction, AnOwedRollbackIsMadeBeforeTheBoxOrElseBeforeAnyStatement) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const auto othersCanWrite = [&] { return testsupport::othersCanWrite(db->path()); };
+    // The rows each way of reading finds.
+    const char* const kCount = "SELECT count(*) FROM F985SUMINI";
+    const struct {
+        const char* name;
+        std::function<int()> count;
+    } readers[] = {
+        {"a statement prepared by its caller",
+         [&] {
+             sqlite3_stmt* st = db->prepare(QLatin1String(kCount));
+             const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+             sqlite3_finalize(st);
+             return n;
+         }},
+        {"a kept statement",
+         [&] {
+             CachedStatementUse use(db->cachedStatement(QLatin1String(kCount)));
+             return sqlite3_step(use.get()) == SQLITE_ROW ? sqlite3_column_int(use.get(), 0) : -1;
+         }},
+        {"a read through Qt",
+         [&] {
+             QSqlQuery q(db->qt());
+             return q.exec(QLatin1String(kCount)) && q.next() ? q.value(0).toInt() : -1;
+         }},
+        {"a scalar", [&] { return db->scalar(QLatin1String(kCount)).toInt(); }},
+    };
+    class AtTheBox : public MessageBoxes {
+    public:
+        std::function<void()> seen;
+        int show(const QString&, int, const QString&) override {
+            seen();
+            return vbOK;
+        }
+    } box;
+    setMessages(&box);
+    for (const auto& reader : readers) {
+        // The fault lasts over the COMMIT and the ROLLBACK, and, where it
+        // lasts one statement more, over the rollback made before the box.
+        for (const int failing : {2, 3}) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + std::to_string(failing) + " failing");
+            bool freeAtTheBox = false;
+            box.seen = [&] { freeAtTheBox = othersCanWrite(); };
+            {
+                testsupport::StatementFault fault(db->handle(), 3, failing);
+                try {
+                    Transaction t(*db);
+                    db->exec(
+                        "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+                        "num_sum) VALUES (6,'1','200801','0985','A')",
+                        {}, ExecMode::FailOnError);
+                    t.commit();
+                    ADD_FAILURE() << "the commit went through";
+                } catch (const DbError&) {
+                    // The action is given up: its box.
+                    MsgBox(QStringLiteral("Error tecnico: 3000"));
+                }
+                EXPECT_EQ(fault.count(), 5);
+            }
+            EXPECT_EQ(freeAtTheBox, failing == 2);
+            EXPECT_EQ(reader.count(), 0);
+            EXPECT_TRUE(othersCanWrite());
+            EXPECT_FALSE(db->inTransaction());
+        }
+    }
+    setMessages(nullptr);
 }
 
 // Another program that only reads the file (an open read transaction)

@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "core/conexion.h"
+#include "core/ui/window_action.h"
 #include "platform/ui/database_wait.h"
 #include "shell/catalogue.h"
 #include "shell/catalogue_windows.h"
@@ -670,6 +672,62 @@ TEST_F(CatalogueGui, AStoppedWaitOrAFaultGivesEachActionUpWithOneMessage) {
                 EXPECT_EQ(QApplication::overrideCursor(), nullptr);
             }
         }
+    }
+}
+
+// A list whose reading breaks off after some of its rows is a fault as one
+// at its start is: never a list in part. Modificar's list read again once
+// the form it opened has closed (its unload empties the status bar) tells
+// it once, and stays as it was shown, its row in the status bar; so does
+// the sent list read again.
+TEST_F(CatalogueGui, AListWhoseReadingBreaksOffIsToldOnceAndStaysAsShown) {
+    for (const QString& ruc : {kRucAdminA, kRucAdminB, kRucContador}) {
+        saved(ruc, "202401");
+        sent(ruc, "202401", "001");
+    }
+    giModo = 2;
+    const QString reading = QStringLiteral("SELECT A.DOC_ID_D");
+    const ::SqlQuery q = shell::chooserQuery(false, gsFormulario, TipoUsuario(), gsSysUser);
+    for (const int rows : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows read");
+        {
+            testsupport::StatementFault fault(install.db->handle(), reading);
+            fault.failAfterRows(rows);
+            shell::CatalogueModel model(shell::kChPeriodo, shell::kChFecEnv, shell::kChEstado);
+            EXPECT_THROW(readInto(&model, *install.db, q.sql, q.params), DbError);
+        }
+        boxes.clear();
+        FrmAbrirForm chooser(gsOpcion);
+        chooser.show();
+        const QStringList shown = column(chooser.Dta1(), shell::kChRuc);
+        ASSERT_EQ(shown.size(), 3);
+        std::optional<testsupport::StatementFault> fault;
+        whileFormOpen = [&] {
+            core::statusPanels().setPanel(StatusPanel::Documento, QString());
+            fault.emplace(install.db->handle(), reading);
+            fault->failAfterRows(rows);
+        };
+        QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+        whileFormOpen = nullptr;
+        fault.reset();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Mensaje"));
+        EXPECT_EQ(column(chooser.Dta1(), shell::kChRuc), shown);
+        EXPECT_EQ(core::statusPanels().panel(StatusPanel::Documento), shown[0]);
+        EXPECT_TRUE(chooser.isEnabled());
+
+        boxes.clear();
+        FrmContAbrirEnv list;
+        list.show();
+        const QStringList listed = column(list.DtaNew(), shell::kEnvRuc);
+        ASSERT_EQ(listed.size(), 3);
+        {
+            testsupport::StatementFault fault(install.db->handle(), reading);
+            fault.failAfterRows(rows);
+            list.Form_Activate();
+        }
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(column(list.DtaNew(), shell::kEnvRuc), listed);
     }
 }
 

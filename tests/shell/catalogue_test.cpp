@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/shell/catalogue_fixture.h"
+#include "tests/support/statement_fault.h"
 
 namespace {
 
@@ -119,6 +122,44 @@ TEST_F(Deletion, AFailureMidWayLeavesEveryRowAndShowsTheError) {
     EXPECT_EQ(boxes.last().title, "Mensaje");
     EXPECT_EQ(boxes.last().icon(), vbInformation);
     EXPECT_FALSE(install.db->inTransaction());
+}
+
+// A deletion whose COMMIT and ROLLBACK both fail is given up with one box,
+// nothing deleted, and the rollback it owes is made before the box shows:
+// another program can write while the user reads it. Where that rollback
+// fails too, the program's next statement makes it.
+TEST_F(Deletion, AFailedCommitAndRollbackLeaveTheFileFreeWhileTheBoxShows) {
+    saved(kRucAdminA, kPeriodo);
+    const QStringList before = snapshot();
+    for (const int failing : {2, 3}) {
+        SCOPED_TRACE(failing);
+        boxes.clear();
+        boxes.answer(vbOK);
+        boxes.answer(vbYes);
+        bool freeAtTheBox = false;
+        boxes.onShow = [&](const testsupport::ShownBox& b) {
+            if (b.title == QLatin1String("Mensaje"))
+                freeAtTheBox = testsupport::othersCanWrite(install.db->path());
+        };
+        std::unique_ptr<testsupport::StatementFault> fault;
+        EXPECT_EQ(shell::EliminaDeclaracion(*install.db, keyOf(kRucAdminA), false, "x",
+                                            [&] {
+                                                fault =
+                                                    std::make_unique<testsupport::StatementFault>(
+                                                        install.db->handle(), "COMMIT", failing);
+                                            }),
+                  shell::DeletionResult::Failed);
+        ASSERT_TRUE(fault && fault->fired());
+        fault.reset();
+        boxes.onShow = nullptr;
+        ASSERT_EQ(boxes.count(), 3);
+        EXPECT_EQ(boxes.last().prompt, QStringLiteral("Error tecnico:  3000\n") +
+                                           genericErrorText(3000) +
+                                           QStringLiteral("\nIntente nuevamente por favor."));
+        EXPECT_EQ(freeAtTheBox, failing == 2);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(testsupport::othersCanWrite(install.db->path()));
+    }
 }
 
 // ---- Recovery ------------------------------------------------------------------

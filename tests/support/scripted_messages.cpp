@@ -11,6 +11,7 @@ ScriptedMessages::~ScriptedMessages() {
 
 int ScriptedMessages::show(const QString& prompt, int style, const QString& title) {
     shown_.append({prompt, style, title});
+    if (onShow) onShow(shown_.last());
     if (script_.empty()) return platform::msgDefaultResult(style);
     int r = script_.front();
     script_.pop_front();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "platform/messagebox.h"
 
@@ -36,6 +37,8 @@ public:
     }
     int count() const { return static_cast<int>(shown_.size()); }
     const ShownBox& last() const { return shown_.last(); }
+    // Called as each box shows, before it is answered (the user reading it).
+    std::function<void(const ShownBox&)> onShow;
 
 private:
     QList<ShownBox> shown_;

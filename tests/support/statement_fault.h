@@ -18,9 +18,16 @@ class StatementFault {
 public:
     static constexpr int kEveryStatement = -1;
     StatementFault(sqlite3* db, int failAt, int run = 1);
+    // The first statement whose text starts with `text` (letter case
+    // ignored) fails, and `run` statements in a row from it.
+    StatementFault(sqlite3* db, const QString& text, int run = 1);
     ~StatementFault();
     StatementFault(const StatementFault&) = delete;
     StatementFault& operator=(const StatementFault&) = delete;
+
+    // A statement chosen to fail first gives `rows` rows, and fails as it
+    // makes the next one (a read that breaks off part way).
+    void failAfterRows(int rows) { afterRows_ = rows; }
 
     // The statements started so far, and whether the one to fail came.
     int count() const { return count_; }
@@ -35,10 +42,19 @@ private:
     sqlite3* db_;
     int failAt_;
     int run_;
+    QString text_;
     int count_ = 0;
+    int afterRows_ = 0;
+    int rowsLeft_ = 0;
+    void* reading_ = nullptr;  // the failing statement that gives its rows first
+    bool rowGiven_ = false;
     bool armed_ = false;
     bool fired_ = false;
     QString failed_;
 };
+
+// Whether another program could take the database file for writing at
+// once: what a transaction left open on it keeps it from doing so.
+bool othersCanWrite(const QString& file);
 
 }  // namespace testsupport

@@ -156,6 +156,36 @@ TEST_F(SaveFailure, AFaultAtAnyStatementLeavesTheRowsAsTheyWere) {
     EXPECT_GT(failed, 0);
 }
 
+// A save of a new declaration whose COMMIT and ROLLBACK both fail: one
+// box, nothing stored, and the rollback it owes is made before the box
+// shows, so another program can write while the user reads it; where that
+// rollback fails too, the connection's next statement makes it first.
+TEST_F(SaveFailure, AFailedCommitAndRollbackLeaveTheFileFreeWhileTheBoxShows) {
+    const auto before = snapshot();
+    for (const int failing : {2, 3}) {
+        SCOPED_TRACE(failing);
+        declare();
+        messages.clear();
+        bool freeAtTheBox = false;
+        messages.onShow = [&](const testsupport::ShownBox&) {
+            freeAtTheBox = testsupport::othersCanWrite(db->path());
+        };
+        {
+            testsupport::StatementFault fault(db->handle(), QStringLiteral("COMMIT"), failing);
+            EXPECT_FALSE(save());
+            EXPECT_TRUE(fault.fired());
+        }
+        messages.onShow = nullptr;
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Error tecnico:  3000\n")))
+            << messages.last().prompt.toStdString();
+        EXPECT_EQ(freeAtTheBox, failing == 2);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(testsupport::othersCanWrite(db->path()));
+        EXPECT_TRUE(model->state.bModificado);
+    }
+}
+
 // On a full disk the save is taken back whole and the user is told why.
 TEST_F(SaveFailure, AFullDiskSaysDiscoLlenoAndKeepsTheEarlierDeclaration) {
     const auto expectFullDiskSave = [this](const std::function<void()>& fill,
