@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -442,6 +443,10 @@ protected:
     testsupport::TempInstall inst;
     std::unique_ptr<Database> db = inst.open();
     WindowDatabaseWait wait;
+    // The wait's clock, which a test moves on past the notice's first
+    // second.
+    testsupport::WaitClock clock;
+    void SetUp() override { wait.clock = std::ref(clock); }
 };
 
 // Another program holds the database while the user acts on the window:
@@ -722,7 +727,9 @@ TEST_F(ProgramWait, AShortcutTypedDuringAWaitRunsItsCommandAfterIt) {
 
 namespace {
 
-enum class At { BeforeNotice, UnderNotice, Delivery };
+// The notice's first second, in which its button takes no key; under the
+// notice: after it.
+enum class At { BeforeNotice, NoticeShowing, UnderNotice, Delivery };
 
 // A press, move or release of the left button at a point of a widget, as
 // the window system gives it.
@@ -822,6 +829,10 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
     const Give clickTheNotice = [](P&, QDialog* n) { testsupport::clickAt(stopButton(n), 6000); };
     const Give closeTheNotice = [](P&, QDialog* n) { n->windowHandle()->close(); };
     const Give fiveToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_5); };
+    const Give spaceAndFiveToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Space);
+        keyTo(n->windowHandle(), Qt::Key_5);
+    };
     const Give grabarAgain = [&](P& p, QDialog*) {
         p.click(p.button("Grabar"), 1100);
         p.click(p.button("Grabar"), 1300);
@@ -855,7 +866,8 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         bool refused;
         const char* selected;
     };
-    const At before = At::BeforeNotice, under = At::UnderNotice, delivery = At::Delivery;
+    const At before = At::BeforeNotice, showing = At::NoticeShowing, under = At::UnderNotice,
+             delivery = At::Delivery;
     // clang-format off
     const Walk walks[] = {
         // row                         moment    before the notice  the row's input
@@ -916,6 +928,24 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  none,        true,  "1000",   true, false, ""},
         {"another key to the notice",  under,    clickTheField,     fiveToTheNotice,
                                                  grabar,      false, "10005",  true, false, ""},
+        // In the notice's first second its button takes no key: Return or
+        // Space given it are the window's, the keys around them too
+        // (Grabar, the waiting button, has the window's focus: Return
+        // there is no new action); Escape and a click stop the wait.
+        {"a key",                      showing,  clickTheField,     five,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"Escape",                     showing,  {},                escape,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Return to the notice",       showing,  {},                returnToTheNotice,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"Space to the notice",        showing,  {},                spaceToTheNotice,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"Space to the notice, the field focused", showing, clickTheField, spaceAndFiveToTheNotice,
+                                                 grabar,      false, "1000 5", true, false, ""},
+        {"Escape to the notice",       showing,  {},                escapeToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"a click on the notice's button", showing, {},             clickTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
         {"what repeats the action",    before,   {},                grabarAgain,
                                                  grabar,      false, "1000",   true, false, ""},
         {"what repeats the action",    under,    {},                returnOnGrabar,
@@ -928,7 +958,8 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  grabar,      false, "1000",   true, true,  ""},
     };
     // clang-format on
-    const char* moments[] = {"before the notice", "under the notice", "delivery"};
+    const char* moments[] = {"before the notice", "the notice's first second", "under the notice",
+                             "delivery"};
     for (const Walk& w : walks) {
         SCOPED_TRACE(std::string(w.row) + ", " + moments[static_cast<int>(w.at)]);
         Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
@@ -939,11 +970,14 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         const int activationsBefore = form.activations;
         testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
         ASSERT_TRUE(other.held());
-        wait.noticeAfterMs = w.at == At::UnderNotice ? 200 : 5000;
+        const bool notice = w.at == At::UnderNotice || w.at == At::NoticeShowing;
+        wait.noticeAfterMs = notice ? 200 : 5000;
         bool refused = false;
         std::unique_ptr<After> user;
         wait.onNoticeShown = [&](QDialog* notice, qint64) {
             user = std::make_unique<After>(50, [&, notice] {
+                // The notice's first second over.
+                if (w.at == At::UnderNotice) clock.advance(1000);
                 // The window in front again, the notice behind it.
                 form.activateWindow();
                 QTest::qWait(20);
@@ -961,7 +995,7 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                 testsupport::typeInto(form.windowHandle(), "7");
                 form.afterStatement = [&] { w.give(form, nullptr); };
             }
-            if (w.at != At::UnderNotice) other.release();
+            if (!notice) other.release();
         });
         runInLoop([&] { form.click(form.button("Grabar"), 1000); },
                   [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
