@@ -239,12 +239,7 @@ public:
     // the window under it. What was typed at the notice is handed over to
     // that window before the window system would say it is active again,
     // and a window's shortcuts take a key only in the active window.
-    void giveBackActivation() {
-        QWidget* window = widgetOf(waitWindow_);
-        if (!window || !window->isVisible() || QApplication::activeWindow()) return;
-        QApplication::setActiveWindow(window);
-        window->activateWindow();
-    }
+    void giveBackActivation() { activateIfNoneIs(waitWindow_); }
     bool waiting() const { return waiting_; }
 
     // The action waiting was given up: what the user gave while it waited
@@ -416,6 +411,17 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == window) return w;
         return nullptr;
+    }
+    // Makes `window` the active one where no window of the program is (a
+    // window in front of it, such as the notice or an action's message
+    // box, has gone, and the window system has not yet given the
+    // activation back, or gives it to none): as a dialog gives the
+    // activation back to the window under it.
+    static void activateIfNoneIs(const QWindow* window) {
+        QWidget* widget = widgetOf(window);
+        if (!widget || !widget->isVisible() || QApplication::activeWindow()) return;
+        QApplication::setActiveWindow(widget);
+        widget->activateWindow();
     }
     bool holdsFor(const QWindow* window) const {
         return window && std::any_of(held_.begin(), held_.end(),
@@ -596,8 +602,7 @@ private:
     // input.
     static bool repeatable(const Trigger& trigger) {
         QObject* command = commandOf(trigger.target);
-        if (auto* button = qobject_cast<QAbstractButton*>(command))
-            return !button->isCheckable();
+        if (auto* button = qobject_cast<QAbstractButton*>(command)) return !button->isCheckable();
         if (auto* action = qobject_cast<QAction*>(command)) return !action->isCheckable();
         if (qobject_cast<QAbstractItemView*>(command)) return true;
         return !trigger.shortcut.isEmpty() && !command->isWidgetType();
@@ -925,6 +930,10 @@ private:
                                         deliveryTime(next));
                 continue;
             }
+            // A key given a window active then (at the notice over it, a
+            // window's shortcut among them), handed over after a window in
+            // front of it has gone: that window has the keyboard again.
+            if (isKey(next.event->type()) && target == next.window) activateIfNoneIs(next.window);
             replaying_ = next.event.get();
             QCoreApplication::sendEvent(target, next.event.get());
             replaying_ = nullptr;
@@ -981,9 +990,8 @@ const QString& WindowDatabaseWait::stopText() {
 }
 
 WindowDatabaseWait::WindowDatabaseWait()
-    : events_(std::make_unique<WaitEvents>([this] { stopAsked_ = true; },
-                                           [this] { checkActionEnded(); },
-                                           [this] { return now(); })),
+    : events_(std::make_unique<WaitEvents>(
+          [this] { stopAsked_ = true; }, [this] { checkActionEnded(); }, [this] { return now(); })),
       previous_(databaseWaiter()) {
     steady_.start();
     setDatabaseWaiter(this);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -691,36 +692,57 @@ TEST_F(ProgramWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereS
 }
 
 // A window's shortcut typed while an action waits, at the notice or to
-// the window itself, runs its command once the wait is over, as it would
+// the window itself, runs its command once the action is over, as it would
 // have run had it been given then: a key handed over meets the window's
-// shortcuts.
+// shortcuts - also when the action ends with a message box of its own (a
+// window of its own, as the program's boxes are), whatever its answer.
 TEST_F(ProgramWait, AShortcutTypedDuringAWaitRunsItsCommandAfterIt) {
     wait.noticeAfterMs = 300;
-    for (const bool atTheNotice : {true, false}) {
-        SCOPED_TRACE(atTheNotice ? "typed at the notice" : "typed to the window before it");
-        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
-        form.button("Otro")->setText(QStringLiteral("&Otro"));
-        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
-        ASSERT_TRUE(other.held());
-        std::unique_ptr<After> user;
-        wait.onNoticeShown = [&](QDialog* notice, qint64) {
-            user = std::make_unique<After>(50, [&, notice] {
-                if (atTheNotice)
-                    QTest::keyClick(notice->windowHandle(), Qt::Key_O, Qt::AltModifier);
-                other.release();
-            });
-        };
-        std::unique_ptr<After> early;
-        if (!atTheNotice)
-            early = std::make_unique<After>(
-                100, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_O, Qt::AltModifier); });
-        runInLoop([&] { form.button("Grabar")->click(); },
-                  [&] { return form.stored.size() >= 2 || !form.told.isEmpty(); });
-        other.release();
-        EXPECT_EQ(form.stored, (QStringList{"Grabar:1000", "Otro:1000"}));
-        EXPECT_EQ(form.told, QStringList{});
-        EXPECT_EQ(form.field->text(), QStringLiteral("1000"));
-    }
+    enum class Box { None, ByReturn, ByEscape };
+    for (const Box box : {Box::None, Box::ByReturn, Box::ByEscape})
+        for (const bool atTheNotice : {true, false}) {
+            SCOPED_TRACE(
+                std::string(atTheNotice ? "typed at the notice" : "typed to the window before it") +
+                (box == Box::None       ? ""
+                 : box == Box::ByReturn ? ", the action's box answered by Return"
+                                        : ", the action's box answered by Escape"));
+            Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+            form.button("Otro")->setText(QStringLiteral("&Otro"));
+            std::unique_ptr<After> answer;
+            if (box != Box::None)
+                form.afterStatement = [&] {
+                    QMessageBox shown;
+                    shown.setText(QStringLiteral("La declaración se grabó"));
+                    shown.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+                    shown.setEscapeButton(
+                        shown.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+                    answer = std::make_unique<After>(100, [&] {
+                        QTest::keyClick(shown.windowHandle(),
+                                        box == Box::ByReturn ? Qt::Key_Return : Qt::Key_Escape);
+                    });
+                    shown.exec();
+                };
+            testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite,
+                                            30000);
+            ASSERT_TRUE(other.held());
+            std::unique_ptr<After> user;
+            wait.onNoticeShown = [&](QDialog* notice, qint64) {
+                user = std::make_unique<After>(50, [&, notice] {
+                    if (atTheNotice) testsupport::altKey(notice->windowHandle(), Qt::Key_O);
+                    other.release();
+                });
+            };
+            std::unique_ptr<After> early;
+            if (!atTheNotice)
+                early = std::make_unique<After>(
+                    100, [&] { testsupport::altKey(form.windowHandle(), Qt::Key_O); });
+            runInLoop([&] { form.button("Grabar")->click(); },
+                      [&] { return form.stored.size() >= 2 || !form.told.isEmpty(); });
+            other.release();
+            EXPECT_EQ(form.stored, (QStringList{"Grabar:1000", "Otro:1000"}));
+            EXPECT_EQ(form.told, QStringList{});
+            EXPECT_EQ(form.field->text(), QStringLiteral("1000"));
+        }
 }
 
 // ---- The rules of a wait, row by row -------------------------------------------------
@@ -1102,6 +1124,61 @@ TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
         form.click(form.button("Otro"), timestamp + 5000);
         QTest::qWait(50);
         EXPECT_EQ(form.stored, QStringList{QStringLiteral("Otro:1000")});
+        EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// Only what would press the same button or open the same row again
+// repeats the waiting action: a field whose last digit starts an action
+// (as the period's does), given Return before the notice, and a check box
+// whose click waits, clicked again before it, take what they are given
+// once the wait is over, as any input - the Return moves on from the
+// field, the box is ticked and then unticked, its action given twice.
+TEST_F(ProgramWait, AFieldOrACheckBoxGivenItsKeyOrClickAgainTakesItAfterTheWait) {
+    for (const bool checkBox : {false, true}) {
+        SCOPED_TRACE(checkBox ? "a check box clicked twice" : "Return after the field's digit");
+        Program form(*db);
+        // Return presses no button of the window.
+        form.button("Grabar")->setAutoDefault(false);
+        form.button("Grabar")->setDefault(false);
+        auto* box = new QCheckBox(QStringLiteral("Caja"), &form);
+        // A click at its middle falls on its caption.
+        box->setFixedWidth(box->sizeHint().width());
+        form.layout()->addWidget(box);
+        QObject::connect(box, &QCheckBox::clicked, &form,
+                         [&] { form.act(QStringLiteral("Caja")); });
+        QObject::connect(form.field, &QLineEdit::textEdited, &form, [&](const QString& text) {
+            if (text.endsWith(u'4')) form.act(QStringLiteral("Campo"));
+        });
+        QObject::connect(form.field, &QLineEdit::returnPressed, &form, [&] { box->setFocus(); });
+        form.field->setFocus();
+        form.field->end(false);
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 5000;
+        After again(100, [&] {
+            if (checkBox)
+                form.click(box, 3000);
+            else
+                QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+            other.release();
+        });
+        runInLoop(
+            [&] {
+                if (checkBox)
+                    form.click(box, 1000);
+                else
+                    QTest::keyClick(form.windowHandle(), Qt::Key_4);
+            },
+            [&] { return !form.stored.isEmpty(); });
+        if (checkBox) {
+            EXPECT_EQ(form.stored, (QStringList{"Caja:1000", "Caja:1000"}));
+            EXPECT_FALSE(box->isChecked());
+        } else {
+            EXPECT_EQ(form.stored, QStringList{"Campo:10004"});
+            EXPECT_FALSE(form.field->hasFocus()) << "the Return did not move on";
+        }
+        EXPECT_EQ(form.told, QStringList{});
         EXPECT_EQ(form.insideWait, 0);
     }
 }
