@@ -749,7 +749,11 @@ private:
         if (isKey(type) && waiting_ && !actions_.empty()) {
             QWidget* top = widgetOf(window);
             QWidget* trigger = actions_.back().trigger.widget();
-            h.intoTrigger = top && trigger && top->focusWidget() == trigger;
+            QWidget* focus = top ? top->focusWidget() : nullptr;
+            // The window's focus on it, or on none (taken while the action
+            // runs: the list that opens a form is disabled meanwhile).
+            h.intoTrigger =
+                top && trigger && trigger->window() == top && (!focus || focus == trigger);
         }
         if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
              type == QEvent::MouseMove) &&
@@ -810,7 +814,7 @@ private:
     }
     // The window that a key typed into the widget that gave an action goes
     // to instead, had it been given once the action opened it: the modal
-    // window in front, active, that the action opened (its loop runs inside
+    // window in front that the action opened (its loop runs inside
     // the action), not a message box. Null: none.
     QWindow* openedByItsAction(const Held& h) const {
         if (!h.intoTrigger || !isKey(h.event->type()) || h.target != h.window) return nullptr;
@@ -818,7 +822,11 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!action || action->level >= loopLevel() || !modal || qobject_cast<QMessageBox*>(modal))
             return nullptr;
-        if (QApplication::activeWindow() != modal->window()) return nullptr;
+        // In front, active, or not yet (the window system gives a window
+        // shown the activation a moment later, or, with no window manager,
+        // not at all: it is made active as the key is handed over).
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != modal->window()) return nullptr;
         return modal->window()->windowHandle();
     }
     // The next held input to hand over: the first whose window nothing
