@@ -172,10 +172,6 @@ constexpr Fate fateOf(Given given, Moment moment) {
     return kRules[static_cast<size_t>(given)].fate[static_cast<size_t>(moment)];
 }
 
-}  // namespace
-
-namespace {
-
 // A list's own button for its row (setRowButton), kept on the list.
 constexpr char kRowButton[] = "rowButton";
 QObject* rowButtonOf(const QAbstractItemView* view) {
