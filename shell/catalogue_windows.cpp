@@ -21,6 +21,7 @@
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/text.h"
+#include "platform/ui/database_wait.h"
 #include "shell/catalogue.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
@@ -192,6 +193,10 @@ FrmAbrirForm::FrmAbrirForm(const QString& opcion, QWidget* parent)
         buttons_[i]->setObjectName(QStringLiteral("cmdOpciones(%1)").arg(i));
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { cmdOpciones_Click(i); });
     }
+    // Return and a double click on a row are the list's own button
+    // (Eliminar, Modificar): while the one's action waits, the other is
+    // that action given again.
+    platform::setRowButton(grid_, buttons_[0]);
     Form_Load();
 }
 
@@ -465,6 +470,7 @@ FrmContAbrirEnv::FrmContAbrirEnv(QWidget* parent) : QDialog(parent) {
         buttons_[i]->setObjectName(QStringLiteral("CmdOpciones(%1)").arg(i));
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { CmdOpciones_Click(i); });
     }
+    platform::setRowButton(grid_, buttons_[0]);
     buttons_[2]->hide();
 
     shell::setWindowSize(this, 9195, 4530);

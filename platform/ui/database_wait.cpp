@@ -83,8 +83,11 @@ namespace {
 
 enum class Moment {
     BeforeNotice,  // a statement waits, the notice not shown yet
-    UnderNotice,   // the notice is up
-    Delivery,      // the wait is over, and what it held for the window is still to come
+    // The notice is up, its first second (kNoticeTakesKeysAfterMs): what
+    // the user typed as it showed was meant for the window behind it.
+    NoticeShowing,
+    UnderNotice,  // the notice is up, after that
+    Delivery,     // the wait is over, and what it held for the window is still to come
 };
 enum class Given {
     Key,         // a key given a window of the program (Escape aside)
@@ -95,17 +98,20 @@ enum class Given {
     Move,        // a move of the mouse
     Close,       // a window's closing: its frame's button, Alt+F4, the system's request
     Activation,  // a window made active, or left
-    // Given the notice: Return, Space or Escape, a click, its closing (what
-    // its button and any dialog take).
+    // Given the notice: Escape, a click, its closing (what its button and
+    // any dialog take).
     ToNotice,
+    PressAtNotice,  // given the notice: Return, Enter or Space (what press its button)
     TypedAtNotice,  // given the notice: any other key
     // What would give the waiting action again: Return, Enter or Space
-    // given the widget whose click, key or shortcut gave it (a button, a
-    // list's row, a box), its window's keyboard focus on it or taken from
-    // every widget; a press or double click on that button or row; a
-    // shortcut of that button or of its action (its letter, Alt+G), or the
+    // given the button or the list's row whose click, key or shortcut gave
+    // it, its window's keyboard focus on it or taken from every widget; a
+    // press or double click on that button or row; a shortcut of that
+    // button (a list's own button for its row) or of its action, or the
     // same shortcut that gave it, or its keys given that window or the
-    // notice - nothing else given that window since the action began.
+    // notice - nothing else given that window since the action began. A
+    // field, a check box or an option button gives no action again: what
+    // they are given is the user's next input.
     Repeat,
 };
 enum class Fate {
@@ -119,30 +125,39 @@ enum class Fate {
     Refused,       // goes, with the system's beep, the notice brought to the front
     Stops,         // stops the wait, as the notice's button does
     Taken,         // the notice takes it, as any dialog does
+    // Given the notice, it is judged as given the window the wait is over
+    // then (its row's fate in this moment): held for it, or, what repeats
+    // the action, no new action.
+    AsGivenTheWindow,
 };
 struct Rule {
     Given given;
-    Fate fate[3];  // by Moment
+    Fate fate[4];  // by Moment
 };
+// For this long after the notice shows, on the wait's clock, its button
+// takes no key (as dialogs that guard against keys meant for the window
+// behind): a run typed as it shows reaches its window whole.
+constexpr qint64 kNoticeTakesKeysAfterMs = 1000;
 // What cannot be given in a moment (the notice is not up; nothing waits,
 // so nothing repeats an action: a new one) passes.
 constexpr auto kRules = [] {
     using enum Given;
     using enum Fate;
     // clang-format off
-    return std::array<Rule, 11>{{
-        //               before the notice  under the notice  delivery
-        {Key,           {Held,              Held,             Held}},
-        {Shortcut,      {Held,              Held,             Passes}},
-        {Escape,        {Held,              Stops,            Held}},
-        {Click,         {Held,              Refused,          Held}},
-        {Release,       {WithItsPress,      WithItsPress,     WithItsPress}},
-        {Move,          {WithItsPress,      WithItsPress,     Held}},
-        {Close,         {Held,              Refused,          Passes}},
-        {Activation,    {Held,              Held,             Passes}},
-        {ToNotice,      {Passes,            Taken,            Passes}},
-        {TypedAtNotice, {Passes,            Held,             Passes}},
-        {Repeat,        {Dropped,           Refused,          Passes}},
+    return std::array<Rule, 12>{{
+        //               before the notice  its first second   the notice is up   delivery
+        {Key,           {Held,              Held,              Held,              Held}},
+        {Shortcut,      {Held,              Held,              Held,              Passes}},
+        {Escape,        {Held,              Stops,             Stops,             Held}},
+        {Click,         {Held,              Refused,           Refused,           Held}},
+        {Release,       {WithItsPress,      WithItsPress,      WithItsPress,      WithItsPress}},
+        {Move,          {WithItsPress,      WithItsPress,      WithItsPress,      Held}},
+        {Close,         {Held,              Refused,           Refused,           Passes}},
+        {Activation,    {Held,              Held,              Held,              Passes}},
+        {ToNotice,      {Passes,            Taken,             Taken,             Passes}},
+        {PressAtNotice, {Passes,            AsGivenTheWindow,  Taken,             Passes}},
+        {TypedAtNotice, {Passes,            AsGivenTheWindow,  AsGivenTheWindow,  Passes}},
+        {Repeat,        {Dropped,           Refused,           Refused,           Passes}},
     }};
     // clang-format on
 }();
@@ -157,14 +172,30 @@ constexpr Fate fateOf(Given given, Moment moment) {
     return kRules[static_cast<size_t>(given)].fate[static_cast<size_t>(moment)];
 }
 
+// A list's own button for its row (setRowButton), kept on the list.
+constexpr char kRowButton[] = "rowButton";
+QObject* rowButtonOf(const QAbstractItemView* view) {
+    return view->property(kRowButton).value<QObject*>();
+}
+
 }  // namespace
+
+void setRowButton(QAbstractItemView* view, QAbstractButton* button) {
+    view->setProperty(kRowButton, QVariant::fromValue(static_cast<QObject*>(button)));
+    QObject::connect(button, &QObject::destroyed, view,
+                     [view] { view->setProperty(kRowButton, QVariant()); });
+}
 
 class WaitEvents : public QObject {
 public:
     // `stop`: the user stopped waiting (Escape). `beforeDelivery`: what was
-    // held is handed over next, a new action of the user's.
-    WaitEvents(std::function<void()> stop, std::function<void()> beforeDelivery)
-        : stop_(std::move(stop)), beforeDelivery_(std::move(beforeDelivery)) {
+    // held is handed over next, a new action of the user's. `clock`: the
+    // wait's.
+    WaitEvents(std::function<void()> stop, std::function<void()> beforeDelivery,
+               std::function<qint64()> clock)
+        : stop_(std::move(stop)),
+          beforeDelivery_(std::move(beforeDelivery)),
+          clock_(std::move(clock)) {
         // Installed for good: outside the waits it notes which widget the
         // user's last click or key reached (what the next wait's action
         // was given by), and what becomes of the releases of the presses it
@@ -190,6 +221,7 @@ public:
     }
     void noticeShown(QDialog* notice) {
         notice_ = notice;
+        noticeShownAt_ = clock_();
         if (!waitWindow_ && notice->parentWidget())
             waitWindow_ = notice->parentWidget()->window()->windowHandle();
     }
@@ -203,12 +235,7 @@ public:
     // the window under it. What was typed at the notice is handed over to
     // that window before the window system would say it is active again,
     // and a window's shortcuts take a key only in the active window.
-    void giveBackActivation() {
-        QWidget* window = widgetOf(waitWindow_);
-        if (!window || !window->isVisible() || QApplication::activeWindow()) return;
-        QApplication::setActiveWindow(window);
-        window->activateWindow();
-    }
+    void giveBackActivation() { activateIfNoneIs(waitWindow_); }
     bool waiting() const { return waiting_; }
 
     // The action waiting was given up: what the user gave while it waited
@@ -381,6 +408,17 @@ private:
             if (w->windowHandle() == window) return w;
         return nullptr;
     }
+    // Makes `window` the active one where no window of the program is (a
+    // window in front of it, such as the notice or an action's message
+    // box, has gone, and the window system has not yet given the
+    // activation back, or gives it to none): as a dialog gives the
+    // activation back to the window under it.
+    static void activateIfNoneIs(const QWindow* window) {
+        QWidget* widget = widgetOf(window);
+        if (!widget || !widget->isVisible() || QApplication::activeWindow()) return;
+        QApplication::setActiveWindow(widget);
+        widget->activateWindow();
+    }
     bool holdsFor(const QWindow* window) const {
         return window && std::any_of(held_.begin(), held_.end(),
                                      [&](const Held& h) { return h.window == window; });
@@ -391,17 +429,19 @@ private:
     // The moment of a wait for what is given `window`; none: the input is
     // no part of a wait.
     std::optional<Moment> momentFor(const QWindow* window) const {
-        if (waiting_) return noticeUp() ? Moment::UnderNotice : Moment::BeforeNotice;
+        if (waiting_) {
+            if (!noticeUp()) return Moment::BeforeNotice;
+            return clock_() - noticeShownAt_ < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing
+                                                                       : Moment::UnderNotice;
+        }
         if (holdsFor(window)) return Moment::Delivery;
         return std::nullopt;
     }
     Given classify(QObject* watched, QWindow* window, const QEvent* event) const {
         const QEvent::Type type = event->type();
         if (inNotice(watched)) {
-            if (!isKey(type) || isEscape(event) || pressesKey(event)) return Given::ToNotice;
-            // The waiting command's shortcut given here is that command.
-            if (waiting_ && repeatsTheAction(watched, waitWindow_, event)) return Given::Repeat;
-            return Given::TypedAtNotice;
+            if (!isKey(type) || isEscape(event)) return Given::ToNotice;
+            return pressesKey(event) ? Given::PressAtNotice : Given::TypedAtNotice;
         }
         if (isActivation(type)) return Given::Activation;
         if (isRelease(type)) return Given::Release;
@@ -422,13 +462,19 @@ private:
             case Fate::Taken:
                 if (isPress(event)) track(event, window, Press::ByNotice);
                 return false;
+            case Fate::AsGivenTheWindow: {
+                // A key given the notice, for the window the wait is over;
+                // none (a wait that no window's input began): it goes.
+                if (!waitWindow_) return apply(Fate::Dropped, given, watched, window, event);
+                // The waiting command's keys (its shortcut, Return on its
+                // button) given here are that command.
+                const Given asGiven = waiting_ && repeatsTheAction(waitWindow_, waitWindow_, event)
+                                          ? Given::Repeat
+                                          : Given::Key;
+                return apply(fateOf(asGiven, *momentFor(waitWindow_)), asGiven, waitWindow_,
+                             waitWindow_, event);
+            }
             case Fate::Held:
-                if (given == Given::TypedAtNotice) {
-                    // For the window the wait is over.
-                    if (!waitWindow_) return false;
-                    hold(waitWindow_, waitWindow_, event);
-                    return true;
-                }
                 if (type == QEvent::Close) event->ignore();
                 // A double click comes again of its own from its presses.
                 if (type == QEvent::MouseButtonDblClick)
@@ -537,10 +583,25 @@ private:
                    type == QEvent::Wheel || type == QEvent::Shortcut || type == QEvent::Close;
         });
     }
-    // What a shortcut gives: a tool button gives the action it shows.
+    // What a shortcut, a click or a key on `target` gives: a tool button
+    // gives the action it shows, a list's row the button it presses.
     static QObject* commandOf(QObject* target) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(target))
+            if (QObject* button = rowButtonOf(view)) return button;
         auto* tool = qobject_cast<QToolButton*>(target);
         return tool && tool->defaultAction() ? tool->defaultAction() : target;
+    }
+    // Whether giving it again gives its action again: a button or an action
+    // (not one that is ticked or chosen: a check box, an option button), a
+    // list's row, a window's shortcut. A field's key, a check box's click
+    // start no action that the next one repeats: that is the user's next
+    // input.
+    static bool repeatable(const Trigger& trigger) {
+        QObject* command = commandOf(trigger.target);
+        if (auto* button = qobject_cast<QAbstractButton*>(command)) return !button->isCheckable();
+        if (auto* action = qobject_cast<QAction*>(command)) return !action->isCheckable();
+        if (qobject_cast<QAbstractItemView*>(command)) return true;
+        return !trigger.shortcut.isEmpty() && !command->isWidgetType();
     }
     // A shortcut that gives the command of what gave the action: a button
     // or an action has one (its letter, its shortcut), anything else (a
@@ -570,7 +631,9 @@ private:
     bool repeatsTheAction(QObject* watched, QWindow* window, const QEvent* event) const {
         if (actions_.empty()) return false;
         const Action& action = actions_.back();
-        if (!action.trigger.target || givenSince(window, action.from)) return false;
+        if (!action.trigger.target || !repeatable(action.trigger) ||
+            givenSince(window, action.from))
+            return false;
         const QEvent::Type type = event->type();
         if (type == QEvent::Shortcut)
             return sameCommand(watched, static_cast<const QShortcutEvent*>(event)->key(),
@@ -589,8 +652,9 @@ private:
         const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
         QWidget* under = top->childAt(at);
         if (!under) return false;
-        if (qobject_cast<QAbstractButton*>(trigger))
-            return under == trigger || trigger->isAncestorOf(under);
+        // The button, or a list's own button for its row.
+        if (auto* button = qobject_cast<QAbstractButton*>(commandOf(trigger)))
+            if (under == button || button->isAncestorOf(under)) return true;
         if (auto* view = qobject_cast<QAbstractItemView*>(trigger)) {
             QWidget* viewport = view->viewport();
             if (under != viewport && !viewport->isAncestorOf(under)) return false;
@@ -681,7 +745,11 @@ private:
         if (isKey(type) && waiting_ && !actions_.empty()) {
             QWidget* top = widgetOf(window);
             QWidget* trigger = actions_.back().trigger.widget();
-            h.intoTrigger = top && trigger && top->focusWidget() == trigger;
+            QWidget* focus = top ? top->focusWidget() : nullptr;
+            // The window's focus on it, or on none (taken while the action
+            // runs: the list that opens a form is disabled meanwhile).
+            h.intoTrigger =
+                top && trigger && trigger->window() == top && (!focus || focus == trigger);
         }
         if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
              type == QEvent::MouseMove) &&
@@ -742,7 +810,7 @@ private:
     }
     // The window that a key typed into the widget that gave an action goes
     // to instead, had it been given once the action opened it: the modal
-    // window in front, active, that the action opened (its loop runs inside
+    // window in front that the action opened (its loop runs inside
     // the action), not a message box. Null: none.
     QWindow* openedByItsAction(const Held& h) const {
         if (!h.intoTrigger || !isKey(h.event->type()) || h.target != h.window) return nullptr;
@@ -750,7 +818,11 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!action || action->level >= loopLevel() || !modal || qobject_cast<QMessageBox*>(modal))
             return nullptr;
-        if (QApplication::activeWindow() != modal->window()) return nullptr;
+        // In front, active, or not yet (the window system gives a window
+        // shown the activation a moment later, or, with no window manager,
+        // not at all: it is made active as the key is handed over).
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != modal->window()) return nullptr;
         return modal->window()->windowHandle();
     }
     // The next held input to hand over: the first whose window nothing
@@ -862,6 +934,10 @@ private:
                                         deliveryTime(next));
                 continue;
             }
+            // A key given a window active then (at the notice over it, a
+            // window's shortcut among them), handed over after a window in
+            // front of it has gone: that window has the keyboard again.
+            if (isKey(next.event->type()) && target == next.window) activateIfNoneIs(next.window);
             replaying_ = next.event.get();
             QCoreApplication::sendEvent(target, next.event.get());
             replaying_ = nullptr;
@@ -870,6 +946,9 @@ private:
 
     std::function<void()> stop_;
     std::function<void()> beforeDelivery_;
+    std::function<qint64()> clock_;
+    // When the notice showed, on the wait's clock.
+    qint64 noticeShownAt_ = 0;
     bool waiting_ = false;
     bool replayPosted_ = false;
     // The depths of event loops at which held input is being handed over.
@@ -915,9 +994,10 @@ const QString& WindowDatabaseWait::stopText() {
 }
 
 WindowDatabaseWait::WindowDatabaseWait()
-    : events_(std::make_unique<WaitEvents>([this] { stopAsked_ = true; },
-                                           [this] { checkActionEnded(); })),
+    : events_(std::make_unique<WaitEvents>(
+          [this] { stopAsked_ = true; }, [this] { checkActionEnded(); }, [this] { return now(); })),
       previous_(databaseWaiter()) {
+    steady_.start();
     setDatabaseWaiter(this);
 }
 
@@ -971,16 +1051,22 @@ void WindowDatabaseWait::pump(int ms) {
     } while (clock.elapsed() < ms);
 }
 
-WaitAnswer WindowDatabaseWait::waitOn(qint64 elapsedMs, int pauseMs) {
+// How long the wait has lasted is read from the wait's own clock (the
+// statement's, `elapsedMs`, is the same steady time where no test sets one).
+WaitAnswer WindowDatabaseWait::waitOn(qint64 /*elapsedMs*/, int pauseMs) {
     if (!QCoreApplication::instance() || QThread::currentThread() != qApp->thread()) {
         // No events to run here: a plain pause.
         QThread::msleep(static_cast<unsigned long>(pauseMs));
         return WaitAnswer::Wait;
     }
-    if (!events_->waiting()) events_->startWait();
-    if (!notice_ && elapsedMs >= noticeAfterMs && qobject_cast<QApplication*>(qApp)) {
+    if (!events_->waiting()) {
+        events_->startWait();
+        waitStartedAt_ = now();
+    }
+    const qint64 waited = now() - waitStartedAt_;
+    if (!notice_ && waited >= noticeAfterMs && qobject_cast<QApplication*>(qApp)) {
         showNotice();
-        if (onNoticeShown) onNoticeShown(notice_, elapsedMs);
+        if (onNoticeShown) onNoticeShown(notice_, waited);
     }
     if (!stopAsked_) pump(pauseMs);
     if (!stopAsked_) return WaitAnswer::Wait;

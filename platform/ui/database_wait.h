@@ -4,6 +4,7 @@
 // user stop waiting.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "platform/db.h"
 
+class QAbstractButton;
+class QAbstractItemView;
 class QDialog;
 class QPushButton;
 
@@ -43,6 +46,10 @@ public:
 
     // When the notice shows (tests make it sooner, to hold the file less).
     qint64 noticeAfterMs = kNoticeAfterMs;
+    // The wait's clock, in milliseconds: how long a wait has lasted, and
+    // how long its notice has been up. Unset, a steady clock; tests give
+    // one they advance.
+    std::function<qint64()> clock;
     // Called when the notice is shown, with how long the wait had lasted
     // (tests press the button from here, or later from a timer).
     std::function<void(QDialog* notice, qint64 elapsedMs)> onNoticeShown;
@@ -53,6 +60,7 @@ public:
     static const QString& stopText();
 
 private:
+    qint64 now() const { return clock ? clock() : steady_.elapsed(); }
     void showNotice();
     // Runs the events of the program for `ms`: paints, the notice's own
     // events; what the user gives the program's windows and the program's
@@ -62,6 +70,9 @@ private:
 
     QPointer<QDialog> notice_;
     QPointer<QPushButton> stop_;
+    QElapsedTimer steady_;
+    // When the wait under way began, on the wait's clock.
+    qint64 waitStartedAt_ = 0;
     bool stopAsked_ = false;
     bool givenUp_ = false;
     int stopLoopLevel_ = 0;
@@ -72,5 +83,10 @@ private:
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
     DatabaseWaiter* previous_ = nullptr;
 };
+
+// The button that Return or a double click on a row of `view` presses (a
+// list's own button for its chosen row): while the action that either gave
+// waits, that button's click or shortcut is the same action given again.
+void setRowButton(QAbstractItemView* view, QAbstractButton* button);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -442,6 +444,10 @@ protected:
     testsupport::TempInstall inst;
     std::unique_ptr<Database> db = inst.open();
     WindowDatabaseWait wait;
+    // The wait's clock, which a test moves on past the notice's first
+    // second.
+    testsupport::WaitClock clock;
+    void SetUp() override { wait.clock = std::ref(clock); }
 };
 
 // Another program holds the database while the user acts on the window:
@@ -686,43 +692,66 @@ TEST_F(ProgramWait, KeysTypedAcrossTheNoticeReachTheFieldWholeAndEscapeAnywhereS
 }
 
 // A window's shortcut typed while an action waits, at the notice or to
-// the window itself, runs its command once the wait is over, as it would
+// the window itself, runs its command once the action is over, as it would
 // have run had it been given then: a key handed over meets the window's
-// shortcuts.
+// shortcuts - also when the action ends with a message box of its own (a
+// window of its own, as the program's boxes are), whatever its answer.
 TEST_F(ProgramWait, AShortcutTypedDuringAWaitRunsItsCommandAfterIt) {
     wait.noticeAfterMs = 300;
-    for (const bool atTheNotice : {true, false}) {
-        SCOPED_TRACE(atTheNotice ? "typed at the notice" : "typed to the window before it");
-        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
-        form.button("Otro")->setText(QStringLiteral("&Otro"));
-        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
-        ASSERT_TRUE(other.held());
-        std::unique_ptr<After> user;
-        wait.onNoticeShown = [&](QDialog* notice, qint64) {
-            user = std::make_unique<After>(50, [&, notice] {
-                if (atTheNotice)
-                    QTest::keyClick(notice->windowHandle(), Qt::Key_O, Qt::AltModifier);
-                other.release();
-            });
-        };
-        std::unique_ptr<After> early;
-        if (!atTheNotice)
-            early = std::make_unique<After>(
-                100, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_O, Qt::AltModifier); });
-        runInLoop([&] { form.button("Grabar")->click(); },
-                  [&] { return form.stored.size() >= 2 || !form.told.isEmpty(); });
-        other.release();
-        EXPECT_EQ(form.stored, (QStringList{"Grabar:1000", "Otro:1000"}));
-        EXPECT_EQ(form.told, QStringList{});
-        EXPECT_EQ(form.field->text(), QStringLiteral("1000"));
-    }
+    enum class Box { None, ByReturn, ByEscape };
+    for (const Box box : {Box::None, Box::ByReturn, Box::ByEscape})
+        for (const bool atTheNotice : {true, false}) {
+            SCOPED_TRACE(
+                std::string(atTheNotice ? "typed at the notice" : "typed to the window before it") +
+                (box == Box::None       ? ""
+                 : box == Box::ByReturn ? ", the action's box answered by Return"
+                                        : ", the action's box answered by Escape"));
+            Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+            form.button("Otro")->setText(QStringLiteral("&Otro"));
+            std::unique_ptr<After> answer;
+            if (box != Box::None)
+                form.afterStatement = [&] {
+                    QMessageBox shown;
+                    shown.setText(QStringLiteral("La declaración se grabó"));
+                    shown.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+                    shown.setEscapeButton(
+                        shown.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+                    answer = std::make_unique<After>(100, [&] {
+                        QTest::keyClick(shown.windowHandle(),
+                                        box == Box::ByReturn ? Qt::Key_Return : Qt::Key_Escape);
+                    });
+                    shown.exec();
+                };
+            testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite,
+                                            30000);
+            ASSERT_TRUE(other.held());
+            std::unique_ptr<After> user;
+            wait.onNoticeShown = [&](QDialog* notice, qint64) {
+                user = std::make_unique<After>(50, [&, notice] {
+                    if (atTheNotice) testsupport::altKey(notice->windowHandle(), Qt::Key_O);
+                    other.release();
+                });
+            };
+            std::unique_ptr<After> early;
+            if (!atTheNotice)
+                early = std::make_unique<After>(
+                    100, [&] { testsupport::altKey(form.windowHandle(), Qt::Key_O); });
+            runInLoop([&] { form.button("Grabar")->click(); },
+                      [&] { return form.stored.size() >= 2 || !form.told.isEmpty(); });
+            other.release();
+            EXPECT_EQ(form.stored, (QStringList{"Grabar:1000", "Otro:1000"}));
+            EXPECT_EQ(form.told, QStringList{});
+            EXPECT_EQ(form.field->text(), QStringLiteral("1000"));
+        }
 }
 
 // ---- The rules of a wait, row by row -------------------------------------------------
 
 namespace {
 
-enum class At { BeforeNotice, UnderNotice, Delivery };
+// The notice's first second, in which its button takes no key; under the
+// notice: after it.
+enum class At { BeforeNotice, NoticeShowing, UnderNotice, Delivery };
 
 // A press, move or release of the left button at a point of a widget, as
 // the window system gives it.
@@ -822,6 +851,10 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
     const Give clickTheNotice = [](P&, QDialog* n) { testsupport::clickAt(stopButton(n), 6000); };
     const Give closeTheNotice = [](P&, QDialog* n) { n->windowHandle()->close(); };
     const Give fiveToTheNotice = [&](P&, QDialog* n) { keyTo(n->windowHandle(), Qt::Key_5); };
+    const Give spaceAndFiveToTheNotice = [&](P&, QDialog* n) {
+        keyTo(n->windowHandle(), Qt::Key_Space);
+        keyTo(n->windowHandle(), Qt::Key_5);
+    };
     const Give grabarAgain = [&](P& p, QDialog*) {
         p.click(p.button("Grabar"), 1100);
         p.click(p.button("Grabar"), 1300);
@@ -855,7 +888,8 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         bool refused;
         const char* selected;
     };
-    const At before = At::BeforeNotice, under = At::UnderNotice, delivery = At::Delivery;
+    const At before = At::BeforeNotice, showing = At::NoticeShowing, under = At::UnderNotice,
+             delivery = At::Delivery;
     // clang-format off
     const Walk walks[] = {
         // row                         moment    before the notice  the row's input
@@ -916,6 +950,24 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  none,        true,  "1000",   true, false, ""},
         {"another key to the notice",  under,    clickTheField,     fiveToTheNotice,
                                                  grabar,      false, "10005",  true, false, ""},
+        // In the notice's first second its button takes no key: Return or
+        // Space given it are the window's, the keys around them too
+        // (Grabar, the waiting button, has the window's focus: Return
+        // there is no new action); Escape and a click stop the wait.
+        {"a key",                      showing,  clickTheField,     five,
+                                                 grabar,      false, "10005",  true, false, ""},
+        {"Escape",                     showing,  {},                escape,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"Return to the notice",       showing,  {},                returnToTheNotice,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"Space to the notice",        showing,  {},                spaceToTheNotice,
+                                                 grabar,      false, "1000",   true, true,  ""},
+        {"Space to the notice, the field focused", showing, clickTheField, spaceAndFiveToTheNotice,
+                                                 grabar,      false, "1000 5", true, false, ""},
+        {"Escape to the notice",       showing,  {},                escapeToTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
+        {"a click on the notice's button", showing, {},             clickTheNotice,
+                                                 none,        true,  "1000",   true, false, ""},
         {"what repeats the action",    before,   {},                grabarAgain,
                                                  grabar,      false, "1000",   true, false, ""},
         {"what repeats the action",    under,    {},                returnOnGrabar,
@@ -928,7 +980,8 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                                                  grabar,      false, "1000",   true, true,  ""},
     };
     // clang-format on
-    const char* moments[] = {"before the notice", "under the notice", "delivery"};
+    const char* moments[] = {"before the notice", "the notice's first second", "under the notice",
+                             "delivery"};
     for (const Walk& w : walks) {
         SCOPED_TRACE(std::string(w.row) + ", " + moments[static_cast<int>(w.at)]);
         Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
@@ -939,11 +992,14 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
         const int activationsBefore = form.activations;
         testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
         ASSERT_TRUE(other.held());
-        wait.noticeAfterMs = w.at == At::UnderNotice ? 200 : 5000;
+        const bool notice = w.at == At::UnderNotice || w.at == At::NoticeShowing;
+        wait.noticeAfterMs = notice ? 200 : 5000;
         bool refused = false;
         std::unique_ptr<After> user;
         wait.onNoticeShown = [&](QDialog* notice, qint64) {
             user = std::make_unique<After>(50, [&, notice] {
+                // The notice's first second over.
+                if (w.at == At::UnderNotice) clock.advance(1000);
                 // The window in front again, the notice behind it.
                 form.activateWindow();
                 QTest::qWait(20);
@@ -961,7 +1017,7 @@ TEST_F(ProgramWait, TheRulesOfAWaitRowByRow) {
                 testsupport::typeInto(form.windowHandle(), "7");
                 form.afterStatement = [&] { w.give(form, nullptr); };
             }
-            if (w.at != At::UnderNotice) other.release();
+            if (!notice) other.release();
         });
         runInLoop([&] { form.click(form.button("Grabar"), 1000); },
                   [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
@@ -1068,6 +1124,61 @@ TEST_F(ProgramWait, TheWaitingButtonPressedAgainInAnyOrderIsPressedOnce) {
         form.click(form.button("Otro"), timestamp + 5000);
         QTest::qWait(50);
         EXPECT_EQ(form.stored, QStringList{QStringLiteral("Otro:1000")});
+        EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// Only what would press the same button or open the same row again
+// repeats the waiting action: a field whose last digit starts an action
+// (as the period's does), given Return before the notice, and a check box
+// whose click waits, clicked again before it, take what they are given
+// once the wait is over, as any input - the Return moves on from the
+// field, the box is ticked and then unticked, its action given twice.
+TEST_F(ProgramWait, AFieldOrACheckBoxGivenItsKeyOrClickAgainTakesItAfterTheWait) {
+    for (const bool checkBox : {false, true}) {
+        SCOPED_TRACE(checkBox ? "a check box clicked twice" : "Return after the field's digit");
+        Program form(*db);
+        // Return presses no button of the window.
+        form.button("Grabar")->setAutoDefault(false);
+        form.button("Grabar")->setDefault(false);
+        auto* box = new QCheckBox(QStringLiteral("Caja"), &form);
+        // A click at its middle falls on its caption.
+        box->setFixedWidth(box->sizeHint().width());
+        form.layout()->addWidget(box);
+        QObject::connect(box, &QCheckBox::clicked, &form,
+                         [&] { form.act(QStringLiteral("Caja")); });
+        QObject::connect(form.field, &QLineEdit::textEdited, &form, [&](const QString& text) {
+            if (text.endsWith(u'4')) form.act(QStringLiteral("Campo"));
+        });
+        QObject::connect(form.field, &QLineEdit::returnPressed, &form, [&] { box->setFocus(); });
+        form.field->setFocus();
+        form.field->end(false);
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 5000;
+        After again(100, [&] {
+            if (checkBox)
+                form.click(box, 3000);
+            else
+                QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+            other.release();
+        });
+        runInLoop(
+            [&] {
+                if (checkBox)
+                    form.click(box, 1000);
+                else
+                    QTest::keyClick(form.windowHandle(), Qt::Key_4);
+            },
+            [&] { return !form.stored.isEmpty(); });
+        if (checkBox) {
+            EXPECT_EQ(form.stored, (QStringList{"Caja:1000", "Caja:1000"}));
+            EXPECT_FALSE(box->isChecked());
+        } else {
+            EXPECT_EQ(form.stored, QStringList{"Campo:10004"});
+            EXPECT_FALSE(form.field->hasFocus()) << "the Return did not move on";
+        }
+        EXPECT_EQ(form.told, QStringList{});
         EXPECT_EQ(form.insideWait, 0);
     }
 }

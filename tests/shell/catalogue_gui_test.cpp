@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -788,27 +790,37 @@ TEST_F(CatalogueGui, TheChooserClosedWhileTheFormsOpeningWaitsClosesAfterItOrSta
 
 // The Modificar and Eliminar lists given Return (as the window system gives
 // it, the list's row chosen) while their action waits for another program:
-// Return at the notice presses its button - the wait stops, the given-up
-// box once and nothing after it: no form, nothing deleted, no Eliminar of
-// the next declaration; Return given the list again before the notice is
-// no new action - the form opens once, one deletion asks its two questions
-// once.
-TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction) {
+// Return at the notice once it has been up a second presses its button -
+// the wait stops, the given-up box once and nothing after it: no form,
+// nothing deleted, no Eliminar of the next declaration; what gives the
+// action again is no new action: Return given the list again before the
+// notice (the form opens once, one deletion asks its two questions once),
+// and the list's own button's letter, Alt+E on Eliminar's list, given the
+// notice or the list (at 1.2 s) - the deletion is done once, and Eliminar
+// does not run again by itself. Down and Return given the list while the
+// form it opens waits go to that form, as if it had opened at once; no
+// form opens again after it.
+TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewAction) {
     saved(kRucAdminA, "202401");
     saved(kRucAdminB, "202402");
+    enum Given { ReturnAtTheNotice, ReturnAgain, AltEAtTheNotice, AltEToTheList, DownAndReturn };
     const struct {
         const char* name;
         const char* opcion;
-        bool atTheNotice;
+        Given given;
         int openings;  // of the form
         bool read;     // the form read its declaration
         int questions;
         bool deleted;  // the declaration chosen, the second of the list
     } cases[] = {
-        {"Modificar, Return at the notice", "Abrir", true, 1, false, 0, false},
-        {"Modificar, Return twice", "Abrir", false, 1, true, 0, false},
-        {"Eliminar, Return at the notice", "Eliminar", true, 0, false, -1, false},
-        {"Eliminar, Return twice", "Eliminar", false, 0, false, 2, true},
+        {"Modificar, Return at the notice", "Abrir", ReturnAtTheNotice, 1, false, 0, false},
+        {"Modificar, Return twice", "Abrir", ReturnAgain, 1, true, 0, false},
+        {"Modificar, Down and Return before the notice", "Abrir", DownAndReturn, 1, true, 0, false},
+        {"Eliminar, Return at the notice", "Eliminar", ReturnAtTheNotice, 0, false, -1, false},
+        {"Eliminar, Return twice", "Eliminar", ReturnAgain, 0, false, 2, true},
+        {"Eliminar, Alt+E at the notice", "Eliminar", AltEAtTheNotice, 0, false, 2, true},
+        {"Eliminar, Alt+E given the list under the notice", "Eliminar", AltEToTheList, 0, false, 2,
+         true},
     };
     auto givenUp = [&] {
         int n = 0;
@@ -818,6 +830,11 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool atTheNotice = c.given == ReturnAtTheNotice;
+        const bool underTheNotice =
+            atTheNotice || c.given == AltEAtTheNotice || c.given == AltEToTheList;
+        // Deleted by a case before.
+        if (count("CAB", kRucAdminB, "202402") == 0) saved(kRucAdminB, "202402");
         gsOpcion = QString::fromLatin1(c.opcion);
         giModo = 2;
         formOpenings.clear();
@@ -831,14 +848,31 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction
         ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
         chooser.GrdContrib()->selectRow(1);
         bool read = false;
+        // The form, as the program's: read (it waits), then shown over the
+        // list, modal, until its Salir; the keys it is given.
+        QStringList formKeys;
         whileFormOpen = [&] {
             runGuardedAction([&] {
                 goBaseDatos->scalar(QStringLiteral("SELECT count(*) FROM CAB"));
                 read = true;
             });
+            if (!read || c.given != DownAndReturn) return;
+            struct Form : QDialog {
+                QStringList* keys;
+                using QDialog::QDialog;
+                void keyPressEvent(QKeyEvent* e) override {
+                    *keys << QKeySequence(e->key()).toString();
+                }
+            } form(&chooser);
+            form.keys = &formKeys;
+            form.setModal(true);
+            testsupport::After salir(300, [&] { form.accept(); });
+            form.exec();
         };
+        testsupport::WaitClock clock;
         platform::WindowDatabaseWait wait;
-        wait.noticeAfterMs = c.atTheNotice ? 200 : 5000;
+        wait.clock = std::ref(clock);
+        wait.noticeAfterMs = underTheNotice ? 200 : 5000;
         testsupport::HeldDatabase other(install.db->path(), testsupport::HeldDatabase::kWrite,
                                         30000);
         ASSERT_TRUE(other.held());
@@ -851,33 +885,56 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndReturnAgainIsNoNewAction
                 return;
             }
             user = std::make_unique<testsupport::After>(50, [&, notice] {
-                QTest::keyClick(notice->windowHandle(), Qt::Key_Return);
-                // Should the notice not take it, the other program lets go.
-                late = std::make_unique<testsupport::After>(300, [&] { other.release(); });
-            });
-        };
-        std::unique_ptr<testsupport::After> again;
-        if (!c.atTheNotice)
-            again = std::make_unique<testsupport::After>(100, [&] {
-                QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                if (atTheNotice) {
+                    // Past the notice's first second.
+                    clock.advance(1000);
+                    QTest::keyClick(notice->windowHandle(), Qt::Key_Return);
+                    // Should the notice not take it, the other program lets go.
+                    late = std::make_unique<testsupport::After>(300, [&] { other.release(); });
+                    return;
+                }
+                if (c.given == AltEAtTheNotice)
+                    testsupport::altKey(notice->windowHandle(), Qt::Key_E);
+                if (c.given == AltEToTheList)
+                    testsupport::altKey(chooser.windowHandle(), Qt::Key_E);
                 other.release();
             });
+        };
+        std::vector<std::unique_ptr<testsupport::After>> again;
+        if (c.given == ReturnAgain)
+            again.push_back(std::make_unique<testsupport::After>(100, [&] {
+                QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                other.release();
+            }));
+        if (c.given == DownAndReturn) {
+            again.push_back(std::make_unique<testsupport::After>(
+                100, [&] { QTest::keyClick(chooser.windowHandle(), Qt::Key_Down); }));
+            again.push_back(std::make_unique<testsupport::After>(150, [&] {
+                QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                other.release();
+            }));
+        }
         testsupport::runInLoop(
             [&] { QTest::keyClick(chooser.windowHandle(), Qt::Key_Return); },
             [&] { return read || givenUp() > 0 || chooser.Dta1()->rowCount() == 1; });
         other.release();
+        // What a held key may still give (a button's letter clicks it a
+        // moment later, a form shows until its Salir).
+        QTest::qWait(400);
         whileFormOpen = nullptr;
         EXPECT_EQ(formOpenings.size(), c.openings);
         EXPECT_EQ(read, c.read);
-        EXPECT_EQ(notices, c.atTheNotice ? 1 : 0);
-        EXPECT_EQ(givenUp(), c.atTheNotice ? 1 : 0);
-        if (c.atTheNotice)
+        EXPECT_EQ(notices, underTheNotice ? 1 : 0);
+        EXPECT_EQ(givenUp(), atTheNotice ? 1 : 0);
+        if (atTheNotice)
             EXPECT_EQ(boxes.count() ? boxes.last().prompt : QString(), platform::waitGivenUpText());
         if (c.questions >= 0) EXPECT_EQ(boxes.count() - givenUp(), c.questions);
         EXPECT_EQ(count("CAB", kRucAdminB, "202402"), c.deleted ? 0 : 1);
+        EXPECT_EQ(count("CAB", kRucAdminA, "202401"), 1) << "the next declaration deleted";
         if (!c.deleted) EXPECT_EQ(snapshot(), rows);
         EXPECT_EQ(chooser.Dta1()->rowCount(), c.deleted ? 1 : 2);
         EXPECT_TRUE(chooser.isEnabled());
+        if (c.given == DownAndReturn) EXPECT_EQ(formKeys, (QStringList{"Down", "Return"}));
     }
 }
 

@@ -1160,6 +1160,48 @@ TEST_F(MenuGivenUp, TheMainWindowClosedDuringAWaitEndsTheProgramAfterTheItemOrNo
     }
 }
 
+// Consultas > Bancos, its list waiting for another program until the
+// notice has shown, then shown and closed by its Salir: the keyboard goes
+// back to the main window, the window the user was in.
+TEST_F(MenuGivenUp, AfterALookupThatWaitedIsClosedTheMainWindowHasTheKeyboard) {
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    boxes.clear();
+    platform::WindowDatabaseWait wait;
+    wait.noticeAfterMs = 100;
+    testsupport::HeldDatabase other(goBaseDatos->path(), testsupport::HeldDatabase::kWrite, 30000);
+    ASSERT_TRUE(other.held());
+    std::unique_ptr<testsupport::After> user;
+    wait.onNoticeShown = [&](QDialog*, qint64) {
+        user = std::make_unique<testsupport::After>(50, [&] { other.release(); });
+    };
+    QString shown;
+    testsupport::After salir(10, {});
+    salir.f = [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->isActiveWindow()) {
+            salir.id = salir.startTimer(10);
+            return;
+        }
+        shown = window->windowTitle();
+        window->findChild<QPushButton*>()->click();
+    };
+    bool done = false;
+    testsupport::runInLoop(
+        [&] {
+            frame.mnuBancos_Click();
+            done = true;
+        },
+        [&] { return done; });
+    other.release();
+    EXPECT_EQ(shown, QStringLiteral("Consulta de Bancos"));
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(QApplication::activeWindow(), &frame);
+}
+
 // A database error that an event's handler lets reach the event dispatch
 // is told with the reporter's box and the program goes on; any other
 // exception is not the guard's.

@@ -36,6 +36,16 @@ struct After : QObject {
     }
 };
 
+// The wait's clock for a test: it runs as a steady clock does, and the
+// test moves it on at once, with no sleep (`advance`).
+struct WaitClock {
+    QElapsedTimer steady;
+    qint64 skipped = 0;
+    WaitClock() { steady.start(); }
+    void advance(qint64 ms) { skipped += ms; }
+    qint64 operator()() const { return steady.elapsed() + skipped; }
+};
+
 // A click of the left button on `w`, given its window at the time given
 // (in milliseconds of the window system's clock): a second click soon
 // after the first at the same place is a double click.

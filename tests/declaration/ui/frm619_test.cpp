@@ -703,13 +703,25 @@ TEST_F(SavedAmountsTest, AGrabarWhoseWaitIsStoppedWritesNothingAndCanBeTriedAgai
 // on Grabar, three or four clicks, Return on it or its letter (Alt+G),
 // before the notice or under it, save once with one box, and so does Alt+G
 // given again during the wait of the save it started; Return or Space at
-// the notice press its button: the wait stops, nothing is saved; an amount
+// the notice press its button once it has been up a second: the wait
+// stops, nothing is saved (of Returns at 2.0, 2.5 and 3.0 s, the notice
+// up at 1.1 s, the one at 2.5 s stops it: in its first second the notice
+// takes no key, and the Return at 2.0 s, the window's, on Grabar, is no
+// new action); an amount
 // typed on
 // part before the notice and part while it is up reaches its box whole;
 // the form closed meanwhile asks nothing inside the wait and closes after
 // the save, or, the wait stopped, stays with the one given-up box.
 TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAtAll) {
     const auto altG = [](Frm619& f) { testsupport::altKey(f.windowHandle(), Qt::Key_G); };
+    // The wait's clock, and when the wait began on it.
+    testsupport::WaitClock clock;
+    qint64 waitStart = 0;
+    const auto at = [&](qint64 ms) { clock.advance(waitStart + ms - clock()); };
+    const auto keyToTheNoticeAt = [&](qint64 ms, QDialog* n, Qt::Key key) {
+        at(ms);
+        QTest::keyClick(n->windowHandle(), key);
+    };
     const struct {
         const char* mask;
         const char* name;
@@ -782,14 +794,20 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
              QTest::keyClick(f.windowHandle(), Qt::Key_Space);
          },
          false, 1, true, ""},
-        // The notice's own keys stop the wait (the other program lets go
-        // right after them).
-        {"112024", "Return at the notice", [](Frm619&) {},
-         [](Frm619&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Return); }, false, 0,
-         true, ""},
+        // The notice's own keys stop the wait after its first second (the
+        // other program lets go right after them).
+        {"112024", "Returns at the notice at 2.0, 2.5 and 3.0 s, the notice at 1.1 s",
+         [](Frm619&) {},
+         [&](Frm619&, QDialog* n) {
+             for (const qint64 ms : {2000, 2500, 3000}) keyToTheNoticeAt(ms, n, Qt::Key_Return);
+         },
+         false, 0, true, ""},
         {"122024", "Space at the notice", [](Frm619&) {},
-         [](Frm619&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Space); }, false, 0,
-         true, ""},
+         [&](Frm619&, QDialog* n) { keyToTheNoticeAt(2200, n, Qt::Key_Space); }, false, 0, true,
+         ""},
+        {"022023", "Return at the notice in its first second", [](Frm619&) {},
+         [&](Frm619&, QDialog* n) { keyToTheNoticeAt(1500, n, Qt::Key_Return); }, false, 1, true,
+         ""},
         // Grabar's letter, Alt+G, gives the save again as a click does.
         {"012024", "Alt+G before the notice", altG, {}, false, 1, true, ""},
         {"022024", "Alt+G under the notice, the form in front", [](Frm619&) {},
@@ -812,11 +830,13 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
                   platform::ExecMode::FailOnError);
         db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         platform::WindowDatabaseWait wait;
-        wait.noticeAfterMs = c.whileNoticeUp ? 300 : 5000;
+        wait.clock = std::ref(clock);
+        wait.noticeAfterMs = c.whileNoticeUp ? 1000 : 5000;
         testsupport::HeldDatabase other(dbPath(), testsupport::HeldDatabase::kWrite, 30000);
         ASSERT_TRUE(other.held());
         std::unique_ptr<testsupport::After> user;
-        wait.onNoticeShown = [&](QDialog* notice, qint64) {
+        wait.onNoticeShown = [&](QDialog* notice, qint64 waited) {
+            waitStart = clock() - waited;
             user = std::make_unique<testsupport::After>(50, [&, notice] {
                 c.whileNoticeUp(*form, notice);
                 if (c.stop)
@@ -828,6 +848,8 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
         // A save started by its letter starts once the button's click,
         // drawn for a moment, follows.
         testsupport::After early(c.byItsLetter ? 400 : 100, [&] {
+            // The notice shows at 1.1 s of the wait's clock.
+            if (c.whileNoticeUp) clock.advance(1000);
             c.beforeNotice(*form);
             if (!c.whileNoticeUp) other.release();
         });
