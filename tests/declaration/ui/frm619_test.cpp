@@ -2044,15 +2044,17 @@ TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
     }
 }
 
+std::string pastePlaceName(const ::testing::TestParamInfo<PastePlace>& info) {
+    const char* const names[] = {"Identification", "Today", "SpecialBefore2008", "Agreement",
+                                 "Sent"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, PastedTextTest,
                          ::testing::Values(PastePlace::Identification, PastePlace::Today,
                                            PastePlace::SpecialBefore2008, PastePlace::Agreement,
                                            PastePlace::Sent),
-                         [](const ::testing::TestParamInfo<PastePlace>& info) {
-                             const char* const names[] = {"Identification", "Today",
-                                                          "SpecialBefore2008", "Agreement", "Sent"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         pastePlaceName);
 
 bool middleShows(QWidget* w) {
     return w->visibleRegion().contains(w->rect().center());
