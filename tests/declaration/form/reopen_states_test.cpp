@@ -16,6 +16,8 @@
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
+#include "declaration/validation/validation.h"
+#include "host/demo_declaration.h"
 #include "host/host_rows.h"
 #include "platform/recordset.h"
 #include "shell/casillas_recti.h"
@@ -2994,8 +2996,9 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         const bool agreement = drawAgreement(3) == 0;
         insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
         if (agreement)
-            insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
-                                  "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
         fresh(periodo);
         QStringList steps;
         if (agreement) steps << QStringLiteral("agreement");
@@ -3024,8 +3027,8 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
                         steps << QStringLiteral("rate");
                         break;
                     case 1: {
-                        const QString other = QLatin1String(periods[drawAgreement(
-                            std::size(periods))]);
+                        const QString other =
+                            QLatin1String(periods[drawAgreement(std::size(periods))]);
                         tab(0);
                         if (retypePeriod(other)) {
                             // (A typed 315 whose box the other period
@@ -3256,9 +3259,7 @@ TEST_F(ReopenTest, EveryOrderOfTheWidgetsStoresWhatTheWindowsOwnOrderStores) {
         }
         // (An amount typed before the period was typed over and back shows
         // as typed until its box is left again.)
-        auto asShown = [agreement](QString text) {
-            return agreement ? text.remove(u',') : text;
-        };
+        auto asShown = [agreement](QString text) { return agreement ? text.remove(u',') : text; };
         bool sameShown = true;
         for (const auto& [n, text] : shown) {
             EXPECT_EQ(asShown(text), asShown(ownShown.at(n))) << "box " << n;
@@ -4635,9 +4636,9 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                 for (int c = 0; c < 8; ++c) {
                     const bool copAgra = c >= 6;
                     const int index = copAgra ? c - 6 : c;
-                    SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) +
-                                 " ley " + std::to_string(k.ley) +
-                                 (k.agreement ? " agreement" : "") + " stored " + stored +
+                    SCOPED_TRACE(std::string(p) + " regime " + std::to_string(k.regime) + " ley " +
+                                 std::to_string(k.ley) + (k.agreement ? " agreement" : "") +
+                                 " stored " + stored +
                                  (copAgra ? " co-operative " : " clicked regime ") +
                                  std::to_string(index));
                     insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
@@ -5090,8 +5091,9 @@ TEST_F(ReopenTest, AResolutionSetAsideByItsFrameComesBackWithIt) {
 // stores, and its opening is silent.
 TEST_F(ReopenTest, AResolutionTypedStaysThroughThePeriodTypedAgain) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
-                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    insert(
+        QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                       "('972', '20501234568', ' 20.00   18.00', 1)"));
     auto A = [this]() -> Answers& { return model->answers; };
     const std::array<QString, 3> typed = {QStringLiteral("0012345"), QStringLiteral("15/05/2017"),
                                           QStringLiteral("0.0050")};
@@ -5165,9 +5167,8 @@ TEST_F(ReopenTest, AResolutionTypedStaysThroughThePeriodTypedAgain) {
              typedAgain("201706");
          },
          false, [&] { ASSERT_TRUE(click(A().OptLimite, Si)); }},
-        {"a period that refuses the regime", "201706", renta::Mype,
-         [&] { typedAgain("201606"); }, false, [&] { regime(renta::General); }, "201606",
-         renta::General},
+        {"a period that refuses the regime", "201706", renta::Mype, [&] { typedAgain("201606"); },
+         false, [&] { regime(renta::General); }, "201606", renta::General},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -5271,26 +5272,38 @@ TEST_F(ReopenTest, TheClearedAnswersAreNamedAsGrabarChangesThem) {
     }
 }
 
-// The demo installation's saved declaration holds the rows the window's
-// Grabar stores for it: its first Modificar opens it silently, and Grabar
-// keeps every row of it.
-TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
+// The demo installation's saved declaration is what the window's Grabar
+// stores for its inputs (sales 15,000 with their IGV, purchases 8,000 at
+// 18 % through box 107's assistant, net income 15,000, the taxes paid in
+// cash): the IGV to pay takes the purchases' credit, the save finds no
+// inconsistency, and its opening, a look at every page and Grabar change
+// nothing; Validar finds nothing either.
+TEST_F(ReopenTest, TheDemoDeclarationIsWhatTheWindowStoresForItsInputs) {
     const QString periodo = QStringLiteral("202403");
-    insert(QStringLiteral("DELETE FROM CAB"));
-    insert(QStringLiteral("DELETE FROM DET"));
-    insert(QStringLiteral("INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario, semana, "
-                          "fec_pro, rectifica, estado) VALUES (6, '20501234568', ?, '0985', 0, "
-                          "'10/04/2024', '0', 0)"),
-           {periodo});
-    const auto demo = host::demoSavedDeclarationRows(QStringLiteral("20501234568"), gsVersion);
-    for (const host::BoxRow& row : demo) store(periodo, row.box, row.value);
-    ASSERT_TRUE(opensSilently(periodo));
-    saveAndLeave();
-    const auto rows = rowsOf(periodo);
-    for (const host::BoxRow& row : demo) {
-        ASSERT_TRUE(rows.count(row.box)) << row.box.toStdString();
-        EXPECT_EQ(rows.at(row.box), row.value) << row.box.toStdString();
+    const QStringList said = host::saveDemoDeclaration(db(), gsVersion);
+    EXPECT_EQ(said, QStringList{QStringLiteral("La declaración se grabó satisfactoriamente y no "
+                                               "presenta inconsistencias.")});
+    const auto saved = rowsOf(periodo);
+    const std::map<QString, QString> figures = {{"100", "15000"}, {"101", "2700"}, {"107", "8000"},
+                                                {"108", "1440"},  {"178", "1440"}, {"140", "1260"},
+                                                {"184", "1260"},  {"188", "1260"}, {"189", "1260"},
+                                                {"301", "15000"}, {"312", "225"},  {"307", "225"}};
+    for (const auto& [box, value] : figures) {
+        ASSERT_TRUE(saved.count(box)) << box.toStdString();
+        EXPECT_EQ(saved.at(box), value) << box.toStdString();
     }
+    ASSERT_TRUE(opensSilently(periodo));
+    for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
+    model->reportLines.clear();
+    EXPECT_TRUE(parts->validation->ValidaTodo(QStringLiteral("1")));
+    EXPECT_EQ(model->reportLines, QStringList());
+    messages.clear();
+    logic->CmdGrabar_Click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, said.value(0));
+    logic->CmdCancelar_Click();
+    messages.clear();
+    EXPECT_EQ(rowsOf(periodo), saved);
     EXPECT_TRUE(opensSilently(periodo));
 }
 
@@ -5303,8 +5316,9 @@ TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
 // a Grabar from the IGV tab stores the payment the window then derives,
 // and the opening is silent.
 TEST_F(ReopenTest, AStatementClearedByLeavingTheTabTakesThePaymentWithIt) {
-    insert(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
-                          "('972', '20501234568', ' 20.00   18.00', 1)"));
+    insert(
+        QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES "
+                       "('972', '20501234568', ' 20.00   18.00', 1)"));
     auto A = [this]() -> Answers& { return model->answers; };
     auto rate = [&] {
         tab(1);
