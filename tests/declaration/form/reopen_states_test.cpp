@@ -5410,5 +5410,44 @@ TEST_F(ReopenTest, ASuspensionQuestionOpenedLaterUnderTheStatementsSiOpensAnswer
     messages.clear();
 }
 
+// Below the suspension's limit the payment on account is 0 whatever the
+// net income: with box 301 never typed, or typed and then typed away, box
+// 312 shows 0 and boxes 302, 304 and 324 follow it; Grabar stores the four
+// zeros and the opening is silent. Elsewhere an empty 301 leaves 312 empty.
+TEST_F(ReopenTest, BelowTheLimitThePaymentIsZeroWithoutIncome) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (bool typedAway : {false, true}) {
+        for (const auto& [p, regime] :
+             {std::pair{"201408", renta::General}, std::pair{"201708", renta::Mype}}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + (typedAway ? " 301 typed away" : " 301 never typed"));
+            fresh(periodo);
+            click(A().optRenta, regime);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            click(A().optDl885, No);
+            tab(2);
+            click(A().OptLimite, Si);
+            ASSERT_TRUE(click(A().OptConv, Si));
+            ASSERT_TRUE(click(A().optSusPag, Si));
+            if (typedAway) ASSERT_TRUE(type301());
+            ASSERT_TRUE(click(A().optcoef, Si));
+            if (typedAway) ASSERT_TRUE(typeWhereTaken(301, QString()));
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), QStringLiteral("0")) << n;
+            saveAndLeave();
+            const auto rows = rowsOf(periodo);
+            for (const char* n : {"302", "304", "312", "324"}) {
+                ASSERT_TRUE(rows.count(QLatin1String(n))) << n;
+                EXPECT_EQ(rows.at(QLatin1String(n)), QStringLiteral("0")) << n;
+            }
+            EXPECT_FALSE(rows.count(QStringLiteral("301")));
+            EXPECT_TRUE(opensSilently(periodo));
+            // The answer "No" again: without an income, no payment.
+            tab(2);
+            ASSERT_TRUE(click(A().optcoef, No));
+            for (int n : {302, 312}) EXPECT_EQ(model->text(n), QString()) << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
