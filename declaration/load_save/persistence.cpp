@@ -811,7 +811,8 @@ void DeclarationStore::settleStoredAmounts(
         if (amount(shown) == amount(*it)) {
             if (!kept && amount(*it) != 0)
                 notKept << named;
-            else if (kept && zeroRowCounts(n) && model_.Vacio(n))
+            else if (kept && model_.Vacio(n))
+                // A row of 0 the save will not write again: it goes too.
                 recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
             continue;
         }

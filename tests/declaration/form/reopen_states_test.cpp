@@ -5449,5 +5449,38 @@ TEST_F(ReopenTest, BelowTheLimitThePaymentIsZeroWithoutIncome) {
     }
 }
 
+// Rows of 0 the opening empties, and so the next Grabar deletes, are
+// named among the opening's changes: the payment rows another writer left
+// at 0 beside no net income and no suspension below the limit.
+TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesAreNamed) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString periodo = QStringLiteral("201408");
+    fresh(periodo);
+    click(A().optRenta, renta::General);
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    click(A().optDl885, No);
+    tab(2);
+    ASSERT_TRUE(click(A().OptConv, Si));
+    ASSERT_TRUE(click(A().optSusPag, Si));
+    ASSERT_TRUE(A().optcoef.is(No));
+    saveAndLeave();
+    for (const char* n : {"302", "304", "312", "324"})
+        store(periodo, QLatin1String(n), QStringLiteral("0"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Al abrir esta declaración se calculan de nuevo casillas que tienen "
+                             "importes grabados:\n\nCasilla 302: 0; calculada de nuevo, queda "
+                             "vacía\nCasilla 304: 0; calculada de nuevo, queda vacía\nCasilla "
+                             "312: 0; calculada de nuevo, queda vacía\nCasilla 324: 0; calculada "
+                             "de nuevo, queda vacía\n\nSi graba la declaración, sus importes "
+                             "calculados de nuevo reemplazarán los grabados."));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const char* n : {"302", "304", "312", "324"}) EXPECT_FALSE(rows.count(QLatin1String(n)));
+    EXPECT_TRUE(opensSilently(periodo));
+}
+
 }  // namespace
 }  // namespace declaration::testing
