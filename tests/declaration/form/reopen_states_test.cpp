@@ -5482,5 +5482,76 @@ TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesAreNamed) {
     EXPECT_TRUE(opensSilently(periodo));
 }
 
+// MYPE below the suspension's limit (315 = 0 and 380 = 0.0000 stored) with
+// the Ley 27360 row removed or holding what no answer writes: the opening
+// names neither box, since Grabar keeps both.
+TEST_F(ReopenTest, BelowTheLimitTheLeyRowLeavesThePaymentUnnamed) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (const char* p : {"201708", "202012"}) {
+        for (const char* ley : {"none", "", "3", "X", "-1"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " 847=" + ley);
+            fresh(periodo);
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+            ASSERT_TRUE(click(A().OptLimite, Si));
+            ASSERT_TRUE(click(A().OptConv, Si));
+            ASSERT_TRUE(click(A().optSusPag, Si));
+            ASSERT_TRUE(click(A().optcoef, Si));
+            saveAndLeave();
+            auto saved = rowsOf(periodo);
+            ASSERT_EQ(saved.at(QStringLiteral("315")), QStringLiteral("0"));
+            ASSERT_EQ(saved.at(QStringLiteral("380")), QStringLiteral("0.0000"));
+            if (QLatin1String(ley) == QLatin1String("none"))
+                insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '847'"),
+                       {periodo});
+            else
+                store(periodo, QStringLiteral("847"), QLatin1String(ley));
+            ASSERT_TRUE(modificar(periodo));
+            for (const auto& m : messages.shown()) {
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 315"))) << m.prompt.toStdString();
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 380"))) << m.prompt.toStdString();
+            }
+            messages.clear();
+            saveAndLeave();
+            const auto rows = rowsOf(periodo);
+            EXPECT_EQ(rows.at(QStringLiteral("315")), QStringLiteral("0"));
+            EXPECT_EQ(rows.at(QStringLiteral("380")), QStringLiteral("0.0000"));
+        }
+    }
+}
+
+// The income statement stored under two of its dates with two answers:
+// the window keeps the last one read ("Si"), and Grabar writes it under
+// both. The opening names the row Grabar changes with the value it will
+// store, not as a question left unanswered.
+TEST_F(ReopenTest, TwoStatementAnswersNameTheOneGrabarRewrites) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (int regime : {renta::General, renta::Convenio}) {
+        SCOPED_TRACE(regime);
+        const QString periodo = QStringLiteral("201705");
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, No);
+        tab(2);
+        ASSERT_TRUE(click(A().OptConv, Si));
+        saveAndLeave();
+        store(periodo, QStringLiteral("839"), QStringLiteral("0"));
+        store(periodo, QStringLiteral("843"), QStringLiteral("1"));
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt, QString());
+        EXPECT_TRUE(A().OptConv.is(Si));
+        messages.clear();
+        saveAndLeave();
+        const auto rows = rowsOf(periodo);
+        EXPECT_EQ(rows.at(QStringLiteral("839")), QStringLiteral("1"));
+        EXPECT_EQ(rows.at(QStringLiteral("843")), QStringLiteral("1"));
+        EXPECT_TRUE(opensSilently(periodo));
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
