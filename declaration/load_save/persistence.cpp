@@ -855,7 +855,7 @@ void DeclarationStore::settleStoredAmounts(
     // A field stored empty (the date's bare mask) held nothing; the income
     // statement's answer the save writes under the box of the period's date
     // (stored under another date's) is the answer the window keeps.
-    QStringList answersCleared;
+    QStringList answersCleared, answersRewritten;
     const QMap<int, QString> answerRowsNow = paymentAnswerRows();
     for (auto it = storedAnswers_.begin(); it != storedAnswers_.end(); ++it) {
         const auto stored = storedBoxValue(box3(it.key()), *it);
@@ -864,6 +864,14 @@ void DeclarationStore::settleStoredAmounts(
             std::any_of(kStatementAnswers.begin(), kStatementAnswers.end(),
                         [&](int b) { return answerRowsNow.value(b) == *stored; }))
             continue;
+        // A row the save writes again with another answer (the statement
+        // stored with two answers under two of its dates: the window keeps
+        // the last one read) is no question left unanswered.
+        if (const auto now = answerRowsNow.constFind(it.key()); now != answerRowsNow.constEnd()) {
+            answersRewritten << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                                    .arg(box3(it.key()), *stored, *now);
+            continue;
+        }
         answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
     }
 
@@ -878,6 +886,13 @@ void DeclarationStore::settleStoredAmounts(
                      QStringLiteral(
                          "\n\nEstas preguntas quedan sin responder. Si graba la declaración, se "
                          "grabará sin esas respuestas.");
+    if (!answersRewritten.isEmpty())
+        parts << QStringLiteral(
+                     "Las respuestas de esta declaración responden de otro modo preguntas que "
+                     "tienen respuestas grabadas:\n\n") +
+                     answersRewritten.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nSi graba la declaración, se grabarán las respuestas que muestra.");
     if (!byAnswers.isEmpty() || !leftOut.isEmpty() || !replaced.isEmpty()) {
         QString text = QStringLiteral(
             "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");

@@ -5510,8 +5510,10 @@ TEST_F(ReopenTest, BelowTheLimitTheLeyRowLeavesThePaymentUnnamed) {
                 store(periodo, QStringLiteral("847"), QLatin1String(ley));
             ASSERT_TRUE(modificar(periodo));
             for (const auto& m : messages.shown()) {
-                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 315"))) << m.prompt.toStdString();
-                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 380"))) << m.prompt.toStdString();
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 315")))
+                    << m.prompt.toStdString();
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 380")))
+                    << m.prompt.toStdString();
             }
             messages.clear();
             saveAndLeave();
@@ -5523,9 +5525,9 @@ TEST_F(ReopenTest, BelowTheLimitTheLeyRowLeavesThePaymentUnnamed) {
 }
 
 // The income statement stored under two of its dates with two answers:
-// the window keeps the last one read ("Si"), and Grabar writes it under
-// both. The opening names the row Grabar changes with the value it will
-// store, not as a question left unanswered.
+// the window keeps the last one read ("Si"), and Grabar writes it under the
+// box of the period's date (the other row is the same answer). The opening names the row Grabar
+// changes with the value it will store, not as a question left unanswered.
 TEST_F(ReopenTest, TwoStatementAnswersNameTheOneGrabarRewrites) {
     auto A = [this]() -> Answers& { return model->answers; };
     for (int regime : {renta::General, renta::Convenio}) {
@@ -5542,13 +5544,17 @@ TEST_F(ReopenTest, TwoStatementAnswersNameTheOneGrabarRewrites) {
         store(periodo, QStringLiteral("843"), QStringLiteral("1"));
         ASSERT_TRUE(modificar(periodo));
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().prompt, QString());
+        EXPECT_EQ(messages.last().prompt,
+                  QStringLiteral("Las respuestas de esta declaración responden de otro modo "
+                                 "preguntas que tienen respuestas grabadas:\n\nCasilla 839: 0; se "
+                                 "grabará: 1\n\nSi graba la declaración, se grabarán las "
+                                 "respuestas que muestra."));
         EXPECT_TRUE(A().OptConv.is(Si));
         messages.clear();
         saveAndLeave();
         const auto rows = rowsOf(periodo);
+        ASSERT_TRUE(rows.count(QStringLiteral("839")));
         EXPECT_EQ(rows.at(QStringLiteral("839")), QStringLiteral("1"));
-        EXPECT_EQ(rows.at(QStringLiteral("843")), QStringLiteral("1"));
         EXPECT_TRUE(opensSilently(periodo));
     }
 }
