@@ -1204,7 +1204,7 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     // The answer now stands as the window's own order gives it (a special
     // regime refused leaves it as it was, with nothing emptied).
     if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
-    tellCopAgraEmptied(*copAgraBefore, specialClick ? CopAgraClick::Special
+    tellCopAgraEmptied(*copAgraBefore, specialClick  ? CopAgraClick::Special
                                        : index == No ? CopAgraClick::No
                                                      : CopAgraClick::Si);
 }
@@ -1235,7 +1235,11 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
         const QString& now = after[i].second;
         if (was == now || was.trimmed().isEmpty()) continue;
         const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(was);
-        if (now.trimmed().isEmpty())
+        // A box that held 0 held no amount: its row goes among the
+        // boxes computed again, as an opening names it.
+        if (now.trimmed().isEmpty() && vb::CDbl(was) == 0.0)
+            recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
+        else if (now.trimmed().isEmpty())
             emptied << named;
         else
             recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;
@@ -1253,7 +1257,8 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
                      QStringLiteral("\n\nSi graba la declaración, sus importes se eliminarán.");
     if (!recomputed.isEmpty())
         parts << (parts.isEmpty()
-                      ? cause + QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
+                      ? cause +
+                            QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
                       : (click == CopAgraClick::Special ? QStringLiteral("Con ese régimen")
                                                         : QStringLiteral("Con esa respuesta")) +
                             QStringLiteral(" se calculan de nuevo casillas que tenían importes:")) +

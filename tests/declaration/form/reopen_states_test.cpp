@@ -4545,9 +4545,12 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
                       QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
                                      "agraria? se vacían casillas que tenían importes:\n\nCasilla "
                                      "301: 50,000\nCasilla 302: %1\nCasilla 304: %1\nCasilla 312: "
-                                     "%1\nCasilla 324: %1\nCasilla 380: 0.0000\nCasilla 601: "
-                                     "30,000\nCasilla 602: 20,000\n\nSi graba la declaración, sus "
-                                     "importes se eliminarán.")
+                                     "%1\nCasilla 324: %1\nCasilla 601: 30,000\nCasilla 602: "
+                                     "20,000\n\nSi graba la declaración, sus importes se "
+                                     "eliminarán.\n\nCon esa respuesta se calculan de nuevo "
+                                     "casillas que tenían importes:\n\nCasilla 380: 0.0000; "
+                                     "calculada de nuevo, queda vacía\n\nSi graba la declaración, "
+                                     "sus importes calculados de nuevo reemplazarán los grabados.")
                           .arg(QLatin1String(k.payment)));
             EXPECT_EQ(messages.last().style, platform::vbExclamation | platform::vbOKOnly);
             messages.clear();
@@ -4599,11 +4602,13 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
             shown[QString::number(n)] = model->formaText(301, gaCasAsi301[n]);
         return shown;
     };
-    // "Casilla N: was" and "Casilla N: was; calculada de nuevo: now" lines.
+    // "Casilla N: was", "Casilla N: was; calculada de nuevo: now" and
+    // "Casilla N: was; calculada de nuevo, queda vacía" lines.
     auto named = [](const QString& said) {
         std::map<QString, QString> boxes;
         static const QRegularExpression line(
-            QStringLiteral("^Casilla (\\d+): [^;\\n]*(?:; calculada de nuevo: ([^\\n]*))?$"),
+            QStringLiteral("^Casilla (\\d+): [^;\\n]*(?:; calculada de nuevo(?:: ([^\\n]*)|, queda "
+                           "vacía))?$"),
             QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(said); it.hasNext();) {
             const auto m = it.next();
@@ -4679,8 +4684,12 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                                             "vacían casillas que tenían importes:\n\nCasilla 301: "
                                             "50,000\nCasilla 302: 750\nCasilla 304: 750\nCasilla "
                                             "312: 750\nCasilla 315: 1.50\nCasilla 324: "
-                                            "750\nCasilla 380: 0.0000\n\nSi graba la declaración, "
-                                            "sus importes se eliminarán.\n"));
+                                            "750\n\nSi graba la declaración, sus importes se "
+                                            "eliminarán.\n\nCon ese régimen se calculan de nuevo "
+                                            "casillas que tenían importes:\n\nCasilla 380: "
+                                            "0.0000; calculada de nuevo, queda vacía\n\nSi graba "
+                                            "la declaración, sus importes calculados de nuevo "
+                                            "reemplazarán los grabados.\n"));
                     if (!told.empty()) ++takenOverSi;
                     saveAndLeave();
                     const auto saved = rowsOf(periodo);
