@@ -1195,8 +1195,9 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     const bool specialClick = &group == &a.optRenta && index == renta::Especial;
     std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
     if (s.copAgraLeftToAnswer && (copAgraClick || specialClick)) copAgraBefore = copAgraAmounts();
-    // The rectification answered anew gives its own reminder, or none.
-    if (&group == &a.OptRectifica && group.chosen() != index) s.conceptReminderOwed = false;
+    // The rectification answered anew, or its "Si" clicked again, gives
+    // its own reminder, or none.
+    if (&group == &a.OptRectifica) s.conceptReminderOwed = false;
     group.choose(index);
     noteGiven({.group = &group, .value = index});
     paymentAfterAction();

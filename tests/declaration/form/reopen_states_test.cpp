@@ -4748,17 +4748,21 @@ TEST_F(ReopenTest, TheFirstTickOverAStoredRectificationOfNoConceptGivesItsRemind
         logic->CmdCancelar_Click();
         messages.clear();
 
-        // Answered again: the "Si" reminds, and the tick after it does not.
-        ASSERT_TRUE(opensSilently(periodo));
-        ASSERT_TRUE(click(A().OptRectifica, No));
-        ASSERT_TRUE(click(A().OptRectifica, Si));
-        ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().prompt, reminder.prompt);
-        messages.clear();
-        logic->conceptClicked(1, true);
-        EXPECT_EQ(messages.count(), 0);
-        logic->CmdCancelar_Click();
-        messages.clear();
+        // Answered again ("No" then "Si", or "Si" clicked again over the
+        // stored "Si"): the "Si" reminds, and the tick after it does not.
+        for (bool throughNo : {true, false}) {
+            SCOPED_TRACE(throughNo ? "No then Si" : "Si again");
+            ASSERT_TRUE(opensSilently(periodo));
+            if (throughNo) ASSERT_TRUE(click(A().OptRectifica, No));
+            ASSERT_TRUE(click(A().OptRectifica, Si));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt, reminder.prompt);
+            messages.clear();
+            logic->conceptClicked(1, true);
+            EXPECT_EQ(messages.count(), 0);
+            logic->CmdCancelar_Click();
+            messages.clear();
+        }
     }
 }
 
