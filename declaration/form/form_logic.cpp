@@ -1217,6 +1217,13 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
     paymentAfterAction();
+    // The special regime pays by box 301's own chain, which no derived
+    // payment runs: the income tax ticked opens its debt column again, and
+    // the payment's rows there follow the net income as typing it gives
+    // them (and as the next opening computes them).
+    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !m_.Vacio(301) &&
+        !gbHistorico)
+        m_.txtvalor_Change(301);
 }
 
 // Box 301, its assistant's figures and the payment's boxes, as shown.

@@ -5572,5 +5572,50 @@ TEST_F(ReopenTest, TwoStatementAnswersNameTheOneGrabarRewrites) {
     }
 }
 
+// The special regime stored as a rectification of no concept: ticking the
+// income tax (after the IGV, or on, off and on again) shows the payment rows
+// that follow box 312, and the first Grabar stores them; the next opening is
+// silent and the second Grabar stores the same.
+TEST_F(ReopenTest, TheSpecialRegimeTicksItsPaymentRowsIntoTheFirstGrabar) {
+    CargarCasillasRecti();
+    for (const char* p : {"201708", "200105"}) {
+        for (bool onOffOn : {false, true}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + (onOffOn ? " Renta on, off, on" : " IGV then Renta"));
+            insert(QStringLiteral("DELETE FROM CAB"));
+            insert(QStringLiteral("DELETE FROM DET"));
+            prepare(periodo, renta::Especial);
+            tab(2);
+            ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("50000")));
+            const QString payment = model->text(312);
+            ASSERT_FALSE(payment.isEmpty());
+            saveAndLeave();
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("00000"));
+            for (const char* n : {"302", "304", "324"})
+                insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                       {periodo, QLatin1String(n)});
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            if (onOffOn) {
+                logic->conceptClicked(1, true);
+                logic->conceptClicked(1, false);
+            } else {
+                logic->conceptClicked(0, true);
+            }
+            logic->conceptClicked(1, true);
+            messages.clear();
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), payment) << n;
+            saveAndLeave();
+            const auto first = rowsOf(periodo);
+            for (const char* n : {"302", "304", "312", "324"})
+                EXPECT_TRUE(first.count(QLatin1String(n))) << n;
+            EXPECT_TRUE(opensSilently(periodo));
+            saveAndLeave();
+            EXPECT_EQ(rowsOf(periodo), first);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
