@@ -462,6 +462,7 @@ bool DeclarationStore::CargarCasillas() {
     closedByAnswers_.clear();
     droppedAtRead_.clear();
     storedAnswers_.clear();
+    everyRow_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
     const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
@@ -526,6 +527,7 @@ bool DeclarationStore::CargarCasillas() {
         const int box = b.toInt();
         const auto number = vb::CDbl(v);
         if (kPaymentAnswers.contains(box)) storedAnswers_.insert(box, v);
+        everyRow_.insert(box, v);
         try {
             if (leyStoredNo && !leyRead && box >= 847) {
                 if (box == 847) {
@@ -832,6 +834,28 @@ void DeclarationStore::settleStoredAmounts(
                                          : QStringLiteral("; calculada de nuevo: ") + shown);
         }
     }
+    // The rows of answers and counts that the concepts a rectification
+    // leaves out drop at the save, named beside the boxes they leave out.
+    if (model_.answers.OptRectifica.is(Si) && model_.answers.chkConcepto.anyTicked()) {
+        QSet<QString> keptByCut;
+        model_.forEachBoxKeptByCut([&keptByCut](const QString& box) { keptByCut.insert(box); });
+        bool listed = false;
+        for (int n : kBoxNumbers)
+            if (keptByCut.contains(box3(n))) listed = true;
+        for (auto it = everyRow_.begin(); listed && it != everyRow_.end(); ++it) {
+            const int n = it.key();
+            const QString value = platform::trimBlanks(*it);
+            if (model_.hasBox(n) || storedRows_.contains(n) || toldElsewhere.contains(n) ||
+                value.isEmpty() || keptByCut.contains(box3(n)))
+                continue;
+            leftOut << QStringLiteral("Casilla %1: %2").arg(box3(n), value);
+        }
+        auto boxOf = [](const QString& line) {
+            return line.mid(8, line.indexOf(u':') - 8).toInt();
+        };
+        std::stable_sort(leftOut.begin(), leftOut.end(),
+                         [&](const QString& x, const QString& y) { return boxOf(x) < boxOf(y); });
+    }
     // A concept's debt column, opened later, writes back its payable
     // amount as the opening leaves it, not a stored amount the opening
     // emptied or computed again: what the message says stands.
@@ -867,7 +891,8 @@ void DeclarationStore::settleStoredAmounts(
         // A row the save writes again with another answer (the statement
         // stored with two answers under two of its dates: the window keeps
         // the last one read) is no question left unanswered.
-        if (const auto now = answerRowsNow.constFind(it.key()); now != answerRowsNow.constEnd()) {
+        if (const auto now = answerRowsNow.constFind(it.key());
+            kStatementAnswers.contains(it.key()) && now != answerRowsNow.constEnd()) {
             answersRewritten << QStringLiteral("Casilla %1: %2; se grabará: %3")
                                     .arg(box3(it.key()), *stored, *now);
             continue;

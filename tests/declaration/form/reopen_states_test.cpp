@@ -1250,8 +1250,8 @@ TEST_F(ReopenTest, AnIdentificationLeftUnansweredHidesAndEmptiesNoAmount) {
 // Saved declarations with answer rows missing or holding values the window
 // never writes, opened, saved, opened and saved again: the first Grabar
 // already stores what the second stores, every stored amount the first
-// Grabar changes was named at the opening, an amount named as going does
-// go, and the second opening says nothing.
+// Grabar changes was named at the opening, an amount (or a row of 0) named
+// as going does go, and the second opening says nothing.
 // - 056 beside a Ley 27360 row (847) gone or unreadable from 01/2021, where
 //   the law no longer applies and the row is stored "0": the regime with
 //   that "No" (4 General, 7 the stability agreement);
@@ -1348,8 +1348,15 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
             // names as going goes.
             for (int n : kBoxNumbers)
                 if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
+            // (A row of 0 goes as a row.)
+            auto row = [](const Stored& rows, int n) {
+                return rows.count(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) > 0;
+            };
             for (const auto& [n, cause] : named)
-                if (cause != Cause::Computed) EXPECT_NE(amount(first, n), amount(stored, n)) << n;
+                if (cause != Cause::Computed)
+                    EXPECT_TRUE(amount(first, n) != amount(stored, n) ||
+                                row(first, n) != row(stored, n))
+                        << n;
         }
         EXPECT_TRUE(modificar(periodo));
         EXPECT_EQ(told(), "");
@@ -5615,6 +5622,40 @@ TEST_F(ReopenTest, TheSpecialRegimeTicksItsPaymentRowsIntoTheFirstGrabar) {
             EXPECT_EQ(rowsOf(periodo), first);
         }
     }
+}
+
+// A rectification of the IGV alone (February to July): the income tax's
+// rows go at the next Grabar, and the resolution's answer (row 361) and the
+// workers' count (899) with them; the opening names them beside those rows.
+TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesTheResolutionsAnswer) {
+    CargarCasillasRecti();
+    const QString periodo = QStringLiteral("201605");
+    insert(QStringLiteral("DELETE FROM CAB"));
+    insert(QStringLiteral("DELETE FROM DET"));
+    prepare(periodo, renta::General);
+    tab(2);
+    if (takesClick(model->answers.OptConv, No)) click(model->answers.OptConv, No);
+    ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("100000")));
+    saveAndLeave();
+    ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("361")), QStringLiteral("0"));
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral(
+                  "Las respuestas de esta declaración cierran casillas que tienen importes "
+                  "grabados:\n\nCasilla 301: 100,000\nCasilla 312: 1,500\nCasilla 315: "
+                  "1.50\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se "
+                  "eliminarán.\n\nCasilla 302: 1,500\nCasilla 304: 1,500\nCasilla 324: "
+                  "1,500\nCasilla 361: 0\nCasilla 899: 0\n\nEstas casillas no se graban. Si "
+                  "graba la declaración, sus importes se eliminarán."));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const char* n : {"301", "302", "304", "312", "315", "324", "361", "899"})
+        EXPECT_FALSE(rows.count(QLatin1String(n))) << n;
+    EXPECT_TRUE(opensSilently(periodo));
 }
 
 }  // namespace
