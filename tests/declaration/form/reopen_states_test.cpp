@@ -5658,5 +5658,54 @@ TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesTheResolutionsAnswer) {
     EXPECT_TRUE(opensSilently(periodo));
 }
 
+// The co-operative "No" over a stored "Si" under an approved resolution,
+// whose payment rows hold 0: the boxes with an amount (301 and the
+// assistant's figures) are named as emptied, the zeros that go among the
+// boxes computed again; Grabar deletes every row named.
+TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsZerosApart) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString periodo = QStringLiteral("201605");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::General));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    ASSERT_TRUE(click(A().optDl885, No));
+    tab(2);
+    ASSERT_TRUE(click(A().OptResSusRenta, Si));
+    ASSERT_TRUE(type301());
+    for (int n : {302, 304, 312, 324}) ASSERT_EQ(model->text(n), QStringLiteral("0")) << n;
+    saveAndLeave();
+    store(periodo, QStringLiteral("609"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("601"), QStringLiteral("60000"));
+    store(periodo, QStringLiteral("602"), QStringLiteral("40000"));
+    const auto stored = rowsOf(periodo);
+    ASSERT_TRUE(opensSilently(periodo));
+    tab(0);
+    ASSERT_TRUE(click(A().optCopAgra, No));
+    ASSERT_EQ(messages.count(), 1);
+    const QString said = messages.last().prompt;
+    const QString head = QStringLiteral(
+        "Al contestar No la pregunta ¿Declaración como socio coop. agraria? se vacían casillas "
+        "que tenían importes:\n\nCasilla 301: 100,000\nCasilla 601: 60,000\nCasilla 602: "
+        "40,000\n\nSi graba la declaración, sus importes se eliminarán.\n\nCon esa respuesta se "
+        "calculan de nuevo casillas que tenían importes:\n\n");
+    EXPECT_TRUE(said.startsWith(head)) << said.toStdString();
+    // Every other box named held 0 and goes.
+    static const QRegularExpression zero(
+        QStringLiteral("^Casilla (\\d+): 0[.0]*; calculada de nuevo, queda vacía$"),
+        QRegularExpression::MultilineOption);
+    std::set<QString> zeros;
+    for (auto it = zero.globalMatch(said); it.hasNext();) zeros.insert(it.next().captured(1));
+    EXPECT_TRUE(zeros.count(QStringLiteral("302")) && zeros.count(QStringLiteral("312")));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const QString& n : zeros) {
+        EXPECT_TRUE(stored.count(n)) << n.toStdString();
+        EXPECT_FALSE(rows.count(n)) << n.toStdString();
+    }
+    EXPECT_FALSE(rows.count(QStringLiteral("301")));
+    EXPECT_TRUE(opensSilently(periodo));
+}
+
 }  // namespace
 }  // namespace declaration::testing
