@@ -328,53 +328,6 @@ QString defaultSysUser() {
     return "ADMIN";
 }
 
-QList<BoxRow> demoSavedDeclarationRows(const QString& ruc, const QString& version) {
-    return {
-        // Sales and purchases; purchases (box 107) with their detail by
-        // rate, the 18 % row of its assistant (sub-boxes 400 and 401).
-        {"100", "15000"},
-        {"101", "2700"},
-        {"107", "8000"},
-        {"108", "1440"},
-        {"400", "8000"},
-        {"401", "1440"},
-        // The percentage of the General regime's payment on account.
-        {"315", "1.50"},
-        // The answers: General regime, not rectifying, every question "No";
-        // the Ley 27360 no longer applies in 2024.
-        {"005", "0"},
-        {"056", "4"},
-        {"361", "0"},
-        {"607", "0"},
-        {"608", "0"},
-        {"609", "0"},
-        {"847", "0"},
-        {"861", "0"},
-        {"866", "0"},
-        {"867", "0"},
-        {"871", "0"},
-        {"874", "0"},
-        {"876", "0"},
-        {"877", "0"},
-        {"880", "0"},
-        {"890", "0"},
-        {"898", "0"},
-        // The counts of the lists, all empty.
-        {"509", "0"},
-        {"510", "0"},
-        {"511", "0"},
-        {"513", "0"},
-        {"517", "0"},
-        {"518", "0"},
-        {"519", "0"},
-        {"899", "0"},
-        // The declaration's key and the version that saved it.
-        {"002", ruc},
-        {"007", "202403"},
-        {"721", version},
-    };
-}
-
 namespace {
 
 void run(Database& db, const QString& sql, const QVariantList& values) {

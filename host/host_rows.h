@@ -46,20 +46,6 @@ const QList<UserRow>& hostUsers();
 // Demo taxpayers (CONT and IDENT), all of document type 6 with valid RUCs.
 const QList<TaxpayerRow>& demoTaxpayers();
 
-// A box row of a declaration (DET, HDET): the box and its value as stored.
-struct BoxRow {
-    QString box;
-    QString value;
-};
-// The box rows of the demo's saved declaration of March 2024 for the
-// taxpayer `ruc`: sales and purchases at 18 %, the General regime, every
-// question "No", saved by the declaration program of `version`. They are
-// the rows that program's Grabar stores for it, so that its first
-// Modificar opens it as saved; only the rows whose values come from the
-// installation's parameter rows (the control sum 722 and the version date
-// the PARAM 856 row names) are left to the one who writes them.
-QList<BoxRow> demoSavedDeclarationRows(const QString& ruc, const QString& version);
-
 // The user written as SysUser of a new installation (type "0").
 QString defaultSysUser();
 

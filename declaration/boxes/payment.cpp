@@ -343,8 +343,10 @@ void DeclarationModel::derivePayment(bool chain) {
     // From August 2012 box 301's chain leaves box 312 as it stood when box
     // 301 is empty: an amount computed from an income since emptied (typed
     // away, or emptied by an answer), which no order of the same inputs
-    // shows. Without an income there is no payment.
-    if (gsPeriodo >= QLatin1String("201208") && Vacio(301) && !Vacio(312)) setText(312, QString());
+    // shows. Without an income there is no payment, except below the
+    // suspension's limit, whose answer itself pays 0 whatever the income.
+    if (gsPeriodo >= QLatin1String("201208") && !d.belowLimit && Vacio(301) && !Vacio(312))
+        setText(312, QString());
     paymentRowsFollow();
 }
 

@@ -1195,8 +1195,9 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     const bool specialClick = &group == &a.optRenta && index == renta::Especial;
     std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
     if (s.copAgraLeftToAnswer && (copAgraClick || specialClick)) copAgraBefore = copAgraAmounts();
-    // The rectification answered anew gives its own reminder, or none.
-    if (&group == &a.OptRectifica && group.chosen() != index) s.conceptReminderOwed = false;
+    // The rectification answered anew, or its "Si" clicked again, gives
+    // its own reminder, or none.
+    if (&group == &a.OptRectifica) s.conceptReminderOwed = false;
     group.choose(index);
     noteGiven({.group = &group, .value = index});
     paymentAfterAction();
@@ -1204,7 +1205,7 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     // The answer now stands as the window's own order gives it (a special
     // regime refused leaves it as it was, with nothing emptied).
     if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
-    tellCopAgraEmptied(*copAgraBefore, specialClick ? CopAgraClick::Special
+    tellCopAgraEmptied(*copAgraBefore, specialClick  ? CopAgraClick::Special
                                        : index == No ? CopAgraClick::No
                                                      : CopAgraClick::Si);
 }
@@ -1216,6 +1217,13 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
     paymentAfterAction();
+    // The special regime pays by box 301's own chain, which no derived
+    // payment runs: the income tax ticked opens its debt column again, and
+    // the payment's rows there follow the net income as typing it gives
+    // them (and as the next opening computes them).
+    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !m_.Vacio(301) &&
+        !gbHistorico)
+        m_.txtvalor_Change(301);
 }
 
 // Box 301, its assistant's figures and the payment's boxes, as shown.
@@ -1235,7 +1243,11 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
         const QString& now = after[i].second;
         if (was == now || was.trimmed().isEmpty()) continue;
         const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(was);
-        if (now.trimmed().isEmpty())
+        // A box that held 0 held no amount: its row goes among the
+        // boxes computed again, as an opening names it.
+        if (now.trimmed().isEmpty() && vb::CDbl(was) == 0.0)
+            recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
+        else if (now.trimmed().isEmpty())
             emptied << named;
         else
             recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;
@@ -1253,7 +1265,8 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
                      QStringLiteral("\n\nSi graba la declaración, sus importes se eliminarán.");
     if (!recomputed.isEmpty())
         parts << (parts.isEmpty()
-                      ? cause + QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
+                      ? cause +
+                            QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
                       : (click == CopAgraClick::Special ? QStringLiteral("Con ese régimen")
                                                         : QStringLiteral("Con esa respuesta")) +
                             QStringLiteral(" se calculan de nuevo casillas que tenían importes:")) +

@@ -462,6 +462,7 @@ bool DeclarationStore::CargarCasillas() {
     closedByAnswers_.clear();
     droppedAtRead_.clear();
     storedAnswers_.clear();
+    everyRow_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
     const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
@@ -526,6 +527,7 @@ bool DeclarationStore::CargarCasillas() {
         const int box = b.toInt();
         const auto number = vb::CDbl(v);
         if (kPaymentAnswers.contains(box)) storedAnswers_.insert(box, v);
+        everyRow_.insert(box, v);
         try {
             if (leyStoredNo && !leyRead && box >= 847) {
                 if (box == 847) {
@@ -811,7 +813,8 @@ void DeclarationStore::settleStoredAmounts(
         if (amount(shown) == amount(*it)) {
             if (!kept && amount(*it) != 0)
                 notKept << named;
-            else if (kept && zeroRowCounts(n) && model_.Vacio(n))
+            else if (kept && model_.Vacio(n))
+                // A row of 0 the save will not write again: it goes too.
                 recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
             continue;
         }
@@ -830,6 +833,28 @@ void DeclarationStore::settleStoredAmounts(
             recomputed << named + (empty ? QStringLiteral("; calculada de nuevo, queda vacía")
                                          : QStringLiteral("; calculada de nuevo: ") + shown);
         }
+    }
+    // The rows of answers and counts that the concepts a rectification
+    // leaves out drop at the save, named beside the boxes they leave out.
+    if (model_.answers.OptRectifica.is(Si) && model_.answers.chkConcepto.anyTicked()) {
+        QSet<QString> keptByCut;
+        model_.forEachBoxKeptByCut([&keptByCut](const QString& box) { keptByCut.insert(box); });
+        bool listed = false;
+        for (int n : kBoxNumbers)
+            if (keptByCut.contains(box3(n))) listed = true;
+        for (auto it = everyRow_.begin(); listed && it != everyRow_.end(); ++it) {
+            const int n = it.key();
+            const QString value = platform::trimBlanks(*it);
+            if (model_.hasBox(n) || storedRows_.contains(n) || toldElsewhere.contains(n) ||
+                value.isEmpty() || keptByCut.contains(box3(n)))
+                continue;
+            leftOut << QStringLiteral("Casilla %1: %2").arg(box3(n), value);
+        }
+        auto boxOf = [](const QString& line) {
+            return line.mid(8, line.indexOf(u':') - 8).toInt();
+        };
+        std::stable_sort(leftOut.begin(), leftOut.end(),
+                         [&](const QString& x, const QString& y) { return boxOf(x) < boxOf(y); });
     }
     // A concept's debt column, opened later, writes back its payable
     // amount as the opening leaves it, not a stored amount the opening
@@ -854,7 +879,7 @@ void DeclarationStore::settleStoredAmounts(
     // A field stored empty (the date's bare mask) held nothing; the income
     // statement's answer the save writes under the box of the period's date
     // (stored under another date's) is the answer the window keeps.
-    QStringList answersCleared;
+    QStringList answersCleared, answersRewritten;
     const QMap<int, QString> answerRowsNow = paymentAnswerRows();
     for (auto it = storedAnswers_.begin(); it != storedAnswers_.end(); ++it) {
         const auto stored = storedBoxValue(box3(it.key()), *it);
@@ -863,6 +888,15 @@ void DeclarationStore::settleStoredAmounts(
             std::any_of(kStatementAnswers.begin(), kStatementAnswers.end(),
                         [&](int b) { return answerRowsNow.value(b) == *stored; }))
             continue;
+        // A row the save writes again with another answer (the statement
+        // stored with two answers under two of its dates: the window keeps
+        // the last one read) is no question left unanswered.
+        if (const auto now = answerRowsNow.constFind(it.key());
+            kStatementAnswers.contains(it.key()) && now != answerRowsNow.constEnd()) {
+            answersRewritten << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                                    .arg(box3(it.key()), *stored, *now);
+            continue;
+        }
         answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
     }
 
@@ -877,6 +911,13 @@ void DeclarationStore::settleStoredAmounts(
                      QStringLiteral(
                          "\n\nEstas preguntas quedan sin responder. Si graba la declaración, se "
                          "grabará sin esas respuestas.");
+    if (!answersRewritten.isEmpty())
+        parts << QStringLiteral(
+                     "Las respuestas de esta declaración responden de otro modo preguntas que "
+                     "tienen respuestas grabadas:\n\n") +
+                     answersRewritten.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nSi graba la declaración, se grabarán las respuestas que muestra.");
     if (!byAnswers.isEmpty() || !leftOut.isEmpty() || !replaced.isEmpty()) {
         QString text = QStringLiteral(
             "Las respuestas de esta declaración cierran casillas que tienen importes grabados:");

@@ -242,6 +242,8 @@ private:
     // The rows of the payment's answers as stored (the resolution's answer,
     // number, date and coefficient; the income statement's answer).
     QMap<int, QString> storedAnswers_;
+    // Every row as stored, by box, the answers' and the counts' too.
+    QMap<int, QString> everyRow_;
     // The rows of those answers the save would write as the form stands.
     QMap<int, QString> paymentAnswerRows() const;
     // The resolution's fields the save writes (box, field), as the form

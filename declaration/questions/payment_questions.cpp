@@ -98,10 +98,15 @@ void optcoef_Click(DeclarationModel& m, int index) {
     if (index == No) {
         highlight(m, 380);
     } else if (index == Si) {
-        // Below the limit nothing is paid: the payment writes its 0s.
+        // Below the limit nothing is paid: the payment writes its 0s. The
+        // closed percentage and coefficient are 0 whatever the other
+        // answers, also while a question the payment reads waits for its
+        // answer.
         m.Descasilla(380);
         m.Descasilla(315);
         m.Habcasilla(301);
+        m.setText(315, QStringLiteral("0"));
+        m.setText(380, m.formaText(380, QStringLiteral("0")));
     }
     paymentFollows(m);
 }

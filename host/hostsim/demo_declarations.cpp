@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 #include "core/funciones_generales.h"
-#include "host/host_rows.h"
+#include "host/demo_declaration.h"
 #include "platform/db.h"
 #include "platform/recordset.h"
 
@@ -69,30 +69,21 @@ QList<QPair<QString, QString>> answerRows(const QString& version, bool rectifies
 }  // namespace
 
 void insertDemoDeclarations(platform::Database& db) {
-    platform::Transaction transaction(db);
     const QString saved = QString::fromLatin1(kSavedPeriod);
     const QString sent = QString::fromLatin1(kSentPeriod);
     const QString version = savedVersion(db);
 
-    // Saved: sales and purchases of March, with the rows the declaration
-    // program's Grabar stores for them, the version date among them.
-    addRow(db, QStringLiteral("CAB"),
-           {{"periodo", saved},
-            {"semana", "0"},
-            {"fec_pro", "10/04/2024"},
-            {"rectifica", "0"},
-            {"estado", 0}});
-    QList<host::BoxRow> savedBoxes = host::demoSavedDeclarationRows(QLatin1String(kRuc), version);
-    const QString funcion = versionRow(db);
-    if (const QString box = funcion.mid(19, 3).trimmed(); !box.isEmpty())
-        savedBoxes.append({box, funcion.mid(4, 10)});
-    for (const auto& [casilla, valor] : savedBoxes)
-        addRow(db, QStringLiteral("DET"),
-               {{"periodo", saved},
-                {"semana", "0"},
-                {"casilla", casilla},
-                {"i_valor", valor},
-                {"estado", 0}});
+    // Saved: March typed into the declaration form and saved by its own
+    // Grabar (in a transaction of its own), so that its rows are those the
+    // window stores for those inputs.
+    const QStringList said = host::saveDemoDeclaration(db, version);
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM CAB WHERE periodo = ?"), {saved}).toInt() !=
+        1)
+        throw platform::DbError(0, QStringLiteral("the declaration form did not save the demo "
+                                                  "declaration: ") +
+                                       said.join(QLatin1Char(' ')));
+
+    platform::Transaction transaction(db);
     addRow(db, QStringLiteral("F985SUMINI"), {{"periodo", saved}, {"num_sum", "100200300"}});
 
     // Sent: February, an original and a rectifying send.

@@ -376,25 +376,29 @@ TEST_F(Installation, DemoDeclarationsCarryTheVersionAndTheRegime) {
         "10000");
 }
 
-// The saved declaration holds the rows the declaration form's Grabar stores
-// for it (among them the percentage of box 315, which an opening would
-// otherwise compute and name), with the version date that PARAM 856 gives.
-TEST_F(Installation, TheSavedDemoDeclarationHoldsTheRowsTheFormStores) {
+// The saved declaration is the one the declaration form's Grabar stores for
+// the demo's inputs: the IGV to pay takes the credit of the purchases, and
+// the version and its date are those of PARAM 856.
+TEST_F(Installation, TheSavedDemoDeclarationIsWhatTheFormStores) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();
     const QString version =
         db->scalar("SELECT Funcion FROM PARAM WHERE numero='856' AND argumento='0985'").toString();
     ASSERT_FALSE(version.isEmpty());
-    QMap<QString, QString> want;
-    for (const host::BoxRow& row : host::demoSavedDeclarationRows("20501234568", version.left(3)))
-        want.insert(row.box, row.value);
-    want.insert(version.mid(19, 3).trimmed(), version.mid(4, 10));
     QMap<QString, QString> rows;
     QSqlQuery q(db->qt());
     ASSERT_TRUE(q.exec("SELECT casilla, i_valor FROM DET WHERE periodo='202403'"));
     while (q.next()) rows.insert(q.value(0).toString(), q.value(1).toString());
-    EXPECT_EQ(rows, want);
-    EXPECT_EQ(rows.value("315"), "1.50");
+    const QMap<QString, QString> figures = {
+        {"100", "15000"},         {"101", "2700"},
+        {"107", "8000"},          {"108", "1440"},
+        {"178", "1440"},          {"140", "1260"},
+        {"184", "1260"},          {"188", "1260"},
+        {"315", "1.50"},          {"005", "0"},
+        {"721", version.left(3)}, {version.mid(19, 3).trimmed(), version.mid(4, 10)}};
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        EXPECT_EQ(rows.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM CAB WHERE periodo='202403'").toInt(), 1);
 }
 
 TEST_F(Installation, DemoTaxpayersHaveValidRucs) {

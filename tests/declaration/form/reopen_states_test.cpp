@@ -16,6 +16,8 @@
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
 #include "declaration/lookups.h"
+#include "declaration/validation/validation.h"
+#include "host/demo_declaration.h"
 #include "host/host_rows.h"
 #include "platform/recordset.h"
 #include "shell/casillas_recti.h"
@@ -1247,8 +1249,8 @@ TEST_F(ReopenTest, AnIdentificationLeftUnansweredHidesAndEmptiesNoAmount) {
 // Saved declarations with answer rows missing or holding values the window
 // never writes, opened, saved, opened and saved again: the first Grabar
 // already stores what the second stores, every stored amount the first
-// Grabar changes was named at the opening, an amount named as going does
-// go, and the second opening says nothing.
+// Grabar changes was named at the opening, an amount (or a row of 0) named
+// as going does go, and the second opening says nothing.
 // - 056 beside a Ley 27360 row (847) gone or unreadable from 01/2021, where
 //   the law no longer applies and the row is stored "0": the regime with
 //   that "No" (4 General, 7 the stability agreement);
@@ -1345,8 +1347,15 @@ TEST_F(ReopenTest, ASecondGrabarStoresWhatTheFirstStored) {
             // names as going goes.
             for (int n : kBoxNumbers)
                 if (amount(stored, n) != amount(first, n)) EXPECT_TRUE(named.count(n)) << n;
+            // (A row of 0 goes as a row.)
+            auto row = [](const Stored& rows, int n) {
+                return rows.count(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) > 0;
+            };
             for (const auto& [n, cause] : named)
-                if (cause != Cause::Computed) EXPECT_NE(amount(first, n), amount(stored, n)) << n;
+                if (cause != Cause::Computed)
+                    EXPECT_TRUE(amount(first, n) != amount(stored, n) ||
+                                row(first, n) != row(stored, n))
+                        << n;
         }
         EXPECT_TRUE(modificar(periodo));
         EXPECT_EQ(told(), "");
@@ -4542,9 +4551,12 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
                       QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
                                      "agraria? se vacían casillas que tenían importes:\n\nCasilla "
                                      "301: 50,000\nCasilla 302: %1\nCasilla 304: %1\nCasilla 312: "
-                                     "%1\nCasilla 324: %1\nCasilla 380: 0.0000\nCasilla 601: "
-                                     "30,000\nCasilla 602: 20,000\n\nSi graba la declaración, sus "
-                                     "importes se eliminarán.")
+                                     "%1\nCasilla 324: %1\nCasilla 601: 30,000\nCasilla 602: "
+                                     "20,000\n\nSi graba la declaración, sus importes se "
+                                     "eliminarán.\n\nCon esa respuesta se calculan de nuevo "
+                                     "casillas que tenían importes:\n\nCasilla 380: 0.0000; "
+                                     "calculada de nuevo, queda vacía\n\nSi graba la declaración, "
+                                     "sus importes calculados de nuevo reemplazarán los grabados.")
                           .arg(QLatin1String(k.payment)));
             EXPECT_EQ(messages.last().style, platform::vbExclamation | platform::vbOKOnly);
             messages.clear();
@@ -4596,11 +4608,13 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
             shown[QString::number(n)] = model->formaText(301, gaCasAsi301[n]);
         return shown;
     };
-    // "Casilla N: was" and "Casilla N: was; calculada de nuevo: now" lines.
+    // "Casilla N: was", "Casilla N: was; calculada de nuevo: now" and
+    // "Casilla N: was; calculada de nuevo, queda vacía" lines.
     auto named = [](const QString& said) {
         std::map<QString, QString> boxes;
         static const QRegularExpression line(
-            QStringLiteral("^Casilla (\\d+): [^;\\n]*(?:; calculada de nuevo: ([^\\n]*))?$"),
+            QStringLiteral("^Casilla (\\d+): [^;\\n]*(?:; calculada de nuevo(?:: ([^\\n]*)|, queda "
+                           "vacía))?$"),
             QRegularExpression::MultilineOption);
         for (auto it = line.globalMatch(said); it.hasNext();) {
             const auto m = it.next();
@@ -4676,8 +4690,12 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                                             "vacían casillas que tenían importes:\n\nCasilla 301: "
                                             "50,000\nCasilla 302: 750\nCasilla 304: 750\nCasilla "
                                             "312: 750\nCasilla 315: 1.50\nCasilla 324: "
-                                            "750\nCasilla 380: 0.0000\n\nSi graba la declaración, "
-                                            "sus importes se eliminarán.\n"));
+                                            "750\n\nSi graba la declaración, sus importes se "
+                                            "eliminarán.\n\nCon ese régimen se calculan de nuevo "
+                                            "casillas que tenían importes:\n\nCasilla 380: "
+                                            "0.0000; calculada de nuevo, queda vacía\n\nSi graba "
+                                            "la declaración, sus importes calculados de nuevo "
+                                            "reemplazarán los grabados.\n"));
                     if (!told.empty()) ++takenOverSi;
                     saveAndLeave();
                     const auto saved = rowsOf(periodo);
@@ -4736,17 +4754,21 @@ TEST_F(ReopenTest, TheFirstTickOverAStoredRectificationOfNoConceptGivesItsRemind
         logic->CmdCancelar_Click();
         messages.clear();
 
-        // Answered again: the "Si" reminds, and the tick after it does not.
-        ASSERT_TRUE(opensSilently(periodo));
-        ASSERT_TRUE(click(A().OptRectifica, No));
-        ASSERT_TRUE(click(A().OptRectifica, Si));
-        ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().prompt, reminder.prompt);
-        messages.clear();
-        logic->conceptClicked(1, true);
-        EXPECT_EQ(messages.count(), 0);
-        logic->CmdCancelar_Click();
-        messages.clear();
+        // Answered again ("No" then "Si", or "Si" clicked again over the
+        // stored "Si"): the "Si" reminds, and the tick after it does not.
+        for (bool throughNo : {true, false}) {
+            SCOPED_TRACE(throughNo ? "No then Si" : "Si again");
+            ASSERT_TRUE(opensSilently(periodo));
+            if (throughNo) ASSERT_TRUE(click(A().OptRectifica, No));
+            ASSERT_TRUE(click(A().OptRectifica, Si));
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.last().prompt, reminder.prompt);
+            messages.clear();
+            logic->conceptClicked(1, true);
+            EXPECT_EQ(messages.count(), 0);
+            logic->CmdCancelar_Click();
+            messages.clear();
+        }
     }
 }
 
@@ -5269,26 +5291,38 @@ TEST_F(ReopenTest, TheClearedAnswersAreNamedAsGrabarChangesThem) {
     }
 }
 
-// The demo installation's saved declaration holds the rows the window's
-// Grabar stores for it: its first Modificar opens it silently, and Grabar
-// keeps every row of it.
-TEST_F(ReopenTest, TheDemoDeclarationOpensAsTheWindowSavedIt) {
+// The demo installation's saved declaration is what the window's Grabar
+// stores for its inputs (sales 15,000 with their IGV, purchases 8,000 at
+// 18 % through box 107's assistant, net income 15,000, the taxes paid in
+// cash): the IGV to pay takes the purchases' credit, the save finds no
+// inconsistency, and its opening, a look at every page and Grabar change
+// nothing; Validar finds nothing either.
+TEST_F(ReopenTest, TheDemoDeclarationIsWhatTheWindowStoresForItsInputs) {
     const QString periodo = QStringLiteral("202403");
-    insert(QStringLiteral("DELETE FROM CAB"));
-    insert(QStringLiteral("DELETE FROM DET"));
-    insert(QStringLiteral("INSERT INTO CAB (tip_doc_d, doc_id_d, periodo, formulario, semana, "
-                          "fec_pro, rectifica, estado) VALUES (6, '20501234568', ?, '0985', 0, "
-                          "'10/04/2024', '0', 0)"),
-           {periodo});
-    const auto demo = host::demoSavedDeclarationRows(QStringLiteral("20501234568"), gsVersion);
-    for (const host::BoxRow& row : demo) store(periodo, row.box, row.value);
-    ASSERT_TRUE(opensSilently(periodo));
-    saveAndLeave();
-    const auto rows = rowsOf(periodo);
-    for (const host::BoxRow& row : demo) {
-        ASSERT_TRUE(rows.count(row.box)) << row.box.toStdString();
-        EXPECT_EQ(rows.at(row.box), row.value) << row.box.toStdString();
+    const QStringList said = host::saveDemoDeclaration(db(), gsVersion);
+    EXPECT_EQ(said, QStringList{QStringLiteral("La declaración se grabó satisfactoriamente y no "
+                                               "presenta inconsistencias.")});
+    const auto saved = rowsOf(periodo);
+    const std::map<QString, QString> figures = {{"100", "15000"}, {"101", "2700"}, {"107", "8000"},
+                                                {"108", "1440"},  {"178", "1440"}, {"140", "1260"},
+                                                {"184", "1260"},  {"188", "1260"}, {"189", "1260"},
+                                                {"301", "15000"}, {"312", "225"},  {"307", "225"}};
+    for (const auto& [box, value] : figures) {
+        ASSERT_TRUE(saved.count(box)) << box.toStdString();
+        EXPECT_EQ(saved.at(box), value) << box.toStdString();
     }
+    ASSERT_TRUE(opensSilently(periodo));
+    for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
+    model->reportLines.clear();
+    EXPECT_TRUE(parts->validation->ValidaTodo(QStringLiteral("1")));
+    EXPECT_EQ(model->reportLines, QStringList());
+    messages.clear();
+    logic->CmdGrabar_Click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt, said.value(0));
+    logic->CmdCancelar_Click();
+    messages.clear();
+    EXPECT_EQ(rowsOf(periodo), saved);
     EXPECT_TRUE(opensSilently(periodo));
 }
 
@@ -5393,6 +5427,283 @@ TEST_F(ReopenTest, ASuspensionQuestionOpenedLaterUnderTheStatementsSiOpensAnswer
     EXPECT_TRUE(opensSilently(periodo));
     logic->CmdCancelar_Click();
     messages.clear();
+}
+
+// Below the suspension's limit the payment on account is 0 whatever the
+// net income: with box 301 never typed, or typed and then typed away, box
+// 312 shows 0 and boxes 302, 304 and 324 follow it; Grabar stores the four
+// zeros and the opening is silent. Elsewhere an empty 301 leaves 312 empty.
+TEST_F(ReopenTest, BelowTheLimitThePaymentIsZeroWithoutIncome) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (bool typedAway : {false, true}) {
+        for (const auto& [p, regime] :
+             {std::pair{"201408", renta::General}, std::pair{"201708", renta::Mype}}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + (typedAway ? " 301 typed away" : " 301 never typed"));
+            fresh(periodo);
+            click(A().optRenta, regime);
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            click(A().optDl885, No);
+            tab(2);
+            click(A().OptLimite, Si);
+            ASSERT_TRUE(click(A().OptConv, Si));
+            ASSERT_TRUE(click(A().optSusPag, Si));
+            if (typedAway) ASSERT_TRUE(type301());
+            ASSERT_TRUE(click(A().optcoef, Si));
+            if (typedAway) ASSERT_TRUE(typeWhereTaken(301, QString()));
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), QStringLiteral("0")) << n;
+            saveAndLeave();
+            const auto rows = rowsOf(periodo);
+            for (const char* n : {"302", "304", "312", "324"}) {
+                ASSERT_TRUE(rows.count(QLatin1String(n))) << n;
+                EXPECT_EQ(rows.at(QLatin1String(n)), QStringLiteral("0")) << n;
+            }
+            EXPECT_FALSE(rows.count(QStringLiteral("301")));
+            EXPECT_TRUE(opensSilently(periodo));
+            // The answer "No" again: without an income, no payment.
+            tab(2);
+            ASSERT_TRUE(click(A().optcoef, No));
+            for (int n : {302, 312}) EXPECT_EQ(model->text(n), QString()) << n;
+        }
+    }
+}
+
+// Rows of 0 the opening empties, and so the next Grabar deletes, are
+// named among the opening's changes: the payment rows another writer left
+// at 0 beside no net income and no suspension below the limit.
+TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesAreNamed) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString periodo = QStringLiteral("201408");
+    fresh(periodo);
+    click(A().optRenta, renta::General);
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    click(A().optDl885, No);
+    tab(2);
+    ASSERT_TRUE(click(A().OptConv, Si));
+    ASSERT_TRUE(click(A().optSusPag, Si));
+    ASSERT_TRUE(A().optcoef.is(No));
+    saveAndLeave();
+    for (const char* n : {"302", "304", "312", "324"})
+        store(periodo, QLatin1String(n), QStringLiteral("0"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Al abrir esta declaración se calculan de nuevo casillas que tienen "
+                             "importes grabados:\n\nCasilla 302: 0; calculada de nuevo, queda "
+                             "vacía\nCasilla 304: 0; calculada de nuevo, queda vacía\nCasilla "
+                             "312: 0; calculada de nuevo, queda vacía\nCasilla 324: 0; calculada "
+                             "de nuevo, queda vacía\n\nSi graba la declaración, sus importes "
+                             "calculados de nuevo reemplazarán los grabados."));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const char* n : {"302", "304", "312", "324"}) EXPECT_FALSE(rows.count(QLatin1String(n)));
+    EXPECT_TRUE(opensSilently(periodo));
+}
+
+// MYPE below the suspension's limit (315 = 0 and 380 = 0.0000 stored) with
+// the Ley 27360 row removed or holding what no answer writes: the opening
+// names neither box, since Grabar keeps both.
+TEST_F(ReopenTest, BelowTheLimitTheLeyRowLeavesThePaymentUnnamed) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (const char* p : {"201708", "202012"}) {
+        for (const char* ley : {"none", "", "3", "X", "-1"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " 847=" + ley);
+            fresh(periodo);
+            click(A().optRenta, renta::Mype);
+            click(A().optDl885, No);
+            tab(2);
+            ASSERT_TRUE(click(A().OptLimite, Si));
+            ASSERT_TRUE(click(A().OptConv, Si));
+            ASSERT_TRUE(click(A().optSusPag, Si));
+            ASSERT_TRUE(click(A().optcoef, Si));
+            saveAndLeave();
+            auto saved = rowsOf(periodo);
+            ASSERT_EQ(saved.at(QStringLiteral("315")), QStringLiteral("0"));
+            ASSERT_EQ(saved.at(QStringLiteral("380")), QStringLiteral("0.0000"));
+            if (QLatin1String(ley) == QLatin1String("none"))
+                insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = '847'"),
+                       {periodo});
+            else
+                store(periodo, QStringLiteral("847"), QLatin1String(ley));
+            ASSERT_TRUE(modificar(periodo));
+            for (const auto& m : messages.shown()) {
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 315")))
+                    << m.prompt.toStdString();
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Casilla 380")))
+                    << m.prompt.toStdString();
+            }
+            messages.clear();
+            saveAndLeave();
+            const auto rows = rowsOf(periodo);
+            EXPECT_EQ(rows.at(QStringLiteral("315")), QStringLiteral("0"));
+            EXPECT_EQ(rows.at(QStringLiteral("380")), QStringLiteral("0.0000"));
+        }
+    }
+}
+
+// The income statement stored under two of its dates with two answers:
+// the window keeps the last one read ("Si"), and Grabar writes it under the
+// box of the period's date (the other row is the same answer). The opening names the row Grabar
+// changes with the value it will store, not as a question left unanswered.
+TEST_F(ReopenTest, TwoStatementAnswersNameTheOneGrabarRewrites) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    for (int regime : {renta::General, renta::Convenio}) {
+        SCOPED_TRACE(regime);
+        const QString periodo = QStringLiteral("201705");
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        click(A().optDl885, No);
+        tab(2);
+        ASSERT_TRUE(click(A().OptConv, Si));
+        saveAndLeave();
+        store(periodo, QStringLiteral("839"), QStringLiteral("0"));
+        store(periodo, QStringLiteral("843"), QStringLiteral("1"));
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  QStringLiteral("Las respuestas de esta declaración responden de otro modo "
+                                 "preguntas que tienen respuestas grabadas:\n\nCasilla 839: 0; se "
+                                 "grabará: 1\n\nSi graba la declaración, se grabarán las "
+                                 "respuestas que muestra."));
+        EXPECT_TRUE(A().OptConv.is(Si));
+        messages.clear();
+        saveAndLeave();
+        const auto rows = rowsOf(periodo);
+        ASSERT_TRUE(rows.count(QStringLiteral("839")));
+        EXPECT_EQ(rows.at(QStringLiteral("839")), QStringLiteral("1"));
+        EXPECT_TRUE(opensSilently(periodo));
+    }
+}
+
+// The special regime stored as a rectification of no concept: ticking the
+// income tax (after the IGV, or on, off and on again) shows the payment rows
+// that follow box 312, and the first Grabar stores them; the next opening is
+// silent and the second Grabar stores the same.
+TEST_F(ReopenTest, TheSpecialRegimeTicksItsPaymentRowsIntoTheFirstGrabar) {
+    CargarCasillasRecti();
+    for (const char* p : {"201708", "200105"}) {
+        for (bool onOffOn : {false, true}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + (onOffOn ? " Renta on, off, on" : " IGV then Renta"));
+            insert(QStringLiteral("DELETE FROM CAB"));
+            insert(QStringLiteral("DELETE FROM DET"));
+            prepare(periodo, renta::Especial);
+            tab(2);
+            ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("50000")));
+            const QString payment = model->text(312);
+            ASSERT_FALSE(payment.isEmpty());
+            saveAndLeave();
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("00000"));
+            for (const char* n : {"302", "304", "324"})
+                insert(QStringLiteral("DELETE FROM DET WHERE periodo = ? AND casilla = ?"),
+                       {periodo, QLatin1String(n)});
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            if (onOffOn) {
+                logic->conceptClicked(1, true);
+                logic->conceptClicked(1, false);
+            } else {
+                logic->conceptClicked(0, true);
+            }
+            logic->conceptClicked(1, true);
+            messages.clear();
+            for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), payment) << n;
+            saveAndLeave();
+            const auto first = rowsOf(periodo);
+            for (const char* n : {"302", "304", "312", "324"})
+                EXPECT_TRUE(first.count(QLatin1String(n))) << n;
+            EXPECT_TRUE(opensSilently(periodo));
+            saveAndLeave();
+            EXPECT_EQ(rowsOf(periodo), first);
+        }
+    }
+}
+
+// A rectification of the IGV alone (February to July): the income tax's
+// rows go at the next Grabar, and the resolution's answer (row 361) and the
+// workers' count (899) with them; the opening names them beside those rows.
+TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesTheResolutionsAnswer) {
+    CargarCasillasRecti();
+    const QString periodo = QStringLiteral("201605");
+    insert(QStringLiteral("DELETE FROM CAB"));
+    insert(QStringLiteral("DELETE FROM DET"));
+    prepare(periodo, renta::General);
+    tab(2);
+    if (takesClick(model->answers.OptConv, No)) click(model->answers.OptConv, No);
+    ASSERT_TRUE(typeWhereTaken(301, QStringLiteral("100000")));
+    saveAndLeave();
+    ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("361")), QStringLiteral("0"));
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral(
+                  "Las respuestas de esta declaración cierran casillas que tienen importes "
+                  "grabados:\n\nCasilla 301: 100,000\nCasilla 312: 1,500\nCasilla 315: "
+                  "1.50\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se "
+                  "eliminarán.\n\nCasilla 302: 1,500\nCasilla 304: 1,500\nCasilla 324: "
+                  "1,500\nCasilla 361: 0\nCasilla 899: 0\n\nEstas casillas no se graban. Si "
+                  "graba la declaración, sus importes se eliminarán."));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const char* n : {"301", "302", "304", "312", "315", "324", "361", "899"})
+        EXPECT_FALSE(rows.count(QLatin1String(n))) << n;
+    EXPECT_TRUE(opensSilently(periodo));
+}
+
+// The co-operative "No" over a stored "Si" under an approved resolution,
+// whose payment rows hold 0: the boxes with an amount (301 and the
+// assistant's figures) are named as emptied, the zeros that go among the
+// boxes computed again; Grabar deletes every row named.
+TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsZerosApart) {
+    auto A = [this]() -> Answers& { return model->answers; };
+    const QString periodo = QStringLiteral("201605");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::General));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    ASSERT_TRUE(click(A().optDl885, No));
+    tab(2);
+    ASSERT_TRUE(click(A().OptResSusRenta, Si));
+    ASSERT_TRUE(type301());
+    for (int n : {302, 304, 312, 324}) ASSERT_EQ(model->text(n), QStringLiteral("0")) << n;
+    saveAndLeave();
+    store(periodo, QStringLiteral("609"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("601"), QStringLiteral("60000"));
+    store(periodo, QStringLiteral("602"), QStringLiteral("40000"));
+    const auto stored = rowsOf(periodo);
+    ASSERT_TRUE(opensSilently(periodo));
+    tab(0);
+    ASSERT_TRUE(click(A().optCopAgra, No));
+    ASSERT_EQ(messages.count(), 1);
+    const QString said = messages.last().prompt;
+    const QString head = QStringLiteral(
+        "Al contestar No la pregunta ¿Declaración como socio coop. agraria? se vacían casillas "
+        "que tenían importes:\n\nCasilla 301: 100,000\nCasilla 601: 60,000\nCasilla 602: "
+        "40,000\n\nSi graba la declaración, sus importes se eliminarán.\n\nCon esa respuesta se "
+        "calculan de nuevo casillas que tenían importes:\n\n");
+    EXPECT_TRUE(said.startsWith(head)) << said.toStdString();
+    // Every other box named held 0 and goes.
+    static const QRegularExpression zero(
+        QStringLiteral("^Casilla (\\d+): 0[.0]*; calculada de nuevo, queda vacía$"),
+        QRegularExpression::MultilineOption);
+    std::set<QString> zeros;
+    for (auto it = zero.globalMatch(said); it.hasNext();) zeros.insert(it.next().captured(1));
+    EXPECT_TRUE(zeros.count(QStringLiteral("302")) && zeros.count(QStringLiteral("312")));
+    messages.clear();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    for (const QString& n : zeros) {
+        EXPECT_TRUE(stored.count(n)) << n.toStdString();
+        EXPECT_FALSE(rows.count(n)) << n.toStdString();
+    }
+    EXPECT_FALSE(rows.count(QStringLiteral("301")));
+    EXPECT_TRUE(opensSilently(periodo));
 }
 
 }  // namespace
