@@ -37,7 +37,9 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "assistants/asis_igv.h"
 #include "assistants/ui/assistant_dialogs.h"
@@ -1981,12 +1983,17 @@ TEST_F(Frm619Test, OrderNumberFieldsOfASentDeclaration) {
 // what arrives is what the keys give, or nothing.
 // Where pastes are tried, each in a test of its own: the identification
 // (the period's probes would change the declaration's period: a form of its
-// own); every tab of a declaration of today, with an approved suspension,
-// and of one of the special regime before 2008, with the fee receipts' tab;
-// a taxpayer with an agreement (its rates); a sent declaration.
+// own); each tab of a declaration of today, with an approved suspension,
+// and of one of the special regime before 2008, with the fee receipts' tab
+// (the tabs before it entered first, as a user goes through them); a
+// taxpayer with an agreement (its rates); a sent declaration.
 enum class PastePlace { Identification, Today, SpecialBefore2008, Agreement, Sent };
+struct PasteCase {
+    PastePlace place;
+    int tab = 0;  // of Today and SpecialBefore2008
+};
 
-class PastedTextTest : public Frm619Test, public ::testing::WithParamInterface<PastePlace> {};
+class PastedTextTest : public Frm619Test, public ::testing::WithParamInterface<PasteCase> {};
 
 TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
     // The assistants and lists that a box's keys open close at once.
@@ -2002,15 +2009,17 @@ TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
         EXPECT_THAT(testsupport::pastesUnlikeTyping(&form), ::testing::IsEmpty());
         EXPECT_THAT(testsupport::otherDigitsTaken(&form), ::testing::IsEmpty());
     };
-    const auto everyTab = [&](const char* period, int regime) {
+    const auto oneTab = [&](const char* period, int regime, int walked) {
         auto form = newDeclaration(QString::fromLatin1(period), regime);
         if (regime == renta::General) {
             enter(*form, 2);
             answer(*form, form->model().answers.OptResSusRenta, Si);
         }
-        for (int tab = 1; tab < form->tabs1()->count(); ++tab) {
+        ASSERT_LT(walked, form->tabs1()->count());
+        for (int tab = 1; tab <= walked; ++tab) {
             if (!form->tabs1()->isTabEnabled(tab)) continue;
             enter(*form, tab);
+            if (tab < walked) continue;
             const bool inner = form->tabs1()->currentWidget()->isAncestorOf(form->tabs2());
             for (int sub = 0; sub < (inner ? form->tabs2()->count() : 1); ++sub) {
                 if (inner && !form->tabs2()->isTabVisible(sub)) continue;
@@ -2019,15 +2028,15 @@ TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
             }
         }
     };
-    switch (GetParam()) {
+    switch (GetParam().place) {
         case PastePlace::Identification:
             walk(*open(), QStringLiteral("the identification"));
             break;
         case PastePlace::Today:
-            everyTab("052024", renta::General);
+            oneTab("052024", renta::General, GetParam().tab);
             break;
         case PastePlace::SpecialBefore2008:
-            everyTab("062005", renta::Especial);
+            oneTab("062005", renta::Especial, GetParam().tab);
             break;
         case PastePlace::Agreement: {
             insert(
@@ -2044,17 +2053,28 @@ TEST_P(PastedTextTest, PassesEveryFormFieldsKeys) {
     }
 }
 
-std::string pastePlaceName(const ::testing::TestParamInfo<PastePlace>& info) {
-    const char* const names[] = {"Identification", "Today", "SpecialBefore2008", "Agreement",
-                                 "Sent"};
-    return names[static_cast<int>(info.param)];
+// The form's tabs after the identification: its IGV, income tax, fee
+// receipts, three lists and the debt.
+constexpr int kTabsAfterIdentification = 7;
+
+std::vector<PasteCase> pasteCases() {
+    std::vector<PasteCase> cases{{PastePlace::Identification}};
+    for (PastePlace place : {PastePlace::Today, PastePlace::SpecialBefore2008})
+        for (int tab = 1; tab <= kTabsAfterIdentification; ++tab) cases.push_back({place, tab});
+    cases.push_back({PastePlace::Agreement});
+    cases.push_back({PastePlace::Sent});
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PastedTextTest,
-                         ::testing::Values(PastePlace::Identification, PastePlace::Today,
-                                           PastePlace::SpecialBefore2008, PastePlace::Agreement,
-                                           PastePlace::Sent),
-                         pastePlaceName);
+std::string pasteCaseName(const ::testing::TestParamInfo<PasteCase>& info) {
+    const char* const names[] = {"Identification", "Today", "SpecialBefore2008", "Agreement",
+                                 "Sent"};
+    std::string name = names[static_cast<int>(info.param.place)];
+    if (info.param.tab > 0) name += "_tab" + std::to_string(info.param.tab);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PastedTextTest, ::testing::ValuesIn(pasteCases()), pasteCaseName);
 
 bool middleShows(QWidget* w) {
     return w->visibleRegion().contains(w->rect().center());
