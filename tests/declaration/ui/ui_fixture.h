@@ -20,6 +20,7 @@
 #include "shell/form_subsystems.h"
 #include "tests/core/core_fixture.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/updated_install.h"
 #include "updater/updater.h"
 
 namespace declaration::testing {
@@ -29,19 +30,7 @@ public:
     void SetUp() override {
         // The host's rows, the detail tables and the parameter rows the
         // updater writes, made once for all the tests of the program.
-        setUpDatabase("window", [](platform::Database& db) {
-            host::insertHostRows(db);
-            for (const platform::TableDef& t : updater::detailTables())
-                if (!db.tableExists(t.name)) db.createTable(t);
-            for (const auto& step : updater::paramSteps()) {
-                if (step.isDelete()) continue;
-                db.exec(QStringLiteral("INSERT OR REPLACE INTO PARAM (Numero, Argumento, Funcion, "
-                                       "Correl_param) VALUES (?, ?, ?, ?)"),
-                        {QString::fromUtf8(step.numero), QString::fromUtf8(step.argumento),
-                         QString::fromUtf8(step.funcion), QString::fromUtf8(step.correlParam)},
-                        platform::ExecMode::FailOnError);
-            }
-        });
+        setUpDatabase("updated installation", testsupport::fillUpdatedInstallation);
         gsSysUser = host::defaultSysUser();
         core::installStatusPanels(&panels);
         platform::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
