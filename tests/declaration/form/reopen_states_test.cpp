@@ -5784,5 +5784,37 @@ TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesEveryRowGrabarDeletes) {
     }
 }
 
+// The demo's declaration of February, as an original and as its
+// rectification of the IGV, is what the window stores for its inputs: its
+// Grabar finds no inconsistency, and its opening, a look at every page and
+// Grabar change nothing.
+TEST_F(ReopenTest, TheDemosSentDeclarationIsWhatTheWindowStoresForItsInputs) {
+    const RectificationLists lists;
+    const QString periodo = QStringLiteral("202402");
+    for (bool rectification : {false, true}) {
+        SCOPED_TRACE(rectification ? "rectification" : "original");
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        const QStringList said =
+            host::saveDemoDeclaration(db(), gsVersion, host::demoFebruary(rectification));
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last(), QStringLiteral("La declaración se grabó satisfactoriamente y no "
+                                              "presenta inconsistencias."));
+        const auto saved = rowsOf(periodo);
+        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "1170" : "1260");
+        ASSERT_TRUE(opensSilently(periodo));
+        for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
+        model->reportLines.clear();
+        EXPECT_TRUE(parts->validation->ValidaTodo(QStringLiteral("1")));
+        EXPECT_EQ(model->reportLines, QStringList());
+        messages.clear();
+        // The look at the pages computed the sales again: Grabar asks about
+        // box 301 of a rectification of the IGV, and the user answers No.
+        if (rectification) messages.answer(platform::vbNo);
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), saved);
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
