@@ -5784,6 +5784,153 @@ TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesEveryRowGrabarDeletes) {
     }
 }
 
+// Generated declarations of the income tax's questions in generated
+// orders, made a rectification of the IGV alone either by another writer
+// (its rows 005 and 871 stored) or in the window (answered and ticked at
+// some step): the opening names every row Grabar deletes but an amount's
+// row of 0, the next opening is silent and its Grabar stores the same rows.
+TEST_F(ReopenTest, GeneratedRectificationsOfTheIgvStoreAtTheFirstGrabarWhatTheSecondStores) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    const RectificationLists lists;
+    auto A = [this]() -> Answers& { return model->answers; };
+    std::mt19937 random(1062026);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const periods[] = {"201208", "201211", "201303", "201408", "201605", "201611",
+                                   "201706", "201708", "201905", "202012", "202403", "202608"};
+    const int regimes[] = {renta::General, renta::Amazonia, renta::Frontera, renta::Convenio,
+                           renta::Mype};
+    int checked = 0;
+    for (int run = 0; run < 72; ++run) {
+        const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
+        const int regime = regimes[pick(std::size(regimes))];
+        const bool inWindow = run % 2;
+        SCOPED_TRACE(periodo.toStdString() + " regime " + std::to_string(regime) + " run " +
+                     std::to_string(run) + (inWindow ? " in the window" : " stored"));
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        // The income tax's steps, each answer at random, in a random order;
+        // the rectification in the window at a random step among them.
+        std::vector<std::function<void()>> steps = {
+            [&] { click(A().OptLimite, pick(2)); },
+            [&] { click(A().OptConv, pick(2)); },
+            [&] {
+                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
+                    typeResolutionFields({QStringLiteral("0012345"),
+                                          QStringLiteral("15/01/") + periodo.left(4),
+                                          QStringLiteral("0.0050")});
+            },
+            [&] { click(A().optSusPag, pick(2)); },
+            [&] { click(A().optcoef, pick(2)); },
+            [&] {
+                if (pick(3)) type301();
+            },
+        };
+        std::shuffle(steps.begin(), steps.end(), random);
+        const size_t rectifyAt = static_cast<size_t>(pick(static_cast<int>(steps.size()) + 1));
+        for (size_t i = 0; i <= steps.size(); ++i) {
+            if (inWindow && i == rectifyAt) {
+                tab(0);
+                ASSERT_TRUE(click(A().OptRectifica, Si));
+                logic->conceptClicked(0, true);
+            }
+            if (i == steps.size()) break;
+            tab(2);
+            steps[i]();
+        }
+        messages.clear();
+        saveAndLeave();
+        if (!inWindow) {
+            if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) continue;
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+            const auto stored = rowsOf(periodo);
+            ASSERT_TRUE(modificar(periodo));
+            const QString said = messages.count() ? messages.last().prompt : QString();
+            messages.clear();
+            saveAndLeave();
+            const auto first = rowsOf(periodo);
+            for (const auto& [box, value] : stored) {
+                const int n = box.toInt();
+                if (first.count(box) && first.at(box) == value) continue;
+                if ((model->hasBox(n) && n < 837) || n == 315)
+                    if (platform::vb::CDbl(value).value_or(-1) == 0) continue;
+                EXPECT_TRUE(said.contains(QStringLiteral("Casilla %1: ").arg(box)))
+                    << box.toStdString() << " = " << value.toStdString() << " goes unnamed in\n"
+                    << said.toStdString();
+            }
+        }
+        const auto first = rowsOf(periodo);
+        if (first.empty()) continue;
+        ASSERT_EQ(first.at(QStringLiteral("871")), QStringLiteral("10000"));
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), first);
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// A row of 0 stored for every box the declaration has no row of (as another
+// writer may leave them), in every regime: a zero the opening names reads
+// "0", under the boxes at zero and apart from the amounts, and only where
+// the opening gives its box an amount; a box the user types is never named
+// as computed. The next opening is silent and its Grabar stores the same.
+TEST_F(ReopenTest, ZeroRowsOfEveryBoxReadAsZerosApartFromTheAmounts) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const std::pair<const char*, int> cases[] = {
+        {"199912", renta::General}, {"200805", renta::Especial}, {"201408", renta::Amazonia},
+        {"201706", renta::Mype},    {"201905", renta::Convenio}, {"202403", renta::General},
+        {"202611", renta::Frontera}};
+    static const QRegularExpression zeroLine(QStringLiteral("^Casilla (\\d+): 0(?:;.*)?$"),
+                                             QRegularExpression::MultilineOption);
+    for (const auto& [p, regime] : cases) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string(p) + " regime " + std::to_string(regime));
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(1);
+        typeWhereTaken(100, QStringLiteral("10000"));
+        tab(2);
+        type301();
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            if (n < 1000 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        ASSERT_TRUE(modificar(periodo));
+        const QString said = messages.count() ? messages.last().prompt : QString();
+        messages.clear();
+        EXPECT_FALSE(said.contains(QStringLiteral("(0)"))) << said.toStdString();
+        for (int n : {110, 113, 116, 119})
+            EXPECT_FALSE(said.contains(QStringLiteral("Casilla %1:").arg(n))) << said.toStdString();
+        // Each amount's zero named is given an amount, under a heading of
+        // its own (the statement's answers are answers: "No" is 0).
+        for (auto it = zeroLine.globalMatch(said); it.hasNext();) {
+            const auto match = it.next();
+            if (match.captured(1).toInt() >= 837) continue;
+            const QString line = match.captured(0);
+            EXPECT_TRUE(line.contains(QStringLiteral("; calculada de nuevo: ")) ||
+                        line.contains(QStringLiteral("; total de su lista de comprobantes: ")))
+                << line.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("casillas en cero:"))) << said.toStdString();
+        }
+        saveAndLeave();
+        const auto first = rowsOf(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), first);
+    }
+}
+
 // The demo's declaration of February, as an original and as its
 // rectification of the IGV, is what the window stores for its inputs: its
 // Grabar finds no inconsistency, and its opening, a look at every page and
