@@ -1,6 +1,7 @@
 #include "host/demo_declaration.h"
 
 #include <memory>
+#include <utility>
 
 #include "assistants/asis_igv.h"
 #include "core/globals.h"
@@ -10,6 +11,7 @@
 #include "declaration/lookups.h"
 #include "host/host_rows.h"
 #include "platform/messagebox.h"
+#include "shell/casillas_recti.h"
 
 namespace host {
 
@@ -17,24 +19,12 @@ namespace {
 
 using declaration::ModalWindow;
 
-// The demo's inputs: the period, the taxpayer, and what is typed.
-const char* const kPeriod = "202403";
-const char* const kSales = "15000";     // box 100
-const char* const kPurchases = "8000";  // box 107, at 18 % in its assistant
-// A complete March: the net income (box 301) of the payment on account, the
-// IGV and the income tax paid (boxes 189 and 307: the IGV with the credit of
-// the purchases, 2,700 - 1,440; the payment on account, 1.5 % of the net
-// income) and the payment in cash.
-const char* const kNetIncome = "15000";
-const char* const kIgvPaid = "1260";
-const char* const kIncomeTaxPaid = "225";
-
 // The window's part the form talks to: tabs brought to the front run their
 // handler, and box 107's assistant takes the purchases at the rate in
 // force.
 class DemoPort : public declaration::FormPort {
 public:
-    explicit DemoPort(platform::Database& db) : db_(db) {}
+    DemoPort(platform::Database& db, const char* purchases) : db_(db), purchases_(purchases) {}
     declaration::FormLogic* logic = nullptr;
     declaration::DeclarationModel* model = nullptr;
 
@@ -55,7 +45,7 @@ public:
         // The first row is the rate in force for the period.
         const int field = assistant.tabOrder.first();
         assistant.TxtValorIgv_GotFocus(field);
-        assistant.setText(field, QString::fromLatin1(kPurchases));
+        assistant.setText(field, QString::fromLatin1(purchases_));
         assistant.TxtValorIgv_LostFocus(field);
         assistant.cmdAceptar_Click(0);
         return {};
@@ -63,6 +53,7 @@ public:
 
 private:
     platform::Database& db_;
+    const char* purchases_;
 };
 
 // A box typed into as a user does it, its page in front: entered, typed,
@@ -83,7 +74,21 @@ void type(declaration::FormLogic& logic, declaration::DeclarationModel& model, i
 
 }  // namespace
 
+DemoInputs demoMarch() {
+    return {"202403", "15000", "8000", "15000", "1260", "225"};
+}
+
+DemoInputs demoFebruary(bool rectification) {
+    if (rectification) return {"202402", "12500", "6000", "12000", "1170", "180", true};
+    return {"202402", "12000", "6000", "12000", "1080", "180"};
+}
+
 QStringList saveDemoDeclaration(platform::Database& db, const QString& version) {
+    return saveDemoDeclaration(db, version, demoMarch());
+}
+
+QStringList saveDemoDeclaration(platform::Database& db, const QString& version,
+                                const DemoInputs& inputs) {
     platform::QuietMessages said;
     platform::Database* const previousDb = goBaseDatos;
     goBaseDatos = &db;
@@ -94,9 +99,16 @@ QStringList saveDemoDeclaration(platform::Database& db, const QString& version) 
     gsPeriodo.clear();
     gbHistorico = false;
     gbRecuperar = false;
+    // The rectification lists, as the program's start-up fills them (with
+    // their work table), while the declaration is made; the lists in use
+    // before are given back.
+    QStringList listsBefore[5][6];
+    for (int kind = 0; kind < 5; ++kind)
+        for (int group = 0; group < 6; ++group) listsBefore[kind][group] = gaCasRecti[kind][group];
+    CargarCasillasRecti();
 
     {
-        DemoPort port(db);
+        DemoPort port(db, inputs.purchases);
         declaration::DbLookups lookups(db);
         auto modelHeld = std::make_unique<declaration::DeclarationModel>(&port, &lookups);
         auto logicHeld = std::make_unique<declaration::FormLogic>(*modelHeld, &db, &port, &lookups);
@@ -113,18 +125,29 @@ QStringList saveDemoDeclaration(platform::Database& db, const QString& version) 
                 taxpayer.ruc + QStringLiteral("  ") + taxpayer.name;
             logic.CmbRuc_Click();
             model.controls.setText(QStringLiteral("MkePeriodo"),
-                                   declaration::maskOfPeriod(QString::fromLatin1(kPeriod)));
+                                   declaration::maskOfPeriod(QString::fromLatin1(inputs.period)));
             logic.MkePeriodo_LostFocus();
             // The General regime; the period answers the other questions
             // of the identification "No".
             logic.optionClicked(model.answers.optRenta, declaration::renta::General);
             if (!model.answers.optTercera.answered())
                 logic.optionClicked(model.answers.optTercera, declaration::No);
-            type(logic, model, 100, kSales);
-            type(logic, model, 107, kPurchases);
-            type(logic, model, 301, kNetIncome);
-            type(logic, model, 189, kIgvPaid);
-            type(logic, model, 307, kIncomeTaxPaid);
+            type(logic, model, 100, inputs.sales);
+            type(logic, model, 107, inputs.purchases);
+            type(logic, model, 301, inputs.netIncome);
+            // A rectification keeps only the boxes of what it rectifies: the
+            // debt of the IGV is typed once it is ticked.
+            if (inputs.rectifiesIgv) {
+                logic.selectTab(declaration::TabStrip::SSTab1, 0);
+                logic.optionClicked(model.answers.OptRectifica, declaration::Si);
+                logic.conceptClicked(0, true);
+            }
+            for (const auto& [box, paid] :
+                 {std::pair{189, inputs.igvPaid}, std::pair{307, inputs.incomeTaxPaid}}) {
+                const declaration::Box& b = model.box(box);
+                if (b.enabled && !b.locked && b.visible && !b.notStored)
+                    type(logic, model, box, paid);
+            }
             // Paid in cash, as the payment's control tells the form.
             model.FormaDePagoMXR.TipoPago = QStringLiteral("E");
             model.state.bModificado = true;
@@ -140,6 +163,8 @@ QStringList saveDemoDeclaration(platform::Database& db, const QString& version) 
         modelHeld.reset();
     }
     goBaseDatos = previousDb;
+    for (int kind = 0; kind < 5; ++kind)
+        for (int group = 0; group < 6; ++group) gaCasRecti[kind][group] = listsBefore[kind][group];
     QStringList out;
     for (const auto& box : said.said) out << box.prompt;
     return out;

@@ -185,6 +185,9 @@ public:
     // Whether the save would store box n but for the cut of a rectifying
     // declaration: the concepts it rectifies leave the box out.
     bool cutLeavesOut(int n) const;
+    // Whether the cut of a rectifying declaration deletes row `row` (a box,
+    // an answer or a count) once the save has written it.
+    bool cutDeletesRow(int row) const;
     // Sets each box's notStored from saveStores; the window shows such a
     // box closed and lets no typing in. Run after every user action and
     // the load.

@@ -124,6 +124,11 @@ bool DeclarationModel::saveStores(int n) const {
     return stores(*this, n, keptByCut(*this));
 }
 
+bool DeclarationModel::cutDeletesRow(int row) const {
+    const auto kept = keptByCut(*this);
+    return kept && !kept->contains(box3(row));
+}
+
 bool DeclarationModel::cutLeavesOut(int n) const {
     return stores(*this, n, std::nullopt) && !saveStores(n);
 }

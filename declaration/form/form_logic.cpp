@@ -1242,12 +1242,13 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
         const auto& [n, was] = before[i];
         const QString& now = after[i].second;
         if (was == now || was.trimmed().isEmpty()) continue;
-        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(was);
-        // A box that held 0 held no amount: its row goes among the
-        // boxes computed again, as an opening names it.
-        if (now.trimmed().isEmpty() && vb::CDbl(was) == 0.0)
-            recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
-        else if (now.trimmed().isEmpty())
+        // A box that held 0 held no amount: its row goes unnamed, as an
+        // opening leaves it; a zero reads "0".
+        const bool zero = vb::CDbl(was) == 0.0;
+        if (now.trimmed().isEmpty() && zero) continue;
+        const QString named =
+            QStringLiteral("Casilla %1: %2").arg(n).arg(zero ? QStringLiteral("0") : was);
+        if (now.trimmed().isEmpty())
             emptied << named;
         else
             recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;

@@ -782,11 +782,23 @@ void DeclarationStore::settleStoredAmounts(
         return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
                                     : model_.formaText(n, value);
     };
-    QStringList byAnswers, leftOut, replaced, byPeriod, unused, recomputed, added;
+    // A zero reads "0" whatever the box's format (never "(0)" nor "0.00").
+    auto zeroOr = [&amount](const QString& shown) {
+        return amount(shown) == 0 && !platform::trimBlanks(shown).isEmpty() ? QStringLiteral("0")
+                                                                            : shown;
+    };
+    // An amount's row of 0 holds nothing Grabar could lose: it is named
+    // only where the opening gives the box an amount, apart from the
+    // amounts, under the boxes at zero (`zeros`). A box the user types is
+    // not computed: emptied, it is named as emptied (`cleared`).
+    QStringList byAnswers, leftOut, replaced, byPeriod, unused, recomputed, added, zeros, cleared;
     for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
         const int n = it.key();
         if (toldElsewhere.contains(n) || !vb::CDbl(*it)) continue;
-        const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(shownAs(n, *it));
+        const bool zero = amount(*it) == 0;
+        const QString named = QStringLiteral("Casilla %1: %2")
+                                  .arg(n)
+                                  .arg(zero ? QStringLiteral("0") : shownAs(n, *it));
         if (passedOver_.contains(n)) {
             if (amount(*it) != 0) unused << named;
             continue;
@@ -811,31 +823,43 @@ void DeclarationStore::settleStoredAmounts(
         // save stores: the answers say so, not the period or the regime.
         QStringList& notKept = model_.cutLeavesOut(n) ? leftOut : unused;
         if (amount(shown) == amount(*it)) {
-            if (!kept && amount(*it) != 0)
-                notKept << named;
-            else if (kept && model_.Vacio(n))
-                // A row of 0 the save will not write again: it goes too.
-                recomputed << named + QStringLiteral("; calculada de nuevo, queda vacía");
+            if (!kept && !zero) notKept << named;
             continue;
         }
         const bool empty = model_.Vacio(n);
+        if (zero) {
+            // A row of 0 the opening gives an amount.
+            if (kept)
+                zeros << named +
+                             (model_.listWritesBox(n)
+                                  ? QStringLiteral("; total de su lista de comprobantes: ")
+                                  : QStringLiteral("; calculada de nuevo: ")) +
+                             shown;
+            continue;
+        }
         if (model_.listWritesBox(n)) {
             replaced << named + QStringLiteral("; ") +
                             (empty ? QStringLiteral("su lista de comprobantes está vacía")
-                                   : QStringLiteral("total de su lista de comprobantes: ") + shown);
+                                   : QStringLiteral("total de su lista de comprobantes: ") +
+                                         zeroOr(shown));
         } else if (empty && byRules.contains(n)) {
             byPeriod << named;
         } else if (empty && emptiedByAnswers_.contains(n)) {
             byAnswers << named;
         } else if (!kept) {
             notKept << named;
+        } else if (empty && model_.openForUser(n)) {
+            cleared << named;
         } else {
-            recomputed << named + (empty ? QStringLiteral("; calculada de nuevo, queda vacía")
-                                         : QStringLiteral("; calculada de nuevo: ") + shown);
+            recomputed << named + (empty
+                                       ? QStringLiteral("; calculada de nuevo, queda vacía")
+                                       : QStringLiteral("; calculada de nuevo: ") + zeroOr(shown));
         }
     }
-    // The rows of answers and counts that the concepts a rectification
-    // leaves out drop at the save, named beside the boxes they leave out.
+    // The rows of answers, counts, numbers and dates that the concepts a
+    // rectification leaves out drop at the save, named whatever they hold
+    // (a "No" is stored as 0), apart from the amounts.
+    QStringList leftOutAnswers;
     if (model_.answers.OptRectifica.is(Si) && model_.answers.chkConcepto.anyTicked()) {
         QSet<QString> keptByCut;
         model_.forEachBoxKeptByCut([&keptByCut](const QString& box) { keptByCut.insert(box); });
@@ -845,16 +869,15 @@ void DeclarationStore::settleStoredAmounts(
         for (auto it = everyRow_.begin(); listed && it != everyRow_.end(); ++it) {
             const int n = it.key();
             const QString value = platform::trimBlanks(*it);
-            if (model_.hasBox(n) || storedRows_.contains(n) || toldElsewhere.contains(n) ||
-                value.isEmpty() || keptByCut.contains(box3(n)))
+            // (The statement's answers have boxes of their own, which hold
+            // no amount.)
+            const bool amountRow = (model_.hasBox(n) && !kStatementAnswers.contains(n)) ||
+                                   n == 315 || n == 516 || passedOver_.contains(n);
+            if (amountRow || toldElsewhere.contains(n) || heldNothing(value) ||
+                keptByCut.contains(box3(n)))
                 continue;
-            leftOut << QStringLiteral("Casilla %1: %2").arg(box3(n), value);
+            leftOutAnswers << QStringLiteral("Casilla %1: %2").arg(box3(n), value);
         }
-        auto boxOf = [](const QString& line) {
-            return line.mid(8, line.indexOf(u':') - 8).toInt();
-        };
-        std::stable_sort(leftOut.begin(), leftOut.end(),
-                         [&](const QString& x, const QString& y) { return boxOf(x) < boxOf(y); });
     }
     // A concept's debt column, opened later, writes back its payable
     // amount as the opening leaves it, not a stored amount the opening
@@ -871,7 +894,7 @@ void DeclarationStore::settleStoredAmounts(
         if (toldElsewhere.contains(n) || (amount(model_.text(n)) == 0 && !zeroCounts) ||
             !model_.saveStores(n))
             continue;
-        added << QStringLiteral("Casilla %1: %2").arg(n).arg(model_.text(n));
+        added << QStringLiteral("Casilla %1: %2").arg(n).arg(zeroOr(model_.text(n)));
     }
 
     // The payment's answers the opening cleared, their questions not asked
@@ -884,6 +907,7 @@ void DeclarationStore::settleStoredAmounts(
     for (auto it = storedAnswers_.begin(); it != storedAnswers_.end(); ++it) {
         const auto stored = storedBoxValue(box3(it.key()), *it);
         if (!stored || heldNothing(*stored) || answerRowsNow.value(it.key()) == *stored) continue;
+        if (model_.cutDeletesRow(it.key())) continue;  // named with the rectification's cut
         if (kStatementAnswers.contains(it.key()) &&
             std::any_of(kStatementAnswers.begin(), kStatementAnswers.end(),
                         [&](int b) { return answerRowsNow.value(b) == *stored; }))
@@ -898,6 +922,30 @@ void DeclarationStore::settleStoredAmounts(
             continue;
         }
         answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
+    }
+    // The suspension's answers the window shows, stored otherwise than
+    // Grabar stores them (the statement's answer a rectification's cut
+    // deletes leaves them at 0). Those of questions the window hides are
+    // no answer the user sees, and go as the window's own order stores them.
+    {
+        QMap<int, QString> now;
+        for (const StoredAnswer& row : answerRows())
+            if (row.box == 607 || row.box == 608) now.insert(row.box, row.value);
+        for (int n : {607, 608}) {
+            const auto row = everyRow_.constFind(n);
+            const bool shown =
+                n == 607 ? suspensionAsked(model_.answers) : coefficientAsked(model_.answers);
+            if (!shown || row == everyRow_.constEnd() || toldElsewhere.contains(n)) continue;
+            const QString stored = platform::trimBlanks(*row);
+            // (A value that is no answer restores none: the answer shown
+            // replaces it.)
+            const auto answer = wholeOf(stored);
+            if (!answer || (*answer != No && *answer != Si) || !now.contains(n) ||
+                now.value(n) == stored)
+                continue;
+            answersRewritten << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                                    .arg(box3(n), stored, now.value(n));
+        }
     }
 
     const QString emptied = QStringLiteral(
@@ -935,6 +983,14 @@ void DeclarationStore::settleStoredAmounts(
                         "importe grabado.");
         parts << text;
     }
+    if (!leftOutAnswers.isEmpty())
+        parts << QStringLiteral(
+                     "Los conceptos que rectifica esta declaración no incluyen casillas que "
+                     "tienen respuestas o datos grabados:\n\n") +
+                     leftOutAnswers.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas casillas no se graban. Si graba la declaración, sus "
+                         "respuestas y datos se eliminarán.");
     if (!byPeriod.isEmpty())
         parts << QStringLiteral(
                      "Las reglas del período %1 cierran casillas que tienen importes "
@@ -949,6 +1005,12 @@ void DeclarationStore::settleStoredAmounts(
                      QStringLiteral(
                          "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
                          "se eliminarán.");
+    if (!cleared.isEmpty())
+        parts << (parts.isEmpty() ? QStringLiteral("Al abrir esta declaración quedan vacías "
+                                                   "casillas que tienen importes grabados:")
+                                  : QStringLiteral("Con esos cambios quedan vacías casillas que "
+                                                   "tienen importes grabados:")) +
+                     QStringLiteral("\n\n") + cleared.join(u'\n') + emptied;
     if (!recomputed.isEmpty())
         parts << (parts.isEmpty() ? QStringLiteral("Al abrir esta declaración se calculan de "
                                                    "nuevo casillas que tienen importes grabados:")
@@ -965,6 +1027,14 @@ void DeclarationStore::settleStoredAmounts(
                                                    "tienen importes grabados:")) +
                      QStringLiteral("\n\n") + added.join(u'\n') +
                      QStringLiteral("\n\nSi graba la declaración, se grabarán sus importes.");
+    if (!zeros.isEmpty())
+        parts << (parts.isEmpty()
+                      ? QStringLiteral("Al abrir esta declaración se calculan importes para "
+                                       "casillas en cero:")
+                      : QStringLiteral("Con esos cambios se calculan importes para casillas en "
+                                       "cero:")) +
+                     QStringLiteral("\n\n") + zeros.join(u'\n') +
+                     QStringLiteral("\n\nSi graba la declaración, se grabarán esos importes.");
     if (parts.isEmpty()) return;
     platform::MsgBox(parts.join(QStringLiteral("\n\n")),
                      platform::vbExclamation | platform::vbOKOnly, model_.caption);
@@ -1513,8 +1583,14 @@ QList<StoredAnswer> DeclarationStore::answerRows() const {
         add(609, chosenText(a.optCopAgra));
         // Forced to "0" in the special regime or without the profit-and-loss
         // answer; otherwise a question the window hides stores no answer,
-        // whatever an earlier click or opening left on it.
-        const bool forced = especial || !a.OptConv.answered();
+        // whatever an earlier click or opening left on it. An answer the
+        // cut of a rectification deletes after the save is none the next
+        // opening reads: the suspension's answers are stored as they are
+        // without it, so that the next Grabar stores them alike.
+        const bool statementKept = a.OptConv.answered() &&
+                                   !(gbEstGanAbril && model_.cutDeletesRow(839)) &&
+                                   !(gbEstGanJulio && model_.cutDeletesRow(843));
+        const bool forced = especial || !statementKept;
         add(607, forced ? zero : suspensionAsked(a) ? chosenText(a.optSusPag) : QString());
         add(608, forced ? zero : coefficientAsked(a) ? chosenText(a.optcoef) : QString());
         // From 2021 the law no longer applies.

@@ -51,19 +51,59 @@ QString savedVersion(platform::Database& db) {
     return funcion.isEmpty() ? QStringLiteral("5.0") : funcion.left(3);
 }
 
-// The answers of the sent copies: General regime, not rectifying (or
-// rectifying the IGV), every question "No".
-QList<QPair<QString, QString>> answerRows(const QString& version, bool rectifiesIgv) {
-    return {{"005", rectifiesIgv ? "1" : "0"},
-            {"721", version},
-            {"861", "0"},
-            {"866", "0"},
-            {"867", "0"},
-            {"871", rectifiesIgv ? "10000" : "0"},
-            {"876", "0"},
-            {"877", "0"},
-            {"880", "0"},
-            {"890", "0"}};
+// The tables the host's send step copies into their history copies (those
+// of its send list): the declaration's own rows, as Grabar left them, go to
+// "H" + table under the send's correl, and leave the saved declarations.
+const char* const kSentTables[] = {"CAB",        "DET",        "COEF",       "COEF_RTA",
+                                   "F985RETCAB", "F985RETDET", "F985PERCAB", "F985PERDET",
+                                   "F985PEVEIN", "F985SUMINI", "F985RETLIQ", "F985PAGCTAEX",
+                                   "F985RDCAB",  "F985RDDET"};
+
+struct Send {
+    const char* correl;
+    QDate date;
+    const char* control;
+};
+
+// Moves the saved declaration of `periodo` into the history copies as the
+// send step leaves it: the header sent (estado 1, its send date and control
+// number, processed on the day it was sent), every row under the correl.
+void send(platform::Database& db, const QString& periodo, const Send& s) {
+    const QString where = QStringLiteral(
+        " WHERE doc_id_d=? AND tip_doc_d=6 AND periodo=? AND "
+        "formulario='0985'");
+    const QVariantList key{QString::fromLatin1(kRuc), periodo};
+    for (const char* name : kSentTables) {
+        const QString table = QString::fromLatin1(name);
+        const QString history = QStringLiteral("H") + table;
+        if (!db.tableExists(table) || !db.tableExists(history)) continue;
+        platform::Recordset rows = platform::Recordset::openSnapshot(
+            db, QStringLiteral("SELECT * FROM ") + table + where, key);
+        for (; !rows.eof(); rows.moveNext()) {
+            QVariantMap values;
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                const QString column = rows.fields().at(i).name.toLower();
+                if (column == QLatin1String("cnumero") || column == QLatin1String("tip_doc_d") ||
+                    column == QLatin1String("doc_id_d") || column == QLatin1String("formulario"))
+                    continue;
+                values.insert(column, rows.value(i));
+            }
+            values.insert(QStringLiteral("correl"), QString::fromLatin1(s.correl));
+            if (table == QLatin1String("CAB") || table == QLatin1String("DET")) {
+                values.insert(QStringLiteral("semana"), QStringLiteral("0"));
+                values.insert(QStringLiteral("estado"), 1);
+            }
+            if (table == QLatin1String("CAB")) {
+                values.insert(QStringLiteral("fec_pro"),
+                              s.date.toString(QStringLiteral("dd/MM/yyyy")));
+                values.insert(QStringLiteral("fec_env"), QDateTime(s.date, QTime(0, 0)));
+                values.insert(QStringLiteral("control"), QString::fromLatin1(s.control));
+            }
+            addRow(db, history, values);
+        }
+        db.exec(QStringLiteral("DELETE FROM ") + table + where, key,
+                platform::ExecMode::FailOnError);
+    }
 }
 
 }  // namespace
@@ -86,48 +126,27 @@ void insertDemoDeclarations(platform::Database& db) {
     platform::Transaction transaction(db);
     addRow(db, QStringLiteral("F985SUMINI"), {{"periodo", saved}, {"num_sum", "100200300"}});
 
-    // Sent: February, an original and a rectifying send.
-    struct Send {
-        const char* correl;
-        const char* rectifica;
-        QDate date;
-        const char* control;
-        const char* ventas;
-    };
-    const Send sends[] = {{"001", "0", QDate(2024, 3, 12), "0000123456", "12000"},
-                          {"002", "1", QDate(2024, 3, 20), "0000123499", "12500"}};
-    for (const Send& s : sends) {
-        const QString correl = QString::fromLatin1(s.correl);
-        addRow(db, QStringLiteral("HCAB"),
-               {{"periodo", sent},
-                {"semana", "0"},
-                {"correl", correl},
-                {"fec_pro", s.date.toString(QStringLiteral("dd/MM/yyyy"))},
-                {"rectifica", QString::fromLatin1(s.rectifica)},
-                {"estado", 1},
-                {"fec_env", QDateTime(s.date, QTime(0, 0))},
-                {"control", QString::fromLatin1(s.control)}});
-        const double ventas = QString::fromLatin1(s.ventas).toDouble();
-        const QList<QPair<QString, QString>> boxes =
-            QList<QPair<QString, QString>>{{"100", QString::fromLatin1(s.ventas)},
-                                           {"101", QString::number(ventas * 0.18, 'f', 0)},
-                                           {"107", "6000"},
-                                           {"108", "1080"},
-                                           {"400", "6000"},
-                                           {"401", "1080"}} +
-            answerRows(version, QString::fromLatin1(s.rectifica) == QLatin1String("1"));
-        for (const auto& [casilla, valor] : boxes)
-            addRow(db, QStringLiteral("HDET"),
-                   {{"periodo", sent},
-                    {"semana", "0"},
-                    {"correl", correl},
-                    {"casilla", casilla},
-                    {"i_valor", valor},
-                    {"estado", 1}});
-        addRow(db, QStringLiteral("HF985SUMINI"),
-               {{"periodo", sent}, {"correl", correl}, {"num_sum", "100200" + correl}});
-    }
     transaction.commit();
+
+    // Sent: February, an original and a rectifying send, each typed into the
+    // declaration form and saved by its Grabar, then sent.
+    const Send sends[] = {{"001", QDate(2024, 3, 12), "0000123456"},
+                          {"002", QDate(2024, 3, 20), "0000123499"}};
+    for (const Send& s : sends) {
+        const bool rectification = QLatin1String(s.correl) != QLatin1String("001");
+        const QStringList told =
+            host::saveDemoDeclaration(db, version, host::demoFebruary(rectification));
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM CAB WHERE periodo = ?"), {sent})
+                .toInt() != 1)
+            throw platform::DbError(0, QStringLiteral("the declaration form did not save the "
+                                                      "demo's sent declaration: ") +
+                                           told.join(QLatin1Char(' ')));
+        platform::Transaction sending(db);
+        addRow(db, QStringLiteral("F985SUMINI"),
+               {{"periodo", sent}, {"num_sum", QStringLiteral("100200") + s.correl}});
+        send(db, sent, s);
+        sending.commit();
+    }
 }
 
 }  // namespace hostsim

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <utility>
 
 #include "host/host_rows.h"
 #include "host/schema.h"
@@ -399,6 +400,45 @@ TEST_F(Installation, TheSavedDemoDeclarationIsWhatTheFormStores) {
     for (auto it = figures.cbegin(); it != figures.cend(); ++it)
         EXPECT_EQ(rows.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(db->scalar("SELECT count(*) FROM CAB WHERE periodo='202403'").toInt(), 1);
+}
+
+// The declaration of February sent twice is what the declaration form's
+// Grabar stores for its inputs: a complete February (sales 12,000 and
+// purchases 6,000 with their IGV, net income 12,000, the taxes paid in
+// cash), then its rectification of the IGV (sales 12,500), which keeps only
+// the IGV's boxes; each copy holds the total its printout shows (box 870).
+TEST_F(Installation, TheSentDemoDeclarationIsWhatTheFormStores) {
+    ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
+    auto db = openAsTheProgramsDo();
+    auto rowsOf = [&db](const char* correl) {
+        QMap<QString, QString> rows;
+        QSqlQuery q(db->qt());
+        q.prepare("SELECT casilla, i_valor FROM HDET WHERE periodo='202402' AND correl=?");
+        q.addBindValue(QString::fromLatin1(correl));
+        EXPECT_TRUE(q.exec());
+        while (q.next()) rows.insert(q.value(0).toString(), q.value(1).toString());
+        return rows;
+    };
+    const QMap<QString, QString> original = {
+        {"100", "12000"}, {"101", "2160"},  {"107", "6000"}, {"108", "1080"},
+        {"178", "1080"},  {"140", "1080"},  {"184", "1080"}, {"188", "1080"},
+        {"189", "1080"},  {"301", "12000"}, {"312", "180"},  {"307", "180"},
+        {"870", "1260"},  {"872", "E"},     {"005", "0"},    {"871", "0"}};
+    const QMap<QString, QString> rectification = {
+        {"100", "12500"}, {"101", "2250"}, {"107", "6000"}, {"108", "1080"}, {"178", "1080"},
+        {"140", "1170"},  {"184", "1170"}, {"188", "1170"}, {"189", "1170"}, {"870", "1170"},
+        {"872", "E"},     {"005", "1"},    {"871", "10000"}};
+    for (const auto& [correl, figures] :
+         {std::pair{"001", original}, std::pair{"002", rectification}}) {
+        SCOPED_TRACE(correl);
+        const auto rows = rowsOf(correl);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            EXPECT_EQ(rows.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    // The rectification of the IGV keeps no row of the income tax.
+    for (const char* box : {"301", "307", "312", "315"})
+        EXPECT_FALSE(rowsOf("002").contains(QLatin1String(box))) << box;
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM DET WHERE periodo='202402'").toInt(), 0);
 }
 
 TEST_F(Installation, DemoTaxpayersHaveValidRucs) {

@@ -3418,12 +3418,11 @@ TEST_F(ReopenTest, StoredPaymentsFollowTheirInputsAndTheOpeningNamesWhatChanges)
         ASSERT_TRUE(modificar(periodo));
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().prompt,
-                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
-                  "grabados:\n\nCasilla 302: 0; calculada de nuevo: 1,250\nCasilla 304: 0; "
-                  "calculada de nuevo: 1,250\nCasilla 312: 0; calculada de nuevo: 1,250\n"
-                  "Casilla 324: 0; calculada de nuevo: 1,250\nCasilla 380: 0.0000; calculada de "
-                  "nuevo: 0.0125\n\nSi graba la declaración, sus importes calculados de nuevo "
-                  "reemplazarán los grabados.");
+                  "Al abrir esta declaración se calculan importes para casillas en cero:\n\n"
+                  "Casilla 302: 0; calculada de nuevo: 1,250\nCasilla 304: 0; calculada de "
+                  "nuevo: 1,250\nCasilla 312: 0; calculada de nuevo: 1,250\nCasilla 324: 0; "
+                  "calculada de nuevo: 1,250\nCasilla 380: 0; calculada de nuevo: 0.0125\n\n"
+                  "Si graba la declaración, se grabarán esos importes.");
         messages.clear();
         EXPECT_EQ(model->text(380), "0.0125");
         for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), "1,250") << n;
@@ -4252,13 +4251,12 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
     const QString answers = QStringLiteral(
         "Las respuestas de esta declaración cierran preguntas que tienen respuestas "
         "grabadas:\n\n%1\n\nEstas preguntas quedan sin responder. Si graba la declaración, se "
-        "grabará sin esas respuestas.\n\nCon esos cambios se calculan de nuevo casillas que "
-        "tienen importes grabados:\n\n%2\n\nSi graba la declaración, sus importes calculados "
-        "de nuevo reemplazarán los grabados.");
+        "grabará sin esas respuestas.\n\nCon esos cambios se calculan importes para casillas "
+        "en cero:\n\n%2\n\nSi graba la declaración, se grabarán esos importes.");
     const QString mypeResolution =
         answers.arg(QStringLiteral("Casilla 361: 1\nCasilla 362: 0012345\nCasilla 363: "
                                    "15/05/2017\nCasilla 364: 0.0050"),
-                    QStringLiteral("Casilla 315: 0.00; calculada de nuevo: 1.0"));
+                    QStringLiteral("Casilla 315: 0; calculada de nuevo: 1.0"));
     const Rows resolutionRows = {
         {"302", "500"}, {"304", "500"},     {"312", "500"},        {"324", "500"},    {"315", "0"},
         {"361", "1"},   {"362", "0012345"}, {"363", "15/05/2017"}, {"364", "0.0050"}, {"390", "0"}};
@@ -4314,7 +4312,7 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
          -1,
          Si,
          coefficientRows,
-         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0")),
          Nothing,
          {{"380", "0.0000"}, {"312", "0"}}},
         {"202611",
@@ -4324,7 +4322,7 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
          -1,
          Si,
          coefficientRows,
-         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0")),
          Nothing,
          {{"380", "0.0000"}, {"312", "0"}}},
         {"202611",
@@ -4334,7 +4332,7 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
          Si,
          Si,
          coefficientRows,
-         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0.0000")),
+         recomputed.arg(QStringLiteral("Casilla 380: 0.0300; calculada de nuevo: 0")),
          Nothing,
          {{"380", "0.0000"}, {"312", "0"}}},
         {"201510",
@@ -4553,10 +4551,7 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
                                      "301: 50,000\nCasilla 302: %1\nCasilla 304: %1\nCasilla 312: "
                                      "%1\nCasilla 324: %1\nCasilla 601: 30,000\nCasilla 602: "
                                      "20,000\n\nSi graba la declaración, sus importes se "
-                                     "eliminarán.\n\nCon esa respuesta se calculan de nuevo "
-                                     "casillas que tenían importes:\n\nCasilla 380: 0.0000; "
-                                     "calculada de nuevo, queda vacía\n\nSi graba la declaración, "
-                                     "sus importes calculados de nuevo reemplazarán los grabados.")
+                                     "eliminarán.")
                           .arg(QLatin1String(k.payment)));
             EXPECT_EQ(messages.last().style, platform::vbExclamation | platform::vbOKOnly);
             messages.clear();
@@ -4679,8 +4674,10 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                         messages.clear();
                         continue;
                     }
+                    // (A box that held 0 held no amount, and goes unnamed.)
                     for (const auto& [box, was] : before)
-                        if (!was.trimmed().isEmpty() && after.at(box).trimmed().isEmpty())
+                        if (!was.trimmed().isEmpty() && after.at(box).trimmed().isEmpty() &&
+                            platform::vb::CDbl(was) != 0.0)
                             EXPECT_TRUE(told.count(box)) << box.toStdString() << " emptied";
                     if (!copAgra && index == renta::Especial && periodo == "201607" &&
                         k.regime == renta::General && k.ley == No && !k.agreement)
@@ -4691,11 +4688,7 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                                             "50,000\nCasilla 302: 750\nCasilla 304: 750\nCasilla "
                                             "312: 750\nCasilla 315: 1.50\nCasilla 324: "
                                             "750\n\nSi graba la declaración, sus importes se "
-                                            "eliminarán.\n\nCon ese régimen se calculan de nuevo "
-                                            "casillas que tenían importes:\n\nCasilla 380: "
-                                            "0.0000; calculada de nuevo, queda vacía\n\nSi graba "
-                                            "la declaración, sus importes calculados de nuevo "
-                                            "reemplazarán los grabados.\n"));
+                                            "eliminarán.\n"));
                     if (!told.empty()) ++takenOverSi;
                     saveAndLeave();
                     const auto saved = rowsOf(periodo);
@@ -4783,6 +4776,9 @@ TEST_F(ReopenTest, StoredPaymentRowsFollowThePercentageOrCoefficientStoredWithTh
         "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
         "grabados:\n\n%1\n\nSi graba la declaración, sus importes calculados de nuevo "
         "reemplazarán los grabados.");
+    const QString fromZero = QStringLiteral(
+        "Al abrir esta declaración se calculan importes para casillas en cero:\n\n%1\n\nSi "
+        "graba la declaración, se grabarán esos importes.");
     auto ident = [&](int regime) {
         click(A().optRenta, regime);
         if (takesClick(A().optTercera, No)) click(A().optTercera, No);
@@ -4875,7 +4871,9 @@ TEST_F(ReopenTest, StoredPaymentRowsFollowThePercentageOrCoefficientStoredWithTh
             lines << QStringLiteral("Casilla %1: %2; calculada de nuevo: %3")
                          .arg(QLatin1String(box), QLatin1String(c.was), QLatin1String(c.shown));
         ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().prompt, recomputed.arg(lines.join(u'\n')));
+        EXPECT_EQ(messages.last().prompt,
+                  (QLatin1String(c.was) == QLatin1String("0") ? fromZero : recomputed)
+                      .arg(lines.join(u'\n')));
         messages.clear();
         saveAndLeave();
         const auto rows = rowsWithFigures(periodo);
@@ -5275,13 +5273,10 @@ TEST_F(ReopenTest, TheClearedAnswersAreNamedAsGrabarChangesThem) {
                       QStringLiteral(
                           "\nCasilla 364: 0.0050\n\nEstas preguntas quedan sin responder. Si graba "
                           "la declaración, se grabará sin esas respuestas.\n\nCon esos cambios se "
-                          "calculan de nuevo casillas que tienen importes grabados:\n\nCasilla "
-                          "302: 0; calculada de nuevo: 500\nCasilla 304: 0; calculada de nuevo: "
-                          "500\nCasilla 312: 0; calculada de nuevo: 500\nCasilla 315: 0.00; "
-                          "calculada de nuevo, queda vacía\nCasilla 324: 0; calculada de nuevo: "
-                          "500\nCasilla 380: 0.0000; calculada de nuevo, queda vacía\n\nSi "
-                          "graba la declaración, sus importes calculados de nuevo reemplazarán "
-                          "los grabados."));
+                          "calculan importes para casillas en cero:\n\nCasilla 302: 0; calculada "
+                          "de nuevo: 500\nCasilla 304: 0; calculada de nuevo: 500\nCasilla 312: "
+                          "0; calculada de nuevo: 500\nCasilla 324: 0; calculada de nuevo: "
+                          "500\n\nSi graba la declaración, se grabarán esos importes."));
         messages.clear();
         saveAndLeave();
         const auto rows = rowsOf(periodo);
@@ -5468,10 +5463,10 @@ TEST_F(ReopenTest, BelowTheLimitThePaymentIsZeroWithoutIncome) {
     }
 }
 
-// Rows of 0 the opening empties, and so the next Grabar deletes, are
-// named among the opening's changes: the payment rows another writer left
-// at 0 beside no net income and no suspension below the limit.
-TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesAreNamed) {
+// Rows of 0 the opening empties, and so the next Grabar deletes, hold no
+// amount to lose and go unnamed: the payment rows another writer left at 0
+// beside no net income and no suspension below the limit.
+TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesGoUnnamed) {
     auto A = [this]() -> Answers& { return model->answers; };
     const QString periodo = QStringLiteral("201408");
     fresh(periodo);
@@ -5485,16 +5480,8 @@ TEST_F(ReopenTest, ZeroRowsTheOpeningEmptiesAreNamed) {
     saveAndLeave();
     for (const char* n : {"302", "304", "312", "324"})
         store(periodo, QLatin1String(n), QStringLiteral("0"));
-    ASSERT_TRUE(modificar(periodo));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().prompt,
-              QStringLiteral("Al abrir esta declaración se calculan de nuevo casillas que tienen "
-                             "importes grabados:\n\nCasilla 302: 0; calculada de nuevo, queda "
-                             "vacía\nCasilla 304: 0; calculada de nuevo, queda vacía\nCasilla "
-                             "312: 0; calculada de nuevo, queda vacía\nCasilla 324: 0; calculada "
-                             "de nuevo, queda vacía\n\nSi graba la declaración, sus importes "
-                             "calculados de nuevo reemplazarán los grabados."));
-    messages.clear();
+    ASSERT_TRUE(opensSilently(periodo));
+    for (int n : {302, 304, 312, 324}) EXPECT_EQ(model->text(n), QString()) << n;
     saveAndLeave();
     const auto rows = rowsOf(periodo);
     for (const char* n : {"302", "304", "312", "324"}) EXPECT_FALSE(rows.count(QLatin1String(n)));
@@ -5647,21 +5634,24 @@ TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesTheResolutionsAnswer) {
                   "grabados:\n\nCasilla 301: 100,000\nCasilla 312: 1,500\nCasilla 315: "
                   "1.50\n\nEstas casillas quedan vacías. Si graba la declaración, sus importes se "
                   "eliminarán.\n\nCasilla 302: 1,500\nCasilla 304: 1,500\nCasilla 324: "
-                  "1,500\nCasilla 361: 0\nCasilla 899: 0\n\nEstas casillas no se graban. Si "
-                  "graba la declaración, sus importes se eliminarán."));
+                  "1,500\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+                  "se eliminarán.\n\nLos conceptos que rectifica esta declaración no incluyen "
+                  "casillas que tienen respuestas o datos grabados:\n\nCasilla 361: 0\nCasilla "
+                  "839: 0\nCasilla 899: 0\n\nEstas casillas no se graban. Si graba la "
+                  "declaración, sus respuestas y datos se eliminarán."));
     messages.clear();
     saveAndLeave();
     const auto rows = rowsOf(periodo);
-    for (const char* n : {"301", "302", "304", "312", "315", "324", "361", "899"})
+    for (const char* n : {"301", "302", "304", "312", "315", "324", "361", "839", "899"})
         EXPECT_FALSE(rows.count(QLatin1String(n))) << n;
     EXPECT_TRUE(opensSilently(periodo));
 }
 
 // The co-operative "No" over a stored "Si" under an approved resolution,
 // whose payment rows hold 0: the boxes with an amount (301 and the
-// assistant's figures) are named as emptied, the zeros that go among the
-// boxes computed again; Grabar deletes every row named.
-TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsZerosApart) {
+// assistant's figures) are named as emptied; the zeros hold no amount and
+// go unnamed. Grabar deletes all of them.
+TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsAmountsNotItsZeros) {
     auto A = [this]() -> Answers& { return model->answers; };
     const QString periodo = QStringLiteral("201605");
     fresh(periodo);
@@ -5681,29 +5671,296 @@ TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsZerosApart) {
     tab(0);
     ASSERT_TRUE(click(A().optCopAgra, No));
     ASSERT_EQ(messages.count(), 1);
-    const QString said = messages.last().prompt;
-    const QString head = QStringLiteral(
-        "Al contestar No la pregunta ¿Declaración como socio coop. agraria? se vacían casillas "
-        "que tenían importes:\n\nCasilla 301: 100,000\nCasilla 601: 60,000\nCasilla 602: "
-        "40,000\n\nSi graba la declaración, sus importes se eliminarán.\n\nCon esa respuesta se "
-        "calculan de nuevo casillas que tenían importes:\n\n");
-    EXPECT_TRUE(said.startsWith(head)) << said.toStdString();
-    // Every other box named held 0 and goes.
-    static const QRegularExpression zero(
-        QStringLiteral("^Casilla (\\d+): 0[.0]*; calculada de nuevo, queda vacía$"),
-        QRegularExpression::MultilineOption);
-    std::set<QString> zeros;
-    for (auto it = zero.globalMatch(said); it.hasNext();) zeros.insert(it.next().captured(1));
-    EXPECT_TRUE(zeros.count(QStringLiteral("302")) && zeros.count(QStringLiteral("312")));
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. agraria? "
+                             "se vacían casillas que tenían importes:\n\nCasilla 301: "
+                             "100,000\nCasilla 601: 60,000\nCasilla 602: 40,000\n\nSi graba la "
+                             "declaración, sus importes se eliminarán."));
     messages.clear();
     saveAndLeave();
     const auto rows = rowsOf(periodo);
-    for (const QString& n : zeros) {
-        EXPECT_TRUE(stored.count(n)) << n.toStdString();
-        EXPECT_FALSE(rows.count(n)) << n.toStdString();
+    for (const char* n : {"301", "302", "304", "312", "324"}) {
+        EXPECT_TRUE(stored.count(QLatin1String(n))) << n;
+        EXPECT_FALSE(rows.count(QLatin1String(n))) << n;
     }
-    EXPECT_FALSE(rows.count(QStringLiteral("301")));
     EXPECT_TRUE(opensSilently(periodo));
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// The rectification lists, as the program's start fills them, while a test
+// lives.
+struct RectificationLists {
+    RectificationLists() { CargarCasillasRecti(); }
+    ~RectificationLists() {
+        for (auto& kind : gaCasRecti)
+            for (QStringList& list : kind) list.clear();
+    }
+};
+
+// Declarations typed in the window, then stored as a rectification of the
+// IGV alone (as another writer leaves one): every row Grabar deletes is
+// named by the opening, but for an amount's row of 0; a zero never reads
+// as a negative amount; the second opening is silent and its Grabar stores
+// what the first stored.
+TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesEveryRowGrabarDeletes) {
+    const RectificationLists lists;
+    auto A = [this]() -> Answers& { return model->answers; };
+    struct Case {
+        const char* periodo;
+        int regime;
+        int statement;  // the income statement's answer, -1: left unanswered
+        bool resolution, suspension;
+    };
+    static const Case cases[] = {
+        {"201403", renta::General, -1, true, false},
+        {"201706", renta::General, -1, true, false},
+        {"201706", renta::Mype, -1, true, false},
+        {"201208", renta::General, No, false, false},
+        {"201605", renta::General, Si, false, false},
+        {"201605", renta::General, No, false, false},
+        {"201605", renta::Amazonia, No, false, false},
+        {"201905", renta::Convenio, No, false, false},
+        {"201408", renta::General, Si, false, true},
+        {"201708", renta::Mype, Si, false, true},
+        {"201611", renta::General, No, false, false},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime));
+        fresh(periodo);
+        click(A().optRenta, c.regime);
+        if (c.regime == renta::Amazonia) ASSERT_TRUE(choosePlace("160101"));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        tab(2);
+        if (takesClick(A().OptLimite, c.suspension ? Si : No))
+            click(A().OptLimite, c.suspension ? Si : No);
+        if (c.resolution) {
+            // (Under MYPE the resolution is asked above the limit.)
+            if (!takesClick(A().OptResSusRenta, Si)) click(A().OptLimite, Si);
+            ASSERT_TRUE(click(A().OptResSusRenta, Si));
+            ASSERT_TRUE(typeResolutionFields({QStringLiteral("0012345"),
+                                              QStringLiteral("15/01/") + periodo.left(4),
+                                              QStringLiteral("0.0050")}));
+        } else if (takesClick(A().OptResSusRenta, No)) {
+            click(A().OptResSusRenta, No);
+        }
+        if (c.statement >= 0) ASSERT_TRUE(click(A().OptConv, c.statement));
+        if (c.suspension) {
+            ASSERT_TRUE(click(A().optSusPag, Si));
+            ASSERT_TRUE(click(A().optcoef, Si));
+        }
+        ASSERT_TRUE(type301());
+        saveAndLeave();
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+        const auto stored = rowsOf(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        const QString said = messages.last().prompt;
+        messages.clear();
+        saveAndLeave();
+        const auto first = rowsOf(periodo);
+        for (const auto& [box, value] : stored) {
+            const int n = box.toInt();
+            const bool amountOfZero =
+                (model->hasBox(n) || n == 315) && platform::vb::CDbl(value).value_or(-1) == 0;
+            if (first.count(box) && first.at(box) == value) continue;
+            if (amountOfZero) continue;
+            EXPECT_TRUE(said.contains(QStringLiteral("Casilla %1: ").arg(box)))
+                << box.toStdString() << " = " << value.toStdString() << " goes unnamed in\n"
+                << said.toStdString();
+        }
+        EXPECT_FALSE(said.contains(QStringLiteral("(0)"))) << said.toStdString();
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), first);
+    }
+}
+
+// Generated declarations of the income tax's questions in generated
+// orders, made a rectification of the IGV alone either by another writer
+// (its rows 005 and 871 stored) or in the window (answered and ticked at
+// some step): the opening names every row Grabar deletes but an amount's
+// row of 0, the next opening is silent and its Grabar stores the same rows.
+TEST_F(ReopenTest, GeneratedRectificationsOfTheIgvStoreAtTheFirstGrabarWhatTheSecondStores) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    const RectificationLists lists;
+    auto A = [this]() -> Answers& { return model->answers; };
+    std::mt19937 random(1062026);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const periods[] = {"201208", "201211", "201303", "201408", "201605", "201611",
+                                   "201706", "201708", "201905", "202012", "202403", "202608"};
+    const int regimes[] = {renta::General, renta::Amazonia, renta::Frontera, renta::Convenio,
+                           renta::Mype};
+    int checked = 0;
+    for (int run = 0; run < 72; ++run) {
+        const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
+        const int regime = regimes[pick(std::size(regimes))];
+        const bool inWindow = run % 2;
+        SCOPED_TRACE(periodo.toStdString() + " regime " + std::to_string(regime) + " run " +
+                     std::to_string(run) + (inWindow ? " in the window" : " stored"));
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        // The income tax's steps, each answer at random, in a random order;
+        // the rectification in the window at a random step among them.
+        std::vector<std::function<void()>> steps = {
+            [&] { click(A().OptLimite, pick(2)); },
+            [&] { click(A().OptConv, pick(2)); },
+            [&] {
+                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
+                    typeResolutionFields({QStringLiteral("0012345"),
+                                          QStringLiteral("15/01/") + periodo.left(4),
+                                          QStringLiteral("0.0050")});
+            },
+            [&] { click(A().optSusPag, pick(2)); },
+            [&] { click(A().optcoef, pick(2)); },
+            [&] {
+                if (pick(3)) type301();
+            },
+        };
+        std::shuffle(steps.begin(), steps.end(), random);
+        const size_t rectifyAt = static_cast<size_t>(pick(static_cast<int>(steps.size()) + 1));
+        for (size_t i = 0; i <= steps.size(); ++i) {
+            if (inWindow && i == rectifyAt) {
+                tab(0);
+                ASSERT_TRUE(click(A().OptRectifica, Si));
+                logic->conceptClicked(0, true);
+            }
+            if (i == steps.size()) break;
+            tab(2);
+            steps[i]();
+        }
+        messages.clear();
+        saveAndLeave();
+        if (!inWindow) {
+            if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) continue;
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+            const auto stored = rowsOf(periodo);
+            ASSERT_TRUE(modificar(periodo));
+            const QString said = messages.count() ? messages.last().prompt : QString();
+            messages.clear();
+            saveAndLeave();
+            const auto first = rowsOf(periodo);
+            for (const auto& [box, value] : stored) {
+                const int n = box.toInt();
+                if (first.count(box) && first.at(box) == value) continue;
+                if ((model->hasBox(n) && n < 837) || n == 315)
+                    if (platform::vb::CDbl(value).value_or(-1) == 0) continue;
+                EXPECT_TRUE(said.contains(QStringLiteral("Casilla %1: ").arg(box)))
+                    << box.toStdString() << " = " << value.toStdString() << " goes unnamed in\n"
+                    << said.toStdString();
+            }
+        }
+        const auto first = rowsOf(periodo);
+        if (first.empty()) continue;
+        ASSERT_EQ(first.at(QStringLiteral("871")), QStringLiteral("10000"));
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), first);
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// A row of 0 stored for every box the declaration has no row of (as another
+// writer may leave them), in every regime: a zero the opening names reads
+// "0", under the boxes at zero and apart from the amounts, and only where
+// the opening gives its box an amount; a box the user types is never named
+// as computed. The next opening is silent and its Grabar stores the same.
+TEST_F(ReopenTest, ZeroRowsOfEveryBoxReadAsZerosApartFromTheAmounts) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    auto A = [this]() -> Answers& { return model->answers; };
+    const std::pair<const char*, int> cases[] = {
+        {"199912", renta::General}, {"200805", renta::Especial}, {"201408", renta::Amazonia},
+        {"201706", renta::Mype},    {"201905", renta::Convenio}, {"202403", renta::General},
+        {"202611", renta::Frontera}};
+    static const QRegularExpression zeroLine(QStringLiteral("^Casilla (\\d+): 0(?:;.*)?$"),
+                                             QRegularExpression::MultilineOption);
+    for (const auto& [p, regime] : cases) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(std::string(p) + " regime " + std::to_string(regime));
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(1);
+        typeWhereTaken(100, QStringLiteral("10000"));
+        tab(2);
+        type301();
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            if (n < 1000 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        ASSERT_TRUE(modificar(periodo));
+        const QString said = messages.count() ? messages.last().prompt : QString();
+        messages.clear();
+        EXPECT_FALSE(said.contains(QStringLiteral("(0)"))) << said.toStdString();
+        for (int n : {110, 113, 116, 119})
+            EXPECT_FALSE(said.contains(QStringLiteral("Casilla %1:").arg(n))) << said.toStdString();
+        // Each amount's zero named is given an amount, under a heading of
+        // its own (the statement's answers are answers: "No" is 0).
+        for (auto it = zeroLine.globalMatch(said); it.hasNext();) {
+            const auto match = it.next();
+            if (match.captured(1).toInt() >= 837) continue;
+            const QString line = match.captured(0);
+            EXPECT_TRUE(line.contains(QStringLiteral("; calculada de nuevo: ")) ||
+                        line.contains(QStringLiteral("; total de su lista de comprobantes: ")))
+                << line.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("casillas en cero:"))) << said.toStdString();
+        }
+        saveAndLeave();
+        const auto first = rowsOf(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), first);
+    }
+}
+
+// The demo's declaration of February, as an original and as its
+// rectification of the IGV, is what the window stores for its inputs: its
+// Grabar finds no inconsistency, and its opening, a look at every page and
+// Grabar change nothing.
+TEST_F(ReopenTest, TheDemosSentDeclarationIsWhatTheWindowStoresForItsInputs) {
+    const RectificationLists lists;
+    const QString periodo = QStringLiteral("202402");
+    for (bool rectification : {false, true}) {
+        SCOPED_TRACE(rectification ? "rectification" : "original");
+        insert(QStringLiteral("DELETE FROM CAB"));
+        insert(QStringLiteral("DELETE FROM DET"));
+        const QStringList said =
+            host::saveDemoDeclaration(db(), gsVersion, host::demoFebruary(rectification));
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last(), QStringLiteral("La declaración se grabó satisfactoriamente y no "
+                                              "presenta inconsistencias."));
+        const auto saved = rowsOf(periodo);
+        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "1170" : "1260");
+        ASSERT_TRUE(opensSilently(periodo));
+        for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
+        model->reportLines.clear();
+        EXPECT_TRUE(parts->validation->ValidaTodo(QStringLiteral("1")));
+        EXPECT_EQ(model->reportLines, QStringList());
+        messages.clear();
+        // The look at the pages computed the sales again: Grabar asks about
+        // box 301 of a rectification of the IGV, and the user answers No.
+        if (rectification) messages.answer(platform::vbNo);
+        saveAndLeave();
+        EXPECT_EQ(rowsOf(periodo), saved);
+    }
 }
 
 }  // namespace
