@@ -803,7 +803,17 @@ TEST_F(CatalogueGui, TheChooserClosedWhileTheFormsOpeningWaitsClosesAfterItOrSta
 TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewAction) {
     saved(kRucAdminA, "202401");
     saved(kRucAdminB, "202402");
-    enum Given { ReturnAtTheNotice, ReturnAgain, AltEAtTheNotice, AltEToTheList, DownAndReturn };
+    enum Given {
+        ReturnAtTheNotice,
+        ReturnAgain,
+        AltEAtTheNotice,
+        AltEToTheList,
+        DownAndReturn,
+        // Alt+E as a keyboard gives it: Alt's own press, E, their releases.
+        AltEKeysBeforeTheNotice,
+        AltEKeysAtTheNotice,
+        AltEKeysToTheList,
+    };
     const struct {
         const char* name;
         const char* opcion;
@@ -821,6 +831,12 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
         {"Eliminar, Alt+E at the notice", "Eliminar", AltEAtTheNotice, 0, false, 2, true},
         {"Eliminar, Alt+E given the list under the notice", "Eliminar", AltEToTheList, 0, false, 2,
          true},
+        {"Eliminar, Alt, E keyed before the notice", "Eliminar", AltEKeysBeforeTheNotice, 0, false,
+         2, true},
+        {"Eliminar, Alt, E keyed at the notice", "Eliminar", AltEKeysAtTheNotice, 0, false, 2,
+         true},
+        {"Eliminar, Alt, E keyed to the list under the notice", "Eliminar", AltEKeysToTheList, 0,
+         false, 2, true},
     };
     auto givenUp = [&] {
         int n = 0;
@@ -831,8 +847,9 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool atTheNotice = c.given == ReturnAtTheNotice;
-        const bool underTheNotice =
-            atTheNotice || c.given == AltEAtTheNotice || c.given == AltEToTheList;
+        const bool underTheNotice = atTheNotice || c.given == AltEAtTheNotice ||
+                                    c.given == AltEToTheList || c.given == AltEKeysAtTheNotice ||
+                                    c.given == AltEKeysToTheList;
         // Deleted by a case before.
         if (count("CAB", kRucAdminB, "202402") == 0) saved(kRucAdminB, "202402");
         gsOpcion = QString::fromLatin1(c.opcion);
@@ -897,6 +914,13 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
                     testsupport::altKey(notice->windowHandle(), Qt::Key_E);
                 if (c.given == AltEToTheList)
                     testsupport::altKey(chooser.windowHandle(), Qt::Key_E);
+                if (c.given == AltEKeysAtTheNotice)
+                    testsupport::chord(notice->windowHandle(), Qt::Key_E);
+                if (c.given == AltEKeysToTheList) {
+                    // Past the notice's first second.
+                    clock.advance(1000);
+                    testsupport::chord(chooser.windowHandle(), Qt::Key_E);
+                }
                 other.release();
             });
         };
@@ -904,6 +928,11 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
         if (c.given == ReturnAgain)
             again.push_back(std::make_unique<testsupport::After>(100, [&] {
                 QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                other.release();
+            }));
+        if (c.given == AltEKeysBeforeTheNotice)
+            again.push_back(std::make_unique<testsupport::After>(100, [&] {
+                testsupport::chord(chooser.windowHandle(), Qt::Key_E);
                 other.release();
             }));
         if (c.given == DownAndReturn) {
