@@ -265,8 +265,10 @@ TEST_F(Windows, CaptionsAreNotCutOff) {
 
 // Aceptar is the window's default button: Return on the drive list or on
 // the file list presses it. Given again while the import waits for another
-// program, before the notice or under it, that Return is the same press:
-// the file is imported once.
+// program (here in the list's count after the import's commit, where
+// nothing more runs the program's events before Aceptar is enabled again),
+// before the notice or under it, that Return is the same press: the file
+// is imported once.
 TEST_F(Windows, ReturnThatPressedAceptarGivenAgainDuringItsWaitImportsOnce) {
     writeImport(ImportKind::Percepciones,
                 {kAgent + QStringLiteral("|0001|1|15/03/2013|10|01|F001|456|10/03/2013|100.00|")});
@@ -290,29 +292,34 @@ TEST_F(Windows, ReturnThatPressedAceptarGivenAgainDuringItsWaitImportsOnce) {
             platform::WindowDatabaseWait wait;
             wait.clock = std::ref(clock);
             wait.noticeAfterMs = underTheNotice ? 200 : 5000;
-            testsupport::HeldDatabase other(db_->path(), testsupport::HeldDatabase::kWrite, 30000);
-            ASSERT_TRUE(other.held());
+            auto other = std::make_unique<coretest::HoldAtStatement>(
+                db_->handle(), db_->path(), QByteArray("SELECT count(*) FROM ("));
             auto returnAgain = [&] {
+                ASSERT_TRUE(other->held());
                 QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-                other.release();
+                other.reset();
             };
             std::unique_ptr<testsupport::After> user;
             wait.onNoticeShown = [&](QDialog*, qint64) {
                 user = std::make_unique<testsupport::After>(50, [&] {
                     clock.advance(1000);
-                    w.activateWindow();
-                    QTest::qWait(20);
                     returnAgain();
                 });
             };
-            testsupport::After early(100, [&] {
-                if (!underTheNotice) returnAgain();
-            });
+            // Before the notice: as soon as the other program has the file
+            // (the import waits for it from then on).
+            testsupport::After early(10, {});
+            early.f = [&] {
+                if (other && other->held())
+                    returnAgain();
+                else if (other)
+                    early.id = early.startTimer(10);
+            };
+            if (underTheNotice) early.f = {};
             testsupport::runInLoop([&] { QTest::keyClick(w.windowHandle(), Qt::Key_Return); },
                                    [&] { return !sums_.isEmpty(); });
-            other.release();
             QTest::qWait(300);
             EXPECT_EQ(sums_, QStringList{QStringLiteral("P")});
-            EXPECT_EQ(count("select count(*) from TMPF985PERCAB"), 1);
+            EXPECT_EQ(boxes_.count(), 1);
         }
 }
