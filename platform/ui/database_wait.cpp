@@ -142,6 +142,10 @@ struct Rule {
 // takes no key (as dialogs that guard against keys meant for the window
 // behind): a run typed as it shows reaches its window whole.
 constexpr qint64 kNoticeTakesKeysAfterMs = 1000;
+// That second counts from when the notice is first drawn on screen; one
+// not drawn this long after it was shown (a window system that draws it
+// late, or never) counts it from its showing: it takes keys by then.
+constexpr qint64 kNoticeDrawnWithinMs = 2000;
 // What cannot be given in a moment (the notice is not up; nothing waits,
 // so nothing repeats an action: a new one) passes.
 constexpr auto kRules = [] {
@@ -233,7 +237,8 @@ public:
     }
     void noticeShown(QDialog* notice) {
         notice_ = notice;
-        // Its first second starts when it is first drawn on screen.
+        // Its first second starts when it is first drawn on screen (or
+        // from now, where it is not drawn in time).
         noticeDrawn_ = false;
         noticeShownAt_ = clock_();
         if (!waitWindow_ && notice->parentWidget())
@@ -274,7 +279,9 @@ protected:
         if (type == QEvent::Timer) return waiting_ && isProgramTimer(watched);
         if (type == QEvent::Paint && notice_ && !noticeDrawn_ && inNotice(watched)) {
             noticeDrawn_ = true;
-            noticeShownAt_ = clock_();
+            // Drawn later than that, its second has run from its showing.
+            const qint64 now = clock_();
+            if (now - noticeShownAt_ < kNoticeDrawnWithinMs) noticeShownAt_ = now;
         }
         if (!isUserEvent(type)) return false;
         if (!waiting_) noteTrigger(watched, event);
@@ -473,9 +480,10 @@ private:
     std::optional<Moment> momentFor(const QWindow* window) const {
         if (waiting_) {
             if (!noticeUp()) return Moment::BeforeNotice;
-            return !noticeDrawn_ || clock_() - noticeShownAt_ < kNoticeTakesKeysAfterMs
-                       ? Moment::NoticeShowing
-                       : Moment::UnderNotice;
+            const qint64 since = clock_() - noticeShownAt_;
+            // Not drawn yet: still to come on screen, for a while.
+            if (!noticeDrawn_ && since < kNoticeDrawnWithinMs) return Moment::NoticeShowing;
+            return since < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing : Moment::UnderNotice;
         }
         if (holdsFor(window)) return Moment::Delivery;
         return std::nullopt;
@@ -1051,7 +1059,8 @@ private:
     std::function<void()> stop_;
     std::function<void()> beforeDelivery_;
     std::function<qint64()> clock_;
-    // When the notice was first drawn, on the wait's clock.
+    // When the notice's first second began, on the wait's clock: its first
+    // drawing, or its showing.
     qint64 noticeShownAt_ = 0;
     bool noticeDrawn_ = false;
     bool waiting_ = false;

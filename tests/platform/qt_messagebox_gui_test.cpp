@@ -1720,3 +1720,45 @@ TEST_F(ProgramWait, TheNoticesFirstSecondCountsFromWhenItIsDrawn) {
         db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
     }
 }
+
+// A notice that the window system never draws still takes keys: its first
+// second then counts from its showing, once it has waited a while to be
+// drawn. Return given it 1.5 s after it showed is Grabar's again (no stop,
+// one save); 2.5 s after, it stops the wait.
+TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
+    // Eats the notice's paints (its window's and its widgets') before the
+    // wait sees them.
+    struct NoPaint : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint) return false;
+            const QObject* top = o->isWidgetType() ? static_cast<QWidget*>(o)->window() : o;
+            return top->objectName().startsWith(QLatin1String("DatabaseWaitNotice"));
+        }
+    } noPaint;
+    qApp->installEventFilter(&noPaint);
+    for (const qint64 after : {1500, 2500}) {
+        SCOPED_TRACE(after);
+        Program form(*db);
+        form.button("Grabar")->setFocus();
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 200;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                clock.advance(after);
+                QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+                QTest::qWait(20);
+                other.release();
+            });
+        };
+        runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        const bool stops = after > 2000;
+        EXPECT_EQ(form.stored, stops ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(form.told, stops ? QStringList{QStringLiteral("given up")} : QStringList{});
+        db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
+    }
+    qApp->removeEventFilter(&noPaint);
+}
