@@ -395,6 +395,9 @@ void FrmAbrirForm::openDeclaration() {
     }
     if (position >= 0) setCurrentRow(position);
     grid_->viewport()->update();
+    // The keyboard is the chooser's again, also where the window system
+    // gives it to none once the form has gone.
+    platform::activateIfNoneIs(this);
 }
 
 void FrmAbrirForm::deleteDeclaration() {

@@ -289,6 +289,28 @@ TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {
     EXPECT_EQ(formOpenings.last(), kRucAdminB + "/202401/");
 }
 
+// The form, opened from the chooser over it, has the keyboard and is
+// closed: the chooser has the keyboard again, also where the window system
+// gives it to none.
+TEST_F(CatalogueGui, TheChooserHasTheKeyboardAgainOnceTheFormIsClosed) {
+    saved(kRucAdminA, "202401");
+    FrmAbrirForm chooser(QStringLiteral("Modificar"));
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    bool formActive = false;
+    whileFormOpen = [&] {
+        QDialog form(&chooser);
+        form.show();
+        form.activateWindow();
+        formActive = QTest::qWaitForWindowActive(&form);
+    };
+    QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+    ASSERT_EQ(formOpenings.size(), 1);
+    EXPECT_TRUE(formActive);
+    EXPECT_EQ(QApplication::activeWindow(), &chooser);
+}
+
 TEST_F(CatalogueGui, EnterInTheDeletionChooserDeletesAfterBothQuestions) {
     gsOpcion = QStringLiteral("Eliminar");
     saved(kRucAdminA, "202401");
