@@ -1256,6 +1256,19 @@ TEST_F(MenuGivenUp, AClosedListGivesTheKeyboardBackToTheMainWindow) {
     }
 }
 
+// Nueva's form, shown over the main window and closed: the keyboard goes
+// back to the main window, also where the window system gives it to none.
+TEST_F(MenuGivenUp, AClosedFormGivesTheKeyboardBackToTheMainWindow) {
+    programWindows();
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    EXPECT_FALSE(run(frame, &MDIFrm::mnuNueva_Click).isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), &frame);
+}
+
 // A database error that an event's handler lets reach the event dispatch
 // is told with the reporter's box and the program goes on; any other
 // exception is not the guard's.
