@@ -932,6 +932,9 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
         int saves = 0;
         bool closed = false;
         bool finished = false;
+        // Whether each input meant for a wait was given during it (the
+        // holder holds, the statement waits).
+        std::vector<bool> givenDuringAWait;
         QObject::connect(nueva, &QPushButton::clicked, [&] {
             auto form = answered(mask, renta::General, No);
             enter(*form, 2);
@@ -949,6 +952,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 other = std::make_unique<testsupport::HeldDatabase>(
                     dbPath(), testsupport::HeldDatabase::kWrite, 30000);
                 then(100, [&] {
+                    givenDuringAWait.push_back(platform::insideDatabaseWait());
                     testsupport::clickAt(form->box(301), 9500);
                     testsupport::typeInto(form->windowHandle(), "20");
                     other->release();
@@ -961,11 +965,16 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 testsupport::typeInto(form->windowHandle(), "00");
                 then(100, [&] {
                     shown = form->box(301)->text();
-                    form->model().state.bModificado = false;
+                    // The amount typed since the save is still in its box:
+                    // Salir takes it and asks whether to save it; No
+                    // leaves with no second save.
+                    messages.answer(platform::vbNo);
                     form->cmdSalir()->click();
                 });
             });
             form->exec();
+            // Counted once the form has gone: a save up to its end counts.
+            saved();
             finished = true;
         });
         opener.show();
@@ -976,6 +985,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 dbPath(), testsupport::HeldDatabase::kWrite, 30000);
             ASSERT_TRUE(other->held());
             then(100, [&] {
+                givenDuringAWait.push_back(platform::insideDatabaseWait());
                 testsupport::clickAt(nueva, 2000);
                 other->release();
             });
@@ -987,6 +997,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
         }
         if (other) other->release();
         EXPECT_EQ(read, byAHeldClick);
+        EXPECT_EQ(givenDuringAWait, std::vector<bool>(byAHeldClick ? 2 : 1, true));
         EXPECT_EQ(saves, 1);
         EXPECT_EQ(shown, QStringLiteral("2000"));
     }
