@@ -848,13 +848,20 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
             });
         };
         // A save started by its letter starts once the button's click,
-        // drawn for a moment, follows.
-        testsupport::After early(c.byItsLetter ? 400 : 100, [&] {
+        // drawn for a moment, follows; on a loaded machine that click may
+        // come later still: what the user gives during the wait is given
+        // once the save waits.
+        testsupport::After early(c.byItsLetter ? 400 : 100, {});
+        early.f = [&] {
+            if (!platform::insideDatabaseWait()) {
+                early.id = early.startTimer(10);
+                return;
+            }
             // The notice shows at 1.1 s of the wait's clock.
             if (c.whileNoticeUp) clock.advance(1000);
             c.beforeNotice(*form);
             if (!c.whileNoticeUp) other.release();
-        });
+        };
         messages.clear();
         bool asked = false;
         int saveBoxes = 0;
