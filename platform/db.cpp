@@ -965,8 +965,7 @@ void Database::createTable(const TableDef& table) {
 }
 
 bool Database::inTransaction() const {
-    if (rollbackOwed_ && gWaitsInCourse == 0) const_cast<Database*>(this)->rollBackOwed();
-    return engineInTransaction(handle_);
+    return !rollbackOwed_ && engineInTransaction(handle_);
 }
 
 void Database::beginTransaction() {
@@ -983,8 +982,9 @@ void Database::commit() {
 }
 
 void Database::rollback() {
-    // One owed already is made here first.
-    if (!inTransaction()) return;
+    // One owed already is made here first (no statement runs inside a wait).
+    if (gWaitsInCourse == 0) settleOwedRollback();
+    if (!engineInTransaction(handle_)) return;
     oweRollback(true);
     settlingRollback_ = true;
     try {

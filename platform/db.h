@@ -244,9 +244,12 @@ public:
     // stored, and the file is not held while the user reads the box.
     void rollback();
     // Asked of the engine, which may have ended the transaction on its own;
-    // an owed rollback is made first, so a transaction given up never
-    // counts as one in course.
+    // a transaction given up whose rollback is still owed counts as none in
+    // course. Only reports: the owed rollback is made by settleOwedRollback().
     bool inTransaction() const;
+    // Makes an owed rollback now (see rollback()); throws DbError where it
+    // fails again (it stays owed). Nothing to do when none is owed.
+    void settleOwedRollback();
 
     // Translates the current SQLite error into a DbError. Where the error
     // is that of a statement whose wait the user gave up, it throws
@@ -307,10 +310,8 @@ private:
     bool rollbackOwed_ = false;
     bool settlingRollback_ = false;
     void oweRollback(bool owed);
-    // Makes an owed rollback; throws DbError where it fails again (it
-    // stays owed). rollBackOwed() gives instead the engine's code of the
-    // failure, SQLITE_OK once none is owed.
-    void settleOwedRollback();
+    // Makes an owed rollback, as settleOwedRollback() does, but gives the
+    // engine's code of the failure instead, SQLITE_OK once none is owed.
     int rollBackOwed() noexcept;
     friend void settleOwedRollbacks();
     void endWait();

@@ -153,14 +153,20 @@ QString CatalogueModel::text(int row, int column) const {
 }
 
 void registerCatalogueWindows() {
-    // A window whose load was given up (and told) is not shown.
+    // A window whose load was given up (and told) is not shown. Once a list
+    // is closed, the keyboard goes back to the window it stood over, also
+    // where the window system gives it to none (no window manager).
     registerWindow(QStringLiteral("FrmAbrirForm"), [](QWidget* parent) {
         FrmAbrirForm window(gsOpcion, parent);
-        if (window.loaded()) window.exec();
+        if (!window.loaded()) return;
+        window.exec();
+        if (parent) platform::activateIfNoneIs(parent->window());
     });
     registerWindow(QStringLiteral("FrmContAbrirEnv"), [](QWidget* parent) {
         FrmContAbrirEnv window(parent);
-        if (window.loaded()) window.exec();
+        if (!window.loaded()) return;
+        window.exec();
+        if (parent) platform::activateIfNoneIs(parent->window());
     });
 }
 
@@ -389,6 +395,9 @@ void FrmAbrirForm::openDeclaration() {
     }
     if (position >= 0) setCurrentRow(position);
     grid_->viewport()->update();
+    // The keyboard is the chooser's again, also where the window system
+    // gives it to none once the form has gone.
+    platform::activateIfNoneIs(this);
 }
 
 void FrmAbrirForm::deleteDeclaration() {

@@ -21,6 +21,7 @@
 #include "platform/db.h"
 #include "platform/messagebox.h"
 #include "platform/program_end.h"
+#include "platform/ui/database_wait.h"
 #include "shell/about_box.h"
 #include "shell/casillas_recti.h"
 #include "shell/help.h"
@@ -61,11 +62,7 @@ void databaseWait(bool waiting) {
 // wait's notice stood over that window, or with no window manager).
 void execOver(QDialog& window, QWidget* parent) {
     window.exec();
-    QWidget* back = parent ? parent->window() : nullptr;
-    const QWidget* active = QApplication::activeWindow();
-    if (!back || !back->isVisible() || (active && active->isVisible())) return;
-    QApplication::setActiveWindow(back);
-    back->activateWindow();
+    if (parent) platform::activateIfNoneIs(parent->window());
 }
 
 // The lookups and the about box are this program's own windows. A lookup

@@ -109,9 +109,13 @@ enum class Given {
     // press or double click on that button or row; a shortcut of that
     // button (a list's own button for its row) or of its action, or the
     // same shortcut that gave it, or its keys given that window or the
-    // notice - nothing else given that window since the action began. A
-    // field, a check box or an option button gives no action again: what
-    // they are given is the user's next input.
+    // notice - nothing else given that window since the action began (a
+    // modifier key's own press or release is nothing of its own). Return
+    // or Enter given a field or a drop-down list that went on to press
+    // its dialog's default button gave that button: given that widget
+    // again, they press it again. Otherwise a field, a check box or an
+    // option button gives no action again: what they are given is the
+    // user's next input.
     Repeat,
 };
 enum class Fate {
@@ -138,6 +142,10 @@ struct Rule {
 // takes no key (as dialogs that guard against keys meant for the window
 // behind): a run typed as it shows reaches its window whole.
 constexpr qint64 kNoticeTakesKeysAfterMs = 1000;
+// That second counts from when the notice is first drawn on screen; one
+// not drawn this long after it was shown (a window system that draws it
+// late, or never) counts it from its showing: it takes keys by then.
+constexpr qint64 kNoticeDrawnWithinMs = 2000;
 // What cannot be given in a moment (the notice is not up; nothing waits,
 // so nothing repeats an action: a new one) passes.
 constexpr auto kRules = [] {
@@ -180,6 +188,14 @@ QObject* rowButtonOf(const QAbstractItemView* view) {
 
 }  // namespace
 
+void activateIfNoneIs(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible()) return;
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+}
+
 void setRowButton(QAbstractItemView* view, QAbstractButton* button) {
     view->setProperty(kRowButton, QVariant::fromValue(static_cast<QObject*>(button)));
     QObject::connect(button, &QObject::destroyed, view,
@@ -221,6 +237,9 @@ public:
     }
     void noticeShown(QDialog* notice) {
         notice_ = notice;
+        // Its first second starts when it is first drawn on screen (or
+        // from now, where it is not drawn in time).
+        noticeDrawn_ = false;
         noticeShownAt_ = clock_();
         if (!waitWindow_ && notice->parentWidget())
             waitWindow_ = notice->parentWidget()->window()->windowHandle();
@@ -258,6 +277,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::Timer) return waiting_ && isProgramTimer(watched);
+        if (type == QEvent::Paint && notice_ && !noticeDrawn_ && inNotice(watched)) {
+            noticeDrawn_ = true;
+            // Drawn later than that, its second has run from its showing.
+            const qint64 now = clock_();
+            if (now - noticeShownAt_ < kNoticeDrawnWithinMs) noticeShownAt_ = now;
+        }
         if (!isUserEvent(type)) return false;
         if (!waiting_) noteTrigger(watched, event);
         if (event == replaying_ || !isEntry(watched, event)) return false;
@@ -306,6 +331,10 @@ private:
         QPointer<QObject> target;
         int row = -1;
         QKeySequence shortcut;
+        // The window's default button, where the key given `target` (a
+        // field, a drop-down list) was a Return or Enter that went on to
+        // its window and pressed that button: the action's command.
+        QPointer<QAbstractButton> defaultButton;
         QWidget* widget() const { return qobject_cast<QWidget*>(target.data()); }
     };
     // An action that waited, by the depth of event loops it runs at: what
@@ -362,6 +391,32 @@ private:
     static int keyOf(const QEvent* event) {
         return isKey(event->type()) ? static_cast<const QKeyEvent*>(event)->key() : 0;
     }
+    // A modifier key's own press or release (Alt, Shift, Control, AltGr,
+    // Meta): only the start of a chord, no input of its own.
+    static bool isModifierKey(const QEvent* event) {
+        switch (keyOf(event)) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+            case Qt::Key_Super_L:
+            case Qt::Key_Super_R:
+            case Qt::Key_Hyper_L:
+            case Qt::Key_Hyper_R:
+                return true;
+            default:
+                return false;
+        }
+    }
+    // Return or Enter as a dialog takes them to press its default button.
+    static bool isDefaultButtonKey(const QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+               (!mods || (mods & Qt::KeypadModifier && key->key() == Qt::Key_Enter));
+    }
     static bool isEscape(const QEvent* event) {
         if (event->type() == QEvent::Shortcut)
             return static_cast<const QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape);
@@ -408,16 +463,10 @@ private:
             if (w->windowHandle() == window) return w;
         return nullptr;
     }
-    // Makes `window` the active one where no window of the program is (a
-    // window in front of it, such as the notice or an action's message
-    // box, has gone, and the window system has not yet given the
-    // activation back, or gives it to none): as a dialog gives the
-    // activation back to the window under it.
+    // A window in front of `window` (the notice, an action's message box)
+    // has gone: `window` has the keyboard again.
     static void activateIfNoneIs(const QWindow* window) {
-        QWidget* widget = widgetOf(window);
-        if (!widget || !widget->isVisible() || QApplication::activeWindow()) return;
-        QApplication::setActiveWindow(widget);
-        widget->activateWindow();
+        platform::activateIfNoneIs(widgetOf(window));
     }
     bool holdsFor(const QWindow* window) const {
         return window && std::any_of(held_.begin(), held_.end(),
@@ -431,8 +480,10 @@ private:
     std::optional<Moment> momentFor(const QWindow* window) const {
         if (waiting_) {
             if (!noticeUp()) return Moment::BeforeNotice;
-            return clock_() - noticeShownAt_ < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing
-                                                                       : Moment::UnderNotice;
+            const qint64 since = clock_() - noticeShownAt_;
+            // Not drawn yet: still to come on screen, for a while.
+            if (!noticeDrawn_ && since < kNoticeDrawnWithinMs) return Moment::NoticeShowing;
+            return since < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing : Moment::UnderNotice;
         }
         if (holdsFor(window)) return Moment::Delivery;
         return std::nullopt;
@@ -519,20 +570,27 @@ private:
     void noteTrigger(QObject* watched, const QEvent* event) {
         const QEvent::Type type = event->type();
         if (type == QEvent::Shortcut) {
-            setTrigger({watched, -1, static_cast<const QShortcutEvent*>(event)->key()});
+            setTrigger({watched, -1, static_cast<const QShortcutEvent*>(event)->key(), {}});
             return;
         }
         if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
             type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return;
-        if (!watched->isWidgetType() || (!event->spontaneous() && !deliveringHere())) return;
+        if (!watched->isWidgetType()) return;
+        // Alt, Shift or Control pressed on its own gives nothing yet.
+        if (isModifierKey(event)) return;
         auto* widget = static_cast<QWidget*>(watched);
         const auto* input = static_cast<const QInputEvent*>(event);
+        // The same input going on to the parents of the widget it reached
+        // (no longer marked as the window system's).
         if (type == lastNoted_.type && input->timestamp() == lastNoted_.timestamp &&
-            lastNoted_.widget && widget->isAncestorOf(lastNoted_.widget))
+            lastNoted_.widget && widget->isAncestorOf(lastNoted_.widget)) {
+            noteDefaultButton(widget, event);
             return;
+        }
+        if (!event->spontaneous() && !deliveringHere()) return;
         lastNoted_ = {type, input->timestamp(), widget};
-        Trigger trigger{widget, -1, {}};
+        Trigger trigger{widget, -1, {}, {}};
         QAbstractItemView* view = type == QEvent::KeyPress ? nullptr : viewOfViewport(widget);
         if (view) {
             trigger.target = view;
@@ -542,6 +600,25 @@ private:
             trigger.row = list->currentIndex().row();
         }
         setTrigger(std::move(trigger));
+        noteDefaultButton(widget, event);
+    }
+    // Return or Enter that no widget took reaches the dialog, which presses
+    // its default button with it: that button is what the key gave (a
+    // list's Return gives its own button for its row, kept as it is).
+    void noteDefaultButton(QWidget* widget, const QEvent* event) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isWindow() || !isDefaultButtonKey(event)) return;
+        const auto level = static_cast<size_t>(std::max(loopLevel(), 0));
+        if (level >= triggers_.size()) return;
+        Trigger& trigger = triggers_[level];
+        auto* view = qobject_cast<QAbstractItemView*>(trigger.target.data());
+        if (view && rowButtonOf(view)) return;
+        // As the dialog finds it: the first default button shown.
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (!button->isDefault() || !button->isVisible()) continue;
+            if (button->isEnabled()) trigger.defaultButton = button;
+            return;
+        }
     }
     void setTrigger(Trigger trigger) {
         const auto level = static_cast<size_t>(std::max(loopLevel(), 0));
@@ -574,13 +651,15 @@ private:
                    : Trigger{};
     }
     // Whether the user gave `window` anything that acts (a key, a click,
-    // a close; not a release, a move or an activation) since `from`.
+    // a close; not a modifier key's own press, a release, a move or an
+    // activation) since `from`.
     bool givenSince(const QWindow* window, quint64 from) const {
         return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
             if (h.window != window || h.seq < from) return false;
             const QEvent::Type type = h.event->type();
-            return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
-                   type == QEvent::Wheel || type == QEvent::Shortcut || type == QEvent::Close;
+            if (type == QEvent::KeyPress) return !isModifierKey(h.event.get());
+            return type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
+                   type == QEvent::Shortcut || type == QEvent::Close;
         });
     }
     // What a shortcut, a click or a key on `target` gives: a tool button
@@ -591,13 +670,19 @@ private:
         auto* tool = qobject_cast<QToolButton*>(target);
         return tool && tool->defaultAction() ? tool->defaultAction() : target;
     }
+    // What gave the action: the default button a Return pressed, or what
+    // the trigger's own click, key or shortcut gives.
+    static QObject* commandOf(const Trigger& trigger) {
+        if (trigger.defaultButton) return trigger.defaultButton;
+        return commandOf(trigger.target.data());
+    }
     // Whether giving it again gives its action again: a button or an action
     // (not one that is ticked or chosen: a check box, an option button), a
     // list's row, a window's shortcut. A field's key, a check box's click
     // start no action that the next one repeats: that is the user's next
     // input.
     static bool repeatable(const Trigger& trigger) {
-        QObject* command = commandOf(trigger.target);
+        QObject* command = commandOf(trigger);
         if (auto* button = qobject_cast<QAbstractButton*>(command)) return !button->isCheckable();
         if (auto* action = qobject_cast<QAction*>(command)) return !action->isCheckable();
         if (qobject_cast<QAbstractItemView*>(command)) return true;
@@ -607,7 +692,7 @@ private:
     // or an action has one (its letter, its shortcut), anything else (a
     // window's shortcut, a menu bar's letters) the one of the same keys.
     static bool sameCommand(QObject* target, const QKeySequence& keys, const Trigger& trigger) {
-        if (commandOf(target) != commandOf(trigger.target)) return false;
+        if (commandOf(target) != commandOf(trigger)) return false;
         return qobject_cast<QAbstractButton*>(target) || qobject_cast<QAction*>(target) ||
                keys == trigger.shortcut;
     }
@@ -617,7 +702,7 @@ private:
     static bool isShortcutOf(const QEvent* event, const Trigger& trigger) {
         const QKeySequence keys(static_cast<const QKeyEvent*>(event)->keyCombination());
         if (!trigger.shortcut.isEmpty() && keys == trigger.shortcut) return true;
-        QObject* command = commandOf(trigger.target);
+        QObject* command = commandOf(trigger);
         if (auto* action = qobject_cast<QAction*>(command))
             return action->shortcuts().contains(keys);
         auto* button = qobject_cast<QAbstractButton*>(command);
@@ -646,6 +731,13 @@ private:
         if (!trigger || !top || trigger->window() != top) return false;
         if (type == QEvent::KeyPress) {
             QWidget* focus = top->focusWidget();
+            // The default button that a Return given a field pressed: Return
+            // or Enter given that field again presses it again, as Space,
+            // Return or Enter on the button itself do.
+            if (QAbstractButton* button = action.trigger.defaultButton) {
+                if (focus == button) return pressesKey(event);
+                return isDefaultButtonKey(event) && (!focus || focus == trigger);
+            }
             return pressesKey(event) && (!focus || focus == trigger);
         }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
@@ -653,7 +745,7 @@ private:
         QWidget* under = top->childAt(at);
         if (!under) return false;
         // The button, or a list's own button for its row.
-        if (auto* button = qobject_cast<QAbstractButton*>(commandOf(trigger)))
+        if (auto* button = qobject_cast<QAbstractButton*>(commandOf(action.trigger)))
             if (under == button || button->isAncestorOf(under)) return true;
         if (auto* view = qobject_cast<QAbstractItemView*>(trigger)) {
             QWidget* viewport = view->viewport();
@@ -881,7 +973,7 @@ private:
     // held for that window.
     bool ready() {
         return !waiting_ && !insideDatabaseWait() && !deliveringHere() &&
-               nextToDeliver() != held_.end();
+               !(clicking_ && clicking_->isDown()) && nextToDeliver() != held_.end();
     }
     void replay() {
         replayPosted_ = false;
@@ -938,22 +1030,46 @@ private:
             // window's shortcut among them), handed over after a window in
             // front of it has gone: that window has the keyboard again.
             if (isKey(next.event->type()) && target == next.window) activateIfNoneIs(next.window);
+            // A button's shortcut clicks it a moment later, once it has
+            // been drawn pressed: what comes next waits for that click, and
+            // so for a window the click opens (blocked by it, it waits until
+            // that window is closed). Space only holds a button down until
+            // its release.
+            const bool shortcut = next.event->type() == QEvent::Shortcut;
+            const bool byKey =
+                next.event->type() == QEvent::KeyPress && keyOf(next.event.get()) != Qt::Key_Space;
+            const QPointer<QWidget> top = widgetOf(next.window);
+            auto buttonsDown = [&] {
+                QList<QAbstractButton*> down;
+                if (top && (shortcut || byKey))
+                    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                        if (b->isDown()) down << b;
+                return down;
+            };
+            const QList<QAbstractButton*> downBefore = buttonsDown();
             replaying_ = next.event.get();
             QCoreApplication::sendEvent(target, next.event.get());
             replaying_ = nullptr;
+            for (QAbstractButton* b : buttonsDown())
+                if (!downBefore.contains(b)) clicking_ = b;
+            if (clicking_ && clicking_->isDown()) break;
         }
     }
 
     std::function<void()> stop_;
     std::function<void()> beforeDelivery_;
     std::function<qint64()> clock_;
-    // When the notice showed, on the wait's clock.
+    // When the notice's first second began, on the wait's clock: its first
+    // drawing, or its showing.
     qint64 noticeShownAt_ = 0;
+    bool noticeDrawn_ = false;
     bool waiting_ = false;
     bool replayPosted_ = false;
     // The depths of event loops at which held input is being handed over.
     std::vector<int> deliveringAt_;
     const QEvent* replaying_ = nullptr;
+    // A button that a shortcut handed over is about to click.
+    QPointer<QAbstractButton> clicking_;
     QPointer<QDialog> notice_;
     // The window that had the keyboard when the wait began.
     QPointer<QWindow> waitWindow_;

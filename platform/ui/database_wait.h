@@ -16,6 +16,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QDialog;
 class QPushButton;
+class QWidget;
 
 namespace platform {
 
@@ -83,6 +84,12 @@ private:
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
     DatabaseWaiter* previous_ = nullptr;
 };
+
+// Makes `window` (a top-level widget) the active window where no shown
+// window of the program is: as a dialog gives the activation back to the
+// window under it once it has gone, also where the window system gives it
+// to none (no window manager, or one that has not yet done so).
+void activateIfNoneIs(QWidget* window);
 
 // The button that Return or a double click on a row of `view` presses (a
 // list's own button for its chosen row): while the action that either gave

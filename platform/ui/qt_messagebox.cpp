@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include "platform/ui/database_wait.h"
 
 namespace platform {
 
@@ -66,10 +69,15 @@ QList<QPair<QAbstractButton*, int>> prepareMessageBox(QMessageBox& box, const QS
 
 int QtMessageBoxes::show(const QString& prompt, int style, const QString& title) {
     if (!haveDisplay()) return StderrMessageBoxes().show(prompt, style, title);
+    // The window the user was in has the keyboard again once the box is
+    // answered, also where the window system gives it to none.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     QMessageBox box;
     const QList<QPair<QAbstractButton*, int>> buttons =
         prepareMessageBox(box, prompt, style, title);
     box.exec();
+    box.hide();
+    activateIfNoneIs(before);
     for (const auto& b : buttons) {
         if (box.clickedButton() == b.first) return b.second;
     }

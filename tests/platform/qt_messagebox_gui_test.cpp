@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -1421,4 +1422,343 @@ TEST_F(ProgramWait, AWindowOpenedByAHeldClickTakesWhatItIsGivenInOrder) {
                   c.byAHeldClick ? QStringList{QStringLiteral("Grabar:")} : QStringList{});
         EXPECT_EQ(main.insideWait, 0);
     }
+}
+
+// ---- Keys as a keyboard gives them -------------------------------------------------------
+
+namespace {
+
+// When, during Grabar's wait, the user gives the window (or the notice)
+// its keys.
+enum class During { BeforeNotice, NoticeShowing, UnderNotice };
+
+// A modifier key pressed and released on its own.
+void modifierAlone(QWindow* window, Qt::Key key, Qt::KeyboardModifier modifier) {
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifier);
+}
+
+}  // namespace
+
+// Grabar (clicked, its letter G) waits for another program; the user gives
+// its letter again as a keyboard gives it - Alt's own press, G, G's
+// release, Alt's release - to the window or to the notice, before the
+// notice, in its first second or after it, with Shift or Control pressed
+// and released on their own before it: a modifier key is no input of its
+// own, so that letter is Grabar given again, no new action: one save. A
+// change typed between makes the second Alt+G a save of its own.
+TEST_F(ProgramWait, AWaitingCommandsLetterGivenAsAKeyboardGivesItIsNoNewAction) {
+    using P = Program;
+    const auto altG = [](P& p, QDialog*) { testsupport::chord(p.windowHandle(), Qt::Key_G); };
+    const auto altGToTheNotice = [](P&, QDialog* n) {
+        testsupport::chord(n->windowHandle(), Qt::Key_G);
+    };
+    const auto shiftControlThenAltG = [&](P& p, QDialog* n) {
+        modifierAlone(p.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        modifierAlone(p.windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+        altG(p, n);
+    };
+    const auto typedThenAltG = [&](P& p, QDialog* n) {
+        p.click(p.field, 5000);
+        qt_handleKeyEvent(p.windowHandle(), QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        qt_handleKeyEvent(p.windowHandle(), QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+        testsupport::typeInto(p.windowHandle(), "5");
+        altG(p, n);
+    };
+    const QStringList once{QStringLiteral("Grabar:1000")};
+    const struct {
+        const char* name;
+        During during;
+        std::function<void(P&, QDialog*)> give;
+        QStringList stored;
+    } cases[] = {
+        {"Alt+G before the notice", During::BeforeNotice, altG, once},
+        {"Shift and Control alone, then Alt+G, before the notice", During::BeforeNotice,
+         shiftControlThenAltG, once},
+        {"Alt+G in the notice's first second", During::NoticeShowing, altG, once},
+        {"Alt+G under the notice", During::UnderNotice, altG, once},
+        {"Alt+G given the notice in its first second", During::NoticeShowing, altGToTheNotice,
+         once},
+        {"Alt+G given the notice", During::UnderNotice, altGToTheNotice, once},
+        {"Shift and Control alone, then Alt+G, under the notice", During::UnderNotice,
+         shiftControlThenAltG, once},
+        {"5 typed, then Alt+G",
+         During::BeforeNotice,
+         typedThenAltG,
+         {QStringLiteral("Grabar:1000"), QStringLiteral("Grabar:10005")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program form(*db, {QStringLiteral("Grabar"), QStringLiteral("Otro")});
+        form.button("Grabar")->setText(QStringLiteral("&Grabar"));
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        const bool notice = c.during != During::BeforeNotice;
+        wait.noticeAfterMs = notice ? 200 : 5000;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                if (c.during == During::UnderNotice) clock.advance(1000);
+                c.give(form, shown);
+                QTest::qWait(20);
+                other.release();
+            });
+        };
+        After early(100, [&] {
+            if (notice) return;
+            c.give(form, nullptr);
+            other.release();
+        });
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return form.stored.size() >= c.stored.size() || !form.told.isEmpty(); });
+        QTest::qWait(200);
+        other.release();
+        EXPECT_EQ(form.stored, c.stored);
+        EXPECT_EQ(form.told, QStringList{});
+        EXPECT_EQ(form.rows(), c.stored.size());
+        EXPECT_EQ(form.insideWait, 0);
+        EXPECT_EQ(wait.notice(), nullptr);
+        db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
+    }
+}
+
+// A dialog whose default button, Aceptar, writes a row; its field and a
+// drop-down list take no Return, so Return given either presses Aceptar.
+// Aceptar pressed by Return (from the field, the list or the button
+// itself) waits for another program; Return or Enter given again during
+// the wait - to the same widget, to the dialog under the notice or to the
+// notice in its first second - presses the same button again: no new
+// action. After a Tab or a digit, the next Return is a press of its own;
+// Alt pressed and released on its own is no input.
+TEST_F(ProgramWait, ReturnThatPressedTheDefaultButtonGivenAgainIsNoNewAction) {
+    using P = Program;
+    enum Focus { Field, List, Button };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [k, mods](P& p, QDialog*) { QTest::keyClick(p.windowHandle(), k, mods); };
+    };
+    const auto toTheNotice = [](P&, QDialog* n) {
+        QTest::keyClick(n->windowHandle(), Qt::Key_Return);
+    };
+    const auto altAloneThenReturn = [](P& p, QDialog*) {
+        modifierAlone(p.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
+    };
+    const auto tabThenReturn = [](P& p, QDialog*) {
+        QTest::keyClick(p.windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
+    };
+    const auto digitThenReturn = [](P& p, QDialog*) {
+        QTest::keyClick(p.windowHandle(), Qt::Key_5);
+        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
+    };
+    const QStringList once{QStringLiteral("Aceptar:1000")};
+    const QStringList twice{QStringLiteral("Aceptar:1000"), QStringLiteral("Aceptar:1000")};
+    const struct {
+        const char* name;
+        Focus focus;
+        During during;
+        std::function<void(P&, QDialog*)> give;
+        QStringList stored;
+    } cases[] = {
+        {"the field: Return again", Field, During::BeforeNotice, key(Qt::Key_Return), once},
+        {"the field: Enter again", Field, During::BeforeNotice,
+         key(Qt::Key_Enter, Qt::KeypadModifier), once},
+        {"the list: Return again", List, During::BeforeNotice, key(Qt::Key_Return), once},
+        {"the button: Return again", Button, During::BeforeNotice, key(Qt::Key_Return), once},
+        {"the field: Return again in the notice's first second", Field, During::NoticeShowing,
+         key(Qt::Key_Return), once},
+        {"the field: Return again to the dialog under the notice", Field, During::UnderNotice,
+         key(Qt::Key_Return), once},
+        {"the list: Return again to the dialog under the notice", List, During::UnderNotice,
+         key(Qt::Key_Return), once},
+        {"the field: Return to the notice in its first second", Field, During::NoticeShowing,
+         toTheNotice, once},
+        {"the field: Alt alone, then Return", Field, During::BeforeNotice, altAloneThenReturn,
+         once},
+        {"the field: Tab, then Return", Field, During::BeforeNotice, tabThenReturn, twice},
+        {"the field: 5, then Return",
+         Field,
+         During::BeforeNotice,
+         digitThenReturn,
+         {QStringLiteral("Aceptar:1000"), QStringLiteral("Aceptar:10005")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program form(*db, {QStringLiteral("Aceptar")});
+        auto* list = new QComboBox(&form);
+        list->addItems({QStringLiteral("C:"), QStringLiteral("D:")});
+        form.layout()->addWidget(list);
+        form.button("Aceptar")->setDefault(true);
+        QWidget* focus[] = {form.field, list, form.button("Aceptar")};
+        focus[c.focus]->setFocus();
+        form.field->setCursorPosition(4);
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        const bool notice = c.during != During::BeforeNotice;
+        wait.noticeAfterMs = notice ? 200 : 5000;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                if (c.during == During::UnderNotice) clock.advance(1000);
+                c.give(form, shown);
+                QTest::qWait(20);
+                other.release();
+            });
+        };
+        After early(100, [&] {
+            if (notice) return;
+            c.give(form, nullptr);
+            other.release();
+        });
+        runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
+                  [&] { return form.stored.size() >= c.stored.size() || !form.told.isEmpty(); });
+        QTest::qWait(200);
+        other.release();
+        EXPECT_EQ(form.stored, c.stored);
+        EXPECT_EQ(form.told, QStringList{});
+        EXPECT_EQ(form.rows(), c.stored.size());
+        EXPECT_EQ(form.insideWait, 0);
+        EXPECT_EQ(wait.notice(), nullptr);
+        db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
+    }
+}
+
+// Grabar waits; the user gives Validar's letter and then Salir's (Alt+A,
+// Alt+S, as a keyboard gives them) before the notice or to the notice.
+// After the save, Validar opens its window; Salir, given the form, waits
+// until that window is closed, and then closes the form: no window of a
+// closed form stands.
+TEST_F(ProgramWait, AKeyHeldForAWindowWaitsForTheWindowAHeldKeyOpenedOverIt) {
+    for (const bool toTheNotice : {false, true}) {
+        SCOPED_TRACE(toTheNotice ? "given the notice" : "given the form before the notice");
+        Program form(
+            *db, {QStringLiteral("Grabar"), QStringLiteral("Validar"), QStringLiteral("Salir")});
+        form.button("Grabar")->setText(QStringLiteral("&Grabar"));
+        form.button("Validar")->setText(QStringLiteral("V&alidar"));
+        form.button("Salir")->setText(QStringLiteral("&Salir"));
+        for (const char* b : {"Validar", "Salir"})
+            QObject::disconnect(form.button(b), nullptr, &form, nullptr);
+        QStringList events;
+        QObject::connect(form.button("Validar"), &QPushButton::clicked, &form, [&] {
+            events << QStringLiteral("Validar opened");
+            QDialog validar(&form);
+            validar.setModal(true);
+            After close(400, [&] {
+                events << (form.isVisible() ? QStringLiteral("Validar closed over the form")
+                                            : QStringLiteral("Validar closed, no form"));
+                validar.accept();
+            });
+            validar.exec();
+        });
+        QObject::connect(form.button("Salir"), &QPushButton::clicked, &form, [&] {
+            events << QStringLiteral("Salir");
+            form.close();
+        });
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = toTheNotice ? 200 : 5000;
+        auto give = [&](QWindow* to) {
+            testsupport::chord(to, Qt::Key_A);
+            testsupport::chord(to, Qt::Key_S);
+        };
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                give(shown->windowHandle());
+                other.release();
+            });
+        };
+        After early(100, [&] {
+            if (toTheNotice) return;
+            give(form.windowHandle());
+            other.release();
+        });
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return events.contains(QStringLiteral("Salir")); });
+        other.release();
+        EXPECT_EQ(form.stored, QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(events, (QStringList{QStringLiteral("Validar opened"),
+                                       QStringLiteral("Validar closed over the form"),
+                                       QStringLiteral("Salir")}));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.insideWait, 0);
+    }
+}
+
+// The notice's first second, in which Return given it is the window's,
+// counts from when it is first drawn: the notice drawn late (the wait's
+// clock 1.5 s on when it first paints), Return given it 50 ms after is
+// Grabar's Return again - no stop, one save -; a second after it is
+// drawn, Return stops the wait.
+TEST_F(ProgramWait, TheNoticesFirstSecondCountsFromWhenItIsDrawn) {
+    for (const bool aSecondAfter : {false, true}) {
+        SCOPED_TRACE(aSecondAfter ? "a second after it is drawn" : "as it is drawn");
+        Program form(*db);
+        form.button("Grabar")->setFocus();
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 200;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            // Not drawn yet: its window is still to be shown on screen.
+            clock.advance(1500);
+            user = std::make_unique<After>(50, [&, shown] {
+                if (aSecondAfter) clock.advance(1000);
+                QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+                QTest::qWait(20);
+                other.release();
+            });
+        };
+        runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.stored,
+                  aSecondAfter ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(form.told,
+                  aSecondAfter ? QStringList{QStringLiteral("given up")} : QStringList{});
+        EXPECT_EQ(form.insideWait, 0);
+        db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
+    }
+}
+
+// A notice that the window system never draws still takes keys: its first
+// second then counts from its showing, once it has waited a while to be
+// drawn. Return given it 1.5 s after it showed is Grabar's again (no stop,
+// one save); 2.5 s after, it stops the wait.
+TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
+    // Eats the notice's paints (its window's and its widgets') before the
+    // wait sees them.
+    struct NoPaint : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint) return false;
+            const QObject* top = o->isWidgetType() ? static_cast<QWidget*>(o)->window() : o;
+            return top->objectName().startsWith(QLatin1String("DatabaseWaitNotice"));
+        }
+    } noPaint;
+    qApp->installEventFilter(&noPaint);
+    for (const qint64 after : {1500, 2500}) {
+        SCOPED_TRACE(after);
+        Program form(*db);
+        form.button("Grabar")->setFocus();
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 200;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                clock.advance(after);
+                QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+                QTest::qWait(20);
+                other.release();
+            });
+        };
+        runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
+                  [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
+        other.release();
+        const bool stops = after > 2000;
+        EXPECT_EQ(form.stored, stops ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(form.told, stops ? QStringList{QStringLiteral("given up")} : QStringList{});
+        db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
+    }
+    qApp->removeEventFilter(&noPaint);
 }

@@ -289,6 +289,28 @@ TEST_F(CatalogueGui, AfterTheFormClosesTheSamePositionIsCurrentAgain) {
     EXPECT_EQ(formOpenings.last(), kRucAdminB + "/202401/");
 }
 
+// The form, opened from the chooser over it, has the keyboard and is
+// closed: the chooser has the keyboard again, also where the window system
+// gives it to none.
+TEST_F(CatalogueGui, TheChooserHasTheKeyboardAgainOnceTheFormIsClosed) {
+    saved(kRucAdminA, "202401");
+    FrmAbrirForm chooser(QStringLiteral("Modificar"));
+    chooser.show();
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    bool formActive = false;
+    whileFormOpen = [&] {
+        QDialog form(&chooser);
+        form.show();
+        form.activateWindow();
+        formActive = QTest::qWaitForWindowActive(&form);
+    };
+    QTest::mouseClick(chooser.cmdOpciones(0), Qt::LeftButton);
+    ASSERT_EQ(formOpenings.size(), 1);
+    EXPECT_TRUE(formActive);
+    EXPECT_EQ(QApplication::activeWindow(), &chooser);
+}
+
 TEST_F(CatalogueGui, EnterInTheDeletionChooserDeletesAfterBothQuestions) {
     gsOpcion = QStringLiteral("Eliminar");
     saved(kRucAdminA, "202401");
@@ -803,7 +825,17 @@ TEST_F(CatalogueGui, TheChooserClosedWhileTheFormsOpeningWaitsClosesAfterItOrSta
 TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewAction) {
     saved(kRucAdminA, "202401");
     saved(kRucAdminB, "202402");
-    enum Given { ReturnAtTheNotice, ReturnAgain, AltEAtTheNotice, AltEToTheList, DownAndReturn };
+    enum Given {
+        ReturnAtTheNotice,
+        ReturnAgain,
+        AltEAtTheNotice,
+        AltEToTheList,
+        DownAndReturn,
+        // Alt+E as a keyboard gives it: Alt's own press, E, their releases.
+        AltEKeysBeforeTheNotice,
+        AltEKeysAtTheNotice,
+        AltEKeysToTheList,
+    };
     const struct {
         const char* name;
         const char* opcion;
@@ -821,6 +853,12 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
         {"Eliminar, Alt+E at the notice", "Eliminar", AltEAtTheNotice, 0, false, 2, true},
         {"Eliminar, Alt+E given the list under the notice", "Eliminar", AltEToTheList, 0, false, 2,
          true},
+        {"Eliminar, Alt, E keyed before the notice", "Eliminar", AltEKeysBeforeTheNotice, 0, false,
+         2, true},
+        {"Eliminar, Alt, E keyed at the notice", "Eliminar", AltEKeysAtTheNotice, 0, false, 2,
+         true},
+        {"Eliminar, Alt, E keyed to the list under the notice", "Eliminar", AltEKeysToTheList, 0,
+         false, 2, true},
     };
     auto givenUp = [&] {
         int n = 0;
@@ -831,8 +869,9 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool atTheNotice = c.given == ReturnAtTheNotice;
-        const bool underTheNotice =
-            atTheNotice || c.given == AltEAtTheNotice || c.given == AltEToTheList;
+        const bool underTheNotice = atTheNotice || c.given == AltEAtTheNotice ||
+                                    c.given == AltEToTheList || c.given == AltEKeysAtTheNotice ||
+                                    c.given == AltEKeysToTheList;
         // Deleted by a case before.
         if (count("CAB", kRucAdminB, "202402") == 0) saved(kRucAdminB, "202402");
         gsOpcion = QString::fromLatin1(c.opcion);
@@ -897,6 +936,13 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
                     testsupport::altKey(notice->windowHandle(), Qt::Key_E);
                 if (c.given == AltEToTheList)
                     testsupport::altKey(chooser.windowHandle(), Qt::Key_E);
+                if (c.given == AltEKeysAtTheNotice)
+                    testsupport::chord(notice->windowHandle(), Qt::Key_E);
+                if (c.given == AltEKeysToTheList) {
+                    // Past the notice's first second.
+                    clock.advance(1000);
+                    testsupport::chord(chooser.windowHandle(), Qt::Key_E);
+                }
                 other.release();
             });
         };
@@ -904,6 +950,11 @@ TEST_F(CatalogueGui, ReturnAtTheNoticeStopsAListsWaitAndWhatGivesItAgainIsNoNewA
         if (c.given == ReturnAgain)
             again.push_back(std::make_unique<testsupport::After>(100, [&] {
                 QTest::keyClick(chooser.windowHandle(), Qt::Key_Return);
+                other.release();
+            }));
+        if (c.given == AltEKeysBeforeTheNotice)
+            again.push_back(std::make_unique<testsupport::After>(100, [&] {
+                testsupport::chord(chooser.windowHandle(), Qt::Key_E);
                 other.release();
             }));
         if (c.given == DownAndReturn) {

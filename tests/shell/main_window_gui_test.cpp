@@ -1202,6 +1202,73 @@ TEST_F(MenuGivenUp, AfterALookupThatWaitedIsClosedTheMainWindowHasTheKeyboard) {
     EXPECT_EQ(QApplication::activeWindow(), &frame);
 }
 
+// The declarations' lists (Modificar, Eliminar, the sent ones' Eliminar),
+// shown over the main window and closed with Alt+S as a keyboard gives it:
+// the keyboard goes back to the main window, also where the window system
+// gives it to none (a list that waited for another program as it loaded,
+// its notice having stood over the main window).
+TEST_F(MenuGivenUp, AClosedListGivesTheKeyboardBackToTheMainWindow) {
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const struct {
+        const char* name;
+        void (MDIFrm::*run)();
+    } lists[] = {{"Modificar", &MDIFrm::mnuModificar_Click},
+                 {"Eliminar", &MDIFrm::mnuEliminar_Click},
+                 {"Enviadas Eliminar", &MDIFrm::mnuEnvEliminar_Click}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        boxes.clear();
+        platform::WindowDatabaseWait wait;
+        wait.noticeAfterMs = 100;
+        testsupport::HeldDatabase other(goBaseDatos->path(), testsupport::HeldDatabase::kWrite,
+                                        30000);
+        ASSERT_TRUE(other.held());
+        std::unique_ptr<testsupport::After> user;
+        wait.onNoticeShown = [&](QDialog*, qint64) {
+            user = std::make_unique<testsupport::After>(50, [&] { other.release(); });
+        };
+        QString shown;
+        testsupport::After salir(10, {});
+        salir.f = [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!window || !window->isActiveWindow()) {
+                salir.id = salir.startTimer(10);
+                return;
+            }
+            shown = window->windowTitle();
+            testsupport::chord(window->windowHandle(), Qt::Key_S);
+        };
+        bool done = false;
+        testsupport::runInLoop(
+            [&] {
+                (frame.*list.run)();
+                done = true;
+            },
+            [&] { return done; });
+        other.release();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+    }
+}
+
+// Nueva's form, shown over the main window and closed: the keyboard goes
+// back to the main window, also where the window system gives it to none.
+TEST_F(MenuGivenUp, AClosedFormGivesTheKeyboardBackToTheMainWindow) {
+    programWindows();
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    EXPECT_FALSE(run(frame, &MDIFrm::mnuNueva_Click).isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), &frame);
+}
+
 // A database error that an event's handler lets reach the event dispatch
 // is told with the reporter's box and the program goes on; any other
 // exception is not the guard's.

@@ -74,6 +74,20 @@ inline void altKey(QWindow* window, Qt::Key key) {
     qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::AltModifier, letter);
 }
 
+// A chord as a keyboard gives it: the modifier key's own press, the key
+// pressed and released with the modifier down, the modifier's release
+// (Alt+G: Alt down, G down, G up, Alt up).
+inline void chord(QWindow* window, Qt::Key key, Qt::Key modifierKey = Qt::Key_Alt) {
+    const Qt::KeyboardModifier modifier = modifierKey == Qt::Key_Shift     ? Qt::ShiftModifier
+                                          : modifierKey == Qt::Key_Control ? Qt::ControlModifier
+                                                                           : Qt::AltModifier;
+    const QString letter = QString(QChar(key)).toLower();
+    qt_handleKeyEvent(window, QEvent::KeyPress, modifierKey, Qt::NoModifier);
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifier, letter);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifier, letter);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, modifierKey, modifier);
+}
+
 // The program's own loop: `script` starts in it, and it runs until `done`
 // holds (or 20 s pass), then a moment more for what is still to be handed
 // over.

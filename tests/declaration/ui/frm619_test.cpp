@@ -848,13 +848,20 @@ TEST_F(SavedAmountsTest, WhatTheUserGivesDuringGrabarsWaitActsOnceInOrderOrNotAt
             });
         };
         // A save started by its letter starts once the button's click,
-        // drawn for a moment, follows.
-        testsupport::After early(c.byItsLetter ? 400 : 100, [&] {
+        // drawn for a moment, follows; on a loaded machine that click may
+        // come later still: what the user gives during the wait is given
+        // once the save waits.
+        testsupport::After early(c.byItsLetter ? 400 : 100, {});
+        early.f = [&] {
+            if (!platform::insideDatabaseWait()) {
+                early.id = early.startTimer(10);
+                return;
+            }
             // The notice shows at 1.1 s of the wait's clock.
             if (c.whileNoticeUp) clock.advance(1000);
             c.beforeNotice(*form);
             if (!c.whileNoticeUp) other.release();
-        });
+        };
         messages.clear();
         bool asked = false;
         int saveBoxes = 0;
@@ -932,6 +939,9 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
         int saves = 0;
         bool closed = false;
         bool finished = false;
+        // Whether each input meant for a wait was given during it (the
+        // holder holds, the statement waits).
+        std::vector<bool> givenDuringAWait;
         QObject::connect(nueva, &QPushButton::clicked, [&] {
             auto form = answered(mask, renta::General, No);
             enter(*form, 2);
@@ -949,6 +959,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 other = std::make_unique<testsupport::HeldDatabase>(
                     dbPath(), testsupport::HeldDatabase::kWrite, 30000);
                 then(100, [&] {
+                    givenDuringAWait.push_back(platform::insideDatabaseWait());
                     testsupport::clickAt(form->box(301), 9500);
                     testsupport::typeInto(form->windowHandle(), "20");
                     other->release();
@@ -961,11 +972,16 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 testsupport::typeInto(form->windowHandle(), "00");
                 then(100, [&] {
                     shown = form->box(301)->text();
-                    form->model().state.bModificado = false;
+                    // The amount typed since the save is still in its box:
+                    // Salir takes it and asks whether to save it; No
+                    // leaves with no second save.
+                    messages.answer(platform::vbNo);
                     form->cmdSalir()->click();
                 });
             });
             form->exec();
+            // Counted once the form has gone: a save up to its end counts.
+            saved();
             finished = true;
         });
         opener.show();
@@ -976,6 +992,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
                 dbPath(), testsupport::HeldDatabase::kWrite, 30000);
             ASSERT_TRUE(other->held());
             then(100, [&] {
+                givenDuringAWait.push_back(platform::insideDatabaseWait());
                 testsupport::clickAt(nueva, 2000);
                 other->release();
             });
@@ -987,6 +1004,7 @@ TEST_F(SavedAmountsTest, TheFormOpenedByAHeldClickTakesWhatItIsGivenDuringItsOwn
         }
         if (other) other->release();
         EXPECT_EQ(read, byAHeldClick);
+        EXPECT_EQ(givenDuringAWait, std::vector<bool>(byAHeldClick ? 2 : 1, true));
         EXPECT_EQ(saves, 1);
         EXPECT_EQ(shown, QStringLiteral("2000"));
     }
