@@ -87,9 +87,62 @@ function(korva_moc_if_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
 endfunction()
 
+# The test programs' own code is the same in the ci and asan builds: only
+# the code under test differs. So the ci build compiles each test program's
+# code once, into a shared library of its own (KORVA_TEST_CODE_SHARED), and
+# the asan build links its programs with that library instead of compiling
+# the tests a second time (KORVA_TEST_CODE_FROM names the build that holds
+# it; the asan build has it built there first).
+#
+# A test program is then a small executable that links the project's
+# libraries and loads its test code, main() included, after them. The
+# dynamic linker looks a name up in load order, so wherever the project's
+# libraries have a function of the project's headers (an inline function, a
+# template they instantiate), every caller, the tests included, runs the
+# libraries' copy: under the sanitizers, the instrumented one. The
+# executable checks that order before it runs the tests
+# (tests/support/mains/program.cpp).
+option(KORVA_TEST_CODE_SHARED "Compile each test program's code into a shared library" OFF)
+set(KORVA_TEST_CODE_FROM "" CACHE PATH
+    "A build whose test-code libraries the test programs load (empty: compile them here)")
+if(KORVA_TEST_CODE_FROM)
+  if(NOT EXISTS ${KORVA_TEST_CODE_FROM}/CMakeCache.txt)
+    message(FATAL_ERROR "The test programs load their code from ${KORVA_TEST_CODE_FROM}, "
+            "which is not configured: configure and build the ci preset first "
+            "(cmake --preset ci && cmake --build --preset ci).")
+  endif()
+  load_cache(${KORVA_TEST_CODE_FROM} READ_WITH_PREFIX FROM_ KORVA_TEST_CODE_SHARED)
+  if(NOT FROM_KORVA_TEST_CODE_SHARED)
+    message(FATAL_ERROR "${KORVA_TEST_CODE_FROM} compiles no test-code libraries "
+            "(KORVA_TEST_CODE_SHARED is off there): configure it with the ci preset.")
+  endif()
+endif()
+
+# korva_test_libraries(out libs...): the project's shared libraries that
+# `libs` link, directly or through others.
+function(korva_test_libraries out)
+  set(found)
+  foreach(lib IN LISTS ARGN)
+    korva_link_closure(${lib} closure)
+    foreach(t IN ITEMS ${lib} ${closure})
+      if(NOT TARGET ${t} OR t IN_LIST found)
+        continue()
+      endif()
+      get_target_property(type ${t} TYPE)
+      get_target_property(imported ${t} IMPORTED)
+      if(type STREQUAL "SHARED_LIBRARY" AND NOT imported)
+        list(APPEND found ${t})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # korva_test(name [GUI] SOURCES ... LIBS ...): one GoogleTest program, run
 # by CTest with the offscreen Qt platform; GUI gives it a QApplication.
-# Its main() is built once for all (tests/support/mains).
+# Its main() is built once for all (tests/support/mains). The target that
+# compiles the program's sources is the property KORVA_TEST_CODE of
+# `name`: `name` itself, or its code library (see above).
 function(korva_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   if(A_GUI)
@@ -97,15 +150,70 @@ function(korva_test name)
   else()
     set(main test_main_core)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${main} test_support ${A_LIBS} GTest::gtest GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  korva_moc_if_needed(${name})
+  if(KORVA_TEST_CODE_FROM)
+    set(code ${name}_code)
+    add_executable(${name} $<TARGET_OBJECTS:test_program>)
+    add_dependencies(${name} korva_test_code_from)
+  elseif(KORVA_TEST_CODE_SHARED)
+    set(code ${name}_code)
+    add_library(${code} SHARED ${A_SOURCES})
+    target_link_libraries(${code} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${main}>" test_support
+                          ${A_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${code} PRIVATE ${PROJECT_SOURCE_DIR})
+    # GoogleTest stays inside the library. No search path: the project's
+    # libraries it needs are those the executable has loaded before it.
+    target_link_options(${code} PRIVATE -Wl,--exclude-libs,libgtest.a:libgmock.a)
+    set_target_properties(${code} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/code SKIP_BUILD_RPATH ON)
+    korva_moc_if_needed(${code})
+    add_dependencies(korva_test_code ${code})
+    add_executable(${name} $<TARGET_OBJECTS:test_program>)
+    add_dependencies(${name} ${code})
+  else()
+    set(code ${name})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${main} test_support ${A_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    korva_moc_if_needed(${name})
+  endif()
+  if(NOT code STREQUAL name)
+    # The project's libraries; the program loads the test code after them.
+    korva_test_libraries(libs test_support ${A_LIBS})
+    target_link_libraries(${name} PRIVATE ${libs} ${CMAKE_DL_LIBS})
+    target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests KORVA_TEST_CODE ${code})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_BIN=${CMAKE_BINARY_DIR}/bin;KORVA_SOURCE=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
+endfunction()
+
+# korva_test_link(name libs...): more libraries for the test program `name`.
+function(korva_test_link name)
+  get_target_property(code ${name} KORVA_TEST_CODE)
+  if(NOT KORVA_TEST_CODE_FROM)
+    target_link_libraries(${code} PRIVATE ${ARGN})
+  endif()
+  if(NOT code STREQUAL name)
+    korva_test_libraries(libs ${ARGN})
+    target_link_libraries(${name} PRIVATE ${libs})
+  endif()
+endfunction()
+
+# korva_test_hooks(name sources...): sources of the test program `name` that
+# stand in for functions of the system's libraries during its tests. They
+# are built into its executable, whose names come before every library's,
+# the test code's too.
+function(korva_test_hooks name)
+  target_sources(${name} PRIVATE ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  get_target_property(code ${name} KORVA_TEST_CODE)
+  if(NOT code STREQUAL name)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
 endfunction()
 
 # korva_test_shards(name count): the test program `name` (made by
@@ -156,6 +264,10 @@ function(korva_test_folder prefix)
     target_include_directories(${fixture_lib} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${fixture_lib} PUBLIC test_support ${A_LIBS} GTest::gtest GTest::gmock)
     korva_moc_if_needed(${fixture_lib})
+    if(KORVA_TEST_CODE_FROM)
+      # Built only for a program of the tests that links it (import_child).
+      set_target_properties(${fixture_lib} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     list(APPEND libs ${fixture_lib})
   endif()
   set(gui_ready ON)
@@ -186,8 +298,9 @@ function(korva_test_folder prefix)
         add_dependencies(${name} ${program})
       endif()
     endforeach()
-    if(A_DEFINITIONS)
-      target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
+    get_target_property(code ${name} KORVA_TEST_CODE)
+    if(A_DEFINITIONS AND NOT KORVA_TEST_CODE_FROM)
+      target_compile_definitions(${code} PRIVATE ${A_DEFINITIONS})
     endif()
   endforeach()
 endfunction()

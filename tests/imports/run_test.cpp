@@ -40,6 +40,7 @@
 #include "platform/text.h"
 #include "reports/report_state.h"
 #include "tests/imports/import_fixture.h"
+#include "tests/imports/rename_hook.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/other_user.h"
@@ -49,20 +50,6 @@
 
 using namespace imports;
 using namespace importtest;
-
-// Where a move that never replaces is not available (a file system without
-// it, an older system), every such move fails as it fails there: this
-// process meets that while a NoReplaceMissing (below) lives.
-static std::atomic<int> gNoReplaceMissing{0};
-
-extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
-                         unsigned int flags) noexcept {
-    if (gNoReplaceMissing.load() > 0 && (flags & RENAME_NOREPLACE)) {
-        errno = EINVAL;
-        return -1;
-    }
-    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
-}
 
 namespace {
 

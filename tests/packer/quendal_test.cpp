@@ -307,13 +307,15 @@ ElfDynamic readElfDynamic(const std::string& path) {
     return out;
 }
 
+// Present when the program runs with AddressSanitizer's run-time: the
+// build under test is a sanitizer build (the tests' own code may be built
+// without it).
+extern "C" void __asan_init() __attribute__((weak));
+
 TEST(Quendal, NeedsOnlyLibcAndExportsExactlyTwoFunctions) {
     const ElfDynamic elf = readElfDynamic(libraryPath());
-#if defined(__SANITIZE_ADDRESS__)
     // A sanitizer build links its run-times into the library as well.
-#else
-    EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
-#endif
+    if (__asan_init == nullptr) EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
     EXPECT_EQ(elf.exported,
               (std::set<std::string>{"comprime_cadena_mxr", "descomprime_cadena_mxr"}));
 }

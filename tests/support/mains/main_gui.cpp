@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QThreadPool>
 
-int main(int argc, char** argv) {
+// Where the tests are in a shared library of their own, the test program
+// calls this from its own main() (mains/program.cpp).
+extern "C" int korva_test_main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The windows are painted offscreen on this thread: helper threads that
@@ -12,3 +14,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#ifndef KORVA_TESTS_IN_LIBRARY
+int main(int argc, char** argv) { return korva_test_main(argc, argv); }
+#endif
