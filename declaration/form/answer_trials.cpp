@@ -110,8 +110,9 @@ QSet<int> FormLogic::shownByAnswers(const QSet<int>& boxes) {
         } catch (const core::RunTimeError&) {
             return false;
         }
+        const PagesShown onSomePage(m_, unansweredAtOpening_);
         for (int n : boxes)
-            if (!shown.contains(n) && shownOnSomePage(m_, n, unansweredAtOpening_)) shown.insert(n);
+            if (!shown.contains(n) && onSomePage(n)) shown.insert(n);
         return shown.size() == boxes.size();
     };
     const std::vector<Given> first = offered();

@@ -1,6 +1,7 @@
 // The tabs of the declaration form, the layout of its debt determination by
 // period, its columns and scrolling, and the read-only view.
 #include <span>
+#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/modgen01.h"
@@ -149,9 +150,14 @@ const std::vector<BoxPlace>& boxPlaces() {
 }
 
 BoxPlace placeOf(int n) {
-    for (const BoxPlace& p : boxPlaces())
-        if (p.box == n) return p;
-    return {n, -1, nullptr};
+    // Each box's first place in the tables.
+    static const std::unordered_map<int, const BoxPlace*> index = [] {
+        std::unordered_map<int, const BoxPlace*> first;
+        for (const BoxPlace& p : boxPlaces()) first.emplace(p.box, &p);
+        return first;
+    }();
+    const auto it = index.find(n);
+    return it != index.end() ? *it->second : BoxPlace{n, -1, nullptr};
 }
 
 QString parentFrame(const QString& frame) {
@@ -1033,42 +1039,63 @@ void FormLogic::OrdenaDeuda() {
 }
 
 bool shownOnSomePage(const DeclarationModel& m, int n, unsigned answering) {
+    return PagesShown(m, answering)(n);
+}
+
+PagesShown::PagesShown(const DeclarationModel& m, unsigned answering)
+    : m_(m),
+      answering_(answering),
+      per_(periodOfMask(m.controls.text(QStringLiteral("MkePeriodo")))) {}
+
+int PagesShown::lastTab() const {
+    if (!lastTab_)
+        lastTab_ = answering_ && m_.hooks.lastTabOnceAnswered
+                       ? m_.hooks.lastTabOnceAnswered(answering_)
+                   : m_.hooks.lastTabReached ? m_.hooks.lastTabReached()
+                                             : 7;
+    return *lastTab_;
+}
+
+const ControlState& PagesShown::tab(const char* strip, int index) const {
+    const ControlState*& state = tabs_[{strip, index}];
+    if (!state) state = &m_.controls.get(tabName(strip, index));
+    return *state;
+}
+
+bool PagesShown::operator()(int n) const {
+    const DeclarationModel& m = m_;
+    const QString& per = per_;
     if (!m.hasBox(n)) return false;
-    const QString per = periodOfMask(m.controls.text(QStringLiteral("MkePeriodo")));
     if (!boxShownOnEntry(per, n).value_or(m.box(n).visible)) return false;
     const BoxPlace place = placeOf(n);
     if (place.tab < 0) return false;
     // A tab the checks of leaving the identification hold back shows
     // nothing, unless an answer still to be given is all that holds it.
-    if (place.tab > 0) {
-        const int last = answering && m.hooks.lastTabOnceAnswered
-                             ? m.hooks.lastTabOnceAnswered(answering)
-                         : m.hooks.lastTabReached ? m.hooks.lastTabReached()
-                                                  : 7;
-        if (place.tab > last) return false;
-    }
-    const ControlState& page = m.controls.get(tabName("SSTab1", place.tab));
+    if (place.tab > 0 && place.tab > lastTab()) return false;
+    const ControlState& page = tab("SSTab1", place.tab);
     // A rectification still to tick its concepts keeps closed only the tabs
     // of the concepts the user has not ticked yet: each one a tick opens.
-    const bool tickOpens = (answering & kUnansweredConcepto) && m.answers.OptRectifica.is(Si) &&
+    const bool tickOpens = (answering_ & kUnansweredConcepto) && m.answers.OptRectifica.is(Si) &&
                            (place.tab == 1 || place.tab == 2 ||
                             (place.tab == 3 && per < QLatin1String("200801") &&
                              !m.answers.optRenta.is(renta::Especial)));
     if ((!page.enabled && !tickOpens) || !page.visible) return false;
     if (place.subTab >= 0) {
-        const ControlState& sub = m.controls.get(tabName("SSTab2", place.subTab));
+        const ControlState& sub = tab("SSTab2", place.subTab);
         if (!sub.enabled || !sub.visible) return false;
     }
-    // The tax concepts' columns of the debt section that some place of its
-    // scroll bar shows.
-    QStringList columns;
-    for (int h = 1; h <= 4; ++h)
-        if (const auto c = debtColumnsAt(m.answers, per, h)) columns += c->frames;
     const bool especial = m.answers.optRenta.is(renta::Especial);
     for (QString f = place.frame ? QLatin1String(place.frame) : QString(); !f.isEmpty();) {
         const QString parent = parentFrame(f);
         const bool column = parent == QLatin1String("Frame11");
-        if (column ? !columns.contains(f)
+        if (column && !columns_) {
+            // The tax concepts' columns of the debt section that some place
+            // of its scroll bar shows.
+            columns_.emplace();
+            for (int h = 1; h <= 4; ++h)
+                if (const auto c = debtColumnsAt(m.answers, per, h)) *columns_ += c->frames;
+        }
+        if (column ? !columns_->contains(f)
                    : !m.controls.get(f).visible ||
                          (especial && supplyFramesHiddenOnEntry(per).contains(f)))
             return false;

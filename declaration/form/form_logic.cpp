@@ -462,8 +462,9 @@ void FormLogic::rulesEveryMode() {
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
         unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
         QSet<int> notShown;
+        const PagesShown shown(m_, unansweredAtOpening_);
         for (int n : kBoxNumbers)
-            if (!shownOnSomePage(m_, n, unansweredAtOpening_)) notShown.insert(n);
+            if (!shown(n)) notShown.insert(n);
         persistence.settleStoredAmounts(
             toldByNotices_, emptiedByRules_, notShown,
             [this](const QSet<int>& boxes) { return shownByAnswers(boxes); });

@@ -77,6 +77,26 @@ QString parentFrame(const QString& frame);
 // them: one left unanswered keeps the other tabs out of reach until it is
 // answered, and hides nothing.
 bool shownOnSomePage(const DeclarationModel& m, int n, unsigned answering = 0);
+// shownOnSomePage for many boxes of a form that stands still meanwhile:
+// what every box's answer reads of the form as a whole (the period, the
+// tab the checks let a user reach, the debt section's columns) is read
+// once, the first time a box needs it.
+class PagesShown {
+public:
+    explicit PagesShown(const DeclarationModel& m, unsigned answering = 0);
+    bool operator()(int n) const;
+
+private:
+    int lastTab() const;
+    const ControlState& tab(const char* strip, int index) const;
+
+    const DeclarationModel& m_;
+    const unsigned answering_;
+    const QString per_;
+    mutable std::optional<int> lastTab_;
+    mutable std::optional<QStringList> columns_;
+    mutable std::map<std::pair<const char*, int>, const ControlState*> tabs_;
+};
 
 // What the load, the save and Salir ask of the persistence (filled when
 // the form is made; empty entries do nothing).
@@ -298,8 +318,7 @@ private:
     // it changed, by the click.
     enum class CopAgraClick { No, Si, Special };
     std::vector<std::pair<int, QString>> copAgraAmounts() const;
-    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before,
-                            CopAgraClick click);
+    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before, CopAgraClick click);
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();
