@@ -2,28 +2,44 @@
 
 namespace declaration {
 
+ControlStates::Table& ControlStates::table() {
+    if (states_.use_count() > 1) states_ = std::make_shared<Table>(*states_);
+    return *states_;
+}
+
 ControlState& ControlStates::at(const QString& name) {
-    return states_[name];
+    return table()[name];
 }
 
 const ControlState& ControlStates::get(const QString& name) const {
     static const ControlState defaults;
-    auto it = states_.find(name);
-    return it == states_.end() ? defaults : it->second;
+    auto it = states_->find(name);
+    return it == states_->end() ? defaults : it->second;
 }
 
 QStringList ControlStates::names() const {
     QStringList out;
-    for (const auto& [name, state] : states_) out << name;
+    for (const auto& [name, state] : *states_) out << name;
     return out;
 }
 
-#define KORVA_SETTER(fn, member, type)                        \
-    void ControlStates::fn(const QString& name, type value) { \
-        ControlState& s = at(name);                           \
-        if (s.member == value) return;                        \
-        s.member = value;                                     \
-        notify(name);                                         \
+// A control already in the table and the same is left as it is (a held
+// table is not copied for it); one missing is added with the defaults, and
+// written only where they differ.
+template <typename Same>
+ControlState* ControlStates::toWrite(const QString& name, Same same) {
+    const auto it = states_->find(name);
+    if (it != states_->end() && same(it->second)) return nullptr;
+    ControlState& s = at(name);
+    return same(s) ? nullptr : &s;
+}
+
+#define KORVA_SETTER(fn, member, type)                                                             \
+    void ControlStates::fn(const QString& name, type value) {                                      \
+        ControlState* s = toWrite(name, [&](const ControlState& c) { return c.member == value; }); \
+        if (!s) return;                                                                            \
+        s->member = value;                                                                         \
+        notify(name);                                                                              \
     }
 KORVA_SETTER(setEnabled, enabled, bool)
 KORVA_SETTER(setVisible, visible, bool)
@@ -38,27 +54,30 @@ KORVA_SETTER(setHeight, height, int)
 #undef KORVA_SETTER
 
 void ControlStates::move(const QString& name, int left, int top) {
-    ControlState& s = at(name);
-    if (s.left == left && s.top == top) return;
-    s.left = left;
-    s.top = top;
+    ControlState* s =
+        toWrite(name, [&](const ControlState& c) { return c.left == left && c.top == top; });
+    if (!s) return;
+    s->left = left;
+    s->top = top;
     notify(name);
 }
 
 void ControlStates::move(const QString& name, int left, int top, int width, int height) {
-    ControlState& s = at(name);
-    if (s.left == left && s.top == top && s.width == width && s.height == height) return;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
+    ControlState* s = toWrite(name, [&](const ControlState& c) {
+        return c.left == left && c.top == top && c.width == width && c.height == height;
+    });
+    if (!s) return;
+    s->left = left;
+    s->top = top;
+    s->width = width;
+    s->height = height;
     notify(name);
 }
 
 void ControlStates::setText(const QString& name, const QString& text) {
-    ControlState& s = at(name);
-    if (s.text == text) return;
-    s.text = text;
+    ControlState* s = toWrite(name, [&](const ControlState& c) { return c.text == text; });
+    if (!s) return;
+    s->text = text;
     notify(name);
     auto it = onTextChange.find(name);
     if (it != onTextChange.end() && it->second) {
@@ -68,17 +87,27 @@ void ControlStates::setText(const QString& name, const QString& text) {
 }
 
 void ControlStates::clear() {
-    states_.clear();
+    if (states_.use_count() > 1)
+        states_ = std::make_shared<Table>();
+    else
+        states_->clear();
 }
 
-void ControlStates::restore(const std::map<QString, ControlState>& saved, const QStringList& kept) {
+void ControlStates::restore(const std::shared_ptr<const Table>& saved, const QStringList& kept) {
+    // Nothing was written since the table was held.
+    if (saved == states_) return;
+    restore(*saved, kept);
+}
+
+void ControlStates::restore(const Table& saved, const QStringList& kept) {
     static const ControlState defaults;
     // Both tables are in the order of the names: one walk through them.
     QStringList changedNames;
+    const Table& now = *states_;
     auto was = saved.begin();
-    auto is = states_.begin();
-    while (was != saved.end() || is != states_.end()) {
-        if (is == states_.end() || (was != saved.end() && was->first < is->first)) {
+    auto is = now.begin();
+    while (was != saved.end() || is != now.end()) {
+        if (is == now.end() || (was != saved.end() && was->first < is->first)) {
             if (!kept.contains(was->first) && !(was->second == defaults))
                 changedNames << was->first;
             ++was;
@@ -95,9 +124,9 @@ void ControlStates::restore(const std::map<QString, ControlState>& saved, const 
     for (const QString& name : changedNames) {
         const auto it = saved.find(name);
         if (it == saved.end())
-            states_.erase(name);
+            table().erase(name);
         else
-            states_[name] = it->second;
+            table()[name] = it->second;
         notify(name);
     }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "declaration/form_state.h"
@@ -33,11 +34,13 @@ struct ControlState {
 
 class ControlStates {
 public:
+    using Table = std::map<QString, ControlState>;
+
     // The control's state, made with the defaults on first use.
     ControlState& at(const QString& name);
     // The control's state, or the defaults when it was never set.
     const ControlState& get(const QString& name) const;
-    bool contains(const QString& name) const { return states_.count(name) > 0; }
+    bool contains(const QString& name) const { return states_->count(name) > 0; }
     QStringList names() const;
 
     // Each setter notes the change (and tells `changed`); writing the same
@@ -70,14 +73,25 @@ public:
     // Every control's state as it stands, and those states put back: each
     // control that changes is told to `changed`, and no change handler
     // runs. The controls named in `kept` keep their present state.
-    const std::map<QString, ControlState>& states() const { return states_; }
-    void restore(const std::map<QString, ControlState>& saved, const QStringList& kept);
+    const Table& states() const { return *states_; }
+    void restore(const Table& saved, const QStringList& kept);
+    // The table as it stands, held whole without a copy: the first write
+    // after it copies the table for this one, and the held one stays as it
+    // was. Put back, a table still unwritten costs nothing.
+    std::shared_ptr<const Table> held() const { return states_; }
+    void restore(const std::shared_ptr<const Table>& saved, const QStringList& kept);
 
 private:
+    // The table to write: a copy of its own when one is held.
+    Table& table();
+    // The control's state to write, unless it is already there and the
+    // same by `same`; made with the defaults on first use.
+    template <typename Same>
+    ControlState* toWrite(const QString& name, Same same);
     void notify(const QString& name) {
         if (changed) changed(name);
     }
-    std::map<QString, ControlState> states_;
+    std::shared_ptr<Table> states_ = std::make_shared<Table>();
 };
 
 // "lblregistros" and 1 give "lblregistros(1)".

@@ -70,7 +70,7 @@ FormSnapshot::FormSnapshot(const FormLogic& form)
     : boxes_(form.m_.boxStates()),
       answers_(form.m_.answers),
       state_(form.m_.state),
-      controls_(form.m_.controls.states()),
+      controls_(form.m_.controls.held()),
       payment_(form.m_.FormaDePagoMXR),
       igvJusto_(form.m_.frmIgvJusto),
       location_(form.m_.location),
@@ -135,17 +135,18 @@ void FormSnapshot::restore(FormLogic& form) const {
 
 bool FormSnapshot::operator==(const FormSnapshot& o) const {
     return std::equal(boxes_.begin(), boxes_.end(), o.boxes_.begin(), o.boxes_.end(), sameBox) &&
-           sameAnswers(answers_, o.answers_) && state_ == o.state_ && controls_ == o.controls_ &&
-           payment_ == o.payment_ && igvJusto_ == o.igvJusto_ && location_ == o.location_ &&
-           tasaVen_ == o.tasaVen_ && tasaCom_ == o.tasaCom_ &&
-           coefIgv_.held() == o.coefIgv_.held() && coefRenta_.held() == o.coefRenta_.held() &&
-           reportLines_ == o.reportLines_ && tab1_ == o.tab1_ && tab2_ == o.tab2_ &&
-           hScroll_ == o.hScroll_ && vsValue_ == o.vsValue_ && vsMax_ == o.vsMax_ &&
-           layoutHeight_ == o.layoutHeight_ && helpKey_ == o.helpKey_ &&
-           toldByNotices_ == o.toldByNotices_ && emptiedByRules_ == o.emptiedByRules_ &&
-           place_ == o.place_ && coefficients_ == o.coefficients_ && rates_ == o.rates_ &&
-           incomeTab_ == o.incomeTab_ && proportionGrid_ == o.proportionGrid_ &&
-           assistants_ == o.assistants_ && messages_ == o.messages_;
+           sameAnswers(answers_, o.answers_) && state_ == o.state_ &&
+           (controls_ == o.controls_ || *controls_ == *o.controls_) && payment_ == o.payment_ &&
+           igvJusto_ == o.igvJusto_ && location_ == o.location_ && tasaVen_ == o.tasaVen_ &&
+           tasaCom_ == o.tasaCom_ && coefIgv_.held() == o.coefIgv_.held() &&
+           coefRenta_.held() == o.coefRenta_.held() && reportLines_ == o.reportLines_ &&
+           tab1_ == o.tab1_ && tab2_ == o.tab2_ && hScroll_ == o.hScroll_ &&
+           vsValue_ == o.vsValue_ && vsMax_ == o.vsMax_ && layoutHeight_ == o.layoutHeight_ &&
+           helpKey_ == o.helpKey_ && toldByNotices_ == o.toldByNotices_ &&
+           emptiedByRules_ == o.emptiedByRules_ && place_ == o.place_ &&
+           coefficients_ == o.coefficients_ && rates_ == o.rates_ && incomeTab_ == o.incomeTab_ &&
+           proportionGrid_ == o.proportionGrid_ && assistants_ == o.assistants_ &&
+           messages_ == o.messages_;
 }
 
 }  // namespace declaration

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -108,7 +109,7 @@ private:
     std::vector<Box> boxes_;
     Answers answers_;
     FormState state_;
-    std::map<QString, ControlState> controls_;
+    std::shared_ptr<const ControlStates::Table> controls_;
     PaymentForm payment_;
     IgvJustoFrame igvJusto_;
     LocationLabels location_;

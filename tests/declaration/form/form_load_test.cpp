@@ -660,6 +660,8 @@ TEST_F(FormTest, EachPartOfTheFormsStateIsSeenPutBackAndKeptWhereThePeriodHasNoP
          [this] { return QString::number(model->state.iTrabajadores); }, true},
         {"control", [this] { model->controls.setCaption("Label3", "otro"); },
          [this] { return ctl("Label3").caption; }, false},
+        {"control written in place", [this] { model->controls.at("Label3").text = "otro"; },
+         [this] { return ctl("Label3").text; }, false},
         {"identification", [this] { model->controls.setEnabled("TxtRazon", true); },
          [this] { return QString::number(ctl("TxtRazon").enabled); }, true},
         {"payment", [this] { model->FormaDePagoMXR.Monto = "9"; },
