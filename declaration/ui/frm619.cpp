@@ -166,7 +166,9 @@ void paint(QWidget* w, Background b) {
         p.setColor(group, QPalette::Base, c);
         p.setColor(group, QPalette::Window, c);
     }
-    w->setPalette(p);
+    // A palette of its own that already holds these colours is left as it
+    // is: Qt would work the same one out again from the parent's.
+    if (!(w->testAttribute(Qt::WA_SetPalette) && p.isCopyOf(w->palette()))) w->setPalette(p);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(true);
 }
 
