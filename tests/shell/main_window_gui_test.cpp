@@ -1006,6 +1006,13 @@ TEST_F(MenuGivenUp, AFormGivenUpUnderALastingFaultLeavesItsOpenerUsable) {
         };
         auto modal = [] { return QApplication::activeModalWidget(); };
         auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        // A window the user types or clicks into once the window system has
+        // given it the keyboard. Input given sooner could close it first,
+        // and the window system would then give a window already gone the
+        // keyboard, which no shortcut of the main window would reach.
+        auto withKeyboard = [](QWidget* window) {
+            return window && QGuiApplication::focusWindow() == window->windowHandle();
+        };
         const bool modificar = c.item == Qt::Key_M;
         FrmAbrirForm* list = nullptr;
         bool formShown = false;
@@ -1029,7 +1036,7 @@ TEST_F(MenuGivenUp, AFormGivenUpUnderALastingFaultLeavesItsOpenerUsable) {
         // The steps that open a window are over (the window given up, or
         // shown and closed): what follows is the user's next input.
         bool chosen = false, clicked = false;
-        user.add([&] { return menu() != nullptr; },
+        user.add([&] { return withKeyboard(menu()); },
                  [&] {
                      if (!modificar) arm();
                      deliver([&] { QTest::keyClick(menu()->windowHandle(), c.item); });
@@ -1037,7 +1044,7 @@ TEST_F(MenuGivenUp, AFormGivenUpUnderALastingFaultLeavesItsOpenerUsable) {
                      chosen = true;
                  });
         if (modificar) {
-            user.add([&] { return qobject_cast<FrmAbrirForm*>(modal()) != nullptr; },
+            user.add([&] { return withKeyboard(qobject_cast<FrmAbrirForm*>(modal())); },
                      [&] {
                          list = qobject_cast<FrmAbrirForm*>(modal());
                          arm();
@@ -1060,12 +1067,17 @@ TEST_F(MenuGivenUp, AFormGivenUpUnderALastingFaultLeavesItsOpenerUsable) {
         } else {
             user.add([&] { return chosen; }, [&] { pointer = QApplication::overrideCursor(); });
         }
+        // Alt+D once the main window is the active one again: a list
+        // closed gives it back once the list's own loop is over.
         user.add(
-            [&] { return modal() == nullptr && menu() == nullptr; },
+            [&] {
+                return modal() == nullptr && menu() == nullptr &&
+                       QApplication::activeWindow() == &frame;
+            },
             [&] {
                 deliver([&] { QTest::keyClick(frame.windowHandle(), Qt::Key_D, Qt::AltModifier); });
             });
-        user.add([&] { return menu() != nullptr; },
+        user.add([&] { return withKeyboard(menu()); },
                  [&] {
                      menuOpened = menu()->title() == QStringLiteral("&Declaraciones");
                      deliver([&] { QTest::keyClick(menu()->windowHandle(), Qt::Key_Escape); });
