@@ -138,36 +138,56 @@ function(korva_test_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# korva_test(name [GUI] SOURCES ... LIBS ...): one GoogleTest program, run
-# by CTest with the offscreen Qt platform; GUI gives it a QApplication.
-# Its main() is built once for all (tests/support/mains). The target that
-# compiles the program's sources is the property KORVA_TEST_CODE of
-# `name`: `name` itself, or its code library (see above).
+# korva_test(name [GUI] [CODE library] SOURCES ... LIBS ...): one
+# GoogleTest program, run by CTest with the offscreen Qt platform; GUI gives
+# it a QApplication. Its main() is built once for all (tests/support/mains).
+# The target that compiles the program's sources is the property
+# KORVA_TEST_CODE of `name`: `name` itself, or its code library (see
+# above). CODE names a code library the program shares with others of its
+# folder (korva_test_folder): the program then runs only the tests of its
+# one source.
 function(korva_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "CODE" "SOURCES;LIBS" ${ARGN})
   if(A_GUI)
     set(main test_main_gui)
   else()
     set(main test_main_core)
   endif()
+  if(KORVA_TEST_CODE_FROM OR KORVA_TEST_CODE_SHARED)
+    set(only "")
+    if(A_CODE)
+      set(code ${A_CODE})
+      get_filename_component(only ${A_SOURCES} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    else()
+      set(code ${name}_code)
+    endif()
+    # What the executable loads, and the source whose tests it runs (none:
+    # every test of the library).
+    set(names ${CMAKE_BINARY_DIR}/tests/programs/${name}.c)
+    file(CONFIGURE OUTPUT ${names} CONTENT
+         "const char korva_test_code[] = \"lib${code}.so\";\nconst char korva_test_file[] = \"${only}\";\n")
+    set_source_files_properties(${names} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    add_executable(${name} $<TARGET_OBJECTS:test_program> ${names})
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    set_property(GLOBAL APPEND PROPERTY KORVA_TEST_PROGRAMS_${code} ${name})
+  endif()
   if(KORVA_TEST_CODE_FROM)
-    set(code ${name}_code)
-    add_executable(${name} $<TARGET_OBJECTS:test_program>)
     add_dependencies(${name} korva_test_code_from)
   elseif(KORVA_TEST_CODE_SHARED)
-    set(code ${name}_code)
-    add_library(${code} SHARED ${A_SOURCES})
-    target_link_libraries(${code} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${main}>" test_support
-                          ${A_LIBS} GTest::gtest GTest::gmock)
-    target_include_directories(${code} PRIVATE ${PROJECT_SOURCE_DIR})
-    # GoogleTest stays inside the library. No search path: the project's
-    # libraries it needs are those the executable has loaded before it.
-    target_link_options(${code} PRIVATE -Wl,--exclude-libs,libgtest.a:libgmock.a)
-    set_target_properties(${code} PROPERTIES
-      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/code SKIP_BUILD_RPATH ON)
+    if(NOT TARGET ${code})
+      add_library(${code} SHARED)
+      target_link_libraries(${code} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${main}>" test_support
+                            ${A_LIBS} GTest::gtest GTest::gmock)
+      target_include_directories(${code} PRIVATE ${PROJECT_SOURCE_DIR})
+      # GoogleTest stays inside the library. No search path: the project's
+      # libraries it needs are those the executable has loaded before it.
+      target_link_options(${code} PRIVATE -Wl,--exclude-libs,libgtest.a:libgmock.a)
+      set_target_properties(${code} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/code SKIP_BUILD_RPATH ON)
+      add_dependencies(korva_test_code ${code})
+    endif()
+    target_sources(${code} PRIVATE ${A_SOURCES})
     korva_moc_if_needed(${code})
-    add_dependencies(korva_test_code ${code})
-    add_executable(${name} $<TARGET_OBJECTS:test_program>)
     add_dependencies(${name} ${code})
   else()
     set(code ${name})
@@ -191,7 +211,8 @@ function(korva_test name)
     TIMEOUT 600)
 endfunction()
 
-# korva_test_link(name libs...): more libraries for the test program `name`.
+# korva_test_link(name libs...): more libraries for the test program `name`,
+# and for every program that shares its code library.
 function(korva_test_link name)
   get_target_property(code ${name} KORVA_TEST_CODE)
   if(NOT KORVA_TEST_CODE_FROM)
@@ -199,7 +220,10 @@ function(korva_test_link name)
   endif()
   if(NOT code STREQUAL name)
     korva_test_libraries(libs ${ARGN})
-    target_link_libraries(${name} PRIVATE ${libs})
+    get_property(programs GLOBAL PROPERTY KORVA_TEST_PROGRAMS_${code})
+    foreach(program IN LISTS programs)
+      target_link_libraries(${program} PRIVATE ${libs})
+    endforeach()
   endif()
 endfunction()
 
@@ -211,6 +235,12 @@ function(korva_test_hooks name)
   target_sources(${name} PRIVATE ${ARGN})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   get_target_property(code ${name} KORVA_TEST_CODE)
+  if(NOT code STREQUAL name AND NOT code STREQUAL "${name}_code")
+    # Its tests may name what the hooks define, which the other programs
+    # that load the same library do not have.
+    message(FATAL_ERROR "${name} has hooks but shares its code library ${code}: "
+            "name its source in OWN_CODE of korva_test_folder.")
+  endif()
   if(NOT code STREQUAL name)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   endif()
@@ -243,7 +273,8 @@ function(korva_test_shards name count)
 endfunction()
 
 # korva_test_folder(prefix LIBS ... [GUI_LIBS ...] [ALL_GUI] [PROGRAMS ...]
-#                   [DEFINITIONS ...]): the tests of the calling folder.
+#                   [DEFINITIONS ...] [OWN_CODE ...]): the tests of the
+#                   calling folder.
 #  - Each *_test.cpp is one test program, named prefix + its file name
 #    (without the prefix twice: updater_test.cpp in prefix updater_ stays
 #    updater_test). It links LIBS.
@@ -254,8 +285,19 @@ endfunction()
 #    tests of other folders can name in their LIBS).
 #  - PROGRAMS: programs the tests run, built before them.
 #  - DEFINITIONS: compile definitions of every test of the folder.
+#  - Where each program's code is a shared library (KORVA_TEST_CODE_SHARED),
+#    the folder's programs share two, <prefix>tests_code and
+#    <prefix>gui_tests_code, each compiled in batches like the project's
+#    libraries (KORVA_UNITY_BUILD): what the sources of a batch share is
+#    compiled once, and a hundred libraries fewer are linked. Each program
+#    loads its folder's library and runs the tests of its own source. A
+#    source of more than 2000 lines is compiled on its own (its share of
+#    what a batch saves is small, and it would make one long job), and so
+#    is one with a using-directive at namespace scope (see korva_unity).
+#    OWN_CODE: sources (file names) whose programs keep a library of their
+#    own (a program with hooks: its tests may name what they define).
 function(korva_test_folder prefix)
-  cmake_parse_arguments(A "ALL_GUI" "" "LIBS;GUI_LIBS;PROGRAMS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "ALL_GUI" "" "LIBS;GUI_LIBS;PROGRAMS;DEFINITIONS;OWN_CODE" ${ARGN})
   set(libs ${A_LIBS})
   file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*fixture.cpp)
   if(fixtures)
@@ -265,7 +307,7 @@ function(korva_test_folder prefix)
     target_link_libraries(${fixture_lib} PUBLIC test_support ${A_LIBS} GTest::gtest GTest::gmock)
     korva_moc_if_needed(${fixture_lib})
     if(KORVA_TEST_CODE_FROM)
-      # Built only for a program of the tests that links it (import_child).
+      # Built only for a program of the tests that links it.
       set_target_properties(${fixture_lib} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
     list(APPEND libs ${fixture_lib})
@@ -277,21 +319,39 @@ function(korva_test_folder prefix)
     endif()
   endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(shared)
+  set(long)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(file ${src} NAME)
     string(FIND "${stem}" "${prefix}" at)
     if(at EQUAL 0)
       set(name ${stem})
     else()
       set(name ${prefix}${stem})
     endif()
+    set(kind "")
+    set(options SOURCES ${src} LIBS ${libs})
     if(A_ALL_GUI OR stem MATCHES "_gui_test$")
       if(NOT gui_ready)
         continue()
       endif()
-      korva_test(${name} GUI SOURCES ${src} LIBS ${libs} ${A_GUI_LIBS} Qt6::Test)
+      set(kind gui_)
+      set(options GUI SOURCES ${src} LIBS ${libs} ${A_GUI_LIBS} Qt6::Test)
+    endif()
+    set(code ${prefix}${kind}tests_code)
+    if(file IN_LIST A_OWN_CODE)
+      korva_test(${name} ${options})
     else()
-      korva_test(${name} SOURCES ${src} LIBS ${libs})
+      korva_test(${name} CODE ${code} ${options})
+      file(STRINGS ${src} lines)
+      list(LENGTH lines count)
+      if(count GREATER 2000)
+        list(APPEND long ${src})
+      endif()
+      if(NOT code IN_LIST shared)
+        list(APPEND shared ${code})
+      endif()
     endif()
     foreach(program IN LISTS A_PROGRAMS)
       if(TARGET ${program})
@@ -303,4 +363,9 @@ function(korva_test_folder prefix)
       target_compile_definitions(${code} PRIVATE ${A_DEFINITIONS})
     endif()
   endforeach()
+  if(KORVA_TEST_CODE_SHARED AND KORVA_UNITY_BUILD)
+    foreach(code IN LISTS shared)
+      korva_unity(${code} ${long})
+    endforeach()
+  endif()
 endfunction()

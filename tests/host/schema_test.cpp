@@ -12,7 +12,7 @@
 
 namespace {
 
-QStringList columnNames(platform::Database& db, const QString& table) {
+QStringList tableColumns(platform::Database& db, const QString& table) {
     QStringList names;
     for (const auto& c : db.columns(table)) names << c.name;
     return names;
@@ -59,30 +59,30 @@ TEST_F(HostSchema, EveryHostTableIsCreatedWithItsColumnsInOrder) {
         ASSERT_NE(def, nullptr) << name.toStdString();
         QStringList defined;
         for (const auto& c : def->columns) defined << c.name;
-        EXPECT_EQ(columnNames(*db, name), defined) << name.toStdString();
+        EXPECT_EQ(tableColumns(*db, name), defined) << name.toStdString();
     }
     EXPECT_EQ(host::hostTable("NOSUCH"), nullptr);
 }
 
 TEST_F(HostSchema, ColumnsThatOthersReadByPosition) {
-    EXPECT_EQ(columnNames(*db, "PARAM"),
+    EXPECT_EQ(tableColumns(*db, "PARAM"),
               (QStringList{"Numero", "Argumento", "Funcion", "Correl_param"}));
-    const QStringList cont = columnNames(*db, "CONT");
+    const QStringList cont = tableColumns(*db, "CONT");
     EXPECT_EQ(cont.at(1).toLower(), "doc_id_d");
     EXPECT_EQ(cont.at(3).toLower(), "nombre");
-    EXPECT_EQ(columnNames(*db, "envio_t"),
+    EXPECT_EQ(tableColumns(*db, "envio_t"),
               (QStringList{"formulario", "tabla_o", "tabla_d", "tabla_ext", "indice", "obliga",
                            "c_tip_doc_d", "c_doc_id_d", "c_Formulario", "c_periodo", "c_estado",
                            "c_envio", "c_semana"}));
-    EXPECT_EQ(columnNames(*db, "reportes").size(), 3);
-    const QStringList tmpDet = columnNames(*db, "TMPF985RDDET");
+    EXPECT_EQ(tableColumns(*db, "reportes").size(), 3);
+    const QStringList tmpDet = tableColumns(*db, "TMPF985RDDET");
     EXPECT_EQ(tmpDet.mid(0, 5),
               (QStringList{"tip_retencion", "tip_doc_ret", "num_doc_ret", "num_ser", "num_rec"}));
 }
 
 TEST_F(HostSchema, CheckCodeTablesLeadWithTheSummedColumnsAndEndWithTheCode) {
     for (const auto& layout : kLayouts) {
-        const QStringList cols = columnNames(*db, layout.table);
+        const QStringList cols = tableColumns(*db, layout.table);
         QStringList lead;
         for (const QString& c : cols.mid(0, layout.leading.size())) lead << c.toLower();
         QStringList want;

@@ -12,7 +12,8 @@
 #include <cstring>
 
 #include "platform/db.h"
-#include "tests/imports/import_fixture.h"
+#include "imports/import_run.h"
+#include "tests/imports/declaration_fixture.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -39,18 +39,6 @@ void makeDatabase(platform::Database& db) {
                 {r[0], r[1], r[2]}, platform::ExecMode::FailOnError);
 }
 
-void setDeclaration(const QString& periodo, platform::Database* db, const QString& dirRpt) {
-    gsRuc = kRuc;
-    gsRazonSocial = QStringLiteral("EMPRESA DE PRUEBA S.A.");
-    gsPeriodo = periodo;
-    gsFormulario = QStringLiteral("0985");
-    gsDirRpt = dirRpt;
-    gsSysUser = QStringLiteral("ana");
-    gsTopeRecibo = QStringLiteral("1500.00");
-    gsTipoRetencion = QStringLiteral("R");
-    goBaseDatos = db;
-}
-
 void ImportTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     db_ = testsupport::databaseFromTemplate(dir_.filePath(QStringLiteral("host.db")), "import",

@@ -13,6 +13,7 @@
 
 #include "imports/import_run.h"
 #include "platform/db.h"
+#include "tests/imports/declaration_fixture.h"
 #include "tests/support/scripted_messages.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -24,15 +25,12 @@ inline void PrintTo(const QByteArray& b, std::ostream* os) {
 
 namespace importtest {
 
-inline const QString kRuc = QStringLiteral("20100000009");     // the declarant
 inline const QString kAgent = QStringLiteral("20500000008");   // a valid agent
 inline const QString kWorker = QStringLiteral("10400000005");  // a valid worker
 
 // Makes the host tables, their rows, the working detail tables and the
 // payment-voucher types in a database.
 void makeDatabase(platform::Database& db);
-// Sets the declaration's process-wide state.
-void setDeclaration(const QString& periodo, platform::Database* db, const QString& dirRpt);
 
 class ImportTest : public ::testing::Test {
 protected:

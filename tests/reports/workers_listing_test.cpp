@@ -11,7 +11,7 @@
 
 namespace {
 
-QStringList texts(const QStringList& lines) {
+QStringList lineTexts(const QStringList& lines) {
     QStringList out;
     for (const QString& l : lines)
         out << (l.startsWith(QLatin1String("pPos|")) ? l.section(QLatin1Char('|'), 3, 3) : l);
@@ -88,7 +88,7 @@ TEST_F(WorkersListing, WritesTheGoldenSummary) {
     openWorkers();
     gsFiltroPaterno = QStringLiteral("GAR");
     gsFiltroTipoDoc = QStringLiteral("06");
-    expectGolden(texts(run(false)), "trabajadores_resumen.txt");
+    expectGolden(lineTexts(run(false)), "trabajadores_resumen.txt");
 }
 
 TEST_F(WorkersListing, WritesTheGoldenDetail) {
@@ -100,7 +100,7 @@ TEST_F(WorkersListing, WritesTheGoldenDetail) {
     addReceipt("D", 1, "07654321", "", "3", 800, QVariant(), 80, 0, QVariant());
     openWorkers();
     gyOrden = 6;
-    expectGolden(texts(run(true)), "trabajadores_detalle.txt");
+    expectGolden(lineTexts(run(true)), "trabajadores_detalle.txt");
 }
 
 TEST_F(WorkersListing, TheIesColumnEndsIn200412) {
@@ -120,7 +120,7 @@ TEST_F(WorkersListing, TheIesColumnEndsIn200412) {
         addWorker("R", 6, "10456789012", "GARCIA", "ANA", 0, 1, 1000, 100, 17);
         addReceipt("R", 6, "10456789012", "001", "1", 1000, 10, 100, 17, "12345678");
         openWorkers();
-        const QStringList t = texts(run(true));
+        const QStringList t = lineTexts(run(true));
         EXPECT_TRUE(t.contains(c.receipt)) << c.periodo.toStdString();
     }
 }
@@ -139,7 +139,7 @@ TEST_F(WorkersListing, SummaryPagesHoldSixtyThreeRows) {
         openWorkers();
         const QStringList lines = run(false);
         EXPECT_EQ(lines[1], QStringLiteral("<!nHojas!>%1<!/nHojas!>").arg(c.sheets));
-        const QStringList t = texts(lines);
+        const QStringList t = lineTexts(lines);
         if (c.rows == 63) {
             // 14 header lines, 63 rows and the 6-line sub-total block fill page 1.
             const int brk = lines.indexOf(QStringLiteral("pNuevaHoja"));
@@ -197,7 +197,7 @@ TEST_F(WorkersListing, NotesFollowOrderAndFilters) {
         gyOrden = c.orden;
         gsFiltroPaterno = c.paterno;
         gsFiltroTipoDoc = c.tipoDoc;
-        const QStringList t = texts(run(false));
+        const QStringList t = lineTexts(run(false));
         const int at = t.indexOf(c.notes[0]);
         ASSERT_GE(at, 0) << c.notes[0].toStdString();
         if (c.tipoDoc.isEmpty())
@@ -227,7 +227,7 @@ TEST_F(WorkersListing, IntermediateBlocksCountReceiptsAcrossTheListing) {
     for (int r = 1; r <= 130; ++r)
         addReceipt("R", 6, "10456789012", "001", QString::number(r), 10, 10, 1, 0, QVariant());
     openWorkers();
-    const QStringList t = texts(run(true));
+    const QStringList t = lineTexts(run(true));
     QList<int> receiptsBefore;
     int receipts = 0;
     for (const QString& l : t) {

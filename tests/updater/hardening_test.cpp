@@ -28,8 +28,8 @@ using updater::RunStatus;
 
 namespace {
 
-const QString kUser = QStringLiteral("tamrikus");
-const QString kPassword = QStringLiteral("s3cret01");
+const QString kSysUser = QStringLiteral("tamrikus");
+const QString kSysPassword = QStringLiteral("s3cret01");
 
 // An installation whose folder the settings give with "\" separators.
 class Install {
@@ -41,8 +41,8 @@ public:
         QString folder = root_;
         setting("SysPath", folder.replace(QLatin1Char('/'), QLatin1Char('\\')));
         setting("DBName", "HALVEX.MDB");
-        setting("SysAccount", kUser + kPassword);
-        EXPECT_TRUE(platform::writeWorkgroup(root_ + "Halvex.MDW", kUser, kPassword));
+        setting("SysAccount", kSysUser + kSysPassword);
+        EXPECT_TRUE(platform::writeWorkgroup(root_ + "Halvex.MDW", kSysUser, kSysPassword));
         if (withTables) {
             auto db = Database::create(dbPath());
             host::createHostTables(*db);
@@ -59,7 +59,7 @@ public:
     QString dbPath() const { return root_ + QStringLiteral("HALVEX.MDB"); }
     QString root() const { return root_; }
     std::unique_ptr<Database> open() const {
-        return Database::open(dbPath(), root_ + "Halvex.MDW", kUser, kPassword);
+        return Database::open(dbPath(), root_ + "Halvex.MDW", kSysUser, kSysPassword);
     }
     RunStatus run() const { return updater::runTamrik(ini_); }
 

@@ -2,11 +2,18 @@
 
 #include <QCoreApplication>
 
-// Where the tests are in a shared library of their own, the test program
-// calls this from its own main() (mains/program.cpp).
+#include "tests/support/mains/only_file.h"
+
+// The source whose tests the program runs, where its library holds the
+// tests of others too (null: every test).
+extern "C" const char* korva_test_only = nullptr;
+
+// Where the tests are in a shared library, the test program calls this from
+// its own main() (mains/program.cpp).
 extern "C" int korva_test_main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (korva_test_only && !korvatest::onlyTestsOf(korva_test_only)) return 2;
     return RUN_ALL_TESTS();
 }
 

@@ -1,6 +1,7 @@
 // The executable of a test program whose tests, and their main(), are in a
-// shared library of their own (cmake/helpers.cmake): it links the project's
-// libraries and loads the test code after them. The dynamic linker looks a
+// shared library (cmake/helpers.cmake): its own, or its folder's, of which
+// it runs the tests of its own source. It links the project's libraries and
+// loads the test code after them. The dynamic linker looks a
 // name up in the program's libraries before a library loaded later, so the
 // tests call the libraries' own copies of the inline functions of the
 // project's headers, not copies of their own (under the sanitizers: the
@@ -8,12 +9,15 @@
 // that no library of another build was loaded.
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// Written for each program by the build: the file name of the library it
+// loads, and the source whose tests it runs (empty: every test there).
+extern "C" const char korva_test_code[];
+extern "C" const char korva_test_file[];
 
 namespace {
 
@@ -50,12 +54,7 @@ int refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return refuse("its own file is not known.");
-    self[n] = '\0';
-    const char* name = std::strrchr(self, '/') + 1;
-    const std::string file = std::string(KORVA_TEST_CODE_DIR) + "/lib" + name + "_code.so";
+    const std::string file = std::string(KORVA_TEST_CODE_DIR) + "/" + korva_test_code;
     void* code = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (code == nullptr) return refuse(dlerror());
     Loaded loaded;
@@ -65,5 +64,10 @@ int main(int argc, char** argv) {
     if (!loaded.other.empty()) return refuse(loaded.other + " belongs to another build.");
     auto* run = reinterpret_cast<int (*)(int, char**)>(dlsym(code, "korva_test_main"));
     if (run == nullptr) return refuse(file + " has no korva_test_main.");
+    if (*korva_test_file != '\0') {
+        auto* only = static_cast<const char**>(dlsym(code, "korva_test_only"));
+        if (only == nullptr) return refuse(file + " has no korva_test_only.");
+        *only = korva_test_file;
+    }
     return run(argc, argv);
 }
