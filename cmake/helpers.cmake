@@ -138,17 +138,23 @@ function(korva_test_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# korva_test(name [GUI] [CODE library] SOURCES ... LIBS ...): one
+# korva_test(name [GUI] [X11] [CODE library] SOURCES ... LIBS ...): one
 # GoogleTest program, run by CTest with the offscreen Qt platform; GUI gives
-# it a QApplication. Its main() is built once for all (tests/support/mains).
+# it a QApplication. X11 gives it one on an X server of its own (Xvfb, Qt's
+# xcb platform) and runs it twice: as `name` with no window manager, and as
+# `name`_openbox under openbox. Its main() is built once for all
+# (tests/support/mains).
 # The target that compiles the program's sources is the property
 # KORVA_TEST_CODE of `name`: `name` itself, or its code library (see
 # above). CODE names a code library the program shares with others of its
 # folder (korva_test_folder): the program then runs only the tests of its
 # one source.
 function(korva_test name)
-  cmake_parse_arguments(A "GUI" "CODE" "SOURCES;LIBS" ${ARGN})
-  if(A_GUI)
+  cmake_parse_arguments(A "GUI;X11" "CODE" "SOURCES;LIBS" ${ARGN})
+  if(A_X11)
+    set(main test_main_x11)
+    list(APPEND A_LIBS test_x11)
+  elseif(A_GUI)
     set(main test_main_gui)
   else()
     set(main test_main_core)
@@ -206,9 +212,18 @@ function(korva_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests KORVA_TEST_CODE ${code})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_BIN=${CMAKE_BINARY_DIR}/bin;KORVA_SOURCE=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;KORVA_BIN=${CMAKE_BINARY_DIR}/bin;KORVA_SOURCE=${PROJECT_SOURCE_DIR}")
+  if(A_X11)
+    # The program's main() sets the xcb platform itself. What the X and
+    # xcb libraries keep for the process's life is no leak of the tests'.
+    list(APPEND env "KORVA_X_WINDOW_MANAGER="
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/x11/lsan.supp")
+    add_test(NAME ${name}_openbox COMMAND ${name} --gtest_brief=1)
+    set(managed ${env})
+    list(TRANSFORM managed REPLACE "^KORVA_X_WINDOW_MANAGER=$" "KORVA_X_WINDOW_MANAGER=openbox")
+    set_tests_properties(${name}_openbox PROPERTIES ENVIRONMENT "${managed}" TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
 
 # korva_test_link(name libs...): more libraries for the test program `name`,
@@ -257,18 +272,25 @@ function(korva_test_shards name count)
   if(NOT TEST ${name})
     return()
   endif()
-  get_test_property(${name} ENVIRONMENT env)
   math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
-    if(i EQUAL 0)
-      set(test ${name})
-    else()
-      set(test ${name}_${i})
-      add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+  # A program under an X server (korva_test's X11) is sharded under its
+  # window manager too.
+  foreach(base IN ITEMS ${name} ${name}_openbox)
+    if(NOT TEST ${base})
+      continue()
     endif()
-    set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}"
-      TIMEOUT 600 COST 100)
+    get_test_property(${base} ENVIRONMENT env)
+    foreach(i RANGE ${last})
+      if(i EQUAL 0)
+        set(test ${base})
+      else()
+        set(test ${base}_${i})
+        add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+      endif()
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${i}"
+        TIMEOUT 600 COST 100)
+    endforeach()
   endforeach()
 endfunction()
 
@@ -280,14 +302,16 @@ endfunction()
 #    updater_test). It links LIBS.
 #  - *_gui_test.cpp (every test with ALL_GUI) get a QApplication and
 #    GUI_LIBS too; they are left out while a GUI library does not exist.
+#  - *_x11_test.cpp get the same on an X server of their own, with no
+#    window manager and under one (korva_test's X11).
 #  - The folder's *fixture.cpp files are compiled once, into the library
 #    <prefix>test_fixture that every test of the folder links (and that
 #    tests of other folders can name in their LIBS).
 #  - PROGRAMS: programs the tests run, built before them.
 #  - DEFINITIONS: compile definitions of every test of the folder.
 #  - Where each program's code is a shared library (KORVA_TEST_CODE_SHARED),
-#    the folder's programs share two, <prefix>tests_code and
-#    <prefix>gui_tests_code, each compiled in batches like the project's
+#    the folder's programs share one per kind, <prefix>tests_code,
+#    <prefix>gui_tests_code and <prefix>x11_tests_code, each compiled in batches like the project's
 #    libraries (KORVA_UNITY_BUILD): what the sources of a batch share is
 #    compiled once, and a hundred libraries fewer are linked. Each program
 #    loads its folder's library and runs the tests of its own source. A
@@ -332,7 +356,13 @@ function(korva_test_folder prefix)
     endif()
     set(kind "")
     set(options SOURCES ${src} LIBS ${libs})
-    if(A_ALL_GUI OR stem MATCHES "_gui_test$")
+    if(stem MATCHES "_x11_test$")
+      if(NOT gui_ready)
+        continue()
+      endif()
+      set(kind x11_)
+      set(options GUI X11 SOURCES ${src} LIBS ${libs} ${A_GUI_LIBS} Qt6::Test)
+    elseif(A_ALL_GUI OR stem MATCHES "_gui_test$")
       if(NOT gui_ready)
         continue()
       endif()

@@ -1,0 +1,169 @@
+#include "tests/support/x11/x_input.h"
+
+#include <QWidget>
+
+// After Qt: the X headers' macros (KeyPress, FocusIn, None...) would
+// otherwise rename Qt's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace testsupport {
+
+namespace {
+
+KeySym keysymOf(Qt::Key key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
+    switch (key) {
+        case Qt::Key_Return:
+            return XK_Return;
+        case Qt::Key_Enter:
+            return XK_KP_Enter;
+        case Qt::Key_Escape:
+            return XK_Escape;
+        case Qt::Key_Tab:
+            return XK_Tab;
+        case Qt::Key_Space:
+            return XK_space;
+        case Qt::Key_CapsLock:
+            return XK_Caps_Lock;
+        case Qt::Key_NumLock:
+            return XK_Num_Lock;
+        case Qt::Key_Alt:
+            return XK_Alt_L;
+        case Qt::Key_Shift:
+            return XK_Shift_L;
+        case Qt::Key_Control:
+            return XK_Control_L;
+        case Qt::Key_Down:
+            return XK_Down;
+        case Qt::Key_Home:
+            return XK_Home;
+        case Qt::Key_End:
+            return XK_End;
+        case Qt::Key_Up:
+            return XK_Up;
+        default:
+            return NoSymbol;
+    }
+}
+
+}  // namespace
+
+XInput::XInput() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        error_ = QStringLiteral("cannot open the display %1").arg(qEnvironmentVariable("DISPLAY"));
+        return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        error_ = QStringLiteral("the X server has no XTEST extension");
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+}
+
+XInput::~XInput() {
+    if (display_) XCloseDisplay(display_);
+}
+
+void XInput::sync() {
+    XSync(display_, False);
+}
+
+void XInput::keyEvent(Qt::Key key, bool down) {
+    if (!display_) return;
+    if (!parked_) movePointerAway();
+    const KeySym sym = keysymOf(key);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    Q_ASSERT_X(code != 0, "XInput", "a key the server's keyboard lacks");
+    if (code == 0) return;
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+}
+
+void XInput::press(Qt::Key key) {
+    keyEvent(key, true);
+    sync();
+}
+
+void XInput::release(Qt::Key key) {
+    keyEvent(key, false);
+    sync();
+}
+
+void XInput::key(Qt::Key key) {
+    keyEvent(key, true);
+    keyEvent(key, false);
+    sync();
+}
+
+void XInput::chord(Qt::Key key, Qt::Key modifier) {
+    keyEvent(modifier, true);
+    keyEvent(key, true);
+    keyEvent(key, false);
+    keyEvent(modifier, false);
+    sync();
+}
+
+void XInput::type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        Qt::Key key = Qt::Key_unknown;
+        if (*c >= '0' && *c <= '9') key = static_cast<Qt::Key>(Qt::Key_0 + (*c - '0'));
+        if (*c >= 'a' && *c <= 'z') key = static_cast<Qt::Key>(Qt::Key_A + (*c - 'a'));
+        Q_ASSERT_X(key != Qt::Key_unknown, "XInput::type", "digits and lower-case letters only");
+        keyEvent(key, true);
+        keyEvent(key, false);
+    }
+    sync();
+}
+
+void XInput::click(QPoint global) {
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    parked_ = false;
+    sync();
+}
+
+std::optional<QPoint> XInput::onScreen(const QWidget* widget) const {
+    const QWidget* window = widget->window();
+    const QPoint local = widget->mapTo(window, widget->rect().center());
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!display_ || !window->internalWinId() ||
+        !XTranslateCoordinates(display_, static_cast<Window>(window->internalWinId()),
+                               DefaultRootWindow(display_), local.x(), local.y(), &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+bool XInput::placed(const QWidget* widget) const {
+    const std::optional<QPoint> shown = onScreen(widget);
+    return widget->isVisible() && shown && *shown == widget->mapToGlobal(widget->rect().center());
+}
+
+bool XInput::hasInputFocus(const QWidget* widget) const {
+    if (!display_ || !widget || !widget->window()->internalWinId()) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == static_cast<Window>(widget->window()->internalWinId());
+}
+
+void XInput::click(const QWidget* widget) {
+    if (const std::optional<QPoint> at = onScreen(widget)) click(*at);
+}
+
+void XInput::movePointerAway() {
+    if (!display_) return;
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    XTestFakeMotionEvent(display_, -1, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1,
+                         CurrentTime);
+    parked_ = true;
+    sync();
+}
+
+}  // namespace testsupport

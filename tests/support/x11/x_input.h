@@ -1,0 +1,71 @@
+// A user at the keyboard and the mouse of the test program's X server: each
+// key and button goes through the server (its XTEST extension) as a
+// keyboard or a mouse gives it, to the window that the server gives the
+// input focus or that is under the pointer. Every call returns once the
+// server has taken what it gave (XSync); the program sees it when its
+// events next run.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <Qt>
+#include <optional>
+
+class QWidget;
+struct _XDisplay;
+
+namespace testsupport {
+
+class XInput {
+public:
+    // On the display of DISPLAY; `error()` says why there is none.
+    XInput();
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    const QString& error() const { return error_; }
+
+    // A key pressed and released: Return, Enter (the keypad's), Escape,
+    // Tab, Space, Caps Lock, the modifiers, a digit or a letter.
+    void key(Qt::Key key);
+    void press(Qt::Key key);
+    void release(Qt::Key key);
+    // A chord as a keyboard gives it: the modifier's own press, the key's
+    // press and release, the modifier's release (Alt+G).
+    void chord(Qt::Key key, Qt::Key modifier = Qt::Key_Alt);
+    // Digits and lower-case letters, each pressed and released.
+    void type(const char* text);
+
+    // The left button pressed and released at a point of the screen, or
+    // at the middle of a widget where the server shows it. The pointer
+    // stays there until the next key, which first takes it to a corner of
+    // the screen where no window is, so that keys reach only the window
+    // that has the input focus: give a key once the program has taken the
+    // click (it takes a release where the pointer is as it reads it).
+    void click(QPoint global);
+    void click(const QWidget* widget);
+    void movePointerAway();
+    // Whether the program knows where the server shows the widget's
+    // window: a window manager places a window as it maps it and tells
+    // the program after, and until then the program would take a click
+    // for one at another place (a release off the button it pressed).
+    bool placed(const QWidget* widget) const;
+    // Whether the server gives the input focus to the widget's window (a
+    // window manager gives it in its own time, after the program may have
+    // taken the window for the active one).
+    bool hasInputFocus(const QWidget* widget) const;
+
+private:
+    // The middle of the widget where the server shows it.
+    std::optional<QPoint> onScreen(const QWidget* widget) const;
+    void keyEvent(Qt::Key key, bool down);
+    void sync();
+
+    ::_XDisplay* display_ = nullptr;
+    bool parked_ = false;
+    QString error_;
+};
+
+}  // namespace testsupport
