@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "host/host_rows.h"
 #include "host/schema.h"
@@ -19,7 +21,12 @@ namespace shelltest {
 
 class Installation {
 public:
-    Installation() {
+    // With the host's tables and rows.
+    Installation()
+        : Installation("host rows", [](platform::Database& d) { host::insertHostRows(d); }) {}
+    // With the host's tables and what `fill` writes after them (made once
+    // in the program under `key`).
+    Installation(const std::string& key, const std::function<void(platform::Database&)>& fill) {
         root = dir.path() + QLatin1Char('/');
         ini = root + QStringLiteral("Halvex.INI");
         QDir(dir.path()).mkpath(QStringLiteral("0985/Orvand"));
@@ -33,10 +40,10 @@ public:
                            .arg(root)
                            .toUtf8());
         settings.close();
-        db = testsupport::databaseFromTemplate(root + QStringLiteral("test.mdb"), "host rows",
-                                               [](platform::Database& d) {
+        db = testsupport::databaseFromTemplate(root + QStringLiteral("test.mdb"), key,
+                                               [&fill](platform::Database& d) {
                                                    host::createHostTables(d);
-                                                   host::insertHostRows(d);
+                                                   fill(d);
                                                });
         writePage(QStringLiteral("index.html"), QStringLiteral("Contenido de la ayuda"));
         writePage(QStringLiteral("1003.html"), QStringLiteral("Ventana principal"));

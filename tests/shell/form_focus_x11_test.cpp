@@ -1,0 +1,306 @@
+// The boxes that the declaration form shows as a field is left, under a
+// real X server with no window manager and under one: each shows once for
+// each move of the user's, however it is answered, and the form has the
+// keyboard again, its focus where the move or the box's handler put it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "declaration/answers.h"
+#include "declaration/ui/frm619.h"
+#include "tests/shell/real_window.h"
+
+namespace {
+
+using declaration::Frm619;
+using shelltest::hasKeyboard;
+using shelltest::shownBox;
+using shelltest::Steps;
+
+enum class Answer { Return, Click, Escape };
+
+const char* nameOf(Answer a) {
+    return a == Answer::Return ? "Return" : a == Answer::Click ? "a click on Aceptar" : "Escape";
+}
+
+// A field of the form taken with a click, typed into from its start and
+// left with Tab.
+struct Leaving {
+    const char* name;
+    int tab = 0;      // of the form, where the field is
+    int subTab = -1;  // of the IGV tab's own tabs; -1: none
+    std::function<QWidget*()> field;
+    const char* typed = "";
+    const char* told = "";  // what the box says, or how it begins
+    // Where the focus is once the box is answered; none: where the Tab
+    // took it.
+    std::function<QWidget*()> focusAfter;
+    // Given through the form's widgets before the field's tab is taken,
+    // and once the field shows.
+    std::function<void()> before;
+    std::function<void()> prepare;
+};
+
+// What a leaving came to.
+struct Seen {
+    int boxes = 0;      // that said what it was to tell
+    int others = 0;     // boxes that said something else
+    QStringList told;   // every box's text
+    bool back = false;  // the form had the keyboard again
+    QString focus;      // the form's focus afterwards
+    QString expected;   // where it was to be
+};
+
+QString nameOfWidget(const QWidget* w) {
+    if (!w) return QStringLiteral("none");
+    return w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+class FormFocus : public shelltest::FormWindowTest {
+protected:
+    // A box answered as the user answers it.
+    void answer(Answer how) {
+        QMessageBox* box = shownBox();
+        answered_ = boxes.shown.size();
+        switch (how) {
+            case Answer::Return:
+                user.key(Qt::Key_Return);
+                break;
+            case Answer::Escape:
+                user.key(Qt::Key_Escape);
+                break;
+            case Answer::Click:
+                user.click(shelltest::buttonOf(box, QStringLiteral("Aceptar")));
+                break;
+        }
+    }
+    // A box on the screen with the keyboard, its button where the program
+    // knows it is.
+    bool boxWithKeyboard() const {
+        QMessageBox* box = shownBox();
+        return box && hasKeyboard(box) &&
+               clickable(shelltest::buttonOf(box, QStringLiteral("Aceptar")));
+    }
+    // A box that shows again once the first is answered is counted and
+    // closed at once (where a window manager gives the keyboard to the
+    // window the box came back over, no key would reach it).
+    std::function<void()> closeAgain() {
+        return [this] {
+            QMessageBox* box = shownBox();
+            if (!box || answered_ >= boxes.shown.size()) return;
+            answered_ = boxes.shown.size();
+            box->done(0);
+        };
+    }
+
+    // The steps of a leaving: the field's tab, the field clicked, typed
+    // into and left with Tab, the box answered with Return, the form back.
+    void leave(Steps& steps, const Leaving& row, Seen& seen) {
+        const QString name = QString::fromUtf8(row.name);
+        auto tabShown = [this, row] {
+            return form->tabs1()->currentIndex() == row.tab &&
+                   clickable(row.subTab < 0 ? row.field() : form->tabs2()->tabBar());
+        };
+        steps.add(
+            name + ": the form has the keyboard", [this] { return formBack(); },
+            [this, row, tabShown] {
+                if (row.before) row.before();
+                if (!tabShown()) clickTab(row.tab);
+            });
+        steps.add(name + ": its tab shows", tabShown, [this, row] {
+            if (row.subTab >= 0 && form->tabs2()->currentIndex() != row.subTab)
+                clickTab(row.subTab, form->tabs2());
+        });
+        steps.add(
+            name + ": the field shows", [this, row] { return clickable(row.field()); },
+            [this, row] {
+                if (row.prepare) row.prepare();
+                user.click(row.field());
+            });
+        steps.add(
+            name + ": the field has the focus",
+            [row] { return QApplication::focusWidget() == row.field(); },
+            [this, row] {
+                boxes.shown.clear();
+                // What the field holds selected, and typed over.
+                user.key(Qt::Key_Home);
+                user.chord(Qt::Key_End, Qt::Key_Shift);
+                user.type(row.typed);
+                user.key(Qt::Key_Tab);
+            });
+        auto expected = std::make_shared<QPointer<QWidget>>();
+        steps.add(
+            name + ": the box has the keyboard", [this] { return boxWithKeyboard(); },
+            [this, row, expected] {
+                *expected = row.focusAfter ? row.focusAfter() : form->focusWidget();
+                answer(Answer::Return);
+            });
+        steps.add(
+            name + ": the form has the keyboard again", [this] { return formBack(); },
+            [this, row, expected, &seen] {
+                seen.boxes = boxes.count(QString::fromUtf8(row.told));
+                seen.others = boxes.shown.size() - seen.boxes;
+                seen.told = boxes.shown;
+                seen.back = true;
+                seen.focus = nameOfWidget(QApplication::focusWidget());
+                seen.expected = nameOfWidget(*expected);
+            },
+            closeAgain());
+        steps.within(5000);
+    }
+
+    qsizetype answered_ = 0;
+};
+
+// A new 05/2024 declaration, General: IGV's box 100 = 100000, then the
+// income tax's box 301 = 1000 and Tab. "El monto de la casilla 301 es
+// menor a las operaciones declaradas de IGV" shows once, whether answered
+// by Return, a click on Aceptar or Escape; the form goes on, with the
+// keyboard, its focus on Grabar, and 301 reads "1,000". Box 301 taken
+// again and left shows it once again.
+TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
+    const QString text =
+        QStringLiteral("El monto de la casilla 301 es menor a las operaciones declaradas de IGV");
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
+    steps.add(
+        "the IGV tab",
+        [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
+        [this] { user.click(form->box(100)); });
+    steps.add(
+        "box 100 has the focus", [this] { return QApplication::focusWidget() == form->box(100); },
+        [this] { user.type("100000"); });
+    steps.add(
+        "box 100 typed", [this] { return form->model().text(100) == QLatin1String("100000"); },
+        [this] { clickTab(2); });
+    steps.add(
+        "the income tax's tab",
+        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+        [this] { user.click(form->box(301)); });
+    steps.add(
+        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
+        [this] {
+            user.type("1000");
+            user.key(Qt::Key_Tab);
+        });
+    struct Answered {
+        int boxes = 0;
+        bool onGrabar = false;
+        QString box301;
+    };
+    const Answer answers[] = {Answer::Return, Answer::Click, Answer::Escape};
+    Answered seen[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString row = QString::fromLatin1(nameOf(answers[i]));
+        steps.add(
+            row + ": the box has the keyboard", [this] { return boxWithKeyboard(); },
+            [this, how = answers[i]] { answer(how); });
+        steps.add(
+            row + ": the form has the keyboard again", [this] { return formBack(); },
+            [this, &seen, i, text, last = i == 2] {
+                seen[i] = {boxes.count(text), QApplication::focusWidget() == form->cmdGrabar(),
+                           form->box(301)->text()};
+                boxes.shown.clear();
+                answered_ = 0;
+                if (last) return;
+                // 301 taken again and left.
+                user.click(form->box(301));
+            },
+            closeAgain());
+        steps.within(5000);
+        if (i < 2)
+            steps.add(
+                row + ": box 301 has the focus again",
+                [this] { return QApplication::focusWidget() == form->box(301); },
+                [this] { user.key(Qt::Key_Tab); });
+    }
+    EXPECT_EQ(steps.run(), "");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(nameOf(answers[i]));
+        EXPECT_EQ(seen[i].boxes, 1);
+        EXPECT_TRUE(seen[i].onGrabar);
+        EXPECT_EQ(seen[i].box301.toStdString(), "1,000");
+    }
+}
+
+// Each field of the form whose leaving tells something, in a new 12/2003
+// declaration, General, with non-taxed sales, of a taxpayer with an
+// agreement's rates: the box shows once, and once it is answered (Return)
+// the form has the keyboard, its focus where the Tab took it, or where the
+// box's own handler puts it.
+TEST_F(FormFocus, EveryBoxOfAFieldLeftShowsOnce) {
+    install.exec(QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                "VALUES ('972', ?, '15.00   15.00', '000')"),
+                 {kRuc});
+    auto box = [this](int n) { return [this, n]() -> QWidget* { return form->box(n); }; };
+    auto control = [this](const char* name) {
+        return [this, name]() -> QWidget* { return form->control(QLatin1String(name)); };
+    };
+    auto period = [this]() -> QWidget* { return form->mkePeriodo(); };
+    const Leaving rows[] = {
+        {.name = "the period without a taxpayer",
+         .tab = 0,
+         .field = period,
+         .typed = "122003",
+         .told = "¡Debe Seleccionar un Contribuyente!",
+         .focusAfter = [this]() -> QWidget* { return form->cmbRuc(); }},
+        {.name = "a period to come",
+         .tab = 0,
+         .field = period,
+         .typed = "012027",
+         .told = "¡El Periodo tributario no es válido!",
+         .before = [this] { chooseTaxpayer(); }},
+        {.name = "box 110 before the coefficient",
+         .tab = 1,
+         .subTab = 2,
+         .field = box(110),
+         .told = "Asegurese de calcular primero el coeficiente casilla 173",
+         .focusAfter = box(173),
+         .before =
+             [this] {
+                 identify(QStringLiteral("122003"), declaration::renta::General);
+                 form->options(form->model().answers.optGra)[declaration::Si]->click();
+             }},
+        {.name = "box 125 beyond box 124's bounds",
+         .tab = 1,
+         .subTab = 1,
+         .field = box(125),
+         .typed = "999999",
+         .told = "La casilla 125 no puede ser mayor a la (casilla 124) *",
+         .prepare =
+             [this] {
+                 // Box 124 typed and left: its bounds are set.
+                 form->box(124)->setFocus(Qt::MouseFocusReason);
+                 QTest::keyClicks(form->box(124), QStringLiteral("1000"));
+             }},
+        {.name = "box 315 above 100",
+         .tab = 2,
+         .field = box(315),
+         .typed = "150",
+         .told = "El porcentaje debe ser mayor a 0 y menor o igual a 100"},
+        // Last: a rate above the one in force holds the IGV tab.
+        {.name = "the agreement's sales rate above the rate in force",
+         .tab = 1,
+         .subTab = 0,
+         .field = control("TxtTasaVen"),
+         .typed = "25",
+         .told = "La tasa debe ser menor o igual a "},
+    };
+    Seen seen[std::size(rows)];
+    Steps steps(boxes);
+    openNueva(steps);
+    for (size_t i = 0; i < std::size(rows); ++i) leave(steps, rows[i], seen[i]);
+    EXPECT_EQ(steps.run(), "");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_TRUE(seen[i].back);
+        EXPECT_EQ(seen[i].boxes, 1);
+        EXPECT_EQ(seen[i].others, 0) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(seen[i].focus.toStdString(), seen[i].expected.toStdString());
+    }
+}
+
+}  // namespace
