@@ -1,0 +1,402 @@
+// What the user gives while a statement waits for another program that
+// holds the database, as a keyboard and a mouse give it through a real X
+// server, with no window manager and under one; the wait's clock is the
+// test's, moved on where it decides.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include "declaration/form_windows.h"
+#include "imports/ui/import_window.h"
+#include "platform/db.h"
+#include "reports/ui/frm_consist.h"
+#include "tests/core/held_at_statement.h"
+#include "tests/shell/real_window.h"
+#include "tests/support/held_database.h"
+#include "tests/support/user_input.h"
+
+namespace {
+
+using shelltest::hasKeyboard;
+using shelltest::shownBox;
+using shelltest::Steps;
+
+// The keys that reach the program. Installed after the program's own
+// filter that holds what is given during a wait, it sees a key first, as
+// the window system gives it to a window; and it sees a key again where
+// that filter lets it on to a widget (at once, or handed over after the
+// wait).
+class Reached : public QObject {
+public:
+    Reached() { qApp->installEventFilter(this); }
+    ~Reached() override { qApp->removeEventFilter(this); }
+    Reached(const Reached&) = delete;
+    Reached& operator=(const Reached&) = delete;
+    // Whether a key was pressed in a window since `clear` (as a key, or a
+    // shortcut that the window is asked about first).
+    bool pressed(Qt::Key key) const { return pressed_.contains(key); }
+    void clear() { pressed_.clear(); }
+    // Shift given as a mark behind what the user gave before (held behind
+    // what a wait still holds for the window): true once it reached a
+    // widget, that is, once all before it was handed over.
+    bool marked() const { return markSeen_; }
+    void mark(testsupport::XInput& user) {
+        markSeen_ = false;
+        user.key(Qt::Key_Shift);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride &&
+            type != QEvent::KeyRelease)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->isAutoRepeat()) return false;
+        const auto key = static_cast<Qt::Key>(k->key());
+        if (type != QEvent::KeyRelease && watched->isWindowType()) pressed_ << key;
+        if (type == QEvent::KeyRelease && watched->isWidgetType() && key == Qt::Key_Shift)
+            markSeen_ = true;
+        return false;
+    }
+
+private:
+    QList<Qt::Key> pressed_;
+    bool markSeen_ = false;
+};
+
+// When the notice is first painted, on the wait's clock.
+class Drawn : public QObject {
+public:
+    Drawn(QWidget* notice, const testsupport::WaitClock& clock) : clock_(clock) {
+        notice->installEventFilter(this);
+    }
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && at < 0) at = clock_();
+        return false;
+    }
+
+private:
+    const testsupport::WaitClock& clock_;
+};
+
+class WaitKeys : public shelltest::FormWindowTest {
+protected:
+    void SetUp() override {
+        FormWindowTest::SetUp();
+        if (!wait) return;
+        reached = std::make_unique<Reached>();
+        wait->clock = std::ref(clock);
+        wait->onNoticeShown = [this](QDialog* notice, qint64) {
+            drawn = std::make_unique<Drawn>(notice, clock);
+        };
+    }
+    void TearDown() override {
+        if (wait) {
+            wait->onNoticeShown = {};
+            wait->clock = {};
+        }
+        release();
+        reached.reset();
+        FormWindowTest::TearDown();
+    }
+
+    // Another program takes the database for itself until released.
+    void hold() {
+        other = std::make_unique<testsupport::HeldDatabase>(
+            install.root + QStringLiteral("test.mdb"), testsupport::HeldDatabase::kWrite, 60000);
+        ASSERT_TRUE(other->held());
+    }
+    void release() {
+        if (other) other->release();
+        other.reset();
+    }
+
+    // The notice is up, drawn, with the keyboard.
+    bool noticeUp() const {
+        return wait->notice() && drawn && drawn->at >= 0 && hasKeyboard(wait->notice());
+    }
+    // The wait's clock set to `ms` after the notice was drawn.
+    void afterDrawn(qint64 ms) { clock.advance(drawn->at + ms - clock()); }
+
+    testsupport::WaitClock clock;
+    std::unique_ptr<Drawn> drawn;
+    std::unique_ptr<testsupport::HeldDatabase> other;
+    // After the program's own filters: it sees what reaches them.
+    std::unique_ptr<Reached> reached;
+};
+
+const QString kSaved = QStringLiteral("La declaración se grabó");
+
+// Grabar clicked while another program holds the database: at the notice
+// (up at 1.0 s of the wait), Grabar's letter or Return, before or after
+// the notice's first second, counted from its drawing. Alt+G, however
+// late, is Grabar given again: one save. Return in the first second goes
+// to the form, to Grabar, and is no new action either: one save; after
+// it, Return presses the notice's button: the wait stops, nothing is
+// saved, and the given-up box says so. Whatever the box, the form has the
+// keyboard once it is answered.
+TEST_F(WaitKeys, GrabarsNoticeTakesItsLetterAndReturnAsTheyCome) {
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        bool alt;
+        qint64 afterDrawnMs;
+        int saves;
+        bool givenUp;
+    };
+    const Row rows[] = {
+        {"Alt+G 0.3 s after the notice is drawn", Qt::Key_G, true, 300, 1, false},
+        {"Alt+G 1.3 s after the notice is drawn", Qt::Key_G, true, 1300, 1, false},
+        {"Return 0.5 s after the notice is drawn", Qt::Key_Return, false, 500, 1, false},
+        {"Return 1.1 s after the notice is drawn", Qt::Key_Return, false, 1100, 0, true},
+    };
+    struct Seen {
+        int saves = 0;
+        int givenUp = 0;
+        int others = 0;
+        bool back = false;
+        bool onGrabar = false;
+    };
+    Seen seen[std::size(rows)];
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { wait->noticeAfterMs = 1000; });
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const QString name = QString::fromUtf8(row.name);
+        steps.add(
+            name + ": Grabar shows", [this] { return formBack() && clickable(form->cmdGrabar()); },
+            [this] {
+                boxes.shown.clear();
+                reached->clear();
+                drawn.reset();
+                hold();
+                user.click(form->cmdGrabar());
+            });
+        steps.add(
+            name + ": the save waits", [] { return platform::insideDatabaseWait(); },
+            [this] { clock.advance(1000); });
+        steps.add(
+            name + ": the notice is up", [this] { return noticeUp(); },
+            [this, row] {
+                afterDrawn(row.afterDrawnMs);
+                if (row.alt)
+                    user.chord(row.key);
+                else
+                    user.key(row.key);
+            });
+        steps.add(
+            name + ": the key reached the program",
+            [this, row] { return reached->pressed(row.key); }, [this] { release(); });
+        steps.add(
+            name + ": a box has the keyboard", [this] { return boxWithKeyboard(); },
+            [this] { user.key(Qt::Key_Return); });
+        steps.add(
+            name + ": the form has the keyboard again", [this] { return formBack(); },
+            [this] { reached->mark(user); });
+        steps.within(5000);
+        // A save given again would show its box before the mark: it is
+        // answered, and counted.
+        steps.add(
+            name + ": all given was handed over",
+            [this] { return reached->marked() && formBack(); },
+            [this, &seen, i] {
+                seen[i].saves = boxes.count(kSaved);
+                seen[i].givenUp = boxes.count(platform::waitGivenUpText());
+                seen[i].others = boxes.shown.size() - seen[i].saves - seen[i].givenUp;
+                seen[i].back = true;
+                seen[i].onGrabar = QApplication::focusWidget() == form->cmdGrabar();
+            },
+            answerEachBox());
+        steps.within(5000);
+    }
+    EXPECT_EQ(steps.run(), "");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(seen[i].saves, rows[i].saves);
+        EXPECT_EQ(seen[i].givenUp, rows[i].givenUp ? 1 : 0);
+        EXPECT_EQ(seen[i].others, 0);
+        EXPECT_TRUE(seen[i].back);
+        EXPECT_TRUE(seen[i].onGrabar);
+    }
+}
+
+// Grabar clicked while another program holds the database; before the
+// notice, Validar's letter and Salir's (Alt+A, Alt+S) given the form as a
+// keyboard gives them. After the save and its box, Validar opens its
+// window over the form; Salir waits for it: the form closes only once
+// that window is closed (Aceptar), and then the main window has the
+// keyboard: Alt+D opens its menu.
+TEST_F(WaitKeys, HeldShortcutsWaitForTheWindowTheFirstOpened) {
+    bool formUnderValidar = false, formClosedAfter = false, menuOpened = false;
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { wait->noticeAfterMs = 5000; });
+    steps.add(
+        "Grabar shows", [this] { return formBack() && clickable(form->cmdGrabar()); },
+        [this] {
+            boxes.shown.clear();
+            hold();
+            user.click(form->cmdGrabar());
+        });
+    steps.add(
+        "the save waits", [] { return platform::insideDatabaseWait(); },
+        [this] {
+            reached->clear();
+            user.chord(Qt::Key_A);
+            user.chord(Qt::Key_S);
+        });
+    steps.add(
+        "both letters reached the program", [this] { return reached->pressed(Qt::Key_S); },
+        [this] { release(); });
+    steps.add(
+        "the save's box has the keyboard", [this] { return boxWithKeyboard(); },
+        [this] { user.key(Qt::Key_Return); });
+    steps.add(
+        "Validar's window has the keyboard",
+        [] { return hasKeyboard(shown<reports::FrmConsist>()); },
+        [this, &formUnderValidar] {
+            formUnderValidar = form->isVisible();
+            user.chord(Qt::Key_A);
+        });
+    steps.add(
+        "the main window has the keyboard again",
+        [this] { return !shown<declaration::Frm619>() && hasKeyboard(frame.get()); },
+        [this, &formClosedAfter] {
+            formClosedAfter = true;
+            user.chord(Qt::Key_D);
+        });
+    steps.within(5000);
+    steps.add(
+        "the Declaraciones menu is open", [] { return openMenu() && openMenu()->isVisible(); },
+        [this, &menuOpened] {
+            menuOpened = openMenu()->title() == QStringLiteral("&Declaraciones");
+            user.key(Qt::Key_Escape);
+        });
+    EXPECT_EQ(steps.run(), "");
+    EXPECT_EQ(boxes.count(QStringLiteral("La declaración se grabó")), 1);
+    EXPECT_TRUE(formUnderValidar) << "the form closed before Validar's window";
+    EXPECT_TRUE(formClosedAfter);
+    EXPECT_TRUE(menuOpened);
+}
+
+// The perceptions' import window, over the main window, its drive list
+// with the focus, the file of the period in its folder; another program
+// holds the database after the import's commit, as it counts its list. Aceptar's letter and then
+// Return, or Return, Caps Lock and Return again: the file is imported
+// once; the window has the keyboard after each import and the main window
+// once it is closed (Alt+S).
+TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
+    gsRuc = kRuc;
+    gsPeriodo = QStringLiteral("201312");
+    gsDirRpt = install.root + QStringLiteral("RPT/");
+    const QString folder = install.root + QStringLiteral("in");
+    QDir().mkpath(folder);
+    declaration::DeclarationModel model;
+    int imports = 0;
+    model.hooks.SumaTotal = [&imports](const QString&) { ++imports; };
+    // Opened as the form's list opens it.
+    imports::installImportWindows(model, *goBaseDatos);
+    struct Row {
+        const char* name;
+        std::vector<Qt::Key> given;  // the first starts the import
+        bool altFirst;
+    };
+    const Row rows[] = {
+        {"Alt+A, then Return", {Qt::Key_A, Qt::Key_Return}, true},
+        {"Return, Caps Lock, Return", {Qt::Key_Return, Qt::Key_CapsLock, Qt::Key_Return}, false}};
+    struct Seen {
+        int imports = -1;
+        QStringList told;
+    };
+    Seen seen[std::size(rows)];
+    QPointer<imports::ImportWindow> window;
+    std::unique_ptr<coretest::HoldAtStatement> atCount;
+    Steps steps(boxes);
+    steps.add(
+        "the main window has the keyboard", [this] { return hasKeyboard(frame.get()); },
+        [] { declaration::openFormWindow(QStringLiteral("frmTranPercep")); });
+    steps.add(
+        "the import window shows", [&] { return (window = shown<imports::ImportWindow>()); },
+        [&] {
+            QFile file(folder + QLatin1Char('/') + window->importFileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("20500000008|0001|1|15/03/2013|10|01|F001|456|10/03/2013|100.00|\r\n");
+            file.close();
+            // The folder chosen, and the drive list given the focus.
+            window->setFolder(folder);
+            window->Drive1->setFocus();
+        });
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const QString name = QString::fromUtf8(row.name);
+        steps.add(
+            name + ": the window has the keyboard",
+            [&] {
+                return !shownBox() && hasKeyboard(window) &&
+                       QApplication::focusWidget() == window->Drive1 && !window->running();
+            },
+            [&, row] {
+                imports = 0;
+                boxes.shown.clear();
+                // Each row imports the file's line anew.
+                for (const char* table : {"TMPF985PERDET", "TMPF985PERCAB"})
+                    install.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                // Where the import counts its list after its commit: nothing
+                // of it runs the program's events after that wait.
+                atCount = std::make_unique<coretest::HoldAtStatement>(
+                    goBaseDatos->handle(), goBaseDatos->path(),
+                    QByteArray("SELECT count(*) FROM ("));
+                if (row.altFirst)
+                    user.chord(row.given.front());
+                else
+                    user.key(row.given.front());
+            });
+        steps.add(
+            name + ": the import waits",
+            [&] { return platform::insideDatabaseWait() && atCount->held(); },
+            [this, row] {
+                reached->clear();
+                for (size_t k = 1; k < row.given.size(); ++k) user.key(row.given[k]);
+            });
+        steps.add(
+            name + ": the keys reached the program",
+            [this, row] { return reached->pressed(row.given.back()); }, [&] { atCount.reset(); });
+        steps.add(
+            name + ": the import is over",
+            [&] { return !platform::insideDatabaseWait() && !window->running(); },
+            [this] { reached->mark(user); }, answerEachBox());
+        steps.add(
+            name + ": what was held was handed over",
+            [&] {
+                return reached->marked() && !shownBox() && !window->running() &&
+                       hasKeyboard(window);
+            },
+            [&, i, row] {
+                seen[i] = {imports, boxes.shown};
+                // The lock as it was.
+                if (row.given.size() > 2) user.key(Qt::Key_CapsLock);
+            },
+            answerEachBox());
+    }
+    steps.add(
+        "the import window has the keyboard", [&] { return !shownBox() && hasKeyboard(window); },
+        [this] { user.chord(Qt::Key_S); });
+    bool back = false;
+    steps.add(
+        "the main window has the keyboard again",
+        [&] { return !window && hasKeyboard(frame.get()); }, [&] { back = true; });
+    steps.within(5000);
+    EXPECT_EQ(steps.run(), "");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(seen[i].imports, 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+    }
+    EXPECT_TRUE(back);
+    for (const char* name : {"frmTransferencia", "frmTranPer", "frmTranPercep", "frmImpTercera"})
+        declaration::unregisterFormWindow(QLatin1String(name));
+}
+
+}  // namespace
