@@ -77,13 +77,6 @@ protected:
                 break;
         }
     }
-    // A box on the screen with the keyboard, its button where the program
-    // knows it is.
-    bool boxWithKeyboard() const {
-        QMessageBox* box = shownBox();
-        return box && hasKeyboard(box) &&
-               clickable(shelltest::buttonOf(box, QStringLiteral("Aceptar")));
-    }
     // A box that shows again once the first is answered is counted and
     // closed at once (where a window manager gives the keyboard to the
     // window the box came back over, no key would reach it).
