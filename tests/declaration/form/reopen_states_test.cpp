@@ -5962,7 +5962,14 @@ TEST_F(ReopenTest, TheDemosSentDeclarationIsWhatTheWindowStoresForItsInputs) {
         EXPECT_EQ(said.last(), QStringLiteral("La declaración se grabó satisfactoriamente y no "
                                               "presenta inconsistencias."));
         const auto saved = rowsOf(periodo);
-        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "1170" : "1260");
+        // The rectification pays what the original left unpaid of an IGV
+        // of 1,170: 1,080 paid before (box 185, shown "(1,080)" as the
+        // deductions are, stored as -1080), 90 (boxes 188 and 189).
+        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "90" : "1260");
+        if (rectification)
+            for (const auto& [box, value] :
+                 {std::pair{"185", "-1080"}, {"188", "90"}, {"189", "90"}})
+                EXPECT_EQ(saved.at(QLatin1String(box)), QLatin1String(value)) << box;
         ASSERT_TRUE(opensSilently(periodo));
         for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
         model->reportLines.clear();
