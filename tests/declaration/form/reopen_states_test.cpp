@@ -409,6 +409,29 @@ public:
         logic->CmdCancelar_Click();
         messages.clear();
     }
+    // The income tax's questions of a generated declaration, a step each,
+    // answered at random (`pick(n)`: 0 to n - 1): the MYPE limit, the
+    // income statement, the approved resolution (with its number, date and
+    // coefficient), the suspension and its coefficient question; and box
+    // 301 typed (`incomeOdds` - 1 times in `incomeOdds`).
+    std::vector<std::function<void()>> incomeTaxSteps(const std::function<int(int)>& pick,
+                                                      const std::array<QString, 3>& resolution,
+                                                      int incomeOdds) {
+        auto A = [this]() -> Answers& { return model->answers; };
+        return {
+            [=, this] { click(A().OptLimite, pick(2)); },
+            [=, this] { click(A().OptConv, pick(2)); },
+            [=, this] {
+                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
+                    typeResolutionFields(resolution);
+            },
+            [=, this] { click(A().optSusPag, pick(2)); },
+            [=, this] { click(A().optcoef, pick(2)); },
+            [=, this] {
+                if (pick(incomeOdds)) type301();
+            },
+        };
+    }
     // Nueva on a database without declarations.
     void fresh(const QString& periodo) {
         for (const char* table : {"CAB", "DET", "COEF_RTA"})
@@ -5828,21 +5851,11 @@ TEST_F(ReopenTest, GeneratedRectificationsOfTheIgvStoreAtTheFirstGrabarWhatTheSe
         if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
         // The income tax's steps, each answer at random, in a random order;
         // the rectification in the window at a random step among them.
-        std::vector<std::function<void()>> steps = {
-            [&] { click(A().OptLimite, pick(2)); },
-            [&] { click(A().OptConv, pick(2)); },
-            [&] {
-                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
-                    typeResolutionFields({QStringLiteral("0012345"),
-                                          QStringLiteral("15/01/") + periodo.left(4),
-                                          QStringLiteral("0.0050")});
-            },
-            [&] { click(A().optSusPag, pick(2)); },
-            [&] { click(A().optcoef, pick(2)); },
-            [&] {
-                if (pick(3)) type301();
-            },
-        };
+        std::vector<std::function<void()>> steps =
+            incomeTaxSteps(pick,
+                           {QStringLiteral("0012345"), QStringLiteral("15/01/") + periodo.left(4),
+                            QStringLiteral("0.0050")},
+                           3);
         std::shuffle(steps.begin(), steps.end(), random);
         const size_t rectifyAt = static_cast<size_t>(pick(static_cast<int>(steps.size()) + 1));
         for (size_t i = 0; i <= steps.size(); ++i) {
@@ -6116,22 +6129,12 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
         tab(1);
         if (pick(2)) typeWhereTaken(100, QStringLiteral("10000"));
-        std::vector<std::function<void()>> steps = {
-            [&] { click(A().Opt_A, 1 + pick(2)); },
-            [&] { click(A().OptLimite, pick(2)); },
-            [&] { click(A().OptConv, pick(2)); },
-            [&] {
-                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
-                    typeResolutionFields({QStringLiteral("0230021234567"),
-                                          QStringLiteral("15/04/") + periodo.left(4),
-                                          QStringLiteral("0.0020")});
-            },
-            [&] { click(A().optSusPag, pick(2)); },
-            [&] { click(A().optcoef, pick(2)); },
-            [&] {
-                if (pick(4)) type301();
-            },
-        };
+        std::vector<std::function<void()>> steps =
+            incomeTaxSteps(pick,
+                           {QStringLiteral("0230021234567"),
+                            QStringLiteral("15/04/") + periodo.left(4), QStringLiteral("0.0020")},
+                           4);
+        steps.insert(steps.begin(), [&] { click(A().Opt_A, 1 + pick(2)); });
         std::shuffle(steps.begin(), steps.end(), random);
         tab(2);
         for (const auto& step : steps) step();
