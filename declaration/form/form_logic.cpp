@@ -1220,6 +1220,7 @@ void FormLogic::conceptClicked(int index, bool ticked) {
                              m_.answers.OptRectifica.is(Si) && !gbHistorico;
     const QMap<int, QString> before =
         tellLeftOut ? persistence.rowsGrabarStores() : QMap<int, QString>();
+    const std::optional<QSet<QString>> keptBefore = m_.boxesKeptByCut();
     // A rectification opened with no concept ticked: the first tick gives
     // the reminder its "Si" gives on the window's own path.
     if (ticked && std::exchange(m_.state.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
@@ -1235,6 +1236,19 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !m_.Vacio(301) &&
         !gbHistorico)
         m_.txtvalor_Change(301);
+    // A box the tick brings back into Grabar that no page shows holds
+    // nothing the next opening keeps (it empties such a box): it is
+    // emptied now, so that Grabar stores what the next Grabar stores.
+    if (keptBefore && !gbHistorico) {
+        const PagesShown shown(m_);
+        for (int n : kBoxNumbers) {
+            if (m_.Vacio(n) || !m_.saveStores(n) ||
+                keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
+                shown(n))
+                continue;
+            m_.setText(n, QString());
+        }
+    }
     if (tellLeftOut) persistence.tellLeftOutByConcepts(before);
 }
 

@@ -2034,28 +2034,46 @@ void DeclarationStore::tellLeftOutByConcepts(const QMap<int, QString>& before) {
     QSet<int> subBoxes;
     for (const AssistantRow& row : lookups_.assistantRows())
         for (int sub : row.subBoxes) subBoxes.insert(sub);
-    QStringList amounts, data, zeros;
+    QStringList amounts, data, zeros, changed;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const int n = it.key();
         const auto now = after.constFind(n);
+        // (The statement's answers have boxes of their own, which hold no
+        // amount; the assistant's sub-boxes hold amounts.)
+        const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
+                            n == 516 || subBoxes.contains(n);
+        auto shown = [&](const QString& value) {
+            if (!amount) return value;
+            return vb::CDbl(value).value_or(0) == 0 ? QStringLiteral("0")
+                                                    : shownAmount(model_, n, value);
+        };
         if (now != after.constEnd()) {
-            // The suspension's answers go to 0 with the statement's answer.
-            if ((n == 607 || n == 608) && *now != *it && statementCut)
+            if (*now == *it || n == 5 || n == 871) continue;  // (the marks of the click itself)
+            // The suspension's answers go to 0 with the statement's answer;
+            // any other row the click makes Grabar store otherwise (a debt
+            // column closed computes its payable amount again) is named too.
+            if ((n == 607 || n == 608) && statementCut)
                 zeros << QStringLiteral("Casilla %1: %2; se grabará: %3").arg(box3(n), *it, *now);
+            else if (!amount || vb::CDbl(*now) != vb::CDbl(*it))
+                changed << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                               .arg(amount ? QString::number(n) : box3(n), shown(*it), shown(*now));
             continue;
         }
-        // (The statement's answers have boxes of their own, which hold no
-        // amount; the assistant's sub-boxes hold amounts.) An amount of 0
-        // holds nothing Grabar could lose.
-        if ((model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 || n == 516 ||
-            subBoxes.contains(n)) {
+        // An amount of 0 holds nothing Grabar could lose.
+        if (amount) {
             if (vb::CDbl(*it).value_or(0) != 0)
-                amounts << QStringLiteral("Casilla %1: %2").arg(n).arg(shownAmount(model_, n, *it));
+                amounts << QStringLiteral("Casilla %1: %2").arg(n).arg(shown(*it));
         } else if (!heldNothing(*it)) {
             data << QStringLiteral("Casilla %1: %2").arg(box3(n), *it);
         }
     }
-    const QString text = leftOutByConcepts(amounts, data, zeros, false);
+    QString text = leftOutByConcepts(amounts, data, zeros, false);
+    if (!changed.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                QStringLiteral(
+                    "Con ese cambio se grabarán de otro modo casillas que tienen "
+                    "importes o datos:\n\n") +
+                changed.join(u'\n');
     if (!text.isEmpty())
         platform::MsgBox(text, platform::vbExclamation | platform::vbOKOnly, model_.caption);
 }

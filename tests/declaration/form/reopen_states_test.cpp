@@ -6114,13 +6114,14 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         const bool writer = run % 2 == 0;
         const int fill = writer ? pick(3) : 0;  // none, rows of 0, rows of 100
         const bool buildBefore = writer && kind == 0 && pick(3) == 0;
-        const bool clickAfter = writer && pick(3) == 0;  // the income tax clicked
-        SCOPED_TRACE(periodo.toStdString() + " regime " + std::to_string(regime) + " marks " +
-                     marks[kind] + " run " + std::to_string(run) +
-                     (writer ? " by another writer, fill " + std::to_string(fill) +
-                                   (buildBefore ? ", build before" : "") +
-                                   (clickAfter ? ", the income tax clicked" : "")
-                             : " in the window"));
+        const int clickAfter = writer ? pick(5) : 0;  // 1 to 3: that concept clicked
+        SCOPED_TRACE(
+            periodo.toStdString() + " regime " + std::to_string(regime) + " marks " + marks[kind] +
+            " run " + std::to_string(run) +
+            (writer ? " by another writer, fill " + std::to_string(fill) +
+                          (buildBefore ? ", build before" : "") +
+                          (clickAfter ? ", concept clicked " + std::to_string(clickAfter - 1) : "")
+                    : " in the window"));
         fresh(periodo);
         click(A().optRenta, regime);
         if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
@@ -6175,8 +6176,10 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         ASSERT_TRUE(modificar(periodo));
         if (writer) {
             hear();
-            if (clickAfter) {
-                logic->conceptClicked(1, !A().chkConcepto.ticked(1));
+            if (clickAfter && clickAfter <= 3) {
+                const int tick = clickAfter - 1;
+                if (A().chkConcepto.enabled(tick))
+                    logic->conceptClicked(tick, !A().chkConcepto.ticked(tick));
                 if (!A().chkConcepto.anyTicked()) logic->conceptClicked(1, true);
                 hear();
             }
