@@ -208,6 +208,12 @@ void activateIfNoneIs(QWidget* window) {
     window->activateWindow();
 }
 
+KeyboardBack::KeyboardBack(QWidget* over) : over_(over ? over->window() : nullptr) {}
+
+KeyboardBack::~KeyboardBack() {
+    activateIfNoneIs(over_);
+}
+
 void setRowButton(QAbstractItemView* view, QAbstractButton* button) {
     view->setProperty(kRowButton, QVariant::fromValue(static_cast<QObject*>(button)));
     QObject::connect(button, &QObject::destroyed, view,
@@ -1186,8 +1192,28 @@ WindowDatabaseWait::~WindowDatabaseWait() {
     if (databaseWaiter() == this) setDatabaseWaiter(previous_);
 }
 
+namespace {
+
+// The notice, which notes whether it had the keyboard as the user closed it
+// (Escape, its closing): hidden, it has it no more.
+class WaitNotice : public QDialog {
+public:
+    WaitNotice(QWidget* parent, bool* closedActive)
+        : QDialog(parent), closedActive_(closedActive) {}
+    void done(int result) override {
+        *closedActive_ = isActiveWindow();
+        QDialog::done(result);
+    }
+
+private:
+    bool* closedActive_;
+};
+
+}  // namespace
+
 void WindowDatabaseWait::showNotice() {
-    auto* dialog = new QDialog(QApplication::activeWindow());
+    noticeClosedActive_ = false;
+    auto* dialog = new WaitNotice(QApplication::activeWindow(), &noticeClosedActive_);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setObjectName(QStringLiteral("DatabaseWaitNotice"));
     dialog->setWindowTitle(QStringLiteral("Base de datos en uso"));
@@ -1288,7 +1314,7 @@ void WindowDatabaseWait::waitEnded() {
     if (notice_) {
         QDialog* dialog = notice_;
         notice_ = nullptr;
-        noticeWasActive = dialog->isActiveWindow();
+        noticeWasActive = dialog->isActiveWindow() || noticeClosedActive_;
         dialog->hide();
         delete dialog;
     }

@@ -351,6 +351,8 @@ struct Program : QDialog {
     QLineEdit* field = new QLineEdit(QStringLiteral("1000"), this);
     std::map<QString, QPushButton*> buttons;
     QStringList stored, told;
+    // The window active as the action's box (its database error) showed.
+    QWidget* activeAtTheBox = nullptr;
     int closings = 0;
     int activations = 0;
     int insideWait = 0;
@@ -383,6 +385,7 @@ struct Program : QDialog {
         } catch (const DbError& e) {
             told << (dynamic_cast<const DbWaitGivenUp*>(&e) ? QStringLiteral("given up")
                                                             : QString::number(e.number()));
+            activeAtTheBox = QApplication::activeWindow();
             QDialog box(this);
             box.setModal(true);
             QTimer::singleShot(50, &box, &QDialog::accept);
@@ -518,6 +521,53 @@ TEST_F(ProgramWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
         EXPECT_EQ(list.isVisible(), c.closings == 0);
         EXPECT_EQ(form.insideWait, 0);
         EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// The notice, stopped any way - Escape given it or the window, Return
+// given it after its first second, a click on its button, its closing -
+// gives the keyboard back to the window it stood over as it goes: that
+// window is the active one as the action's given-up box shows.
+TEST_F(ProgramWait, TheNoticeStoppedAnyWayGivesTheKeyboardBackToTheWindowUnderIt) {
+    const struct {
+        const char* name;
+        std::function<void(Program&, QDialog*)> stop;
+    } stops[] = {
+        {"Escape to the notice",
+         [](Program&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Escape); }},
+        {"Escape to the window",
+         [](Program& p, QDialog*) { QTest::keyClick(p.windowHandle(), Qt::Key_Escape); }},
+        {"Return to the notice",
+         [this](Program&, QDialog* n) {
+             clock.advance(1000);
+             QTest::keyClick(n->windowHandle(), Qt::Key_Return);
+         }},
+        {"a click on its button",
+         [](Program&, QDialog* n) {
+             QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar")),
+                               Qt::LeftButton);
+         }},
+        {"its closing", [](Program&, QDialog* n) { n->close(); }},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.name);
+        Program form(*db);
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 100;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                if (!QTest::qWaitForWindowActive(shown))
+                    ADD_FAILURE() << "the notice is not active";
+                c.stop(form, shown);
+            });
+        };
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.told, QStringList{QStringLiteral("given up")});
+        EXPECT_EQ(form.activeAtTheBox, &form);
     }
 }
 
