@@ -2427,6 +2427,40 @@ void useIgvAssistant(Frm619& form, int n,
     form.cmdGrabar()->setFocus(Qt::MouseFocusReason);
 }
 
+// A window the form opens (box 102's assistant, by a key typed into the
+// box) gives the keyboard back to the form once it has gone, taken or put
+// away, also where nothing else would give it to any window.
+TEST_F(Frm619Test, AWindowTheFormOpensGivesItTheKeyboardBackOnceItHasGone) {
+    giModo = 1;
+    auto form = newDeclaration(QStringLiteral("052024"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(showBox(*form, 102));
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "Aceptar" : "Escape");
+        QLineEdit* e = form->box(102);
+        QTest::mouseClick(e, Qt::LeftButton);
+        bool shown = false;
+        QTimer::singleShot(0, [taken, &shown] {
+            auto* d =
+                qobject_cast<assistants::ui::AsisIgvDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            shown = true;
+            // No window has the keyboard once the assistant has gone, as
+            // under no window manager.
+            QObject::connect(d, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            if (taken)
+                QTest::mouseClick(d->aceptar(), Qt::LeftButton);
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+            if (d->isVisible()) d->reject();
+        });
+        QTest::keyClick(e, '1');
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(QApplication::activeWindow(), form.get());
+    }
+}
+
 // Types into a field of the assistant and leaves it.
 void typeInto(assistants::ui::AsisIgvDialog& d, int i, const QString& digits) {
     QTest::mouseClick(d.field(i), Qt::LeftButton);
