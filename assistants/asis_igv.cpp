@@ -1,6 +1,7 @@
 #include "assistants/asis_igv.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/globals.h"
 #include "declaration/boxes/declaration_model.h"
@@ -239,10 +240,10 @@ void AsisIgv::CalcularTributo() {
 }
 
 void AsisIgv::TxtValorIgv_GotFocus(int i) {
-    if (bAvisoLimite) {
+    // The notice is settled before its box shows: nothing that runs while
+    // the box is open shows it again.
+    if (std::exchange(bAvisoLimite, false))
         platform::MsgBox(sAvisoLimite, platform::vbInformation, caption);
-        bAvisoLimite = false;
-    }
     if (isBase(i) || (isTax(i) && boundMode())) {
         TxtValorIgv[i].maxLength = 11;
         if (!VacioIGV(TxtValorIgv[i])) setText(i, plainNumber(TxtValorIgv[i].text));

@@ -8,6 +8,10 @@ QHash<QString, FormWindowOpener>& registry() {
     static QHash<QString, FormWindowOpener> openers;
     return openers;
 }
+FormWindowFrame& frame() {
+    static FormWindowFrame around;
+    return around;
+}
 }  // namespace
 
 void registerFormWindow(const QString& name, FormWindowOpener opener) {
@@ -24,7 +28,12 @@ std::optional<QString> openFormWindow(const QString& name, const WindowFields& f
     auto it = registry().constFind(name);
     if (it == registry().constEnd() || !*it) return std::nullopt;
     FormWindowOpener opener = *it;  // a window may re-register while open
-    return opener(fields);
+    if (!frame()) return opener(fields);
+    return frame()([&] { return opener(fields); });
+}
+
+void setFormWindowFrame(FormWindowFrame around) {
+    frame() = std::move(around);
 }
 
 }  // namespace declaration

@@ -29,4 +29,10 @@ bool isFormWindowRegistered(const QString& name);
 // window is registered under the name.
 std::optional<QString> openFormWindow(const QString& name, const WindowFields& fields = {});
 
+// What every opening runs inside, set by the program's windows: there, once
+// the window has gone (closed, or given up before it showed), the keyboard
+// goes back to the window it was opened over. Empty: the opener alone.
+using FormWindowFrame = std::function<QString(const std::function<QString()>& open)>;
+void setFormWindowFrame(FormWindowFrame frame);
+
 }  // namespace declaration

@@ -79,7 +79,7 @@ DemoInputs demoMarch() {
 }
 
 DemoInputs demoFebruary(bool rectification) {
-    if (rectification) return {"202402", "12500", "6000", "12000", "1170", "180", true};
+    if (rectification) return {"202402", "12500", "6000", "12000", "90", "180", true, "1080"};
     return {"202402", "12000", "6000", "12000", "1080", "180"};
 }
 
@@ -143,9 +143,10 @@ QStringList saveDemoDeclaration(platform::Database& db, const QString& version,
                 logic.conceptClicked(0, true);
             }
             for (const auto& [box, paid] :
-                 {std::pair{189, inputs.igvPaid}, std::pair{307, inputs.incomeTaxPaid}}) {
+                 {std::pair{185, inputs.igvPaidBefore}, std::pair{189, inputs.igvPaid},
+                  std::pair{307, inputs.incomeTaxPaid}}) {
                 const declaration::Box& b = model.box(box);
-                if (b.enabled && !b.locked && b.visible && !b.notStored)
+                if (paid && b.enabled && !b.locked && b.visible && !b.notStored)
                     type(logic, model, box, paid);
             }
             // Paid in cash, as the payment's control tells the form.

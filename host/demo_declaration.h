@@ -17,7 +17,8 @@ namespace host {
 // sales (box 100), purchases at 18 % (box 107 through its assistant), the
 // net income (box 301), and the IGV and the income tax paid in cash (boxes
 // 189 and 307). A rectification answers its question "Si" and ticks the
-// IGV as the concept it rectifies, once the amounts are typed.
+// IGV as the concept it rectifies, once the amounts are typed, and types
+// what the declaration it rectifies paid of the IGV (box 185).
 struct DemoInputs {
     const char* period;  // yyyymm
     const char* sales;
@@ -26,6 +27,7 @@ struct DemoInputs {
     const char* igvPaid;
     const char* incomeTaxPaid;
     bool rectifiesIgv = false;
+    const char* igvPaidBefore = nullptr;  // box 185
 };
 
 // The saved declaration of March 2024: sales of 15,000, purchases of 8,000,
@@ -36,7 +38,7 @@ DemoInputs demoMarch();
 // The declaration of February 2024 sent twice: first as an original (sales
 // of 12,000, purchases of 6,000, a net income of 12,000, the IGV and the
 // income tax paid 1,080 and 180), then as a rectification of the IGV (sales
-// of 12,500, so 1,170 of IGV paid).
+// of 12,500, so an IGV of 1,170, of which the original paid 1,080: 90 paid).
 DemoInputs demoFebruary(bool rectification);
 
 // The declaration of `inputs`, made as a user makes it in the window: Nueva,

@@ -153,20 +153,14 @@ QString CatalogueModel::text(int row, int column) const {
 }
 
 void registerCatalogueWindows() {
-    // A window whose load was given up (and told) is not shown. Once a list
-    // is closed, the keyboard goes back to the window it stood over, also
-    // where the window system gives it to none (no window manager).
+    // A window whose load was given up (and told) is not shown.
     registerWindow(QStringLiteral("FrmAbrirForm"), [](QWidget* parent) {
         FrmAbrirForm window(gsOpcion, parent);
-        if (!window.loaded()) return;
-        window.exec();
-        if (parent) platform::activateIfNoneIs(parent->window());
+        if (window.loaded()) window.exec();
     });
     registerWindow(QStringLiteral("FrmContAbrirEnv"), [](QWidget* parent) {
         FrmContAbrirEnv window(parent);
-        if (!window.loaded()) return;
-        window.exec();
-        if (parent) platform::activateIfNoneIs(parent->window());
+        if (window.loaded()) window.exec();
     });
 }
 
@@ -604,6 +598,9 @@ void FrmContAbrirEnv::CmdOpciones_Click(int index) {
     } else if (index == 0 && giModo == 2) {
         if (gbRecuperar) {
             if (row >= 0) {
+                // Once the recovery has closed and the list is enabled again,
+                // the keyboard is the list's.
+                const platform::KeyboardBack back(this);
                 SentDeclarationRow chosen{gsRuc, gsRazonSocial, gsNroOrden,
                                           model_->text(row, shell::kEnvFecEnv), gsCorrel};
                 setEnabled(false);

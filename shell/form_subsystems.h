@@ -16,8 +16,9 @@ namespace shell {
 
 // For one form's model over its database: the voucher lists' procedures
 // and windows, the fee-receipt windows, the import windows and the box
-// assistants. The last call wins: each form calls it when it makes its
-// model.
+// assistants; each window they open gives the keyboard back to the window
+// it was opened over once it has gone. The last call wins: each form calls
+// it when it makes its model.
 void installFormSubsystems(declaration::DeclarationModel& model, platform::Database& db);
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/paths.h"
+#include "platform/ui/database_wait.h"
 
 namespace shell {
 
@@ -99,6 +100,8 @@ void showHelpContents(QWidget* parent) {
 }
 
 void showHelpTopic(int context, QWidget* parent) {
+    // Closed, it gives the keyboard back to the window it was opened over.
+    const platform::KeyboardBack back(parent);
     HelpWindow window(parent);
     if (window.showTopic(context)) window.exec();
 }

@@ -56,32 +56,23 @@ void databaseWait(bool waiting) {
         QApplication::restoreOverrideCursor();
 }
 
-// Shows one of the program's own windows over `parent` until it is closed;
-// the keyboard then goes back to the window the user was in, as a dialog
-// gives it back - also where the window system gives it to none (after a
-// wait's notice stood over that window, or with no window manager).
-void execOver(QDialog& window, QWidget* parent) {
-    window.exec();
-    if (parent) platform::activateIfNoneIs(parent->window());
-}
-
 // The lookups and the about box are this program's own windows. A lookup
 // whose load was given up (and told) is not shown.
 void registerOwnWindows() {
     if (!isWindowRegistered(QStringLiteral("FrmConsTasas")))
         registerWindow(QStringLiteral("FrmConsTasas"), [](QWidget* parent) {
             FrmConsTasas window(parent);
-            if (window.loaded()) execOver(window, parent);
+            if (window.loaded()) window.exec();
         });
     if (!isWindowRegistered(QStringLiteral("FrmConsultas")))
         registerWindow(QStringLiteral("FrmConsultas"), [](QWidget* parent) {
             FrmConsultas window(parent);
-            if (window.loaded()) execOver(window, parent);
+            if (window.loaded()) window.exec();
         });
     if (!isWindowRegistered(QStringLiteral("frmAcercade")))
         registerWindow(QStringLiteral("frmAcercade"), [](QWidget* parent) {
             frmAcercade window(parent);
-            execOver(window, parent);
+            window.exec();
         });
 }
 

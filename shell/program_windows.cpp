@@ -4,7 +4,6 @@
 
 #include "declaration/form_windows.h"
 #include "declaration/ui/frm619.h"
-#include "platform/ui/database_wait.h"
 #include "printout/printout.h"
 #include "printout/ui/frm_tip_prn_r.h"
 #include "receipts/ui/frm_consulta01.h"
@@ -26,11 +25,8 @@ void registerProgramWindows() {
     registerCatalogueWindows();
     // The form opens the subsystems' windows through its registry; they
     // are composed here.
-    // Once the form is closed, the keyboard goes back to the window it was
-    // opened over, also where the window system gives it to none.
     registerWindow(QStringLiteral("Frm619"), [](QWidget* parent) {
         declaration::Frm619::showForm(parent, installFormSubsystems);
-        if (parent) platform::activateIfNoneIs(parent->window());
     });
     // A form opened from the chooser gives it back when it unloads.
     declaration::FormLogic::chooserReenable() = [] { declarationFormClosed(); };

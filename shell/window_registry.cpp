@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "platform/ui/database_wait.h"
+
 namespace shell {
 
 namespace {
@@ -27,6 +29,9 @@ bool openWindow(const QString& name, QWidget* parent) {
     const auto it = registry().constFind(name);
     if (it == registry().constEnd() || !*it) return false;
     const WindowOpener opener = *it;  // the window may re-register meanwhile
+    // Closed, or given up before it showed, the window gives the keyboard
+    // back to the one it was opened over.
+    const platform::KeyboardBack back(parent);
     opener(parent);
     return true;
 }

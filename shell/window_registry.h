@@ -21,7 +21,9 @@ using WindowOpener = std::function<void(QWidget* parent)>;
 void registerWindow(const QString& name, WindowOpener opener);
 void unregisterWindow(const QString& name);
 bool isWindowRegistered(const QString& name);
-// Shows the window; false when none is registered under the name.
+// Shows the window; false when none is registered under the name. Once it
+// has gone (closed, or given up before it showed), the keyboard goes back
+// to the parent's window, also where the window system gives it to none.
 bool openWindow(const QString& name, QWidget* parent);
 
 }  // namespace shell

@@ -88,11 +88,14 @@ void Module1::inPhase(const std::function<void()>& phase) {
     try {
         db_->commit();
     } catch (const platform::DbError& e) {
-        reportQueryError(e.number(), e.description());
+        // Rolled back before the box: other programs can use the file while
+        // the user reads it. A rollback that fails stays owed, and the box
+        // makes it first.
         try {
             db_->rollback();
         } catch (const platform::DbError&) {
         }
+        reportQueryError(e.number(), e.description());
     }
 }
 

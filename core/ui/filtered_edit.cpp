@@ -13,13 +13,9 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace {
+#include "core/ui/focus_moves.h"
 
-// Focus moves caused by another window (a message box, a window switch)
-// are no focus change inside the window.
-bool insideWindow(Qt::FocusReason reason) {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
+namespace {
 
 int vbKeyCode(int qtKey) {
     switch (qtKey) {
@@ -188,12 +184,12 @@ void FilteredEdit::pasteFrom(int clipboardMode) {
 
 void FilteredEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (insideWindow(event->reason()) && onGotFocus) onGotFocus();
+    if (focusMovedInWindow(event) && onGotFocus) onGotFocus();
 }
 
 void FilteredEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (insideWindow(event->reason()) && onLostFocus) onLostFocus();
+    if (focusMovedInWindow(event) && onLostFocus) onLostFocus();
 }
 
 void FilteredEdit::keyPressEvent(QKeyEvent* event) {

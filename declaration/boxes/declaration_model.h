@@ -19,6 +19,7 @@
 // ievRate(), so each takes the rate of its own tax code.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -188,6 +189,11 @@ public:
     // Whether the cut of a rectifying declaration deletes row `row` (a box,
     // an answer or a count) once the save has written it.
     bool cutDeletesRow(int row) const;
+    // The boxes (three-digit texts) a rectifying declaration keeps once
+    // saved, or nullopt when the save cuts nothing: not rectifying, or no
+    // concept ticked yet (the save refuses it), or the lists of the ticked
+    // concepts not filled (they are at the program's start-up).
+    std::optional<QSet<QString>> boxesKeptByCut() const;
     // Sets each box's notStored from saveStores; the window shows such a
     // box closed and lets no typing in. Run after every user action and
     // the load.

@@ -57,10 +57,9 @@ void DeclarationModel::txtvalor_GotFocus(int n) {
         return;
     }
     visit_ = FocusVisit{n, false, glance()};
-    if (state.bAvisoPendiente) {
-        msg(state.sAviso, platform::vbInformation);
-        state.bAvisoPendiente = false;
-    }
+    // The notice is settled before its box shows: nothing that runs while
+    // the box is open shows it again.
+    if (std::exchange(state.bAvisoPendiente, false)) msg(state.sAviso, platform::vbInformation);
     switch (n) {
         case 127:
             b.maxLength = 18;
@@ -543,9 +542,8 @@ bool DeclarationModel::Ver173() {
 }
 
 void DeclarationModel::CmdGrabar_GotFocus() {
-    if (!state.bAvisoGrabar) return;
-    msg(state.sAvisoGrabar, platform::vbInformation);
-    state.bAvisoGrabar = false;
+    // Settled before its box shows, as the notice of a box is.
+    if (std::exchange(state.bAvisoGrabar, false)) msg(state.sAvisoGrabar, platform::vbInformation);
 }
 
 }  // namespace declaration

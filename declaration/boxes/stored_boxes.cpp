@@ -91,10 +91,6 @@ void DeclarationModel::forEachBoxKeptByCut(const std::function<void(const QStrin
 
 namespace {
 
-// The boxes a rectifying declaration keeps once saved, or nullopt when the
-// save cuts nothing: not rectifying, or no concept ticked yet (the save
-// refuses it), or the lists of the ticked concepts not filled (they are at
-// the program's start-up).
 std::optional<QSet<QString>> keptByCut(const DeclarationModel& m) {
     const Answers& a = m.answers;
     if (!a.OptRectifica.is(Si)) return std::nullopt;
@@ -119,6 +115,10 @@ bool stores(const DeclarationModel& m, int n, const std::optional<QSet<QString>>
 }
 
 }  // namespace
+
+std::optional<QSet<QString>> DeclarationModel::boxesKeptByCut() const {
+    return keptByCut(*this);
+}
 
 bool DeclarationModel::saveStores(int n) const {
     return stores(*this, n, keptByCut(*this));

@@ -1199,9 +1199,11 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     // The rectification answered anew, or its "Si" clicked again, gives
     // its own reminder, or none.
     if (&group == &a.OptRectifica) s.conceptReminderOwed = false;
+    const std::optional<QString> typedPercentage = percentageTypedNow();
     group.choose(index);
     noteGiven({.group = &group, .value = index});
     paymentAfterAction();
+    tellTypedPercentageReplaced(typedPercentage);
     if (!copAgraBefore) return;
     // The answer now stands as the window's own order gives it (a special
     // regime refused leaves it as it was, with nothing emptied).
@@ -1212,12 +1214,21 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
+    // What Grabar would store before the click: the rows the concepts
+    // ticked after it leave out are told at the click.
+    const bool tellLeftOut = persistence.rowsGrabarStores && persistence.tellLeftOutByConcepts &&
+                             m_.answers.OptRectifica.is(Si) && !gbHistorico;
+    const QMap<int, QString> before =
+        tellLeftOut ? persistence.rowsGrabarStores() : QMap<int, QString>();
+    const std::optional<QSet<QString>> keptBefore = m_.boxesKeptByCut();
     // A rectification opened with no concept ticked: the first tick gives
     // the reminder its "Si" gives on the window's own path.
     if (ticked && std::exchange(m_.state.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
+    const std::optional<QString> typedPercentage = percentageTypedNow();
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
     paymentAfterAction();
+    tellTypedPercentageReplaced(typedPercentage);
     // The special regime pays by box 301's own chain, which no derived
     // payment runs: the income tax ticked opens its debt column again, and
     // the payment's rows there follow the net income as typing it gives
@@ -1225,6 +1236,38 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !m_.Vacio(301) &&
         !gbHistorico)
         m_.txtvalor_Change(301);
+    // A box the tick brings back into Grabar that no page shows holds
+    // nothing the next opening keeps (it empties such a box): it is
+    // emptied now, so that Grabar stores what the next Grabar stores.
+    if (keptBefore && !gbHistorico) {
+        const PagesShown shown(m_);
+        for (int n : kBoxNumbers) {
+            if (m_.Vacio(n) || !m_.saveStores(n) ||
+                keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
+                shown(n))
+                continue;
+            m_.setText(n, QString());
+        }
+    }
+    if (tellLeftOut) persistence.tellLeftOutByConcepts(before);
+}
+
+std::optional<QString> FormLogic::percentageTypedNow() const {
+    if (!m_.percentageTyped) return std::nullopt;
+    return m_.text(315);
+}
+
+// A click that closes box 315 to the user ends the percentage typed there:
+// the box takes the one the answers give, which Grabar stores. The user is
+// told at the click, not by Grabar's row.
+void FormLogic::tellTypedPercentageReplaced(const std::optional<QString>& typed) {
+    if (!typed || m_.percentageTyped || m_.Vacio(315)) return;
+    const QString now = m_.text(315);
+    if (vb::CDbl(now) == vb::CDbl(*typed)) return;
+    msg(QStringLiteral("Con ese cambio la casilla 315 deja de tomar el porcentaje ingresado y "
+                       "toma el que corresponde:\n\nCasilla 315: %1; se grabará: %2")
+            .arg(platform::trimBlanks(*typed), platform::trimBlanks(now)),
+        vbExclamation | vbOKOnly);
 }
 
 // Box 301, its assistant's figures and the payment's boxes, as shown.

@@ -6,6 +6,7 @@
 // that table and forwards the user's actions here.
 #pragma once
 
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -136,6 +137,12 @@ struct PersistenceCalls {
     std::function<void()> showPaymentAsStored;
     // A box's row as the load read it (DeclarationStore::storedRow).
     std::function<std::optional<QString>(int)> storedRow;
+    // The rows Grabar stores as the form stands
+    // (DeclarationStore::rowsGrabarStores), and what a click on a
+    // rectified concept leaves out of them, told
+    // (DeclarationStore::tellLeftOutByConcepts).
+    std::function<QMap<int, QString>()> rowsGrabarStores;
+    std::function<void(const QMap<int, QString>&)> tellLeftOutByConcepts;
 };
 
 class FormLogic {
@@ -312,6 +319,10 @@ private:
     // paymentAfterAction); a typed percentage that ended is not given again
     // at the next period entry.
     void paymentAfterAction(bool chain = true);
+    // The percentage the user typed into box 315, while it stands; and the
+    // message naming it where a click ends it for another percentage.
+    std::optional<QString> percentageTypedNow() const;
+    void tellTypedPercentageReplaced(const std::optional<QString>& typed);
     // The amounts a click taking up a stored co-operative partner's "Si"
     // may empty (boxes 301, 302, 304, 312, 315, 324, 380 and the
     // assistant's 601 to 606), as shown, and the message that names those

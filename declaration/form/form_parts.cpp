@@ -44,6 +44,10 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
                 s->settleStoredAmounts(told, byRules, notShown, shownByAnswers);
             };
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
+        p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
+        p.tellLeftOutByConcepts = [s](const QMap<int, QString>& before) {
+            s->tellLeftOutByConcepts(before);
+        };
     }
     return parts;
 }

@@ -61,6 +61,43 @@ bool heldNothing(const QString& text) {
     return true;
 }
 
+// A stored value as a box of the amounts shows it: the percentage and the
+// area with two decimals, any other in the box's display format.
+QString shownAmount(const DeclarationModel& m, int n, const QString& value) {
+    return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
+                                : m.formaText(n, value);
+}
+
+// The block that names what the concepts a rectification leaves out take
+// from Grabar: the amounts, the answers, counts, numbers and dates, and the
+// suspension's answers that go to 0 with the income statement's answer.
+// `stored`: the rows are those of the declaration as saved (an opening);
+// otherwise the form's (a click).
+QString leftOutByConcepts(const QStringList& amounts, const QStringList& data,
+                          const QStringList& zeros, bool stored) {
+    const QString head =
+        QStringLiteral("Los conceptos que rectifica esta declaración no incluyen casillas que ");
+    const QString kept = stored ? QStringLiteral(" grabados:\n\n") : QStringLiteral(":\n\n");
+    QStringList parts;
+    if (!amounts.isEmpty())
+        parts << head + QStringLiteral("tienen importes") + kept + amounts.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+                         "se eliminarán.");
+    if (!data.isEmpty())
+        parts << head + QStringLiteral("tienen respuestas o datos") + kept + data.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas casillas no se graban. Si graba la declaración, sus "
+                         "respuestas y datos se eliminarán.");
+    if (!zeros.isEmpty())
+        parts << QStringLiteral(
+                     "Sin la respuesta de Estado de Ganancias y Pérdidas, que los conceptos que "
+                     "rectifica esta declaración no incluyen, las respuestas de la suspensión de "
+                     "los pagos a cuenta se graban en 0:\n\n") +
+                     zeros.join(u'\n');
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 // The percentage and the coefficient: a row of 0 is stored as typed, and
 // an approved resolution or a suspension gives it, so a row of 0 and no row
 // differ.
@@ -463,6 +500,7 @@ bool DeclarationStore::CargarCasillas() {
     droppedAtRead_.clear();
     storedAnswers_.clear();
     everyRow_.clear();
+    subBoxRows_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
     const QString periodo = platform::trimBlanks(mke.right(4)) + platform::trimBlanks(mke.left(2));
@@ -539,6 +577,7 @@ bool DeclarationStore::CargarCasillas() {
             if (subSet.contains(b)) {
                 if (number && box >= 200 && box < static_cast<int>(gaCasAsisIgv.size()))
                     gaCasAsisIgv[box] = platform::valueText(*number);
+                subBoxRows_.insert(box, v);
             } else if (box >= 601 && box <= 606) {
                 if (number) gaCasAsi301[box] = platform::valueText(*number);
             } else if (box == 183 || box == 186) {
@@ -736,6 +775,11 @@ void DeclarationStore::settleStoredAmounts(
     const QSet<int>& toldElsewhere, const QSet<int>& emptiedByRules, const QSet<int>& notShown,
     const std::function<QSet<int>(const QSet<int>&)>& shownByAnswers) {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
+    // Grabar empties box 318 in the year's first three months before it
+    // writes the boxes, and its change rules run (the debt's 304 and 324
+    // follow): the opening shows what that leaves, and names it.
+    if (gsPeriodo.mid(4, 2) < QStringLiteral("04") && !model_.Vacio(318))
+        model_.setText(318, QString());
     QSet<int> byRules = emptiedByRules;
     byRules += droppedAtRead_;
     // The stored amounts no page shows and no rule of the period empties:
@@ -756,6 +800,13 @@ void DeclarationStore::settleStoredAmounts(
     for (int n : notShown)
         if (model_.hasBox(n) && (model_.saveStores(n) || amount(storedRows_.value(n)) != 0))
             unseen << n;
+    // Nor does a stored amount the concepts of a rectification leave out
+    // stay where a page shows it: Grabar drops it, and the boxes the save
+    // keeps must not be computed from it (the next opening reads none).
+    for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it)
+        if (!notShown.contains(it.key()) && model_.hasBox(it.key()) &&
+            !passedOver_.contains(it.key()) && amount(*it) != 0 && model_.cutLeavesOut(it.key()))
+            unseen << it.key();
     std::sort(unseen.begin(), unseen.end());
     for (int pass = 0; pass < 3; ++pass) {
         bool any = false;
@@ -778,10 +829,7 @@ void DeclarationStore::settleStoredAmounts(
     // shows as the load shows its row.
     if (model_.box(380).numeric()) model_.Forma(380);
 
-    auto shownAs = [this](int n, const QString& value) {
-        return n == 315 || n == 516 ? vb::Format(value, QStringLiteral("##,###,###,##0.00"))
-                                    : model_.formaText(n, value);
-    };
+    auto shownAs = [this](int n, const QString& value) { return shownAmount(model_, n, value); };
     // A zero reads "0" whatever the box's format (never "(0)" nor "0.00").
     auto zeroOr = [&amount](const QString& shown) {
         return amount(shown) == 0 && !platform::trimBlanks(shown).isEmpty() ? QStringLiteral("0")
@@ -856,6 +904,19 @@ void DeclarationStore::settleStoredAmounts(
                                        : QStringLiteral("; calculada de nuevo: ") + zeroOr(shown));
         }
     }
+    // The assistant's sub-boxes are stored with their box: one whose box
+    // holds no amount, or whose box the concepts of a rectification leave
+    // out, goes at Grabar (box 224 of the Amazonía's 162 under another
+    // regime, as another writer may leave it).
+    if (!subBoxRows_.isEmpty()) {
+        const QMap<int, QString> grabar = rowsGrabarStores();
+        for (auto it = subBoxRows_.begin(); it != subBoxRows_.end(); ++it) {
+            const int n = it.key();
+            if (toldElsewhere.contains(n) || amount(*it) == 0 || grabar.contains(n)) continue;
+            const QString named = QStringLiteral("Casilla %1: %2").arg(n).arg(shownAs(n, *it));
+            (model_.cutDeletesRow(n) ? leftOut : unused) << named;
+        }
+    }
     // The rows of answers, counts, numbers and dates that the concepts a
     // rectification leaves out drop at the save, named whatever they hold
     // (a "No" is stored as 0), apart from the amounts.
@@ -872,7 +933,8 @@ void DeclarationStore::settleStoredAmounts(
             // (The statement's answers have boxes of their own, which hold
             // no amount.)
             const bool amountRow = (model_.hasBox(n) && !kStatementAnswers.contains(n)) ||
-                                   n == 315 || n == 516 || passedOver_.contains(n);
+                                   n == 315 || n == 516 || passedOver_.contains(n) ||
+                                   subBoxRows_.contains(n);
             if (amountRow || toldElsewhere.contains(n) || heldNothing(value) ||
                 keptByCut.contains(box3(n)))
                 continue;
@@ -924,19 +986,31 @@ void DeclarationStore::settleStoredAmounts(
         answersCleared << QStringLiteral("Casilla %1: %2").arg(box3(it.key()), *stored);
     }
     // The suspension's answers the window shows, stored otherwise than
-    // Grabar stores them (the statement's answer a rectification's cut
-    // deletes leaves them at 0). Those of questions the window hides are
-    // no answer the user sees, and go as the window's own order stores them.
+    // Grabar stores them. Those of questions the window hides are no answer
+    // the user sees, and go as the window's own order stores them; but where
+    // the concepts a rectification rectifies leave out the income
+    // statement's answer, Grabar stores them at 0 whatever they were, shown
+    // or not (a build before kept them at the first Grabar): that is named
+    // with the rows the concepts leave out.
+    QStringList cutZeros;
     {
         QMap<int, QString> now;
         for (const StoredAnswer& row : answerRows())
             if (row.box == 607 || row.box == 608) now.insert(row.box, row.value);
+        const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
         for (int n : {607, 608}) {
             const auto row = everyRow_.constFind(n);
+            if (row == everyRow_.constEnd() || toldElsewhere.contains(n)) continue;
+            const QString stored = platform::trimBlanks(*row);
+            if (statementCut) {
+                if (now.contains(n) && now.value(n) != stored && !heldNothing(stored))
+                    cutZeros << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                                    .arg(box3(n), stored, now.value(n));
+                continue;
+            }
             const bool shown =
                 n == 607 ? suspensionAsked(model_.answers) : coefficientAsked(model_.answers);
-            if (!shown || row == everyRow_.constEnd() || toldElsewhere.contains(n)) continue;
-            const QString stored = platform::trimBlanks(*row);
+            if (!shown) continue;
             // (A value that is no answer restores none: the answer shown
             // replaces it.)
             const auto answer = wholeOf(stored);
@@ -983,14 +1057,8 @@ void DeclarationStore::settleStoredAmounts(
                         "importe grabado.");
         parts << text;
     }
-    if (!leftOutAnswers.isEmpty())
-        parts << QStringLiteral(
-                     "Los conceptos que rectifica esta declaración no incluyen casillas que "
-                     "tienen respuestas o datos grabados:\n\n") +
-                     leftOutAnswers.join(u'\n') +
-                     QStringLiteral(
-                         "\n\nEstas casillas no se graban. Si graba la declaración, sus "
-                         "respuestas y datos se eliminarán.");
+    if (!leftOutAnswers.isEmpty() || !cutZeros.isEmpty())
+        parts << leftOutByConcepts({}, leftOutAnswers, cutZeros, true);
     if (!byPeriod.isEmpty())
         parts << QStringLiteral(
                      "Las reglas del período %1 cierran casillas que tienen importes "
@@ -1343,6 +1411,10 @@ void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& 
 bool DeclarationStore::GrabarCasilla(const QString& casilla, const QString& valor) {
     const auto stored = storedBoxValue(casilla, valor);
     if (!stored) return false;
+    if (collecting_) {
+        collecting_->insert(casilla.toInt(), *stored);
+        return true;
+    }
     if (!det_) det_ = std::make_unique<RowWriter>(db_, QStringLiteral("DET"));
     const QString ruc = platform::trimBlanks(gsRuc);
     const QString periodo = platform::trimBlanks(gsPeriodo);
@@ -1547,6 +1619,8 @@ void DeclarationStore::writeBoxes() {
     for (int n : model_.state.aCasillas) {
         if (withoutBox.contains(n) || !model_.hasBox(n)) continue;
         if (especial && DeclarationModel::skippedInEspecial(n)) continue;
+        // (The save empties box 318 in these months before it gets here.)
+        if (n == 318 && gsPeriodo.mid(4, 2) < QStringLiteral("04")) continue;
         GrabarCasilla(box3(n), platform::trimBlanks(model_.text(n)));
     }
     GrabarCasillasAsi();
@@ -1691,13 +1765,15 @@ void DeclarationStore::writeAnswers() {
 
     // The lists of withholdings, perceptions and supply numbers (and box
     // 336's before 202003) decide for themselves by period and answer.
-    callHook(h.GrabarListas);
+    if (!collecting_) callHook(h.GrabarListas);
     if (p > QStringLiteral("200205")) w("509", a.optClientes.is(Si) ? count(0) : zero);
     if (p > QStringLiteral("200209")) w("510", a.optProveedor.is(Si) ? count(2) : zero);
-    if (p < QStringLiteral("202003"))
-        BorroGrilla336();
-    else
-        GrabarGrilla336();
+    if (!collecting_) {
+        if (p < QStringLiteral("202003"))
+            BorroGrilla336();
+        else
+            GrabarGrilla336();
+    }
     if (p > QStringLiteral("200310")) w("511", callHook(h.NumDua));
 
     auto rows = [&h](const char* table, const char* tipo) {
@@ -1723,7 +1799,7 @@ void DeclarationStore::writeAnswers() {
     for (const auto& [box, field] : resolutionFields())
         GrabarCasilla(box3(box), c.text(QLatin1String(field)));
     if (p >= QStringLiteral("200602")) {
-        callHook(h.GrabarListasFin);  // the third-category withholdings
+        if (!collecting_) callHook(h.GrabarListasFin);  // the third-category withholdings
         if (a.optTercera.is(Si))
             w("513", countOfCaption(c.text(controlName("lblregistros", 1))));
         else if (a.optTercera.is(No))
@@ -1927,6 +2003,79 @@ void DeclarationStore::Graba_Renta() {
     rs.setValue(QStringLiteral("mto_net"), gdIngresoNeto);
     rs.setValue(QStringLiteral("cNumero"), CalculaNumeroControl(rs, checkCodeCount("COEF_RTA")));
     rs.update();
+}
+
+QMap<int, QString> DeclarationStore::rowsGrabarWrites() {
+    QMap<int, QString> rows;
+    collecting_ = &rows;
+    struct Done {
+        QMap<int, QString>*& collecting;
+        ~Done() { collecting = nullptr; }
+    } done{collecting_};
+    writeBoxes();
+    writeAnswers();
+    return rows;
+}
+
+QMap<int, QString> DeclarationStore::rowsGrabarStores() {
+    QMap<int, QString> rows = rowsGrabarWrites();
+    if (const auto kept = model_.boxesKeptByCut())
+        for (auto it = rows.begin(); it != rows.end();)
+            it = kept->contains(box3(it.key())) ? std::next(it) : rows.erase(it);
+    return rows;
+}
+
+// A click on a rectified concept leaves out of Grabar what the concepts no
+// longer ticked hold: the user is told at the click, in the words of the
+// opening that finds such rows, not at Grabar without a word.
+void DeclarationStore::tellLeftOutByConcepts(const QMap<int, QString>& before) {
+    const QMap<int, QString> after = rowsGrabarStores();
+    const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
+    QSet<int> subBoxes;
+    for (const AssistantRow& row : lookups_.assistantRows())
+        for (int sub : row.subBoxes) subBoxes.insert(sub);
+    QStringList amounts, data, zeros, changed;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const int n = it.key();
+        const auto now = after.constFind(n);
+        // (The statement's answers have boxes of their own, which hold no
+        // amount; the assistant's sub-boxes hold amounts.)
+        const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
+                            n == 516 || subBoxes.contains(n);
+        auto shown = [&](const QString& value) {
+            if (!amount) return value;
+            return vb::CDbl(value).value_or(0) == 0 ? QStringLiteral("0")
+                                                    : shownAmount(model_, n, value);
+        };
+        if (now != after.constEnd()) {
+            if (*now == *it || n == 5 || n == 871) continue;  // (the marks of the click itself)
+            // The suspension's answers go to 0 with the statement's answer;
+            // any other row the click makes Grabar store otherwise (a debt
+            // column closed computes its payable amount again) is named too.
+            if ((n == 607 || n == 608) && statementCut)
+                zeros << QStringLiteral("Casilla %1: %2; se grabará: %3").arg(box3(n), *it, *now);
+            else if (!amount || vb::CDbl(*now) != vb::CDbl(*it))
+                changed << QStringLiteral("Casilla %1: %2; se grabará: %3")
+                               .arg(amount ? QString::number(n) : box3(n), shown(*it), shown(*now));
+            continue;
+        }
+        // An amount of 0 holds nothing Grabar could lose.
+        if (amount) {
+            if (vb::CDbl(*it).value_or(0) != 0)
+                amounts << QStringLiteral("Casilla %1: %2").arg(n).arg(shown(*it));
+        } else if (!heldNothing(*it)) {
+            data << QStringLiteral("Casilla %1: %2").arg(box3(n), *it);
+        }
+    }
+    QString text = leftOutByConcepts(amounts, data, zeros, false);
+    if (!changed.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                QStringLiteral(
+                    "Con ese cambio se grabarán de otro modo casillas que tienen "
+                    "importes o datos:\n\n") +
+                changed.join(u'\n');
+    if (!text.isEmpty())
+        platform::MsgBox(text, platform::vbExclamation | platform::vbOKOnly, model_.caption);
 }
 
 void DeclarationStore::DepurarCasillasRecti() {

@@ -145,6 +145,18 @@ public:
         const auto it = storedRows_.constFind(box);
         return it == storedRows_.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
+    // The box rows Grabar writes for the form as it stands, by box, before
+    // the cut of a rectification: the boxes, the assistants' sub-boxes, the
+    // answers, counts, marks and codes. Nothing is written.
+    QMap<int, QString> rowsGrabarWrites();
+    // Those of them the cut of a rectification keeps: the rows Grabar
+    // stores as the form stands.
+    QMap<int, QString> rowsGrabarStores();
+    // After a click on a rectified concept: tells, once, every row Grabar
+    // stored of the form before the click (`before`, rowsGrabarStores
+    // then) that the concepts now rectified leave out, and the
+    // suspension's answers they leave at 0.
+    void tellLeftOutByConcepts(const QMap<int, QString>& before);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -230,6 +242,9 @@ private:
     FormPort* port_;
     std::unique_ptr<RowWriter> det_;  // the box rows' writer, made at first use
     bool replaying_ = false;          // replayAnswers is running
+    // Where GrabarCasilla puts the rows instead of the database while
+    // rowsGrabarWrites runs the save's writes.
+    QMap<int, QString>* collecting_ = nullptr;
     // What the last load read: the rows of the boxes as stored, those of
     // them it passed over (IEV rows out of the IEV's months), the stored
     // amounts the restored answers emptied, the boxes the answers left
@@ -244,6 +259,8 @@ private:
     QMap<int, QString> storedAnswers_;
     // Every row as stored, by box, the answers' and the counts' too.
     QMap<int, QString> everyRow_;
+    // The rows of the assistant's sub-boxes as stored.
+    QMap<int, QString> subBoxRows_;
     // The rows of those answers the save would write as the form stands.
     QMap<int, QString> paymentAnswerRows() const;
     // The resolution's fields the save writes (box, field), as the form

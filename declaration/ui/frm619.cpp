@@ -39,6 +39,7 @@
 #include "core/globals.h"
 #include "core/ui/combo_width.h"
 #include "core/ui/filtered_edit.h"
+#include "core/ui/focus_moves.h"
 #include "core/ui/form_helpers.h"
 #include "core/ui/formadepagomxr.h"
 #include "core/ui/keyboard_moves.h"
@@ -170,10 +171,6 @@ void paint(QWidget* w, Background b) {
     // is: Qt would work the same one out again from the parent's.
     if (!(w->testAttribute(Qt::WA_SetPalette) && p.isCopyOf(w->palette()))) w->setPalette(p);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(true);
-}
-
-bool userFocusReason(Qt::FocusReason r) {
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
 // How long the period field waits after a key before it gives the message
@@ -395,7 +392,7 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         FilteredEdit::focusInEvent(e);
-        if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
+        if (!focusMovedInWindow(e) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
         form_->act([this] { form_->model().txtvalor_GotFocus(n_); });
         form_->inFocusHandler_ = false;
@@ -403,7 +400,7 @@ protected:
     }
     void focusOutEvent(QFocusEvent* e) override {
         FilteredEdit::focusOutEvent(e);
-        if (!userFocusReason(e->reason()) || form_->inFocusHandler_) return;
+        if (!focusMovedInWindow(e) || form_->inFocusHandler_) return;
         form_->inFocusHandler_ = true;
         form_->act([this] { form_->model().txtvalor_LostFocus(n_); });
         form_->inFocusHandler_ = false;
@@ -1812,9 +1809,8 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
     if (watched == mkePeriodo_) {
         // Any key, also one that moves the cursor, means the user types on.
         if (e->type() == QEvent::KeyPress && periodPause_->isActive()) periodPause_->start();
-        if (e->type() == QEvent::FocusOut &&
-            userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && mkePeriodo_->isEnabled() &&
-            !unloaded_ && !inFocusHandler_) {
+        if (e->type() == QEvent::FocusOut && focusMovedInWindow(static_cast<QFocusEvent*>(e)) &&
+            mkePeriodo_->isEnabled() && !unloaded_ && !inFocusHandler_) {
             inFocusHandler_ = true;
             act([this] {
                 model_->controls.at(QStringLiteral("MkePeriodo")).text = mkePeriodo_->displayText();
@@ -1833,13 +1829,14 @@ bool Frm619::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (watched == txtTasaVen_ && e->type() == QEvent::FocusOut &&
-        userFocusReason(static_cast<QFocusEvent*>(e)->reason()) && !inFocusHandler_) {
+        focusMovedInWindow(static_cast<QFocusEvent*>(e)) && !inFocusHandler_) {
         inFocusHandler_ = true;
         act([this] { model_->TxtTasaVen_LostFocus(); });
         inFocusHandler_ = false;
         afterUserAction();
     }
-    if (watched == cmdGrabar_ && e->type() == QEvent::FocusIn) {
+    if (watched == cmdGrabar_ && e->type() == QEvent::FocusIn &&
+        focusMovedInWindow(static_cast<QFocusEvent*>(e))) {
         act([this] { model_->CmdGrabar_GotFocus(); });
     }
     if (watched == tab1_) {

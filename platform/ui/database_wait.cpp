@@ -110,13 +110,20 @@ enum class Given {
     // button (a list's own button for its row) or of its action, or the
     // same shortcut that gave it, or its keys given that window or the
     // notice - nothing else given that window since the action began (a
-    // modifier key's own press or release is nothing of its own). Return
-    // or Enter given a field or a drop-down list that went on to press
-    // its dialog's default button gave that button: given that widget
-    // again, they press it again. Otherwise a field, a check box or an
-    // option button gives no action again: what they are given is the
+    // modifier key's or a lock key's own press or release is nothing of
+    // its own). Return or Enter given a field or a drop-down list that went
+    // on to press its dialog's default button gave that button: given that
+    // widget again, they press it again. Otherwise a field, a check box or
+    // an option button gives no action again: what they are given is the
     // user's next input.
     Repeat,
+    // Return or Enter given a dialog whose default button gave the waiting
+    // action (its click, its letter, or a Return given another widget),
+    // the keyboard focus on a widget that is no button that takes Return
+    // itself, nothing else given that window since the action began: it
+    // presses that button again wherever the widget passes it on to the
+    // dialog, which is known only once the widget has had it.
+    ToItsDefaultButton,
 };
 enum class Fate {
     Passes,        // reaches its window now
@@ -133,6 +140,10 @@ enum class Fate {
     // then (its row's fate in this moment): held for it, or, what repeats
     // the action, no new action.
     AsGivenTheWindow,
+    // Held; handed over, the widget with the focus has it as any key, but
+    // where it goes on to the dialog, the dialog does not press the button
+    // that gave the action with it: that press was the action given again.
+    HeldNotPressingIt,
 };
 struct Rule {
     Given given;
@@ -152,20 +163,21 @@ constexpr auto kRules = [] {
     using enum Given;
     using enum Fate;
     // clang-format off
-    return std::array<Rule, 12>{{
-        //               before the notice  its first second   the notice is up   delivery
-        {Key,           {Held,              Held,              Held,              Held}},
-        {Shortcut,      {Held,              Held,              Held,              Passes}},
-        {Escape,        {Held,              Stops,             Stops,             Held}},
-        {Click,         {Held,              Refused,           Refused,           Held}},
-        {Release,       {WithItsPress,      WithItsPress,      WithItsPress,      WithItsPress}},
-        {Move,          {WithItsPress,      WithItsPress,      WithItsPress,      Held}},
-        {Close,         {Held,              Refused,           Refused,           Passes}},
-        {Activation,    {Held,              Held,              Held,              Passes}},
-        {ToNotice,      {Passes,            Taken,             Taken,             Passes}},
-        {PressAtNotice, {Passes,            AsGivenTheWindow,  Taken,             Passes}},
-        {TypedAtNotice, {Passes,            AsGivenTheWindow,  AsGivenTheWindow,  Passes}},
-        {Repeat,        {Dropped,           Refused,           Refused,           Passes}},
+    return std::array<Rule, 13>{{
+        //                    before the notice   its first second    the notice is up    delivery
+        {Key,                {Held,               Held,               Held,               Held}},
+        {Shortcut,           {Held,               Held,               Held,               Passes}},
+        {Escape,             {Held,               Stops,              Stops,              Held}},
+        {Click,              {Held,               Refused,            Refused,            Held}},
+        {Release,            {WithItsPress,       WithItsPress,       WithItsPress,       WithItsPress}},
+        {Move,               {WithItsPress,       WithItsPress,       WithItsPress,       Held}},
+        {Close,              {Held,               Refused,            Refused,            Passes}},
+        {Activation,         {Held,               Held,               Held,               Passes}},
+        {ToNotice,           {Passes,             Taken,              Taken,              Passes}},
+        {PressAtNotice,      {Passes,             AsGivenTheWindow,   Taken,              Passes}},
+        {TypedAtNotice,      {Passes,             AsGivenTheWindow,   AsGivenTheWindow,   Passes}},
+        {Repeat,             {Dropped,            Refused,            Refused,            Passes}},
+        {ToItsDefaultButton, {HeldNotPressingIt,  HeldNotPressingIt,  HeldNotPressingIt,  Passes}},
     }};
     // clang-format on
 }();
@@ -173,7 +185,7 @@ static_assert(
     [] {
         for (size_t i = 0; i < kRules.size(); ++i)
             if (kRules[i].given != static_cast<Given>(i)) return false;
-        return kRules.size() == static_cast<size_t>(Given::Repeat) + 1;
+        return kRules.size() == static_cast<size_t>(Given::ToItsDefaultButton) + 1;
     }(),
     "one row for each kind of input, in order");
 constexpr Fate fateOf(Given given, Moment moment) {
@@ -194,6 +206,12 @@ void activateIfNoneIs(QWidget* window) {
     if (active && active->isVisible()) return;
     QApplication::setActiveWindow(window);
     window->activateWindow();
+}
+
+KeyboardBack::KeyboardBack(QWidget* over) : over_(over ? over->window() : nullptr) {}
+
+KeyboardBack::~KeyboardBack() {
+    activateIfNoneIs(over_);
 }
 
 void setRowButton(QAbstractItemView* view, QAbstractButton* button) {
@@ -284,6 +302,15 @@ protected:
             if (now - noticeShownAt_ < kNoticeDrawnWithinMs) noticeShownAt_ = now;
         }
         if (!isUserEvent(type)) return false;
+        // A Return held as the waiting button given again, handed over: the
+        // widget with the focus has had it, and passed it on to its dialog,
+        // which would press that button with it.
+        if (event == replaying_ && notPressing_) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog == notPressing_->window() &&
+                defaultButtonOf(dialog) == notPressing_)
+                return true;
+        }
         if (!waiting_) noteTrigger(watched, event);
         if (event == replaying_ || !isEntry(watched, event)) return false;
         if (type == QEvent::MouseButtonPress)
@@ -315,6 +342,9 @@ private:
         bool doubleClick = false;
         // A key typed into the widget that gave the action waiting.
         bool intoTrigger = false;
+        // A Return or Enter that, handed over, is not to press this button,
+        // the dialog's default one that gave the action it was given during.
+        QPointer<QPushButton> notPressing;
         // A press, release or move, taken as the window system gave it.
         bool mouse = false;
         QPointF local, global;
@@ -392,7 +422,9 @@ private:
         return isKey(event->type()) ? static_cast<const QKeyEvent*>(event)->key() : 0;
     }
     // A modifier key's own press or release (Alt, Shift, Control, AltGr,
-    // Meta): only the start of a chord, no input of its own.
+    // Meta): only the start of a chord, no input of its own. So are the
+    // lock keys (Caps Lock, Num Lock, Scroll Lock): they change what the
+    // next keys type, and give nothing themselves.
     static bool isModifierKey(const QEvent* event) {
         switch (keyOf(event)) {
             case Qt::Key_Shift:
@@ -404,6 +436,9 @@ private:
             case Qt::Key_Super_R:
             case Qt::Key_Hyper_L:
             case Qt::Key_Hyper_R:
+            case Qt::Key_CapsLock:
+            case Qt::Key_NumLock:
+            case Qt::Key_ScrollLock:
                 return true;
             default:
                 return false;
@@ -500,6 +535,7 @@ private:
         if (type == QEvent::MouseMove) return Given::Move;
         if (type == QEvent::Close) return Given::Close;
         if (waiting_ && repeatsTheAction(watched, window, event)) return Given::Repeat;
+        if (waitingDefaultButton(window, event)) return Given::ToItsDefaultButton;
         if (type == QEvent::Shortcut) return Given::Shortcut;
         if (isKey(type)) return Given::Key;
         return Given::Click;
@@ -518,12 +554,20 @@ private:
                 // none (a wait that no window's input began): it goes.
                 if (!waitWindow_) return apply(Fate::Dropped, given, watched, window, event);
                 // The waiting command's keys (its shortcut, Return on its
-                // button) given here are that command.
-                const Given asGiven = waiting_ && repeatsTheAction(waitWindow_, waitWindow_, event)
-                                          ? Given::Repeat
-                                          : Given::Key;
+                // button or to its dialog) given here are that command.
+                const Given asGiven =
+                    waiting_ && repeatsTheAction(waitWindow_, waitWindow_, event) ? Given::Repeat
+                    : waitingDefaultButton(waitWindow_, event) ? Given::ToItsDefaultButton
+                                                               : Given::Key;
                 return apply(fateOf(asGiven, *momentFor(waitWindow_)), asGiven, waitWindow_,
                              waitWindow_, event);
+            }
+            case Fate::HeldNotPressingIt: {
+                // Asked before it is held: held, it is input given since.
+                QPushButton* button = waitingDefaultButton(window, event);
+                hold(watched, window, event);
+                held_.back().notPressing = button;
+                return true;
             }
             case Fate::Held:
                 if (type == QEvent::Close) event->ignore();
@@ -613,12 +657,32 @@ private:
         Trigger& trigger = triggers_[level];
         auto* view = qobject_cast<QAbstractItemView*>(trigger.target.data());
         if (view && rowButtonOf(view)) return;
-        // As the dialog finds it: the first default button shown.
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (!button->isDefault() || !button->isVisible()) continue;
-            if (button->isEnabled()) trigger.defaultButton = button;
-            return;
-        }
+        QPushButton* button = defaultButtonOf(dialog);
+        if (button && button->isEnabled()) trigger.defaultButton = button;
+    }
+    // The button a dialog presses with Return or Enter that reaches it, as
+    // the dialog finds it: the first default button shown (one disabled
+    // takes the key and presses nothing).
+    static QPushButton* defaultButtonOf(const QDialog* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisible()) return button;
+        return nullptr;
+    }
+    // The default button of `window`, a dialog, where it gave the action
+    // waiting and a Return or Enter given that window now may press it
+    // again (Given::ToItsDefaultButton); else null.
+    QPushButton* waitingDefaultButton(const QWindow* window, const QEvent* event) const {
+        if (!waiting_ || actions_.empty() || !isDefaultButtonKey(event)) return nullptr;
+        const Action& action = actions_.back();
+        if (!action.trigger.target || !repeatable(action.trigger)) return nullptr;
+        auto* button = qobject_cast<QPushButton*>(commandOf(action.trigger));
+        auto* dialog = qobject_cast<QDialog*>(widgetOf(window));
+        if (!button || !dialog || button->window() != dialog || defaultButtonOf(dialog) != button)
+            return nullptr;
+        // A button with the focus that takes Return presses itself.
+        auto* focus = qobject_cast<QPushButton*>(dialog->focusWidget());
+        if (focus && (focus->autoDefault() || focus->isDefault())) return nullptr;
+        return givenSince(window, action.from) ? nullptr : button;
     }
     void setTrigger(Trigger trigger) {
         const auto level = static_cast<size_t>(std::max(loopLevel(), 0));
@@ -655,7 +719,8 @@ private:
     // activation) since `from`.
     bool givenSince(const QWindow* window, quint64 from) const {
         return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
-            if (h.window != window || h.seq < from) return false;
+            // A Return held as the waiting button given again is no other input.
+            if (h.window != window || h.seq < from || h.notPressing) return false;
             const QEvent::Type type = h.event->type();
             if (type == QEvent::KeyPress) return !isModifierKey(h.event.get());
             return type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
@@ -982,6 +1047,7 @@ private:
             WaitEvents* self;
             ~Reset() {
                 self->replaying_ = nullptr;
+                self->notPressing_ = nullptr;
                 self->deliveringAt_.pop_back();
                 self->settle();
             }
@@ -1048,8 +1114,10 @@ private:
             };
             const QList<QAbstractButton*> downBefore = buttonsDown();
             replaying_ = next.event.get();
+            notPressing_ = next.notPressing;
             QCoreApplication::sendEvent(target, next.event.get());
             replaying_ = nullptr;
+            notPressing_ = nullptr;
             for (QAbstractButton* b : buttonsDown())
                 if (!downBefore.contains(b)) clicking_ = b;
             if (clicking_ && clicking_->isDown()) break;
@@ -1068,6 +1136,8 @@ private:
     // The depths of event loops at which held input is being handed over.
     std::vector<int> deliveringAt_;
     const QEvent* replaying_ = nullptr;
+    // The button that the input handed over is not to press (Held::notPressing).
+    QPointer<QPushButton> notPressing_;
     // A button that a shortcut handed over is about to click.
     QPointer<QAbstractButton> clicking_;
     QPointer<QDialog> notice_;
@@ -1122,8 +1192,28 @@ WindowDatabaseWait::~WindowDatabaseWait() {
     if (databaseWaiter() == this) setDatabaseWaiter(previous_);
 }
 
+namespace {
+
+// The notice, which notes whether it had the keyboard as the user closed it
+// (Escape, its closing): hidden, it has it no more.
+class WaitNotice : public QDialog {
+public:
+    WaitNotice(QWidget* parent, bool* closedActive)
+        : QDialog(parent), closedActive_(closedActive) {}
+    void done(int result) override {
+        *closedActive_ = isActiveWindow();
+        QDialog::done(result);
+    }
+
+private:
+    bool* closedActive_;
+};
+
+}  // namespace
+
 void WindowDatabaseWait::showNotice() {
-    auto* dialog = new QDialog(QApplication::activeWindow());
+    noticeClosedActive_ = false;
+    auto* dialog = new WaitNotice(QApplication::activeWindow(), &noticeClosedActive_);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setObjectName(QStringLiteral("DatabaseWaitNotice"));
     dialog->setWindowTitle(QStringLiteral("Base de datos en uso"));
@@ -1224,7 +1314,7 @@ void WindowDatabaseWait::waitEnded() {
     if (notice_) {
         QDialog* dialog = notice_;
         notice_ = nullptr;
-        noticeWasActive = dialog->isActiveWindow();
+        noticeWasActive = dialog->isActiveWindow() || noticeClosedActive_;
         dialog->hide();
         delete dialog;
     }

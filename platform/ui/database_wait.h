@@ -75,6 +75,9 @@ private:
     // When the wait under way began, on the wait's clock.
     qint64 waitStartedAt_ = 0;
     bool stopAsked_ = false;
+    // The user closed the notice (Escape, its closing) while it had the
+    // keyboard: the window under it gets the keyboard back.
+    bool noticeClosedActive_ = false;
     bool givenUp_ = false;
     int stopLoopLevel_ = 0;
     // Holds back the program's input, timers and activations during a wait.
@@ -90,6 +93,23 @@ private:
 // window under it once it has gone, also where the window system gives it
 // to none (no window manager, or one that has not yet done so).
 void activateIfNoneIs(QWidget* window);
+
+// Where a window is opened modal over another: once it has gone (closed,
+// or given up before it showed, whatever opened it), the keyboard goes
+// back to the window it was opened over, as a dialog gives it back, also
+// where the window system gives it to none (no window manager, or a wait's
+// notice or a message box that stood between). Lives while the window is
+// shown.
+class KeyboardBack {
+public:
+    explicit KeyboardBack(QWidget* over);
+    ~KeyboardBack();
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+
+private:
+    QPointer<QWidget> over_;
+};
 
 // The button that Return or a double click on a row of `view` presses (a
 // list's own button for its chosen row): while the action that either gave

@@ -76,7 +76,13 @@ TEST_F(AsisIgvTest, BoundModeZeroTaxWaitsForTheNextFocusAndAceptarRefusesIt) {
     EXPECT_EQ(w.TxtValorIgv[2].text, QStringLiteral("0"));
     EXPECT_TRUE(w.bAvisoLimite);
     EXPECT_EQ(messages.count(), 0);
+    // Once, also when the field takes the focus again while the box shows.
+    int again = 0;
+    messages.onShow = [&](const testsupport::ShownBox&) {
+        if (again++ < 3) w.TxtValorIgv_GotFocus(3);
+    };
     w.TxtValorIgv_GotFocus(3);
+    messages.onShow = nullptr;
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().prompt,
               QStringLiteral("La casilla 211 no puede ser mayor a la ( casilla 210 ) * 0.18054    "

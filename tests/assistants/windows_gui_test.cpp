@@ -18,6 +18,7 @@
 #include "tests/declaration/details/held_action.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
+#include "tests/support/reactivating_messages.h"
 
 using namespace assistants;
 using namespace assistants::testing;
@@ -95,6 +96,35 @@ TEST_F(WindowsTest, IgvAssistantTakesTypedDigitsOnly) {
     QTest::mouseClick(dialog.aceptar(), Qt::LeftButton);
     EXPECT_EQ(model.text(102), QStringLiteral("(1,000)"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A tax typed out of its bounds in the IGV assistant is told by the next
+// field that takes the focus, with a box that takes the keyboard from the
+// window and gives it back as it closes: once, and not again when the
+// window gets the keyboard back later.
+TEST_F(WindowsTest, TheNoticeOfATaxOutOfItsBoundsShowsOnce) {
+    rates.updaterBounds();
+    model.setText(126, QStringLiteral("1"));
+    AsisIgv w(model, params, rates);
+    w.Form_Load(126);
+    AsisIgvDialog dialog(w);
+    activate(dialog);
+    testsupport::ReactivatingMessages boxes;
+    QTest::mouseClick(dialog.field(1), Qt::LeftButton);
+    QTest::keyClicks(dialog.field(1), QStringLiteral("1000"));
+    QTest::mouseClick(dialog.field(2), Qt::LeftButton);
+    dialog.field(2)->selectAll();
+    QTest::keyClicks(dialog.field(2), QStringLiteral("0"));
+    ASSERT_EQ(boxes.count(), 0);
+    QTest::keyClick(dialog.field(2), Qt::Key_Tab);
+    EXPECT_EQ(boxes.deepest(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("La casilla 211 no puede ser mayor a la ( casilla 210 ) * 0.18054    "
+                             "=181  ni menor a la ( casilla 210) * 0.18       = 180"));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 TEST_F(WindowsTest, Box127WindowOpensThroughTheRegistry) {

@@ -18,7 +18,15 @@ TEST_F(EntryTest, ALockedBoxHandsTheFocusToTheTabStrip) {
     EXPECT_EQ(messages.count(), 0);
     EXPECT_TRUE(model.state.bAvisoPendiente);
 
-    model.txtvalor_GotFocus(100);  // the next open box shows the notice, once
+    // The next open box shows the notice, once: settled before its box
+    // shows, it is not shown again by the focus given back as the box
+    // closes.
+    int again = 0;
+    messages.onShow = [&](const testsupport::ShownBox&) {
+        if (again++ < 3) model.txtvalor_GotFocus(100);
+    };
+    model.txtvalor_GotFocus(100);
+    messages.onShow = nullptr;
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().prompt, QStringLiteral("aviso"));
     EXPECT_EQ(messages.last().icon(), platform::vbInformation);
@@ -557,7 +565,13 @@ TEST_F(LeaveTest, NetIncomeBelowTheSalesDeclaredForIgv) {
     leave(301, "1000");
     EXPECT_TRUE(model.state.bAvisoGrabar);
     EXPECT_EQ(port.calls.last(), QStringLiteral("focus CmdGrabar"));
+    // Once, also when the button takes the focus again while the box shows.
+    int again = 0;
+    messages.onShow = [&](const testsupport::ShownBox&) {
+        if (again++ < 3) model.CmdGrabar_GotFocus();
+    };
     model.CmdGrabar_GotFocus();
+    messages.onShow = nullptr;
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(
         messages.last().prompt,

@@ -406,7 +406,11 @@ TEST_F(Installation, TheSavedDemoDeclarationIsWhatTheFormStores) {
 // Grabar stores for its inputs: a complete February (sales 12,000 and
 // purchases 6,000 with their IGV, net income 12,000, the taxes paid in
 // cash), then its rectification of the IGV (sales 12,500), which keeps only
-// the IGV's boxes; each copy holds the total its printout shows (box 870).
+// the IGV's boxes and pays the IGV the original left unpaid: 2,250 - 1,080
+// = 1,170 of tax, less the 1,080 paid before (box 185, a deduction, shown
+// "(1,080)" and stored -1080), 90 (188 = 184 - |185| with the other boxes
+// of its formula empty); each copy holds the total its printout shows (box
+// 870).
 TEST_F(Installation, TheSentDemoDeclarationIsWhatTheFormStores) {
     ASSERT_EQ(first_.exitCode, 0) << first_.err.toStdString();
     auto db = openAsTheProgramsDo();
@@ -425,9 +429,9 @@ TEST_F(Installation, TheSentDemoDeclarationIsWhatTheFormStores) {
         {"189", "1080"},  {"301", "12000"}, {"312", "180"},  {"307", "180"},
         {"870", "1260"},  {"872", "E"},     {"005", "0"},    {"871", "0"}};
     const QMap<QString, QString> rectification = {
-        {"100", "12500"}, {"101", "2250"}, {"107", "6000"}, {"108", "1080"}, {"178", "1080"},
-        {"140", "1170"},  {"184", "1170"}, {"188", "1170"}, {"189", "1170"}, {"870", "1170"},
-        {"872", "E"},     {"005", "1"},    {"871", "10000"}};
+        {"100", "12500"}, {"101", "2250"}, {"107", "6000"},  {"108", "1080"}, {"178", "1080"},
+        {"140", "1170"},  {"184", "1170"}, {"185", "-1080"}, {"188", "90"},   {"189", "90"},
+        {"870", "90"},    {"872", "E"},    {"005", "1"},     {"871", "10000"}};
     for (const auto& [correl, figures] :
          {std::pair{"001", original}, std::pair{"002", rectification}}) {
         SCOPED_TRACE(correl);

@@ -264,62 +264,70 @@ TEST_F(Windows, CaptionsAreNotCutOff) {
 }  // namespace
 
 // Aceptar is the window's default button: Return on the drive list or on
-// the file list presses it. Given again while the import waits for another
-// program (here in the list's count after the import's commit, where
-// nothing more runs the program's events before Aceptar is enabled again),
-// before the notice or under it, that Return is the same press: the file
-// is imported once.
-TEST_F(Windows, ReturnThatPressedAceptarGivenAgainDuringItsWaitImportsOnce) {
+// the file list presses it, and so does its letter (Alt+A). Return given
+// while the import waits for another program (here in the list's count
+// after the import's commit, where nothing more runs the program's events
+// before Aceptar is enabled again), before the notice or under it, would
+// press Aceptar again: it is the same press, and the file is imported once.
+TEST_F(Windows, ReturnThatWouldPressAceptarAgainDuringItsWaitImportsOnce) {
     writeImport(ImportKind::Percepciones,
                 {kAgent + QStringLiteral("|0001|1|15/03/2013|10|01|F001|456|10/03/2013|100.00|")});
-    for (const bool driveList : {true, false})
-        for (const bool underTheNotice : {false, true}) {
-            SCOPED_TRACE(std::string(driveList ? "the drive list" : "the file list") +
-                         (underTheNotice ? ", under the notice" : ", before the notice"));
-            sums_.clear();
-            boxes_.clear();
-            db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
-            ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
-            w.setFolder(folder());
-            w.show();
-            w.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-            if (driveList)
-                w.Drive1->setFocus();
-            else
-                w.File1->setFocus();
-            testsupport::WaitClock clock;
-            platform::WindowDatabaseWait wait;
-            wait.clock = std::ref(clock);
-            wait.noticeAfterMs = underTheNotice ? 200 : 5000;
-            auto other = std::make_unique<coretest::HoldAtStatement>(
-                db_->handle(), db_->path(), QByteArray("SELECT count(*) FROM ("));
-            auto returnAgain = [&] {
-                ASSERT_TRUE(other->held());
-                QTest::keyClick(w.windowHandle(), Qt::Key_Return);
-                other.reset();
-            };
-            std::unique_ptr<testsupport::After> user;
-            wait.onNoticeShown = [&](QDialog*, qint64) {
-                user = std::make_unique<testsupport::After>(50, [&] {
-                    clock.advance(1000);
-                    returnAgain();
-                });
-            };
-            // Before the notice: as soon as the other program has the file
-            // (the import waits for it from then on).
-            testsupport::After early(10, {});
-            early.f = [&] {
-                if (other && other->held())
-                    returnAgain();
-                else if (other)
-                    early.id = early.startTimer(10);
-            };
-            if (underTheNotice) early.f = {};
-            testsupport::runInLoop([&] { QTest::keyClick(w.windowHandle(), Qt::Key_Return); },
-                                   [&] { return !sums_.isEmpty(); });
-            QTest::qWait(300);
-            EXPECT_EQ(sums_, QStringList{QStringLiteral("P")});
-            EXPECT_EQ(boxes_.count(), 1);
-        }
+    for (const bool byLetter : {false, true})
+        for (const bool driveList : {true, false})
+            for (const bool underTheNotice : {false, true}) {
+                SCOPED_TRACE(std::string(byLetter ? "Alt+A" : "Return") +
+                             (driveList ? " on the drive list" : " on the file list") +
+                             (underTheNotice ? ", under the notice" : ", before the notice"));
+                sums_.clear();
+                boxes_.clear();
+                db_->exec(QStringLiteral("DELETE FROM TMPF985PERCAB"));
+                ImportWindow w(ImportWindowKind::TranPercep, &model_, *db_);
+                w.setFolder(folder());
+                w.show();
+                w.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+                if (driveList)
+                    w.Drive1->setFocus();
+                else
+                    w.File1->setFocus();
+                testsupport::WaitClock clock;
+                platform::WindowDatabaseWait wait;
+                wait.clock = std::ref(clock);
+                wait.noticeAfterMs = underTheNotice ? 200 : 5000;
+                auto other = std::make_unique<coretest::HoldAtStatement>(
+                    db_->handle(), db_->path(), QByteArray("SELECT count(*) FROM ("));
+                auto returnAgain = [&] {
+                    ASSERT_TRUE(other->held());
+                    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+                    other.reset();
+                };
+                std::unique_ptr<testsupport::After> user;
+                wait.onNoticeShown = [&](QDialog*, qint64) {
+                    user = std::make_unique<testsupport::After>(50, [&] {
+                        clock.advance(1000);
+                        returnAgain();
+                    });
+                };
+                // Before the notice: as soon as the other program has the file
+                // (the import waits for it from then on).
+                testsupport::After early(10, {});
+                early.f = [&] {
+                    if (other && other->held())
+                        returnAgain();
+                    else if (other)
+                        early.id = early.startTimer(10);
+                };
+                if (underTheNotice) early.f = {};
+                testsupport::runInLoop(
+                    [&] {
+                        if (byLetter)
+                            testsupport::chord(w.windowHandle(), Qt::Key_A);
+                        else
+                            QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+                    },
+                    [&] { return !sums_.isEmpty(); });
+                QTest::qWait(300);
+                EXPECT_EQ(sums_, QStringList{QStringLiteral("P")});
+                EXPECT_EQ(boxes_.count(), 1);
+            }
 }

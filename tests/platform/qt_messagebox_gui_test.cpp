@@ -351,6 +351,8 @@ struct Program : QDialog {
     QLineEdit* field = new QLineEdit(QStringLiteral("1000"), this);
     std::map<QString, QPushButton*> buttons;
     QStringList stored, told;
+    // The window active as the action's box (its database error) showed.
+    QWidget* activeAtTheBox = nullptr;
     int closings = 0;
     int activations = 0;
     int insideWait = 0;
@@ -383,6 +385,7 @@ struct Program : QDialog {
         } catch (const DbError& e) {
             told << (dynamic_cast<const DbWaitGivenUp*>(&e) ? QStringLiteral("given up")
                                                             : QString::number(e.number()));
+            activeAtTheBox = QApplication::activeWindow();
             QDialog box(this);
             box.setModal(true);
             QTimer::singleShot(50, &box, &QDialog::accept);
@@ -518,6 +521,53 @@ TEST_F(ProgramWait, AWindowClosedDuringAWaitIsClosedAfterItOrNotAtAll) {
         EXPECT_EQ(list.isVisible(), c.closings == 0);
         EXPECT_EQ(form.insideWait, 0);
         EXPECT_EQ(wait.notice(), nullptr);
+    }
+}
+
+// The notice, stopped any way - Escape given it or the window, Return
+// given it after its first second, a click on its button, its closing -
+// gives the keyboard back to the window it stood over as it goes: that
+// window is the active one as the action's given-up box shows.
+TEST_F(ProgramWait, TheNoticeStoppedAnyWayGivesTheKeyboardBackToTheWindowUnderIt) {
+    const struct {
+        const char* name;
+        std::function<void(Program&, QDialog*)> stop;
+    } stops[] = {
+        {"Escape to the notice",
+         [](Program&, QDialog* n) { QTest::keyClick(n->windowHandle(), Qt::Key_Escape); }},
+        {"Escape to the window",
+         [](Program& p, QDialog*) { QTest::keyClick(p.windowHandle(), Qt::Key_Escape); }},
+        {"Return to the notice",
+         [this](Program&, QDialog* n) {
+             clock.advance(1000);
+             QTest::keyClick(n->windowHandle(), Qt::Key_Return);
+         }},
+        {"a click on its button",
+         [](Program&, QDialog* n) {
+             QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("cmdDejarDeEsperar")),
+                               Qt::LeftButton);
+         }},
+        {"its closing", [](Program&, QDialog* n) { n->close(); }},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.name);
+        Program form(*db);
+        testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
+        ASSERT_TRUE(other.held());
+        wait.noticeAfterMs = 100;
+        std::unique_ptr<After> user;
+        wait.onNoticeShown = [&](QDialog* shown, qint64) {
+            user = std::make_unique<After>(50, [&, shown] {
+                if (!QTest::qWaitForWindowActive(shown))
+                    ADD_FAILURE() << "the notice is not active";
+                c.stop(form, shown);
+            });
+        };
+        runInLoop([&] { form.click(form.button("Grabar"), 1000); },
+                  [&] { return !form.told.isEmpty(); });
+        other.release();
+        EXPECT_EQ(form.told, QStringList{QStringLiteral("given up")});
+        EXPECT_EQ(form.activeAtTheBox, &form);
     }
 }
 
@@ -1524,67 +1574,105 @@ TEST_F(ProgramWait, AWaitingCommandsLetterGivenAsAKeyboardGivesItIsNoNewAction) 
 
 // A dialog whose default button, Aceptar, writes a row; its field and a
 // drop-down list take no Return, so Return given either presses Aceptar.
-// Aceptar pressed by Return (from the field, the list or the button
-// itself) waits for another program; Return or Enter given again during
-// the wait - to the same widget, to the dialog under the notice or to the
-// notice in its first second - presses the same button again: no new
-// action. After a Tab or a digit, the next Return is a press of its own;
-// Alt pressed and released on its own is no input.
-TEST_F(ProgramWait, ReturnThatPressedTheDefaultButtonGivenAgainIsNoNewAction) {
+// Aceptar pressed - by Return (from the field, the list or the button
+// itself), by its letter (Alt+A, the list with the focus, as in the import
+// window) or by a click - waits for another program. Given during the
+// wait, whatever would press Aceptar again is no new action: Return or
+// keypad Enter given the dialog (to the widget with the focus, before the
+// notice or under it, or to the notice in its first second), Alt+A, and
+// these after a lock key or Alt pressed on their own. After a Tab or a
+// digit, the next Return is a press of its own.
+TEST_F(ProgramWait, TheDefaultButtonPressedAnyWayIsPressedOnceDuringItsWait) {
     using P = Program;
     enum Focus { Field, List, Button };
+    using Give = std::function<void(P&, QDialog*)>;
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         return [k, mods](P& p, QDialog*) { QTest::keyClick(p.windowHandle(), k, mods); };
     };
-    const auto toTheNotice = [](P&, QDialog* n) {
+    const auto then = [](Give first, Give second) {
+        return [first, second](P& p, QDialog* n) {
+            first(p, n);
+            second(p, n);
+        };
+    };
+    const Give returnKey = key(Qt::Key_Return);
+    const Give altA = [](P& p, QDialog*) { testsupport::chord(p.windowHandle(), Qt::Key_A); };
+    const Give clickAceptar = [](P& p, QDialog*) { p.click(p.button("Aceptar"), 1000); };
+    const Give returnToTheNotice = [](P&, QDialog* n) {
         QTest::keyClick(n->windowHandle(), Qt::Key_Return);
     };
-    const auto altAloneThenReturn = [](P& p, QDialog*) {
+    const Give altAlone = [](P& p, QDialog*) {
         modifierAlone(p.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
-    };
-    const auto tabThenReturn = [](P& p, QDialog*) {
-        QTest::keyClick(p.windowHandle(), Qt::Key_Tab);
-        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
-    };
-    const auto digitThenReturn = [](P& p, QDialog*) {
-        QTest::keyClick(p.windowHandle(), Qt::Key_5);
-        QTest::keyClick(p.windowHandle(), Qt::Key_Return);
     };
     const QStringList once{QStringLiteral("Aceptar:1000")};
     const QStringList twice{QStringLiteral("Aceptar:1000"), QStringLiteral("Aceptar:1000")};
+    struct Case {
+        std::string name;
+        Focus focus;
+        Give press;  // what presses Aceptar first
+        During during;
+        Give give;
+        QStringList stored;
+    };
+    std::vector<Case> cases;
+    // Generated: each way of pressing it, each way of pressing it again.
     const struct {
         const char* name;
         Focus focus;
+        Give press;
+    } presses[] = {
+        {"Return on the field", Field, returnKey},
+        {"Return on the list", List, returnKey},
+        {"Alt+A, the list with the focus", List, altA},
+        {"a click", Field, clickAceptar},
+    };
+    const struct {
+        const char* name;
         During during;
-        std::function<void(P&, QDialog*)> give;
-        QStringList stored;
-    } cases[] = {
-        {"the field: Return again", Field, During::BeforeNotice, key(Qt::Key_Return), once},
-        {"the field: Enter again", Field, During::BeforeNotice,
-         key(Qt::Key_Enter, Qt::KeypadModifier), once},
-        {"the list: Return again", List, During::BeforeNotice, key(Qt::Key_Return), once},
-        {"the button: Return again", Button, During::BeforeNotice, key(Qt::Key_Return), once},
-        {"the field: Return again in the notice's first second", Field, During::NoticeShowing,
-         key(Qt::Key_Return), once},
-        {"the field: Return again to the dialog under the notice", Field, During::UnderNotice,
-         key(Qt::Key_Return), once},
-        {"the list: Return again to the dialog under the notice", List, During::UnderNotice,
-         key(Qt::Key_Return), once},
-        {"the field: Return to the notice in its first second", Field, During::NoticeShowing,
-         toTheNotice, once},
-        {"the field: Alt alone, then Return", Field, During::BeforeNotice, altAloneThenReturn,
+        Give give;
+    } again[] = {
+        {"Return", During::BeforeNotice, returnKey},
+        {"keypad Enter", During::BeforeNotice, key(Qt::Key_Enter, Qt::KeypadModifier)},
+        {"Alt+A", During::BeforeNotice, altA},
+        {"Caps Lock, then Return", During::BeforeNotice, then(key(Qt::Key_CapsLock), returnKey)},
+        {"Return to the dialog under the notice", During::UnderNotice, returnKey},
+        {"Return to the notice in its first second", During::NoticeShowing, returnToTheNotice},
+        {"Caps Lock, then Return, in the notice's first second", During::NoticeShowing,
+         then(key(Qt::Key_CapsLock), returnKey)},
+    };
+    for (const auto& p : presses)
+        for (const auto& a : again)
+            cases.push_back({std::string(p.name) + ", then " + a.name, p.focus, p.press, a.during,
+                             a.give, once});
+    const Case more[] = {
+        {"Alt+A, then Num Lock, then Enter", List, altA, During::BeforeNotice,
+         then(key(Qt::Key_NumLock), key(Qt::Key_Enter, Qt::KeypadModifier)), once},
+        {"Return on the field, then Scroll Lock and Alt alone, then Return", Field, returnKey,
+         During::BeforeNotice, then(then(key(Qt::Key_ScrollLock), altAlone), returnKey), once},
+        {"Return on the button, then Return", Button, returnKey, During::BeforeNotice, returnKey,
          once},
-        {"the field: Tab, then Return", Field, During::BeforeNotice, tabThenReturn, twice},
-        {"the field: 5, then Return",
+        {"Return on the button, then Caps Lock, then Return", Button, returnKey,
+         During::BeforeNotice, then(key(Qt::Key_CapsLock), returnKey), once},
+        {"Return on the field, then Return in the notice's first second", Field, returnKey,
+         During::NoticeShowing, returnKey, once},
+        {"Alt+A, then Return in the notice's first second", List, altA, During::NoticeShowing,
+         returnKey, once},
+        {"Return on the field, then Tab, then Return", Field, returnKey, During::BeforeNotice,
+         then(key(Qt::Key_Tab), returnKey), twice},
+        {"Alt+A, then Tab, then Return", List, altA, During::BeforeNotice,
+         then(key(Qt::Key_Tab), returnKey), twice},
+        {"Return on the field, then 5, then Return",
          Field,
+         returnKey,
          During::BeforeNotice,
-         digitThenReturn,
+         then(key(Qt::Key_5), returnKey),
          {QStringLiteral("Aceptar:1000"), QStringLiteral("Aceptar:10005")}},
     };
-    for (const auto& c : cases) {
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program form(*db, {QStringLiteral("Aceptar")});
+        form.button("Aceptar")->setText(QStringLiteral("&Aceptar"));
         auto* list = new QComboBox(&form);
         list->addItems({QStringLiteral("C:"), QStringLiteral("D:")});
         form.layout()->addWidget(list);
@@ -1595,7 +1683,7 @@ TEST_F(ProgramWait, ReturnThatPressedTheDefaultButtonGivenAgainIsNoNewAction) {
         testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
         ASSERT_TRUE(other.held());
         const bool notice = c.during != During::BeforeNotice;
-        wait.noticeAfterMs = notice ? 200 : 5000;
+        wait.noticeAfterMs = notice ? 100 : 5000;
         std::unique_ptr<After> user;
         wait.onNoticeShown = [&](QDialog* shown, qint64) {
             user = std::make_unique<After>(50, [&, shown] {
@@ -1605,12 +1693,19 @@ TEST_F(ProgramWait, ReturnThatPressedTheDefaultButtonGivenAgainIsNoNewAction) {
                 other.release();
             });
         };
-        After early(100, [&] {
+        // Before the notice: once the action waits (a letter clicks its
+        // button a moment after it is given).
+        After early(10, {});
+        early.f = [&] {
             if (notice) return;
+            if (!insideDatabaseWait()) {
+                early.id = early.startTimer(10);
+                return;
+            }
             c.give(form, nullptr);
             other.release();
-        });
-        runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
+        };
+        runInLoop([&] { c.press(form, nullptr); },
                   [&] { return form.stored.size() >= c.stored.size() || !form.told.isEmpty(); });
         QTest::qWait(200);
         other.release();

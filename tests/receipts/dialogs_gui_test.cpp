@@ -22,6 +22,7 @@
 #include "tests/receipts/receipts_fixture.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
+#include "tests/support/reactivating_messages.h"
 
 namespace receipts::testing {
 namespace {
@@ -418,6 +419,61 @@ TEST_F(DialogsGuiTest, TheKeyboardLeavesEveryGridAndPressesEveryButton) {
     QTest::keyClicks(periodo, "012006");
     ASSERT_EQ(query.grid()->rowCount(), 1);
     check(query);
+}
+
+// The handlers the receipt windows run on leaving a field that can show a
+// box, each field left by Tab as a user leaves it, with boxes that take the
+// keyboard from the window and give it back as they close: each box shows
+// once, and the window getting the keyboard back later shows nothing.
+TEST_F(DialogsGuiTest, EachBoxShownOnLeavingAFieldShowsOnce) {
+    gsPeriodo = "200707";
+    gsTipoRecibo = "R";
+    gsModoTrabajador = "0";
+    gsTipoDocTrab = "6";
+    WorkerDialog workerModel(this->model, *db);
+    ui::Frm61501 workerWindow(workerModel);
+    WorkerDialog issuer(this->model, *db);
+    issuer.Form_Load();
+    issuer.textEdited("TxtNum_Ruc", kIssuer);
+    gsModoRecibo = "0";
+    ReceiptDialog receiptModel(issuer);
+    receiptModel.cmbDocRet_Click(1);  // a receipt, not a credit note
+    ui::Frm61502 receiptWindow(receiptModel);
+    const struct {
+        QDialog* window;
+        const char* field;
+        QString typed;
+        QString box;  // the start of its text
+    } rows[] = {
+        {&workerWindow, "TxtNum_Ruc", kBadRuc, "Número de RUC no es válido."},
+        {&workerWindow, "TxtDes_Mat", "", "No ha ingresado el apellido materno. ¿Desea continuar?"},
+        {&workerWindow, "TxtDes_No1", "", "No ha ingresado el Primer Nombre. ¿Desea continuar?"},
+        {&receiptWindow, "TxtNum_Ser", "A123", "La Serie contiene letra(s)"},
+        {&receiptWindow, "TxtMto_Rec", "1000",
+         "Los recibos por honorarios que no excedan el monto de S/. 1,500, no se encuentran"},
+    };
+    testsupport::ReactivatingMessages boxes;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        row.window->show();
+        QApplication::setActiveWindow(row.window);
+        QLineEdit* field = line(row.window == &workerWindow ? workerWindow.control(row.field)
+                                                            : receiptWindow.control(row.field));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, row.typed);
+        boxes.clear();
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(boxes.deepest(), 1);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().prompt.startsWith(row.box)) << boxes.last().prompt.toStdString();
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(row.window);
+        EXPECT_EQ(boxes.count(), 1);
+        row.window->hide();
+    }
 }
 
 }  // namespace

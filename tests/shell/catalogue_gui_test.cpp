@@ -311,6 +311,39 @@ TEST_F(CatalogueGui, TheChooserHasTheKeyboardAgainOnceTheFormIsClosed) {
     EXPECT_EQ(QApplication::activeWindow(), &chooser);
 }
 
+// The recovery of a sent declaration, opened over the sent list and closed
+// with Salir's letter (Alt+S) as a keyboard gives it: the list, enabled
+// again, has the keyboard, also where the window system gives it to none.
+TEST_F(CatalogueGui, TheSentListHasTheKeyboardAgainOnceTheRecoveryIsClosed) {
+    giModo = 2;
+    gbRecuperar = true;
+    gbHistorico = true;
+    sent(kRucAdminA, "202401", "001", 1, "ORD-1");
+    FrmContAbrirEnv list;
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    // Salir's letter once the recovery has the keyboard (or, failing that,
+    // the window closed after a while).
+    int tries = 0;
+    testsupport::After salir(10, {});
+    salir.f = [&] {
+        auto* recovery = list.findChild<FrmRecuperar*>();
+        if (recovery && recovery->isActiveWindow()) {
+            testsupport::chord(recovery->windowHandle(), Qt::Key_S);
+        } else if (recovery && ++tries > 500) {
+            ADD_FAILURE() << "the recovery never had the keyboard";
+            recovery->CmdCancelar()->click();
+        } else {
+            salir.id = salir.startTimer(10);
+        }
+    };
+    QTest::mouseClick(list.CmdOpciones(0), Qt::LeftButton);
+    EXPECT_EQ(list.findChild<FrmRecuperar*>(), nullptr);
+    EXPECT_TRUE(list.isEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), &list);
+}
+
 TEST_F(CatalogueGui, EnterInTheDeletionChooserDeletesAfterBothQuestions) {
     gsOpcion = QStringLiteral("Eliminar");
     saved(kRucAdminA, "202401");

@@ -1268,6 +1268,92 @@ TEST_F(MenuGivenUp, AClosedListGivesTheKeyboardBackToTheMainWindow) {
     }
 }
 
+// Each window of the main menu, shown over the main window and closed, and
+// Consultas > Bancos chosen with the mouse, its list waiting for another
+// program until the user stops at the notice (Escape) and the given-up box
+// is answered: the keyboard goes back to the main window, also where the
+// window system gives it to none, and Alt+C there opens Consultas.
+TEST_F(MenuGivenUp, EveryWindowClosedOrGivenUpGivesTheKeyboardBackToTheMainWindow) {
+    programWindows();
+    MDIFrm frame;
+    frame.Form_Load();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    // Alt+C given the window that has the keyboard: the menu it opens.
+    const auto altC = [] {
+        QApplication::processEvents();
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus) return QString();
+        testsupport::chord(focus, Qt::Key_C);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return QString();
+        const QString title = menu->title();
+        menu->close();
+        return title;
+    };
+    const struct {
+        const char* name;
+        void (MDIFrm::*run)();
+    } items[] = {{"Imprimir", &MDIFrm::mnuImprimir_Click},
+                 {"Enviadas Imprimir", &MDIFrm::mnuEnvImprimir_Click},
+                 {"Retenciones", &MDIFrm::mnuRetenciones_Click},
+                 {"Percepciones", &MDIFrm::mnuPercepciones_Click},
+                 {"Trabajadores", &MDIFrm::mnuTrabajadores_Click},
+                 {"Contenido", &MDIFrm::mnuContenido_Click},
+                 {"Tasas Vigentes", &MDIFrm::mnuTasas_Click},
+                 {"Bancos", &MDIFrm::mnuBancos_Click},
+                 {"Acerca de", &MDIFrm::mnuAcerca_Click}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        EXPECT_FALSE(run(frame, item.run).isEmpty()) << "no window shown";
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+        EXPECT_EQ(altC(), QStringLiteral("&Consultas"));
+    }
+
+    SCOPED_TRACE("Bancos given up");
+    boxes.clear();
+    // The notice gone, the window it stood over, not the menu, has the
+    // keyboard as the given-up box shows.
+    QWidget* activeAtTheBox = nullptr;
+    boxes.onShow = [&](const testsupport::ShownBox&) {
+        activeAtTheBox = QApplication::activeWindow();
+    };
+    platform::WindowDatabaseWait wait;
+    wait.noticeAfterMs = 100;
+    testsupport::HeldDatabase other(goBaseDatos->path(), testsupport::HeldDatabase::kWrite, 30000);
+    ASSERT_TRUE(other.held());
+    std::unique_ptr<testsupport::After> user;
+    wait.onNoticeShown = [&](QDialog* notice, qint64) {
+        user = std::make_unique<testsupport::After>(
+            50, [&, notice] { QTest::keyClick(notice->windowHandle(), Qt::Key_Escape); });
+    };
+    QMenuBar* bar = frame.menuBar();
+    QMenu* consultas = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("&Consultas")) consultas = a->menu();
+    ASSERT_NE(consultas, nullptr);
+    bool done = false;
+    testsupport::runInLoop(
+        [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(consultas->menuAction()).center());
+            if (!QTest::qWaitForWindowExposed(consultas)) ADD_FAILURE() << "no menu";
+            QTest::mouseClick(
+                consultas, Qt::LeftButton, {},
+                consultas->actionGeometry(frame.menuItem(QStringLiteral("mnuBancos"))).center());
+            done = true;
+        },
+        [&] { return done; });
+    other.release();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, platform::waitGivenUpText());
+    EXPECT_EQ(activeAtTheBox, &frame);
+    EXPECT_EQ(QApplication::activeWindow(), &frame);
+    EXPECT_EQ(altC(), QStringLiteral("&Consultas"));
+    boxes.onShow = {};
+}
+
 // Nueva's form, shown over the main window and closed: the keyboard goes
 // back to the main window, also where the window system gives it to none.
 TEST_F(MenuGivenUp, AClosedFormGivesTheKeyboardBackToTheMainWindow) {

@@ -2,11 +2,11 @@
 
 namespace testsupport {
 
-ScriptedMessages::ScriptedMessages() {
+ScriptedMessages::ScriptedMessages() : previous_(&platform::messages()) {
     platform::setMessages(this);
 }
 ScriptedMessages::~ScriptedMessages() {
-    platform::setMessages(nullptr);
+    platform::setMessages(previous_);
 }
 
 int ScriptedMessages::show(const QString& prompt, int style, const QString& title) {

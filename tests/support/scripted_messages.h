@@ -1,5 +1,6 @@
 // A message-box facade for tests: records every box and answers from a
-// script (or with the default button when the script is empty).
+// script (or with the default button when the script is empty). While it
+// lives it is the facade in use; then the one before it is back.
 #pragma once
 
 #include <QList>
@@ -22,9 +23,10 @@ struct ShownBox {
 
 class ScriptedMessages : public platform::MessageBoxes {
 public:
-    // Installs itself as the facade; restores the default when destroyed.
     ScriptedMessages();
     ~ScriptedMessages() override;
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     int show(const QString& prompt, int style, const QString& title) override;
 
@@ -41,6 +43,7 @@ public:
     std::function<void(const ShownBox&)> onShow;
 
 private:
+    platform::MessageBoxes* previous_;
     QList<ShownBox> shown_;
     std::deque<int> script_;
 };

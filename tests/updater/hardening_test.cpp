@@ -21,6 +21,7 @@
 #include "tests/support/held_database.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/statement_fault.h"
 #include "updater/updater.h"
 
 using platform::Database;
@@ -291,5 +292,93 @@ TEST(TamrikHardening, RunKilledAnywhereIsCompletedByTheNext) {
         EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
         EXPECT_TRUE(db->tableExists("F985PAGCTAEX"));
         EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 1);
+    }
+}
+
+namespace {
+
+// The next connection opened to a file is made to fail at a statement
+// (testsupport::StatementFault), from its opening on.
+class FaultAtOpening {
+public:
+    FaultAtOpening(const QString& file, const QString& statement, int run)
+        : file_(QFileInfo(file).canonicalFilePath()), statement_(statement), run_(run) {
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
+    }
+    ~FaultAtOpening() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
+        armed_ = nullptr;
+        // Still there, its connection may be closed: left as it is.
+        (void)fault_.release();
+    }
+    // Ends the fault, its connection still open.
+    void end() {
+        fired_ = fired_ || (fault_ && fault_->fired());
+        fault_.reset();
+    }
+    // Whether the statement failed, as far as the fault has been ended.
+    bool fired() const { return fired_; }
+
+private:
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        FaultAtOpening* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->opened_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->opened_ = true;
+        self->fault_ =
+            std::make_unique<testsupport::StatementFault>(db, self->statement_, self->run_);
+        return SQLITE_OK;
+    }
+    static inline FaultAtOpening* armed_ = nullptr;
+    QString file_, statement_;
+    int run_;
+    bool opened_ = false;  // that connection has come: no other
+    bool fired_ = false;
+    std::unique_ptr<testsupport::StatementFault> fault_;
+};
+
+// Whether another program can read the file, and write it, at once.
+QString whatOthersCan(const QString& file) {
+    sqlite3* other = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &other) != SQLITE_OK) return "none";
+    const bool reads =
+        sqlite3_exec(other, "SELECT count(*) FROM PARAM", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool writes = sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM PARAM WHERE 0; COMMIT",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return QString(reads ? "read" : "") + (writes ? " write" : "");
+}
+
+}  // namespace
+
+// A phase whose COMMIT fails (an I/O fault), and the ROLLBACK after it
+// too, is rolled back before its box shows: while the user reads it,
+// another program can read and write the file. Nothing of the phase (the
+// tables) lands; the next phase runs, and the run ends as incomplete.
+TEST(TamrikHardening, APhaseWhoseCommitFailsLetsTheFileGoBeforeItsBox) {
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing == 1 ? "the COMMIT fails" : "the COMMIT and the ROLLBACK fail");
+        Install host;
+        FaultAtOpening fault(host.dbPath(), QStringLiteral("COMMIT"), failing);
+        testsupport::ScriptedMessages boxes;
+        QStringList atTheBox;
+        boxes.onShow = [&](const testsupport::ShownBox&) {
+            atTheBox << whatOthersCan(host.dbPath());
+            fault.end();
+        };
+        EXPECT_EQ(host.run(), RunStatus::Incomplete);
+        EXPECT_TRUE(fault.fired());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+        EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : "))
+            << boxes.last().prompt.toStdString();
+        EXPECT_EQ(atTheBox, QStringList{"read write"});
+        auto db = host.open();
+        EXPECT_FALSE(db->tableExists("F985RETCAB"));
+        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
     }
 }

@@ -16,6 +16,7 @@
 #include "declaration/form_windows.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
+#include "tests/support/reactivating_messages.h"
 #include "tests/vouchers/vouchers_fixture.h"
 #include "vouchers/payment_voucher.h"
 #include "vouchers/ui/header_dialog.h"
@@ -157,6 +158,36 @@ TEST_F(MoreDialogsTest, SettlementSeriesAndTheRucsRightClick) {
     QTest::mouseClick(d.button(4), Qt::LeftButton);
     EXPECT_EQ(messages.last().title, QStringLiteral("Confirma Salir"));
     EXPECT_TRUE(s.closed);
+}
+
+// The settlement's series left by Tab with one character its rule refuses,
+// with a box that takes the keyboard from the window and gives it back as
+// it closes: the notice shows once, the focus is on the next field, and
+// the window getting the keyboard back later shows nothing.
+TEST_F(MoreDialogsTest, TheSettlementsSeriesNoticeShowsOnceForItsMove) {
+    gsPeriodo = QStringLiteral("201712");
+    gbNuevoDetalle = true;
+    Settlement s(model, *db);
+    ui::SettlementDialog d(s);
+    d.load({});
+    show(d);
+    testsupport::ReactivatingMessages boxes;
+    VoucherEdit* serie = d.edit(Settlement::kSerie);
+    QTest::mouseClick(serie, Qt::LeftButton);
+    QTest::keyClicks(serie, "1E");  // an E only where the series starts
+    QTest::keyClick(serie, Qt::Key_Tab);
+    EXPECT_EQ(serie->text(), QStringLiteral("001E"));
+    EXPECT_EQ(boxes.deepest(), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              QStringLiteral("Solo puede ingresar en la serie números o que inicie con E"));
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_NE(next, serie);
+    EXPECT_TRUE(next && d.isAncestorOf(next));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&d);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 TEST_F(MoreDialogsTest, AnAccessKeyLeavesTheFieldBeforeTheButtonRuns) {

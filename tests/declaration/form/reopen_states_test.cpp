@@ -409,6 +409,29 @@ public:
         logic->CmdCancelar_Click();
         messages.clear();
     }
+    // The income tax's questions of a generated declaration, a step each,
+    // answered at random (`pick(n)`: 0 to n - 1): the MYPE limit, the
+    // income statement, the approved resolution (with its number, date and
+    // coefficient), the suspension and its coefficient question; and box
+    // 301 typed (`incomeOdds` - 1 times in `incomeOdds`).
+    std::vector<std::function<void()>> incomeTaxSteps(const std::function<int(int)>& pick,
+                                                      const std::array<QString, 3>& resolution,
+                                                      int incomeOdds) {
+        auto A = [this]() -> Answers& { return model->answers; };
+        return {
+            [=, this] { click(A().OptLimite, pick(2)); },
+            [=, this] { click(A().OptConv, pick(2)); },
+            [=, this] {
+                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
+                    typeResolutionFields(resolution);
+            },
+            [=, this] { click(A().optSusPag, pick(2)); },
+            [=, this] { click(A().optcoef, pick(2)); },
+            [=, this] {
+                if (pick(incomeOdds)) type301();
+            },
+        };
+    }
     // Nueva on a database without declarations.
     void fresh(const QString& periodo) {
         for (const char* table : {"CAB", "DET", "COEF_RTA"})
@@ -4730,20 +4753,34 @@ TEST_F(ReopenTest, TheFirstTickOverAStoredRectificationOfNoConceptGivesItsRemind
     logic->CmdCancelar_Click();
     messages.clear();
 
+    // The reminders among the messages; any other message a tick gives
+    // names the rows the concepts ticked leave out.
+    auto reminders = [&] {
+        int count = 0;
+        for (const auto& m : messages.shown()) {
+            if (m.prompt == reminder.prompt)
+                ++count;
+            else
+                EXPECT_TRUE(m.prompt.startsWith(
+                    QStringLiteral("Los conceptos que rectifica esta declaración no incluyen")))
+                    << m.prompt.toStdString();
+        }
+        return count;
+    };
     for (const char* p : {"201607", "200206", "199902"}) {
         const QString periodo = QLatin1String(p);
         SCOPED_TRACE(p);
         savedWith(periodo, {{"005", "1"}, {"871", "00000"}});
         ASSERT_TRUE(opensSilently(periodo));
         logic->conceptClicked(1, true);
-        ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.last().prompt, reminder.prompt);
-        EXPECT_EQ(messages.last().style, reminder.style);
-        EXPECT_EQ(messages.last().title, reminder.title);
+        ASSERT_EQ(reminders(), 1);
+        EXPECT_EQ(messages.shown().first().prompt, reminder.prompt);
+        EXPECT_EQ(messages.shown().first().style, reminder.style);
+        EXPECT_EQ(messages.shown().first().title, reminder.title);
         messages.clear();
         logic->conceptClicked(1, false);
         logic->conceptClicked(0, true);
-        EXPECT_EQ(messages.count(), 0);
+        EXPECT_EQ(reminders(), 0);
         logic->CmdCancelar_Click();
         messages.clear();
 
@@ -4758,7 +4795,7 @@ TEST_F(ReopenTest, TheFirstTickOverAStoredRectificationOfNoConceptGivesItsRemind
             EXPECT_EQ(messages.last().prompt, reminder.prompt);
             messages.clear();
             logic->conceptClicked(1, true);
-            EXPECT_EQ(messages.count(), 0);
+            EXPECT_EQ(reminders(), 0);
             logic->CmdCancelar_Click();
             messages.clear();
         }
@@ -5814,21 +5851,11 @@ TEST_F(ReopenTest, GeneratedRectificationsOfTheIgvStoreAtTheFirstGrabarWhatTheSe
         if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
         // The income tax's steps, each answer at random, in a random order;
         // the rectification in the window at a random step among them.
-        std::vector<std::function<void()>> steps = {
-            [&] { click(A().OptLimite, pick(2)); },
-            [&] { click(A().OptConv, pick(2)); },
-            [&] {
-                if (click(A().OptResSusRenta, pick(2)) && A().OptResSusRenta.is(Si))
-                    typeResolutionFields({QStringLiteral("0012345"),
-                                          QStringLiteral("15/01/") + periodo.left(4),
-                                          QStringLiteral("0.0050")});
-            },
-            [&] { click(A().optSusPag, pick(2)); },
-            [&] { click(A().optcoef, pick(2)); },
-            [&] {
-                if (pick(3)) type301();
-            },
-        };
+        std::vector<std::function<void()>> steps =
+            incomeTaxSteps(pick,
+                           {QStringLiteral("0012345"), QStringLiteral("15/01/") + periodo.left(4),
+                            QStringLiteral("0.0050")},
+                           3);
         std::shuffle(steps.begin(), steps.end(), random);
         const size_t rectifyAt = static_cast<size_t>(pick(static_cast<int>(steps.size()) + 1));
         for (size_t i = 0; i <= steps.size(); ++i) {
@@ -5948,7 +5975,14 @@ TEST_F(ReopenTest, TheDemosSentDeclarationIsWhatTheWindowStoresForItsInputs) {
         EXPECT_EQ(said.last(), QStringLiteral("La declaración se grabó satisfactoriamente y no "
                                               "presenta inconsistencias."));
         const auto saved = rowsOf(periodo);
-        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "1170" : "1260");
+        // The rectification pays what the original left unpaid of an IGV
+        // of 1,170: 1,080 paid before (box 185, shown "(1,080)" as the
+        // deductions are, stored as -1080), 90 (boxes 188 and 189).
+        EXPECT_EQ(saved.at(QStringLiteral("870")), rectification ? "90" : "1260");
+        if (rectification)
+            for (const auto& [box, value] :
+                 {std::pair{"185", "-1080"}, {"188", "90"}, {"189", "90"}})
+                EXPECT_EQ(saved.at(QLatin1String(box)), QLatin1String(value)) << box;
         ASSERT_TRUE(opensSilently(periodo));
         for (int t : {1, 2, 3, 4, 5, 0}) tab(t);
         model->reportLines.clear();
@@ -5960,6 +5994,457 @@ TEST_F(ReopenTest, TheDemosSentDeclarationIsWhatTheWindowStoresForItsInputs) {
         if (rectification) messages.answer(platform::vbNo);
         saveAndLeave();
         EXPECT_EQ(rowsOf(periodo), saved);
+    }
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// The heading under which the suspension's answers are named where the
+// income statement's answer goes with the concepts a rectification leaves
+// out.
+const QString kStatementZeros = QStringLiteral(
+    "Sin la respuesta de Estado de Ganancias y Pérdidas, que los conceptos que rectifica esta "
+    "declaración no incluyen, las respuestas de la suspensión de los pagos a cuenta se graban "
+    "en 0:");
+
+// The rows that differ between two sets of a declaration's rows ("" when
+// none).
+std::string changes(const std::map<QString, QString>& from, const std::map<QString, QString>& to) {
+    std::string out;
+    auto text = [](const std::map<QString, QString>& rows, const QString& box) {
+        const auto it = rows.find(box);
+        return it == rows.end() ? std::string("none") : it->second.toStdString();
+    };
+    std::set<QString> boxes;
+    for (const auto& [box, value] : from) boxes.insert(box);
+    for (const auto& [box, value] : to) boxes.insert(box);
+    for (const QString& box : boxes)
+        if (text(from, box) != text(to, box))
+            out += box.toStdString() + ": " + text(from, box) + " -> " + text(to, box) + "; ";
+    return out;
+}
+
+// The boxes a message names more than once ("" when none).
+std::string namedTwice(const QString& message) {
+    static const QRegularExpression line(QStringLiteral("^Casilla (\\d+): "),
+                                         QRegularExpression::MultilineOption);
+    std::set<QString> seen;
+    std::string twice;
+    for (auto it = line.globalMatch(message); it.hasNext();) {
+        const QString box = it.next().captured(1);
+        if (!seen.insert(box).second) twice += box.toStdString() + " ";
+    }
+    return twice;
+}
+
+// Rectifications made and opened as a user does, with the rectification
+// lists as the program's start fills them.
+class RectificationTest : public ReopenTest {
+protected:
+    Answers& A() { return model->answers; }
+    // Nueva in the General regime (the identification's other questions
+    // "No"), on the income tax's tab.
+    void freshGeneral(const QString& periodo) {
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, renta::General));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+    }
+    // Grabar; the next opening is silent and its Grabar stores the same
+    // rows. The rows of the first Grabar.
+    std::map<QString, QString> grabarThenSettled(const QString& periodo) {
+        messages.clear();
+        saveAndLeave();
+        const auto first = rowsOf(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(changes(first, rowsOf(periodo)), "");
+        return first;
+    }
+    void SetUp() override {
+        ReopenTest::SetUp();
+        lists_.emplace();
+    }
+    void TearDown() override {
+        lists_.reset();
+        ReopenTest::TearDown();
+    }
+
+private:
+    std::optional<RectificationLists> lists_;
+};
+
+// Generated rectifications: the IGV alone, the income tax alone or both,
+// over generated answers of the income tax in every regime and period,
+// made by another writer (rows 005 and 871, rows of 0 or of 100 in every
+// other box, a concept ticked or unticked after the opening, or as the
+// build before left its first Grabar: the suspension's answers kept) or in
+// the window (the rectification answered and its concepts ticked and
+// unticked over a saved declaration). Every row Grabar deletes or stores
+// otherwise is named, at the opening or at the click, but an amount's row
+// of 0; the suspension's answers going to 0 with the statement's answer are
+// named in the cut's block; the next opening is silent and its Grabar
+// stores the same rows.
+class GeneratedRectifications : public RectificationTest,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNextGrabarStores) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    std::mt19937 random(17122026u + static_cast<unsigned>(GetParam()));
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const periods[] = {"200101", "200512", "201003", "201105", "201203",
+                                   "201208", "201303", "201408", "201605", "201702",
+                                   "201708", "201905", "202012", "202210", "202403"};
+    const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
+                           renta::Frontera, renta::Convenio, renta::Mype};
+    const char* const marks[] = {"10000", "01000", "11000"};
+    QStringList subBoxes;
+    for (const AssistantRow& row : DbLookups(db()).assistantRows())
+        for (int sub : row.subBoxes) subBoxes << QString::number(sub);
+    int checked = 0;
+    for (int run = 0; run < 24; ++run) {
+        const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
+        const int regime = regimes[pick(std::size(regimes))];
+        const int kind = pick(3);
+        const bool writer = run % 2 == 0;
+        const int fill = writer ? pick(3) : 0;  // none, rows of 0, rows of 100
+        const bool buildBefore = writer && kind == 0 && pick(3) == 0;
+        const int clickAfter = writer ? pick(5) : 0;  // 1 to 3: that concept clicked
+        SCOPED_TRACE(
+            periodo.toStdString() + " regime " + std::to_string(regime) + " marks " + marks[kind] +
+            " run " + std::to_string(run) +
+            (writer ? " by another writer, fill " + std::to_string(fill) +
+                          (buildBefore ? ", build before" : "") +
+                          (clickAfter ? ", concept clicked " + std::to_string(clickAfter - 1) : "")
+                    : " in the window"));
+        fresh(periodo);
+        click(A().optRenta, regime);
+        if (regime == renta::Amazonia || regime == renta::Frontera) choosePlace("160101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, pick(4) ? No : Si);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        tab(1);
+        if (pick(2)) typeWhereTaken(100, QStringLiteral("10000"));
+        std::vector<std::function<void()>> steps =
+            incomeTaxSteps(pick,
+                           {QStringLiteral("0230021234567"),
+                            QStringLiteral("15/04/") + periodo.left(4), QStringLiteral("0.0020")},
+                           4);
+        steps.insert(steps.begin(), [&] { click(A().Opt_A, 1 + pick(2)); });
+        std::shuffle(steps.begin(), steps.end(), random);
+        tab(2);
+        for (const auto& step : steps) step();
+        saveAndLeave();
+        if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) continue;
+
+        QStringList said;
+        auto hear = [&] {
+            for (const auto& m : messages.shown()) {
+                EXPECT_EQ(namedTwice(m.prompt), "") << m.prompt.toStdString();
+                said << m.prompt;
+            }
+            messages.clear();
+        };
+        if (writer) {
+            const auto own = rowsOf(periodo);
+            if (fill)
+                for (int n : kBoxNumbers) {
+                    const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+                    if (n < 837 && !own.count(box))
+                        store(periodo, box, QLatin1String(fill == 1 ? "0" : "100"));
+                }
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QLatin1String(marks[kind]));
+            if (buildBefore) {
+                // Its first Grabar cut the income tax's rows and kept the
+                // suspension's answers.
+                const auto kept = rowsOf(periodo);
+                ASSERT_TRUE(modificar(periodo));
+                messages.clear();
+                saveAndLeave();
+                for (const char* n : {"607", "608"})
+                    if (rowsOf(periodo).count(QLatin1String(n)) && kept.count(QLatin1String(n)))
+                        store(periodo, QLatin1String(n), kept.at(QLatin1String(n)));
+            }
+        }
+        const auto stored = rowsOf(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        if (writer) {
+            hear();
+            if (clickAfter && clickAfter <= 3) {
+                const int tick = clickAfter - 1;
+                if (A().chkConcepto.enabled(tick))
+                    logic->conceptClicked(tick, !A().chkConcepto.ticked(tick));
+                if (!A().chkConcepto.anyTicked()) logic->conceptClicked(1, true);
+                hear();
+            }
+        } else {
+            messages.clear();
+            tab(0);
+            ASSERT_TRUE(click(A().OptRectifica, Si));
+            // The concepts ticked and unticked in a generated order,
+            // ending with the kind's.
+            for (int step = pick(4); step > 0; --step) {
+                const int tick = pick(2);
+                logic->conceptClicked(tick, !A().chkConcepto.ticked(tick));
+            }
+            for (int tick : {0, 1})
+                if (A().chkConcepto.ticked(tick) != (marks[kind][tick] == '1'))
+                    logic->conceptClicked(tick, marks[kind][tick] == '1');
+            hear();
+        }
+        // The sales rectified ask about box 301: the user answers No.
+        messages.answer(platform::vbNo);
+        saveAndLeave();
+        const auto first = rowsOf(periodo);
+        if (first.empty() || !first.count(QStringLiteral("871"))) continue;
+        const QString told = said.join(QStringLiteral("\n\n"));
+        for (const auto& [box, value] : stored) {
+            const int n = box.toInt();
+            if (first.count(box) && first.at(box) == value) continue;
+            if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
+            const bool amount =
+                (model->hasBox(n) && n < 837) || n == 315 || n == 516 || subBoxes.contains(box);
+            if (amount && platform::vb::CDbl(value).value_or(-1) == 0) continue;
+            EXPECT_TRUE(told.contains(
+                QStringLiteral("Casilla %1: ").arg(amount ? QString::number(n) : box)))
+                << box.toStdString() << " = " << value.toStdString() << " -> "
+                << (first.count(box) ? first.at(box).toStdString() : std::string("none"))
+                << " goes unnamed in\n"
+                << told.toStdString();
+            if ((n == 607 || n == 608) && kind == 0 && first.count(box) &&
+                first.at(box) == QLatin1String("0")) {
+                const qsizetype heading = told.indexOf(kStatementZeros);
+                EXPECT_GE(heading, 0) << told.toStdString();
+                EXPECT_GT(
+                    told.indexOf(QStringLiteral("Casilla %1: %2; se grabará: 0").arg(box, value),
+                                 heading),
+                    heading)
+                    << told.toStdString();
+            }
+        }
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(changes(first, rowsOf(periodo)), "");
+        ++checked;
+    }
+    EXPECT_GT(checked, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedRectifications, ::testing::Range(0, 12));
+
+// The General regime of 08/2014 with the income statement, the suspension
+// and the coefficient below its limit answered "Si" and a net income of
+// 100,000 (the payment rows 0), saved; then made a rectification in the
+// window, the IGV ticked, the income tax ticked and unticked. The untick
+// names what Grabar no longer stores: the net income, the statement's
+// answer, and the suspension's answers, which go to 0 with it. Grabar
+// stores what the next Grabar stores.
+TEST_F(RectificationTest, UntickingTheIncomeTaxNamesEveryRowGrabarNoLongerStores) {
+    const QString periodo = QStringLiteral("201408");
+    freshGeneral(periodo);
+    ASSERT_TRUE(click(A().OptConv, Si));
+    ASSERT_TRUE(click(A().optSusPag, Si));
+    ASSERT_TRUE(click(A().optcoef, Si));
+    ASSERT_TRUE(type301());
+    saveAndLeave();
+    const auto saved = rowsOf(periodo);
+    for (const char* n : {"607", "608", "843"}) ASSERT_EQ(saved.at(QLatin1String(n)), "1") << n;
+    ASSERT_TRUE(opensSilently(periodo));
+    tab(0);
+    ASSERT_TRUE(click(A().OptRectifica, Si));
+    logic->conceptClicked(0, true);
+    logic->conceptClicked(1, true);
+    messages.clear();
+    logic->conceptClicked(1, false);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(
+        messages.last().prompt,
+        QStringLiteral(
+            "Los conceptos que rectifica esta declaración no incluyen casillas que tienen "
+            "importes:\n\nCasilla 301: 100,000\n\nEstas casillas no se graban. Si graba la "
+            "declaración, sus importes se eliminarán.\n\nLos conceptos que rectifica esta "
+            "declaración no incluyen casillas que tienen respuestas o datos:\n\nCasilla "
+            "843: 1\n\nEstas casillas no se graban. Si graba la declaración, sus respuestas "
+            "y datos se eliminarán.\n\n") +
+            kStatementZeros +
+            QStringLiteral("\n\nCasilla 607: 1; se grabará: 0\nCasilla 608: 1; se grabará: 0"));
+    EXPECT_EQ(messages.last().icon(), platform::vbExclamation);
+    const auto first = grabarThenSettled(periodo);
+    for (const char* n : {"301", "843"}) EXPECT_FALSE(first.count(QLatin1String(n))) << n;
+    for (const char* n : {"607", "608"}) EXPECT_EQ(first.at(QLatin1String(n)), "0") << n;
+}
+
+// A rectification of both concepts another writer left, under an approved
+// resolution with its number, date and coefficient: its opening names only
+// the workers' count; unticking the income tax names the net income and
+// the resolution's answer and data.
+TEST_F(RectificationTest, UntickingTheIncomeTaxNamesTheResolutionsData) {
+    const QString periodo = QStringLiteral("201705");
+    freshGeneral(periodo);
+    if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+    ASSERT_TRUE(click(A().OptResSusRenta, Si));
+    ASSERT_TRUE(typeResolutionFields(
+        {QStringLiteral("0230021234567"), QStringLiteral("15/04/2017"), QStringLiteral("0.0020")}));
+    ASSERT_TRUE(type301());
+    saveAndLeave();
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Los conceptos que rectifica esta declaración no incluyen casillas "
+                             "que tienen respuestas o datos grabados:\n\nCasilla 899: 0\n\nEstas "
+                             "casillas no se graban. Si graba la declaración, sus respuestas y "
+                             "datos se eliminarán."));
+    messages.clear();
+    logic->conceptClicked(1, false);
+    ASSERT_EQ(messages.count(), 1);
+    const QString said = messages.last().prompt;
+    for (const char* line : {"Casilla 301: 100,000", "Casilla 361: 1", "Casilla 362: 0230021234567",
+                             "Casilla 363: 15/04/2017", "Casilla 364: 0.0020"})
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << " not in\n"
+                                                        << said.toStdString();
+    EXPECT_FALSE(said.contains(kStatementZeros)) << said.toStdString();
+    const auto first = grabarThenSettled(periodo);
+    for (const char* n : {"301", "361", "362", "363", "364"})
+        EXPECT_FALSE(first.count(QLatin1String(n))) << n;
+}
+
+// A rectification of the IGV alone another writer made of a declaration
+// with the statement, the suspension and the coefficient below its limit
+// answered "Si", and the same as the build before saved it (its first
+// Grabar cut the income tax's rows and kept the suspension's answers at
+// 1): the opening names the suspension's answers going to 0 in the cut's
+// block, not as answers the window shows; the next opening is silent.
+TEST_F(RectificationTest, OpeningsNameTheSuspensionsAnswersGoingToZeroWithTheCut) {
+    const QString periodo = QStringLiteral("201408");
+    const QString zeros =
+        kStatementZeros + QStringLiteral(
+                              "\n\nCasilla 607: 1; se grabará: 0\nCasilla 608: 1; se "
+                              "grabará: 0");
+    for (bool buildBefore : {false, true}) {
+        SCOPED_TRACE(buildBefore ? "the build before's save" : "another writer's rows");
+        freshGeneral(periodo);
+        ASSERT_TRUE(click(A().OptConv, Si));
+        ASSERT_TRUE(click(A().optSusPag, Si));
+        ASSERT_TRUE(click(A().optcoef, Si));
+        ASSERT_TRUE(type301());
+        saveAndLeave();
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+        if (buildBefore) {
+            ASSERT_TRUE(modificar(periodo));
+            saveAndLeave();
+            store(periodo, QStringLiteral("607"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("608"), QStringLiteral("1"));
+        }
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  buildBefore
+                      ? zeros
+                      : QStringLiteral(
+                            "Las respuestas de esta declaración cierran casillas que tienen "
+                            "importes grabados:\n\nCasilla 301: 100,000\n\nEstas casillas quedan "
+                            "vacías. Si graba la declaración, sus importes se eliminarán.\n\nLos "
+                            "conceptos que rectifica esta declaración no incluyen casillas que "
+                            "tienen respuestas o datos grabados:\n\nCasilla 843: 1\nCasilla 899: "
+                            "0\n\nEstas casillas no se graban. Si graba la declaración, sus "
+                            "respuestas y datos se eliminarán.\n\n") +
+                            zeros);
+        const auto first = grabarThenSettled(periodo);
+        for (const char* n : {"607", "608"}) EXPECT_EQ(first.at(QLatin1String(n)), "0") << n;
+    }
+}
+
+// The special regime in January 2001 with its payment on account stored
+// (302, 304, 312 and 324 = 2,500), made a rectification of both concepts
+// by another writer who left a row of 0 in every other box: the opening
+// names every payment row that goes, and Grabar stores what it said.
+TEST_F(RectificationTest, TheSpecialRegimesOpeningNamesEveryPaymentRowThatGoes) {
+    const QString periodo = QStringLiteral("200101");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Especial));
+    tab(2);
+    ASSERT_TRUE(type301());
+    saveAndLeave();
+    const auto own = rowsOf(periodo);
+    for (const char* n : {"302", "304", "312", "324"})
+        ASSERT_EQ(own.at(QLatin1String(n)), "2500") << n;
+    for (int n : kBoxNumbers) {
+        const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (n < 837 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+    }
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    const QString said = messages.last().prompt;
+    const auto first = grabarThenSettled(periodo);
+    for (const char* n : {"302", "304", "312", "324"}) {
+        if (first.count(QLatin1String(n)) && first.at(QLatin1String(n)) == "2500") continue;
+        EXPECT_TRUE(said.contains(QStringLiteral("Casilla %1: 2,500").arg(QLatin1String(n))))
+            << n << " not named in\n"
+            << said.toStdString();
+    }
+}
+
+// Under the stability agreement (10/2022) the percentage 1.75 typed into
+// box 315: the rectification's "Si" closes the box, which takes the 2.00
+// of the agreement; the change is named at that click, and Grabar stores
+// 2.00.
+TEST_F(RectificationTest, APercentageTypedIsNamedWhereTheRectificationReplacesIt) {
+    const QString periodo = QStringLiteral("202210");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    tab(2);
+    ASSERT_TRUE(type301());
+    ASSERT_TRUE(typeWhereTaken(315, QStringLiteral("1.75")));
+    ASSERT_EQ(model->text(315), "1.75");
+    messages.clear();
+    tab(0);
+    ASSERT_TRUE(click(A().OptRectifica, Si));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_TRUE(messages.shown().first().prompt.startsWith(QStringLiteral("Recuerde")));
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Con ese cambio la casilla 315 deja de tomar el porcentaje "
+                             "ingresado y toma el que corresponde:\n\nCasilla 315: 1.75; se "
+                             "grabará: 2.00"));
+    messages.clear();
+    logic->conceptClicked(1, true);
+    EXPECT_EQ(model->text(315), "2.00");
+    saveAndLeave();
+    EXPECT_EQ(rowsOf(periodo).at(QStringLiteral("315")), "2.00");
+}
+
+// A row of 100 another writer left in box 224, a sub-box of the Amazonía's
+// box 162, under the General regime: Grabar drops it (its box holds no
+// amount), and the opening names it.
+TEST_F(RectificationTest, ASubBoxRowGrabarDropsIsNamed) {
+    for (const char* p : {"200105", "200512", "201408", "202403"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        freshGeneral(periodo);
+        saveAndLeave();
+        store(periodo, QStringLiteral("224"), QStringLiteral("100"));
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt,
+                  QStringLiteral("El período o el régimen de esta declaración no usan casillas "
+                                 "que tienen importes grabados:\n\nCasilla 224: 100\n\nEstas "
+                                 "casillas no se graban. Si graba la declaración, sus importes se "
+                                 "eliminarán."));
+        messages.clear();
+        saveAndLeave();
+        EXPECT_FALSE(rowsOf(periodo).count(QStringLiteral("224")));
+        EXPECT_TRUE(opensSilently(periodo));
     }
 }
 

@@ -65,6 +65,7 @@
 #include "tests/support/held_database.h"
 #include "tests/support/keyboard_walk.h"
 #include "tests/support/paste_routes.h"
+#include "tests/support/reactivating_messages.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
 #include "tests/support/user_input.h"
@@ -2426,6 +2427,40 @@ void useIgvAssistant(Frm619& form, int n,
     form.cmdGrabar()->setFocus(Qt::MouseFocusReason);
 }
 
+// A window the form opens (box 102's assistant, by a key typed into the
+// box) gives the keyboard back to the form once it has gone, taken or put
+// away, also where nothing else would give it to any window.
+TEST_F(Frm619Test, AWindowTheFormOpensGivesItTheKeyboardBackOnceItHasGone) {
+    giModo = 1;
+    auto form = newDeclaration(QStringLiteral("052024"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(showBox(*form, 102));
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "Aceptar" : "Escape");
+        QLineEdit* e = form->box(102);
+        QTest::mouseClick(e, Qt::LeftButton);
+        bool shown = false;
+        QTimer::singleShot(0, [taken, &shown] {
+            auto* d =
+                qobject_cast<assistants::ui::AsisIgvDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            shown = true;
+            // No window has the keyboard once the assistant has gone, as
+            // under no window manager.
+            QObject::connect(d, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            if (taken)
+                QTest::mouseClick(d->aceptar(), Qt::LeftButton);
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+            if (d->isVisible()) d->reject();
+        });
+        QTest::keyClick(e, '1');
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(QApplication::activeWindow(), form.get());
+    }
+}
+
 // Types into a field of the assistant and leaves it.
 void typeInto(assistants::ui::AsisIgvDialog& d, int i, const QString& digits) {
     QTest::mouseClick(d.field(i), Qt::LeftButton);
@@ -4402,6 +4437,133 @@ TEST_F(Frm619Test, APeriodCorrectionGivenUpByAFaultShowsThePeriodBeforeAsAStopDo
     }
     EXPECT_GT(givenUp, 1) << "not the first statement alone";
     std::printf("%d given up, %d run through\n", givenUp, ranThrough);
+}
+
+// ---- Boxes shown on a move of the focus -------------------------------------------------
+
+// Clicks into a field and types over what it shows.
+void typeOver(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Every handler the form runs on a move of the focus that can show a box,
+// given its move as the user gives it, with boxes that take the keyboard
+// from the window and give it back as they close: each box shows once, and
+// no box opens inside another. The window getting the keyboard back once
+// more (another window closed, the window system) shows nothing.
+TEST_F(Frm619Test, EachBoxShownOnAMoveOfTheFocusShowsOnce) {
+    const QString notice301 =
+        QStringLiteral("El monto de la casilla 301 es menor a las operaciones declaradas de IGV");
+    struct Row {
+        const char* handler;  // the control, and what its move is
+        const char* mmyyyy;
+        int regime;
+        std::function<void(Frm619&)> before, move;
+        QString box;  // the start of its text
+        std::function<void(Frm619&)> after;
+        bool agreement = false;  // the taxpayer has a stability agreement (PARAM 972)
+    };
+    const auto tab = [](int n) {
+        return [n](Frm619& f) { QTest::keyClick(f.box(n), Qt::Key_Tab); };
+    };
+    const auto typed = [](int n, const char* text) {
+        return [n, text](Frm619& f) {
+            ASSERT_TRUE(showBox(f, n)) << n;
+            typeOver(f.box(n), QLatin1String(text));
+        };
+    };
+    const auto salesOf100000 = [](Frm619& f) { typeAndLeave(f, 100, QStringLiteral("100000")); };
+    const Row rows[] = {
+        {"Grabar, by Tab from box 301 below the IGV's sales", "052024", renta::General,
+         [&](Frm619& f) {
+             salesOf100000(f);
+             typed(301, "1000")(f);
+         },
+         tab(301), notice301,
+         [](Frm619& f) {
+             EXPECT_TRUE(f.cmdGrabar()->hasFocus());
+             EXPECT_EQ(f.box(301)->text(), QStringLiteral("1,000"));
+         }},
+        {"Grabar, clicked from box 301 below the IGV's sales", "052024", renta::General,
+         [&](Frm619& f) {
+             salesOf100000(f);
+             typed(301, "1000")(f);
+         },
+         [](Frm619& f) { QTest::mouseClick(f.cmdGrabar(), Qt::LeftButton); }, notice301,
+         [](Frm619& f) { EXPECT_EQ(f.box(301)->text(), QStringLiteral("1,000")); }},
+        {"the next box, by Tab from box 125 out of its bounds", "052024", renta::General,
+         [&](Frm619& f) {
+             typeAndLeave(f, 124, QStringLiteral("1000"));
+             typed(125, "5000")(f);
+         },
+         tab(125), QStringLiteral("La casilla 125 no puede ser mayor a la (casilla 124) *")},
+        {"box 315, left by Tab above 100", "052010", renta::General,
+         [&](Frm619& f) {
+             answer(f, f.model().answers.optDl885, No);
+             enter(f, 2);
+             answer(f, f.model().answers.Opt_A, 2);
+             typed(315, "150")(f);
+         },
+         tab(315), QStringLiteral("El porcentaje debe ser mayor a 0 y menor o igual a 100")},
+        {"box 110, left by Tab before the coefficients of box 173", "052003", renta::General,
+         [](Frm619& f) {
+             answer(f, f.model().answers.optGra, Si);
+             ASSERT_TRUE(showBox(f, 110));
+             QTest::mouseClick(f.box(110), Qt::LeftButton);
+         },
+         tab(110), QStringLiteral("Asegurese de calcular primero el coeficiente casilla 173")},
+        {"the period, left by Tab at a month that does not exist", "032020", renta::General,
+         [](Frm619& f) {
+             f.options(f.model().answers.optRenta)[renta::General]->setFocus(Qt::MouseFocusReason);
+             QTest::mouseClick(f.mkePeriodo(), Qt::LeftButton);
+             QTest::keyClicks(f.mkePeriodo(), QStringLiteral("132020"));
+         },
+         [](Frm619& f) { QTest::keyClick(f.mkePeriodo(), Qt::Key_Tab); },
+         QStringLiteral("¡El Periodo tributario no es válido!")},
+        {"the agreement's sales rate, left by Tab above the rate in force", "052024",
+         renta::General,
+         [](Frm619& f) {
+             enter(f, 1, 0);
+             typeOver(qobject_cast<QLineEdit*>(f.control(QStringLiteral("TxtTasaVen"))),
+                      QStringLiteral("19"));
+         },
+         [](Frm619& f) { QTest::keyClick(f.control(QStringLiteral("TxtTasaVen")), Qt::Key_Tab); },
+         QStringLiteral("La tasa debe ser menor o igual a 18"), nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handler);
+        db().exec(QStringLiteral("DELETE FROM DET"));
+        db().exec(QStringLiteral("DELETE FROM CAB"));
+        if (row.agreement)
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 17.00   17.00', 1)"));
+        giModo = 1;
+        auto form = newDeclaration(QLatin1String(row.mmyyyy), row.regime);
+        QApplication::setActiveWindow(form.get());
+        testsupport::ReactivatingMessages boxes;
+        row.before(*form);
+        boxes.clear();
+        row.move(*form);
+        EXPECT_EQ(boxes.deepest(), 1);
+        QStringList told;
+        for (const testsupport::ShownBox& b : boxes.shown()) told << b.prompt;
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [&](const QString& t) { return t.startsWith(row.box); }),
+                  1)
+            << told.join(u'|').toStdString();
+        if (row.after) row.after(*form);
+        boxes.clear();
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(form.get());
+        EXPECT_EQ(boxes.count(), 0);
+        form->model().state.bModificado = false;
+        if (row.agreement)
+            db().exec(QStringLiteral(
+                "DELETE FROM PARAM WHERE numero = '972' AND argumento = '20501234568'"));
+    }
 }
 
 }  // namespace
