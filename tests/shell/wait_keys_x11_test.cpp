@@ -365,8 +365,11 @@ TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
             name + ": the keys reached the program",
             [this, row] { return reached->pressed(row.given.back()); }, [&] { atCount.reset(); });
         steps.add(
-            name + ": the import is over",
-            [&] { return !platform::insideDatabaseWait() && !window->running(); },
+            name + ": the import is over, its window has the keyboard",
+            [&] {
+                return !platform::insideDatabaseWait() && !window->running() && !shownBox() &&
+                       hasKeyboard(window);
+            },
             [this] { reached->mark(user); }, answerEachBox());
         steps.add(
             name + ": what was held was handed over",
