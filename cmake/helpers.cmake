@@ -214,8 +214,8 @@ function(korva_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(env "QT_QPA_PLATFORM=offscreen;KORVA_BIN=${CMAKE_BINARY_DIR}/bin;KORVA_SOURCE=${PROJECT_SOURCE_DIR}")
   if(A_X11)
-    # The program's main() sets the xcb platform itself. What the X and
-    # xcb libraries keep for the process's life is no leak of the tests'.
+    # The program's main() sets the xcb platform itself. What the libraries
+    # of that platform keep for the process's life is no leak of the tests'.
     list(APPEND env "KORVA_X_WINDOW_MANAGER="
          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/x11/lsan.supp")
     add_test(NAME ${name}_openbox COMMAND ${name} --gtest_brief=1)
