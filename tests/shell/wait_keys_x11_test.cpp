@@ -4,7 +4,6 @@
 // test's, moved on where it decides.
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
@@ -13,7 +12,6 @@
 #include "tests/core/held_at_statement.h"
 #include "tests/shell/real_window.h"
 #include "tests/support/held_database.h"
-#include "tests/support/user_input.h"
 
 namespace {
 
@@ -65,10 +63,19 @@ private:
     bool markSeen_ = false;
 };
 
+// The wait's clock of these tests: it stands still but where the test
+// moves it on, so that a key given "0.5 s after the notice is drawn" is
+// given then however slowly the machine runs.
+struct StillClock {
+    qint64 now = 0;
+    void advance(qint64 ms) { now += ms; }
+    qint64 operator()() const { return now; }
+};
+
 // When the notice is first painted, on the wait's clock.
 class Drawn : public QObject {
 public:
-    Drawn(QWidget* notice, const testsupport::WaitClock& clock) : clock_(clock) {
+    Drawn(QWidget* notice, const StillClock& clock) : clock_(clock) {
         notice->installEventFilter(this);
     }
     qint64 at = -1;
@@ -80,7 +87,7 @@ protected:
     }
 
 private:
-    const testsupport::WaitClock& clock_;
+    const StillClock& clock_;
 };
 
 class WaitKeys : public shelltest::FormWindowTest {
@@ -122,7 +129,7 @@ protected:
     // The wait's clock set to `ms` after the notice was drawn.
     void afterDrawn(qint64 ms) { clock.advance(drawn->at + ms - clock()); }
 
-    testsupport::WaitClock clock;
+    StillClock clock;
     std::unique_ptr<Drawn> drawn;
     std::unique_ptr<testsupport::HeldDatabase> other;
     // After the program's own filters: it sees what reaches them.
@@ -138,7 +145,7 @@ const QString kSaved = QStringLiteral("La declaración se grabó");
 // to the form, to Grabar, and is no new action either: one save; after
 // it, Return presses the notice's button: the wait stops, nothing is
 // saved, and the given-up box says so. Whatever the box, the form has the
-// keyboard once it is answered.
+// keyboard once it is answered, its focus on Grabar.
 TEST_F(WaitKeys, GrabarsNoticeTakesItsLetterAndReturnAsTheyCome) {
     struct Row {
         const char* name;
@@ -282,12 +289,13 @@ TEST_F(WaitKeys, HeldShortcutsWaitForTheWindowTheFirstOpened) {
     EXPECT_TRUE(menuOpened);
 }
 
-// The perceptions' import window, over the main window, its drive list
-// with the focus, the file of the period in its folder; another program
-// holds the database after the import's commit, as it counts its list. Aceptar's letter and then
+// The perceptions' import window, opened over the main window as the
+// form's list opens it, its drive list with the focus, the file of the
+// period in its folder; another program holds the database after the
+// import's commit, as it counts its list. Aceptar's letter and then
 // Return, or Return, Caps Lock and Return again: the file is imported
-// once; the window has the keyboard after each import and the main window
-// once it is closed (Alt+S).
+// once; the window has the keyboard after each import, and the main
+// window once it is closed (Alt+S).
 TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
     gsRuc = kRuc;
     gsPeriodo = QStringLiteral("201312");
@@ -297,7 +305,6 @@ TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
     declaration::DeclarationModel model;
     int imports = 0;
     model.hooks.SumaTotal = [&imports](const QString&) { ++imports; };
-    // Opened as the form's list opens it.
     imports::installImportWindows(model, *goBaseDatos);
     struct Row {
         const char* name;
