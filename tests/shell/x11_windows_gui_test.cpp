@@ -1,5 +1,5 @@
-// The X11 walk of top-level client windows, on a display of its own
-// (skipped where Xvfb or X11 is not there).
+// The X11 walk of top-level client windows, on a display of its own (a
+// missing Xvfb fails the test: scripts/setup installs it).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -20,7 +20,7 @@ class X11Display : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) GTEST_SKIP() << "no Xvfb";
+        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed (scripts/setup installs it)";
         for (int n = 150; n < 200 && number < 0; ++n)
             if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
                 !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
