@@ -173,6 +173,14 @@ function(korva_test name)
     set_property(GLOBAL APPEND PROPERTY KORVA_TEST_SOURCES_${code} ${only})
   endif()
   if(KORVA_TEST_CODE_FROM)
+    # Linked again after each change of its test code in the other build
+    # (korva_test_code_from touches the stamp): test code newer than the
+    # program was compiled there alone, maybe from sources that this
+    # build's libraries were not compiled from, and the program refuses it
+    # (tests/support/mains/program.cpp).
+    set(stamp ${CMAKE_BINARY_DIR}/tests/code/lib${code}.so.stamp)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${stamp})
+    set_property(GLOBAL APPEND PROPERTY KORVA_TEST_CODE_STAMPS ${stamp})
     add_dependencies(${name} korva_test_code_from)
   elseif(KORVA_TEST_CODE_SHARED)
     if(NOT TARGET ${code})
