@@ -17,9 +17,12 @@
 #include <string>
 
 // Written for each program by the build: the file name of the library it
-// loads, and the source whose tests it runs (empty: every test there).
+// loads, the source whose tests it runs (empty: every test there), and the
+// library of instrumented inline functions of the project's headers that it
+// loads before (empty: none; cmake/helpers.cmake).
 extern "C" const char korva_test_code[];
 extern "C" const char korva_test_file[];
+extern "C" const char korva_header_code[];
 
 namespace {
 
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
         return refuse(file + " is newer than this program: its build compiled it since, on " +
                       "its own, maybe from other sources than this build's libraries. Build " +
                       KORVA_BUILD_DIR " again (cmake --build " KORVA_BUILD_DIR ").");
+    // Loaded, it comes after the libraries the program links: where one of
+    // them has a function too, every caller runs that one.
+    if (*korva_header_code != '\0' &&
+        dlopen((std::string(KORVA_LIBRARY_DIR) + "/" + korva_header_code).c_str(),
+               RTLD_NOW | RTLD_GLOBAL) == nullptr)
+        return refuse(dlerror());
     void* code = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (code == nullptr) return refuse(dlerror());
     Loaded loaded;
