@@ -50,6 +50,7 @@ function(korva_library name)
     # link of a program.
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    set_property(GLOBAL APPEND PROPERTY KORVA_SHARED_LIBRARIES ${name})
   else()
     add_library(${name} STATIC ${A_SOURCES})
   endif()
@@ -102,6 +103,20 @@ endfunction()
 # libraries' copy: under the sanitizers, the instrumented one. The
 # executable checks that order before it runs the tests
 # (tests/support/mains/program.cpp).
+#
+# A library has a copy only of the inline functions it calls and does not
+# inline. So the asan build's programs also load, after their libraries and
+# before the test code, an instrumented copy of every inline function of
+# the libraries' headers (korva_header_code). What a test calls of the
+# project's headers then runs checked, but for what the compiler writes
+# only where it is used: a class's implicit or defaulted constructors,
+# destructor, assignments and comparisons, and a template's instances,
+# where no library and no header uses them. Of those the test code's own
+# copy runs, plain: when this was measured, 243 of the 744 functions of
+# the project's headers that the test code holds ran plain in some
+# program, all implicit or defaulted members (14 of them of a template).
+# The test code's own functions, the test support's included, are not
+# instrumented: the sanitizers check the code under test.
 option(KORVA_TEST_CODE_SHARED "Compile each test program's code into a shared library" OFF)
 set(KORVA_TEST_CODE_FROM "" CACHE PATH
     "A build whose test-code libraries the test programs load (empty: compile them here)")
@@ -138,6 +153,124 @@ function(korva_test_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# korva_header_code(): the libraries of the asan build's test programs that
+# hold every inline function of the project libraries' headers, compiled
+# with the sanitizers and the tests' options from one source that includes
+# the headers (-fkeep-inline-functions emits each function; the headers
+# must compile together): test_header_code for the libraries without Qt
+# Widgets, test_header_code_ui for all. A program loads the first unless it
+# links a window library, so that it loads no window library more. A header
+# belongs to the library of the source of its name beside it; one without
+# such a source, to the libraries with sources in its folder. Each exports
+# only the project's functions: those of outside headers (Qt, the standard
+# library), which it emits too, are kept local, and left out where nothing
+# calls them (cmake/header_code_exports.sh writes the linker's version
+# script).
+function(korva_header_code)
+  get_property(libraries GLOBAL PROPERTY KORVA_SHARED_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  set(core_libs)
+  set(core_stems)
+  set(ui_stems)
+  set(ui_dirs)
+  set(dirs)
+  foreach(lib IN LISTS libraries)
+    korva_link_closure(${lib} closure)
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(base ${lib} SOURCE_DIR)
+    if(NOT "Qt6::Widgets" IN_LIST closure)
+      list(APPEND core_libs ${lib})
+    endif()
+    foreach(src IN LISTS sources)
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${base})
+      get_filename_component(dir ${path} DIRECTORY)
+      get_filename_component(stem ${path} NAME_WLE)
+      list(APPEND dirs ${dir})
+      if(lib IN_LIST core_libs)
+        list(APPEND core_stems ${dir}/${stem})
+      else()
+        list(APPEND ui_stems ${dir}/${stem})
+        list(APPEND ui_dirs ${dir})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set(headers)
+  set(core_headers)
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.h)
+    foreach(header IN LISTS found)
+      get_filename_component(stem ${header} NAME_WLE)
+      list(APPEND headers ${header})
+      if(${dir}/${stem} IN_LIST core_stems
+         OR (NOT ${dir}/${stem} IN_LIST ui_stems AND NOT dir IN_LIST ui_dirs))
+        list(APPEND core_headers ${header})
+      endif()
+    endforeach()
+  endforeach()
+  # The outside headers that the headers of test_header_code include,
+  # precompiled without -fkeep-inline-functions for both: their inline
+  # functions, the most of what that option would emit, are then left out.
+  if(KORVA_PCH)
+    set(outside)
+    foreach(header IN LISTS core_headers)
+      file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE ".*(<[^>]+>).*" "\\1" name "${line}")
+        list(APPEND outside ${name})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES outside)
+    set(imported)
+    foreach(lib IN LISTS core_libs)
+      korva_link_closure(${lib} closure)
+      foreach(t IN LISTS closure)
+        if(TARGET ${t})
+          get_target_property(is_imported ${t} IMPORTED)
+          if(is_imported)
+            list(APPEND imported ${t})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES imported)
+    korva_pch_donor(korva_pch_header_code TEST HEADERS ${outside} LIBS ${imported})
+  endif()
+  korva_header_code_library(test_header_code "${core_headers}" ${core_libs})
+  korva_header_code_library(test_header_code_ui "${headers}" ${libraries})
+endfunction()
+
+# korva_header_code_library(name headers libs...): one of them.
+function(korva_header_code_library name headers)
+  list(SORT headers)
+  set(content "// The headers whose inline functions ${name} holds.\n")
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${header})
+    string(APPEND content "#include \"${path}\"\n")
+  endforeach()
+  set(src ${CMAKE_BINARY_DIR}/tests/${name}.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "${content}")
+  set(map ${CMAKE_BINARY_DIR}/tests/${name}.map)
+  add_library(${name} SHARED ${src})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_compile_options(${name} PRIVATE ${KORVA_TEST_OPTIONS} -fkeep-inline-functions)
+  if(TARGET korva_pch_header_code)
+    target_precompile_headers(${name} REUSE_FROM korva_pch_header_code)
+  endif()
+  add_custom_command(TARGET ${name} PRE_LINK
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/header_code_exports.sh ${CMAKE_NM} ${PROJECT_SOURCE_DIR}
+            ${map} $<TARGET_OBJECTS:${name}>
+    VERBATIM)
+  # It needs only the libraries that what it keeps calls: a program loads
+  # no other with it.
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--gc-sections
+                      -Wl,--no-undefined -Wl,--as-needed)
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib AUTOMOC OFF)
+endfunction()
+
 # korva_test(name [GUI] [X11] [CODE library] SOURCES ... LIBS ...): one
 # GoogleTest program, run by CTest with the offscreen Qt platform; GUI gives
 # it a QApplication. X11 gives it one on an X server of its own (Xvfb, Qt's
@@ -167,17 +300,44 @@ function(korva_test name)
     else()
       set(code ${name}_code)
     endif()
+    # The instrumented inline functions it loads before its test code, last
+    # of the project's libraries (korva_header_code): the one without the
+    # window libraries' headers unless it links one.
+    set(header_code "")
+    set(header_file "")
+    if(TARGET test_header_code)
+      set(header_code test_header_code)
+      korva_test_libraries(libs test_support ${A_LIBS})
+      foreach(lib IN LISTS libs)
+        korva_link_closure(${lib} closure)
+        if("Qt6::Widgets" IN_LIST closure)
+          set(header_code test_header_code_ui)
+        endif()
+      endforeach()
+      set(header_file lib${header_code}.so)
+    endif()
     # What the executable loads, and the source whose tests it runs (none:
     # every test of the library).
     set(names ${CMAKE_BINARY_DIR}/tests/programs/${name}.c)
     file(CONFIGURE OUTPUT ${names} CONTENT
-         "const char korva_test_code[] = \"lib${code}.so\";\nconst char korva_test_file[] = \"${only}\";\n")
+         "const char korva_test_code[] = \"lib${code}.so\";
+const char korva_test_file[] = \"${only}\";
+const char korva_header_code[] = \"${header_file}\";\n")
     set_source_files_properties(${names} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_executable(${name} $<TARGET_OBJECTS:test_program> ${names})
     set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     set_property(GLOBAL APPEND PROPERTY KORVA_TEST_PROGRAMS_${code} ${name})
+    set_property(GLOBAL APPEND PROPERTY KORVA_TEST_SOURCES_${code} ${only})
   endif()
   if(KORVA_TEST_CODE_FROM)
+    # Linked again after each change of its test code in the other build
+    # (korva_test_code_from touches the stamp): test code newer than the
+    # program was compiled there alone, maybe from sources that this
+    # build's libraries were not compiled from, and the program refuses it
+    # (tests/support/mains/program.cpp).
+    set(stamp ${CMAKE_BINARY_DIR}/tests/code/lib${code}.so.stamp)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${stamp})
+    set_property(GLOBAL APPEND PROPERTY KORVA_TEST_CODE_STAMPS ${stamp})
     add_dependencies(${name} korva_test_code_from)
   elseif(KORVA_TEST_CODE_SHARED)
     if(NOT TARGET ${code})
@@ -206,6 +366,9 @@ function(korva_test name)
     # The project's libraries; the program loads the test code after them.
     korva_test_libraries(libs test_support ${A_LIBS})
     target_link_libraries(${name} PRIVATE ${libs} ${CMAKE_DL_LIBS})
+    if(header_code)
+      add_dependencies(${name} ${header_code})
+    endif()
     target_link_options(${name} PRIVATE -Wl,--no-as-needed)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   endif()
@@ -393,9 +556,21 @@ function(korva_test_folder prefix)
       target_compile_definitions(${code} PRIVATE ${A_DEFINITIONS})
     endif()
   endforeach()
-  if(KORVA_TEST_CODE_SHARED AND KORVA_UNITY_BUILD)
+  if(KORVA_TEST_CODE_SHARED)
     foreach(code IN LISTS shared)
-      korva_unity(${code} ${long})
+      if(KORVA_UNITY_BUILD)
+        korva_unity(${code} ${long})
+      endif()
+      # The sources of its programs: a test in any other source of the
+      # library (a fixture's) would run in none, and fails each of them.
+      get_property(sources GLOBAL PROPERTY KORVA_TEST_SOURCES_${code})
+      list(JOIN sources "\\n" lines)
+      set(list ${CMAKE_BINARY_DIR}/tests/programs/${code}.cpp)
+      file(CONFIGURE OUTPUT ${list} CONTENT "extern \"C\" const char korva_test_sources[];
+const char korva_test_sources[] = \"${lines}\\n\";\n")
+      set_source_files_properties(${list} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+      target_sources(${code} PRIVATE ${list})
     endforeach()
   endif()
 endfunction()

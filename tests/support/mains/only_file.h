@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 extern "C" const char* korva_test_only;
+// The sources of every program that loads the library, one a line: written
+// by the build into a library that several programs share.
+extern "C" __attribute__((weak)) const char korva_test_sources[];
 
 namespace korvatest {
 
@@ -55,19 +60,45 @@ inline bool selects(const std::string& filter, const std::string& name) {
     return dash == std::string::npos || !matchesAny(filter.substr(dash + 1), name);
 }
 
+// The lines of `text`.
+inline std::set<std::string> linesOf(const char* text) {
+    std::set<std::string> lines;
+    for (const char* at = text; *at != '\0';) {
+        const char* end = std::strchr(at, '\n');
+        if (end == nullptr) end = at + std::strlen(at);
+        lines.emplace(at, end);
+        at = *end == '\0' ? end : end + 1;
+    }
+    return lines;
+}
+
 // Narrows the filter given on the command line to the tests of `file`.
-// False, with a message, where the library has no test of `file` or a test
-// of `file` shares its name with a test of another source.
+// False, with a message, where the library has no test of `file`, a test
+// of `file` shares its name with a test of another source, or a test of
+// the library is in the source of no program that loads it (a fixture's,
+// say), where no program would ever run it.
 inline bool onlyTestsOf(const std::string& file) {
     const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
     std::multimap<std::string, std::string> fileOf;
+    const std::set<std::string> programs =
+        korva_test_sources != nullptr ? linesOf(korva_test_sources) : std::set<std::string>();
+    bool orphans = false;
     for (int s = 0; s < all.total_test_suite_count(); ++s) {
         const ::testing::TestSuite& suite = *all.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const ::testing::TestInfo& test = *suite.GetTestInfo(t);
-            fileOf.emplace(std::string(suite.name()) + '.' + test.name(), test.file());
+            const std::string name = std::string(suite.name()) + '.' + test.name();
+            fileOf.emplace(name, test.file());
+            if (korva_test_sources != nullptr && programs.count(test.file()) == 0) {
+                std::fprintf(stderr,
+                             "The test %s of %s runs in no test program: a test belongs in "
+                             "the source of one (*_test.cpp).\n",
+                             name.c_str(), test.file());
+                orphans = true;
+            }
         }
     }
+    if (orphans) return false;
     const std::string given = GTEST_FLAG_GET(filter);
     std::string filter;
     bool any = false;
