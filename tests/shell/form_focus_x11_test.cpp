@@ -219,6 +219,49 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
     }
 }
 
+// A window the form opens, box 102's assistant opened by a key typed into
+// the box, put away with Escape or with its frame's closing: the form has
+// the keyboard again, whether or not a window manager gives it back.
+TEST_F(FormFocus, AWindowTheFormOpensGivesItTheKeyboardBack) {
+    const char* ways[] = {"Escape", "its closing"};
+    bool back[2] = {false, false};
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
+    for (int i = 0; i < 2; ++i) {
+        const QString row = QString::fromLatin1(ways[i]);
+        steps.add(
+            row + ": box 102 shows",
+            [this] {
+                return formBack() && form->tabs1()->currentIndex() == 1 &&
+                       clickable(form->box(102));
+            },
+            [this] { user.click(form->box(102)); });
+        steps.add(
+            row + ": box 102 has the focus",
+            [this] { return QApplication::focusWidget() == form->box(102); },
+            [this] { user.type("1"); });
+        steps.add(
+            row + ": the assistant has the keyboard",
+            [this] {
+                QWidget* w = QApplication::activeModalWidget();
+                return w && w != form && hasKeyboard(w);
+            },
+            [this, i] {
+                if (i == 0)
+                    user.key(Qt::Key_Escape);
+                else
+                    QApplication::activeModalWidget()->close();
+            });
+        steps.add(
+            row + ": the form has the keyboard again",
+            [this] { return QApplication::activeModalWidget() == form && formBack(); },
+            [&back, i] { back[i] = true; });
+        steps.within(5000);
+    }
+    EXPECT_EQ(steps.run(), "");
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(back[i]) << ways[i];
+}
+
 // Each field of the form whose leaving tells something, in a new 12/2003
 // declaration, General, with non-taxed sales, of a taxpayer with an
 // agreement's rates: the box shows once, and once it is answered (Return)

@@ -200,10 +200,12 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) shown << name(w);
         const QWindow* focus = QGuiApplication::focusWindow();
-        return QStringLiteral("shown: %1; active: %2; focus window: %3; focus: %4")
+        return QStringLiteral(
+                   "shown: %1; active: %2; focus window: %3; focus: %4; the server's "
+                   "input focus: %5")
             .arg(shown.join(QStringLiteral(", ")), name(QApplication::activeWindow()),
-                 focus ? focus->title() : QStringLiteral("none"),
-                 name(QApplication::focusWidget()));
+                 focus ? focus->title() : QStringLiteral("none"), name(QApplication::focusWidget()),
+                 theUser ? theUser->inputFocus() : QStringLiteral("unknown"));
     }
 
     void closeEverything() {

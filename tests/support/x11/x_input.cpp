@@ -1,5 +1,6 @@
 #include "tests/support/x11/x_input.h"
 
+#include <QApplication>
 #include <QWidget>
 
 // After Qt: the X headers' macros (KeyPress, FocusIn, None...) would
@@ -151,6 +152,20 @@ bool XInput::hasInputFocus(const QWidget* widget) const {
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
     return focus == static_cast<Window>(widget->window()->internalWinId());
+}
+
+QString XInput::inputFocus() const {
+    if (!display_) return QStringLiteral("none");
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None) return QStringLiteral("none");
+    if (focus == PointerRoot || focus == DefaultRootWindow(display_))
+        return QStringLiteral("the root window");
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() && static_cast<Window>(w->internalWinId()) == focus)
+            return QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    return QString::number(focus);
 }
 
 void XInput::click(const QWidget* widget) {

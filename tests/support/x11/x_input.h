@@ -56,6 +56,10 @@ public:
     // window manager gives it in its own time, after the program may have
     // taken the window for the active one).
     bool hasInputFocus(const QWidget* widget) const;
+    // The window that the server gives the input focus: the title of the
+    // program's top-level window that is (or holds) it, "none", "the root
+    // window", or its number where it is none of the program's.
+    QString inputFocus() const;
 
 private:
     // The middle of the widget where the server shows it.
