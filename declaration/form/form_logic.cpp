@@ -468,6 +468,10 @@ void FormLogic::rulesEveryMode() {
         persistence.settleStoredAmounts(
             toldByNotices_, emptiedByRules_, notShown,
             [this](const QSet<int>& boxes) { return shownByAnswers(boxes); });
+        // A percentage the opening empties (no page shows its box) is no
+        // longer one the user typed: once a click shows the box again it
+        // takes the one the answers give, as the next opening would.
+        if (m_.Vacio(315)) m_.percentageTyped = false;
     }
     // The rules of the period compute box 301's chain in every open mode:
     // the view of a sent declaration shows the payment on account it sent.

@@ -6448,5 +6448,41 @@ TEST_F(RectificationTest, ASubBoxRowGrabarDropsIsNamed) {
     }
 }
 
+// System B before August 2012: a rectification of the IGV another writer
+// made, leaving a percentage of its own in box 315 (1.50, not the 2.00 the
+// answers give), then the income tax ticked. The opening empties the box
+// its page does not show (and box 301 with it); the tick shows it again
+// with the 2.00 the next opening computes, and the first Grabar stores it
+// with the payment rows that follow.
+TEST_F(RectificationTest, APercentageTheOpeningEmptiesComesBackAsTheAnswersGiveIt) {
+    for (const char* p : {"200512", "201105"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        freshGeneral(periodo);
+        ASSERT_TRUE(click(A().Opt_A, 2));
+        ASSERT_TRUE(type301());
+        saveAndLeave();
+        store(periodo, QStringLiteral("315"), QStringLiteral("1.50"));
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("10000"));
+        ASSERT_TRUE(modificar(periodo));
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.last().prompt.contains(QStringLiteral("Casilla 315: 1.50")))
+            << messages.last().prompt.toStdString();
+        messages.clear();
+        logic->conceptClicked(1, true);
+        EXPECT_EQ(model->text(315), "2.00");
+        messages.answer(platform::vbNo);
+        const auto first = grabarThenSettled(periodo);
+        EXPECT_EQ(first.count(QStringLiteral("315")) ? first.at(QStringLiteral("315")) : "none",
+                  "2.00");
+        // Box 301 went with the cut too: the payment rows follow it.
+        EXPECT_FALSE(first.count(QStringLiteral("301")));
+        for (const char* n : {"302", "312"})
+            EXPECT_EQ(first.count(QLatin1String(n)) ? first.at(QLatin1String(n)) : "none", "0")
+                << n;
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
