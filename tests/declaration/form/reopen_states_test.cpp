@@ -6158,6 +6158,8 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
                     if (n < 837 && !own.count(box))
                         store(periodo, box, QLatin1String(fill == 1 ? "0" : "100"));
                 }
+            // Such a writer leaves a percentage of its own too.
+            if (fill == 2) store(periodo, QStringLiteral("315"), QStringLiteral("1.50"));
             store(periodo, QStringLiteral("005"), QStringLiteral("1"));
             store(periodo, QStringLiteral("871"), QLatin1String(marks[kind]));
             if (buildBefore) {
