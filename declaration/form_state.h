@@ -4,8 +4,10 @@
 // or write. Created with the form and reset by its load.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "declaration/answers.h"
@@ -69,6 +71,16 @@ struct FormState {
         bool operator==(const SetAsideResolution&) const = default;
     };
     SetAsideResolution resolutionSetAside;
+    // The agreement rates a rectification left out with its IGV concept:
+    // the rectification's "No" gives them back with the IGV.
+    bool agreementSetAside = false;
+    // The path of a rectification's ticks, for what a tick tells: the first
+    // tick after the rectification's "Si" (or after an opening with no
+    // concept ticked) takes nothing the user chose to keep, and a tick after
+    // an untick that left no concept ticked is weighed against the rows
+    // Grabar stored before that untick.
+    bool firstTickAfterSi = false;
+    std::optional<QMap<int, QString>> rowsBeforeNoConcept;
 
     bool operator==(const FormState&) const = default;
 };

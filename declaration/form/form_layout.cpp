@@ -1081,8 +1081,12 @@ bool PagesShown::operator()(int n) const {
                              !m.answers.optRenta.is(renta::Especial)));
     if ((!page.enabled && !tickOpens) || !page.visible) return false;
     if (place.subTab >= 0) {
+        // (The IGV's tick opens its purchases, which a tick of the IEV
+        // alone closed.)
         const ControlState& sub = tab("SSTab2", place.subTab);
-        if (!sub.enabled || !sub.visible) return false;
+        const bool subTickOpens = (answering_ & kUnansweredConcepto) &&
+                                  m.answers.OptRectifica.is(Si) && place.subTab == 2;
+        if ((!sub.enabled && !subTickOpens) || !sub.visible) return false;
     }
     const bool especial = m.answers.optRenta.is(renta::Especial);
     for (QString f = place.frame ? QLatin1String(place.frame) : QString(); !f.isEmpty();) {

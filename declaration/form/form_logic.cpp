@@ -458,6 +458,7 @@ void FormLogic::rulesEveryMode() {
         s.copAgraLeftToAnswer = per >= QLatin1String("201301") && a.optCopAgra.is(Si) &&
                                 !a.optRenta.is(renta::Especial);
         s.conceptReminderOwed = a.OptRectifica.is(Si) && !a.chkConcepto.anyTicked();
+        s.firstTickAfterSi = s.conceptReminderOwed;
     }
     if (giModo != 1 && !gbHistorico && persistence.settleStoredAmounts) {
         unansweredAtOpening_ = m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u;
@@ -1200,9 +1201,10 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     const bool specialClick = &group == &a.optRenta && index == renta::Especial;
     std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
     if (s.copAgraLeftToAnswer && (copAgraClick || specialClick)) copAgraBefore = copAgraAmounts();
-    // The rectification answered anew, or its "Si" clicked again, gives
-    // its own reminder, or none.
-    if (&group == &a.OptRectifica) s.conceptReminderOwed = false;
+    if (&group == &a.OptRectifica) {
+        rectificationClicked(index);
+        return;
+    }
     const std::optional<QString> typedPercentage = percentageTypedNow();
     group.choose(index);
     noteGiven({.group = &group, .value = index});
@@ -1218,42 +1220,128 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
-    // What Grabar would store before the click: the rows the concepts
-    // ticked after it leave out are told at the click.
-    const bool tellLeftOut = persistence.rowsGrabarStores && persistence.tellLeftOutByConcepts &&
-                             m_.answers.OptRectifica.is(Si) && !gbHistorico;
-    const QMap<int, QString> before =
-        tellLeftOut ? persistence.rowsGrabarStores() : QMap<int, QString>();
-    const std::optional<QSet<QString>> keptBefore = m_.boxesKeptByCut();
+    FormState& s = m_.state;
+    const RectificationClick click = beforeRectificationClick();
+    const bool anyBefore = m_.answers.chkConcepto.anyTicked();
     // A rectification opened with no concept ticked: the first tick gives
     // the reminder its "Si" gives on the window's own path.
-    if (ticked && std::exchange(m_.state.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
-    const std::optional<QString> typedPercentage = percentageTypedNow();
+    if (ticked && std::exchange(s.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
     m_.answers.chkConcepto.setTicked(index, ticked);
     noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
     paymentAfterAction();
-    tellTypedPercentageReplaced(typedPercentage);
     // The special regime pays by box 301's own chain, which no derived
     // payment runs: the income tax ticked opens its debt column again, and
     // the payment's rows there follow the net income as typing it gives
     // them (and as the next opening computes them).
-    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !m_.Vacio(301) &&
-        !gbHistorico)
-        m_.txtvalor_Change(301);
-    // A box the tick brings back into Grabar that no page shows holds
-    // nothing the next opening keeps (it empties such a box): it is
-    // emptied now, so that Grabar stores what the next Grabar stores.
-    if (keptBefore && !gbHistorico) {
-        const PagesShown shown(m_);
+    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico)
+        specialIncomeTaxFollows();
+    // What the click is weighed against. The first tick after the
+    // rectification's "Si" takes away only what the user chooses not to
+    // rectify, and an untick that leaves no concept ticked leaves nothing
+    // Grabar could store: each says no more than its own messages. A tick
+    // after such an untick is weighed against the rows of the concepts
+    // ticked before it.
+    const bool anyAfter = m_.answers.chkConcepto.anyTicked();
+    std::optional<QMap<int, QString>> against;
+    if (!anyBefore && anyAfter) {
+        if (!std::exchange(s.firstTickAfterSi, false)) against = s.rowsBeforeNoConcept;
+        s.rowsBeforeNoConcept.reset();
+    } else if (anyBefore && !anyAfter) {
+        s.rowsBeforeNoConcept = click.before;
+    } else if (anyAfter) {
+        against = click.before;
+    }
+    afterRectificationClick(click, against);
+}
+
+// The special regime's income tax as an opening computes it: box 301's
+// chain, then the debt's 304 and 324 from what they read (the closing of a
+// stored rectification's income tax emptied them, not their amounts).
+void FormLogic::specialIncomeTaxFollows() {
+    m_.txtvalor_Change(301);
+    m_.Calcular304();
+    m_.Calcular324();
+}
+
+FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
+    RectificationClick click;
+    click.keptBefore = m_.boxesKeptByCut();
+    click.typedPercentage = percentageTypedNow();
+    if (gbHistorico) return click;
+    if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
+        m_.answers.OptRectifica.is(Si))
+        click.before = persistence.rowsGrabarStores();
+    for (const auto& [n, text] : typed_) click.typed.insert(n);
+    if (click.typedPercentage) click.typed.insert(315);
+    return click;
+}
+
+void FormLogic::afterRectificationClick(const RectificationClick& click,
+                                        const std::optional<QMap<int, QString>>& against) {
+    // A box the click brings back into Grabar that no page shows for the
+    // declaration's period and regime holds nothing the next opening keeps
+    // (it empties such a box): it is emptied now, so that Grabar stores what
+    // the next Grabar stores. Shown as the opening weighs it: a question
+    // still to answer (the concepts among them) holds back no tab.
+    QStringList emptied;
+    if (click.keptBefore && !gbHistorico) {
+        const PagesShown shown(m_,
+                               m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
         for (int n : kBoxNumbers) {
             if (m_.Vacio(n) || !m_.saveStores(n) ||
-                keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
+                click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
                 shown(n))
                 continue;
+            const QString was = m_.text(n);
             m_.setText(n, QString());
+            if (vb::CDbl(was).value_or(0) != 0)
+                emptied << QStringLiteral("Casilla %1: %2").arg(n).arg(platform::trimBlanks(was));
         }
     }
-    if (tellLeftOut) persistence.tellLeftOutByConcepts(before);
+    QStringList parts;
+    QString percentage = typedPercentageReplaced(click.typedPercentage);
+    if (against && persistence.leftOutByClick) {
+        // A percentage typed that the click ends is named once: where Grabar
+        // still stores the box, with the one it stores; else with what goes.
+        QSet<int> toldElsewhere;
+        if (!percentage.isEmpty()) {
+            if (m_.saveStores(315))
+                toldElsewhere.insert(315);
+            else
+                percentage.clear();
+        }
+        const QString leftOut = persistence.leftOutByClick(*against, click.typed, toldElsewhere);
+        if (!leftOut.isEmpty()) parts << leftOut;
+    }
+    if (!percentage.isEmpty()) parts << percentage;
+    if (!emptied.isEmpty())
+        parts << QStringLiteral(
+                     "El período o el régimen de esta declaración no usan casillas que tienen "
+                     "importes:\n\n") +
+                     emptied.join(u'\n') +
+                     QStringLiteral(
+                         "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
+                         "se eliminarán.");
+    if (!parts.isEmpty()) msg(parts.join(QStringLiteral("\n\n")), vbExclamation | vbOKOnly);
+}
+
+// The rectification's answer. Its "Si" starts a path of ticks; its "No"
+// gives the declaration back whole, and tells what Grabar then stores
+// otherwise than the concepts ticked stored it.
+void FormLogic::rectificationClicked(int index) {
+    FormState& s = m_.state;
+    OptionGroup& group = m_.answers.OptRectifica;
+    // The rectification answered anew, or its "Si" clicked again, gives
+    // its own reminder, or none.
+    s.conceptReminderOwed = false;
+    const RectificationClick click = beforeRectificationClick();
+    const bool ticks = m_.answers.chkConcepto.anyTicked();
+    group.choose(index);
+    noteGiven({.group = &group, .value = index});
+    paymentAfterAction();
+    s.rowsBeforeNoConcept.reset();
+    s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
+    afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
 }
 
 std::optional<QString> FormLogic::percentageTypedNow() const {
@@ -1265,13 +1353,18 @@ std::optional<QString> FormLogic::percentageTypedNow() const {
 // the box takes the one the answers give, which Grabar stores. The user is
 // told at the click, not by Grabar's row.
 void FormLogic::tellTypedPercentageReplaced(const std::optional<QString>& typed) {
-    if (!typed || m_.percentageTyped || m_.Vacio(315)) return;
+    const QString text = typedPercentageReplaced(typed);
+    if (!text.isEmpty()) msg(text, vbExclamation | vbOKOnly);
+}
+
+QString FormLogic::typedPercentageReplaced(const std::optional<QString>& typed) const {
+    if (!typed || m_.percentageTyped || m_.Vacio(315)) return {};
     const QString now = m_.text(315);
-    if (vb::CDbl(now) == vb::CDbl(*typed)) return;
-    msg(QStringLiteral("Con ese cambio la casilla 315 deja de tomar el porcentaje ingresado y "
-                       "toma el que corresponde:\n\nCasilla 315: %1; se grabará: %2")
-            .arg(platform::trimBlanks(*typed), platform::trimBlanks(now)),
-        vbExclamation | vbOKOnly);
+    if (vb::CDbl(now) == vb::CDbl(*typed)) return {};
+    return QStringLiteral(
+               "Con ese cambio la casilla 315 deja de tomar el porcentaje ingresado y "
+               "toma el que corresponde:\n\nCasilla 315: %1; se grabará: %2")
+        .arg(platform::trimBlanks(*typed), platform::trimBlanks(now));
 }
 
 // Box 301, its assistant's figures and the payment's boxes, as shown.

@@ -138,11 +138,13 @@ struct PersistenceCalls {
     // A box's row as the load read it (DeclarationStore::storedRow).
     std::function<std::optional<QString>(int)> storedRow;
     // The rows Grabar stores as the form stands
-    // (DeclarationStore::rowsGrabarStores), and what a click on a
-    // rectified concept leaves out of them, told
-    // (DeclarationStore::tellLeftOutByConcepts).
+    // (DeclarationStore::rowsGrabarStores), and the text that names what a
+    // click on the rectification leaves out of them or makes Grabar store
+    // otherwise (DeclarationStore::leftOutByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
-    std::function<void(const QMap<int, QString>&)> tellLeftOutByConcepts;
+    std::function<QString(const QMap<int, QString>& before, const QSet<int>& typed,
+                          const QSet<int>& toldElsewhere)>
+        leftOutByClick;
 };
 
 class FormLogic {
@@ -209,6 +211,7 @@ public:
     // it for the window of each period typed next.
     void optionClicked(OptionGroup& group, int index);
     void conceptClicked(int index, bool ticked);
+    void rectificationClicked(int index);
     // The location button: the location window, and what it leaves kept.
     void locationClicked();
     // Whether the period field holds the focus (the window tells; without
@@ -323,6 +326,24 @@ private:
     // message naming it where a click ends it for another percentage.
     std::optional<QString> percentageTypedNow() const;
     void tellTypedPercentageReplaced(const std::optional<QString>& typed);
+    QString typedPercentageReplaced(const std::optional<QString>& typed) const;
+    // A click on the rectification (its answer, a concept): what Grabar
+    // stored before it, when the click may take something away from it.
+    struct RectificationClick {
+        std::optional<QMap<int, QString>> before;
+        std::optional<QSet<QString>> keptBefore;
+        QSet<int> typed;
+        std::optional<QString> typedPercentage;
+    };
+    RectificationClick beforeRectificationClick() const;
+    void specialIncomeTaxFollows();
+    // After it: the boxes it brought back into Grabar that no page shows
+    // for the declaration's period and regime are emptied (the next
+    // opening empties them), and what the click takes away from what
+    // Grabar stores is told in one box, weighed against `against` (none:
+    // nothing is told but a typed percentage the click ended).
+    void afterRectificationClick(const RectificationClick& click,
+                                 const std::optional<QMap<int, QString>>& against);
     // The amounts a click taking up a stored co-operative partner's "Si"
     // may empty (boxes 301, 302, 304, 312, 315, 324, 380 and the
     // assistant's 601 to 606), as shown, and the message that names those

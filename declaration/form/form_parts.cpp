@@ -45,8 +45,9 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
             };
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
         p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
-        p.tellLeftOutByConcepts = [s](const QMap<int, QString>& before) {
-            s->tellLeftOutByConcepts(before);
+        p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& typed,
+                               const QSet<int>& toldElsewhere) {
+            return s->leftOutByClick(before, typed, toldElsewhere);
         };
     }
     return parts;

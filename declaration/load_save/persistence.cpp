@@ -500,6 +500,7 @@ bool DeclarationStore::CargarCasillas() {
     droppedAtRead_.clear();
     storedAnswers_.clear();
     everyRow_.clear();
+    storedNow_.clear();
     subBoxRows_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
@@ -622,6 +623,7 @@ bool DeclarationStore::CargarCasillas() {
         platform::endActionIfWaitGivenUp(e);
         if (platform::ActionScope::active()) throw;
     }
+    storedNow_ = everyRow_;
     if (!gbHistorico) closeCoefficientBelowMypeLimit();
     keepReplayedOverAmounts(written);
     for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
@@ -803,9 +805,16 @@ void DeclarationStore::settleStoredAmounts(
     // Nor does a stored amount the concepts of a rectification leave out
     // stay where a page shows it: Grabar drops it, and the boxes the save
     // keeps must not be computed from it (the next opening reads none).
+    // (A payable amount keeps what its concept's closed debt column writes:
+    // its column, opened by a tick, shows that, as the opening names it.)
+    auto payable = [](int n) {
+        return std::any_of(std::begin(kPayableSlots), std::end(kPayableSlots),
+                           [n](const auto& s) { return s[1] == n; });
+    };
     for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it)
         if (!notShown.contains(it.key()) && model_.hasBox(it.key()) &&
-            !passedOver_.contains(it.key()) && amount(*it) != 0 && model_.cutLeavesOut(it.key()))
+            !passedOver_.contains(it.key()) && amount(*it) != 0 && model_.cutLeavesOut(it.key()) &&
+            !payable(it.key()))
             unseen << it.key();
     std::sort(unseen.begin(), unseen.end());
     for (int pass = 0; pass < 3; ++pass) {
@@ -820,7 +829,8 @@ void DeclarationStore::settleStoredAmounts(
     // Nor does a concept's debt column, opened later, write an emptied
     // payable amount back.
     for (const auto& s : kPayableSlots)
-        if (unseen.contains(s[1])) model_.state.aValorCargado[s[0]].clear();
+        if (unseen.contains(s[1]) || byRules.contains(s[1]))
+            model_.state.aValorCargado[s[0]].clear();
     // The rules of the period compute the payment on account again (box
     // 301's chain writes box 302 from 312): box 302 shows it as stored,
     // unless the payment follows its inputs (box 302 shows box 312 then).
@@ -944,10 +954,13 @@ void DeclarationStore::settleStoredAmounts(
     // A concept's debt column, opened later, writes back its payable
     // amount as the opening leaves it, not a stored amount the opening
     // emptied or computed again: what the message says stands.
-    for (const auto& s : kPayableSlots)
-        if (model_.hasBox(s[1]) && storedRows_.contains(s[1]) &&
-            amount(storedRows_.value(s[1])) != amount(model_.text(s[1])))
-            model_.state.aValorCargado[s[0]] = model_.text(s[1]);
+    for (const auto& s : kPayableSlots) {
+        const int n = s[1];
+        if (!model_.hasBox(n) || !storedRows_.contains(n)) continue;
+        const QString stored = storedRows_.value(n);
+        if (amount(stored) != amount(model_.text(n)) || (model_.Vacio(n) && !heldNothing(stored)))
+            model_.state.aValorCargado[s[0]] = model_.text(n);
+    }
     // Boxes with no stored amount that the opening computed one for.
     for (int n : kBoxNumbers) {
         const auto row = storedRows_.constFind(n);
@@ -1431,6 +1444,7 @@ bool DeclarationStore::GrabarCasilla(const QString& casilla, const QString& valo
     }
     det_->insert({6, ruc, periodo, gsFormulario, semana, casilla, *stored, idCasilla(casilla), 0});
     t.commit();
+    if (written_) written_->insert(casilla.toInt(), *stored);
     return true;
 }
 
@@ -1488,6 +1502,12 @@ bool DeclarationStore::CmdGrabar_Click() {
     bool headerFound = false;
     bool valid = false;
     QString outcome;
+    QMap<int, QString> written;
+    written_ = &written;
+    struct Done {
+        QMap<int, QString>*& written;
+        ~Done() { written = nullptr; }
+    } done{written_};
     try {
         // All of it lands or none of it: a failure halfway must not leave
         // the declaration without its box rows or its lists.
@@ -1507,6 +1527,12 @@ bool DeclarationStore::CmdGrabar_Click() {
         return false;
     }
 
+    // What the database holds now: the rows written that the cut of a
+    // rectification kept.
+    if (const auto kept = model_.boxesKeptByCut())
+        for (auto it = written.begin(); it != written.end();)
+            it = kept->contains(box3(it.key())) ? std::next(it) : written.erase(it);
+    storedNow_ = written;
     if (headerFound)
         platform::MsgBox(outcome, platform::vbExclamation | platform::vbOKOnly, model_.caption);
     hourglass(false);
@@ -2025,47 +2051,58 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
     return rows;
 }
 
-// A click on a rectified concept leaves out of Grabar what the concepts no
-// longer ticked hold: the user is told at the click, in the words of the
-// opening that finds such rows, not at Grabar without a word.
-void DeclarationStore::tellLeftOutByConcepts(const QMap<int, QString>& before) {
+// A click on the rectification (a concept, its answer) leaves out of Grabar
+// what the concepts no longer ticked hold, or makes Grabar store it
+// otherwise: the user is told at the click, in the words of the opening
+// that finds such rows, not at Grabar without a word. Only what the user
+// would lose is named: a row that holds what is stored or what the user
+// typed or answered, not a value the window computed, nor a row of 0.
+QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
+                                         const QSet<int>& toldElsewhere) {
     const QMap<int, QString> after = rowsGrabarStores();
     const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
     QSet<int> subBoxes;
     for (const AssistantRow& row : lookups_.assistantRows())
         for (int sub : row.subBoxes) subBoxes.insert(sub);
+    // Rows the window computes from the lists, the taxpayer's agreement and
+    // the amounts: no user gives them.
+    static const QSet<int> computedData = {40, 41, 513, 517, 518, 519, 898, 899};
     QStringList amounts, data, zeros, changed;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const int n = it.key();
+        if (n == 5 || n == 871 || toldElsewhere.contains(n)) continue;  // (the click's own marks)
         const auto now = after.constFind(n);
+        if (now != after.constEnd() && *now == *it) continue;
         // (The statement's answers have boxes of their own, which hold no
-        // amount; the assistant's sub-boxes hold amounts.)
+        // amount; the assistant's sub-boxes and the total to pay hold
+        // amounts.)
         const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
-                            n == 516 || subBoxes.contains(n);
+                            n == 516 || n == 870 || subBoxes.contains(n);
+        if (amount && now != after.constEnd() && vb::CDbl(*now) == vb::CDbl(*it)) continue;
+        // A row of 0 holds nothing the user could lose.
+        if (heldNothing(*it) || vb::CDbl(*it).value_or(-1) == 0) continue;
+        const auto stored = storedNow_.constFind(n);
+        const bool asStored = stored != storedNow_.constEnd() &&
+                              (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
+                                      : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
+        if (!asStored && (amount ? !typed.contains(n) : computedData.contains(n))) continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;
-            return vb::CDbl(value).value_or(0) == 0 ? QStringLiteral("0")
-                                                    : shownAmount(model_, n, value);
+            if (vb::CDbl(value).value_or(0) == 0) return QStringLiteral("0");
+            return n == 870 ? vb::Format(value, QStringLiteral("##,###,###,##0"))
+                            : shownAmount(model_, n, value);
         };
+        const QString box = amount ? QString::number(n) : box3(n);
         if (now != after.constEnd()) {
-            if (*now == *it || n == 5 || n == 871) continue;  // (the marks of the click itself)
             // The suspension's answers go to 0 with the statement's answer;
             // any other row the click makes Grabar store otherwise (a debt
             // column closed computes its payable amount again) is named too.
-            if ((n == 607 || n == 608) && statementCut)
-                zeros << QStringLiteral("Casilla %1: %2; se grabará: %3").arg(box3(n), *it, *now);
-            else if (!amount || vb::CDbl(*now) != vb::CDbl(*it))
-                changed << QStringLiteral("Casilla %1: %2; se grabará: %3")
-                               .arg(amount ? QString::number(n) : box3(n), shown(*it), shown(*now));
+            const QString line =
+                QStringLiteral("Casilla %1: %2; se grabará: %3").arg(box, shown(*it), shown(*now));
+            ((n == 607 || n == 608) && statementCut ? zeros : changed) << line;
             continue;
         }
-        // An amount of 0 holds nothing Grabar could lose.
-        if (amount) {
-            if (vb::CDbl(*it).value_or(0) != 0)
-                amounts << QStringLiteral("Casilla %1: %2").arg(n).arg(shown(*it));
-        } else if (!heldNothing(*it)) {
-            data << QStringLiteral("Casilla %1: %2").arg(box3(n), *it);
-        }
+        (amount ? amounts : data) << QStringLiteral("Casilla %1: %2").arg(box, shown(*it));
     }
     QString text = leftOutByConcepts(amounts, data, zeros, false);
     if (!changed.isEmpty())
@@ -2074,8 +2111,7 @@ void DeclarationStore::tellLeftOutByConcepts(const QMap<int, QString>& before) {
                     "Con ese cambio se grabarán de otro modo casillas que tienen "
                     "importes o datos:\n\n") +
                 changed.join(u'\n');
-    if (!text.isEmpty())
-        platform::MsgBox(text, platform::vbExclamation | platform::vbOKOnly, model_.caption);
+    return text;
 }
 
 void DeclarationStore::DepurarCasillasRecti() {

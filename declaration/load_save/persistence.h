@@ -152,11 +152,16 @@ public:
     // Those of them the cut of a rectification keeps: the rows Grabar
     // stores as the form stands.
     QMap<int, QString> rowsGrabarStores();
-    // After a click on a rectified concept: tells, once, every row Grabar
-    // stored of the form before the click (`before`, rowsGrabarStores
-    // then) that the concepts now rectified leave out, and the
-    // suspension's answers they leave at 0.
-    void tellLeftOutByConcepts(const QMap<int, QString>& before);
+    // After a click on the rectification (a concept, its answer): the text
+    // that names every row Grabar stored of the form before the click
+    // (`before`, rowsGrabarStores then) that the concepts now rectified
+    // leave out or make Grabar store otherwise, and the suspension's
+    // answers they leave at 0 ("" when none). Named are only rows that
+    // hold what is stored or what the user gave: an amount as stored or in
+    // a box the user typed (`typed`), an answer, count, number or date the
+    // window does not compute; never a row of 0, nor a row of `toldElsewhere`.
+    QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
+                           const QSet<int>& toldElsewhere);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -259,6 +264,10 @@ private:
     QMap<int, QString> storedAnswers_;
     // Every row as stored, by box, the answers' and the counts' too.
     QMap<int, QString> everyRow_;
+    // The declaration's rows as they stand in the database: read by the
+    // last load, written by the last Grabar (`written_` collects them).
+    QMap<int, QString> storedNow_;
+    QMap<int, QString>* written_ = nullptr;
     // The rows of the assistant's sub-boxes as stored.
     QMap<int, QString> subBoxRows_;
     // The rows of those answers the save would write as the form stands.

@@ -1,6 +1,8 @@
 // The rectification answer (OptRectifica) and the rectified concepts
 // (chkConcepto): a rectifying declaration carries only the concepts
 // ticked, so the tabs, questions and debt columns follow the ticks.
+#include <utility>
+
 #include "declaration/questions/question_helpers.h"
 #include "declaration/questions/questions.h"
 
@@ -15,6 +17,31 @@ void debt(DeclarationModel& m, int tax, bool open) {
         callHook(m.hooks.HabDeuda, tax);
     else
         callHook(m.hooks.DesDeuda, tax);
+}
+
+// The rectification the user gives up (its "No" once the form is loaded):
+// the declaration as its answers leave it, as it opens with them. The
+// concepts' closings wrote 0 into payable amounts the answers leave empty
+// (the fourth category's under the special regime, the IVAP's under its
+// "No") and kept what the IEV's boxes held under its "No"; the agreement
+// rates the IGV's untick left out come back with the IGV; under the
+// special regime the income tax's debt follows box 301's chain again, as
+// an opening computes it.
+void declarationBackWhole(DeclarationModel& m, const QString& typed) {
+    auto& a = m.answers;
+    if (a.optRenta.is(renta::Especial)) m.Descasilla(379);
+    if (typed >= QLatin1String("200011") && typed <= QLatin1String("200104") && a.optIev.is(No))
+        optIev_Click(m, No);
+    if (typed >= QLatin1String("200404") && a.optIvap.is(No)) optIvap_Click(m, No);
+    if (std::exchange(m.state.agreementSetAside, false)) {
+        agreementTab(m, true);
+        m.state.bConvenio = true;
+    }
+    if (a.optRenta.is(renta::Especial)) {
+        m.txtvalor_Change(301);
+        m.Calcular304();
+        m.Calcular324();
+    }
 }
 
 void rectifyNo(DeclarationModel& m) {
@@ -61,6 +88,7 @@ void rectifyNo(DeclarationModel& m) {
         a.optTercera.setAllEnabled(true);
         if (!regimeIs(m, {renta::General, renta::Convenio})) enableTab1(m, 4, false);
     }
+    if (m.state.bFormCargado) declarationBackWhole(m, typed);
 }
 
 void conceptIgv(DeclarationModel& m) {
@@ -260,6 +288,7 @@ void chkConcepto_Click(DeclarationModel& m, int index) {
     conceptIev(m);
     conceptIvap(m);
     if (!m.answers.chkConcepto.ticked(0)) {
+        if (m.state.bConvenio) m.state.agreementSetAside = true;
         agreementTab(m, false);
         m.port().selectTab(TabStrip::SSTab2, 1);
         m.state.bConvenio = false;

@@ -6206,13 +6206,17 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         const auto first = rowsOf(periodo);
         if (first.empty() || !first.count(QStringLiteral("871"))) continue;
         const QString told = said.join(QStringLiteral("\n\n"));
-        for (const auto& [box, value] : stored) {
+        // (In the window the user chose the concepts: what the first tick
+        // after the "Si" takes away is the user's own choice, told by no
+        // box; each click's box is weighed on its own elsewhere.)
+        for (const auto& [box, value] : writer ? stored : std::map<QString, QString>{}) {
             const int n = box.toInt();
             if (first.count(box) && first.at(box) == value) continue;
             if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
             const bool amount =
                 (model->hasBox(n) && n < 837) || n == 315 || n == 516 || subBoxes.contains(box);
-            if (amount && platform::vb::CDbl(value).value_or(-1) == 0) continue;
+            // A row of 0 holds nothing a click could take away.
+            if ((amount || clickAfter) && platform::vb::CDbl(value).value_or(-1) == 0) continue;
             EXPECT_TRUE(told.contains(
                 QStringLiteral("Casilla %1: ").arg(amount ? QString::number(n) : box)))
                 << box.toStdString() << " = " << value.toStdString() << " -> "
@@ -6484,6 +6488,573 @@ TEST_F(RectificationTest, APercentageTheOpeningEmptiesComesBackAsTheAnswersGiveI
             EXPECT_EQ(first.count(QLatin1String(n)) ? first.at(QLatin1String(n)) : "none", "0")
                 << n;
     }
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// Paths of clicks on a rectification's answer and its concepts (through no
+// concept ticked, "No" and back, ticks given again), with amounts typed
+// between them, generated over a declaration saved in the window, a new one
+// and a rectification another writer left (with rows of 0 in every other
+// box, or none). Each path stands beside its pair: the same
+// declaration as opened, each concept that ends otherwise clicked once (a
+// path that ends in "No": the answer alone, or nothing), the same amounts
+// typed after the clicks. Both store the same rows at the first Grabar but
+// for what the concepts' closing and opening write (the payable amounts and
+// the total to pay; the income tax's and the IVAP's debt that a stored
+// rectification's closing empties), and the next opening of the path's
+// declaration says nothing and its Grabar changes nothing.
+// Each click's box is weighed on its own: it names every row Grabar stored
+// before the click (a tick after an untick that left no concept ticked:
+// before that untick) that holds what is stored or what the user typed,
+// other than 0, and that the click takes away or makes Grabar store
+// otherwise; and it names no other row. The first tick after the "Si" and
+// an untick that leaves no concept ticked name none.
+class GeneratedClickPaths : public RectificationTest, public ::testing::WithParamInterface<int> {
+protected:
+    using Rows = QMap<int, QString>;
+    Rows grabarStores() { return logic->persistence.rowsGrabarStores(); }
+    bool conceptTakesClick(int k) const {
+        auto open = [this](const QString& name) {
+            const ControlState& c = model->controls.get(name);
+            return c.visible && c.enabled;
+        };
+        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
+               open(QStringLiteral("frmConcepto"));
+    }
+    // Typed where the window takes it: its tab open and in front.
+    bool typeOnItsTab(int n, const QString& text) {
+        const int page = placeOf(n).tab;
+        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
+        tab(page);
+        return typeWhereTaken(n, text);
+    }
+    void grabar() {
+        messages.clear();
+        // The sales rectified ask about box 301: not now.
+        for (int i = 0; i < 3; ++i) messages.answer(platform::vbNo);
+        logic->CmdGrabar_Click();
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+    // The boxes a click's box names as taken away or stored otherwise (not
+    // those the period empties), and box 315 where it names the typed
+    // percentage the click ends.
+    static std::set<int> named(const QString& said, bool& percentage) {
+        static const QRegularExpression casilla(QStringLiteral("^Casilla (\\d+): "));
+        std::set<int> boxes;
+        enum { Concepts, Period, Percentage } block = Concepts;
+        for (const QString& line : said.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("El período o el régimen")))
+                block = Period;
+            else if (line.startsWith(QStringLiteral("Con ese cambio la casilla 315")))
+                block = Percentage;
+            else if (line.startsWith(QStringLiteral("Los conceptos")) ||
+                     line.startsWith(QStringLiteral("Con ese cambio")) ||
+                     line.startsWith(QStringLiteral("Sin la respuesta")))
+                block = Concepts;
+            const auto m = casilla.match(line);
+            if (!m.hasMatch()) continue;
+            if (block == Percentage) percentage = true;
+            if (block == Concepts) boxes.insert(m.captured(1).toInt());
+        }
+        return boxes;
+    }
+};
+
+TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAway) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    const char* const periods[] = {"200101", "200512", "200712", "201003", "201203", "201408",
+                                   "201605", "201708", "202012", "202210", "202403"};
+    const int regimes[] = {renta::General, renta::Especial, renta::Convenio, renta::Mype};
+    const int typedBoxes[] = {100, 107, 145, 185, 301, 305, 317};
+    const char* const marks[] = {"10000", "01000", "11000"};
+    QSet<int> subBoxes;
+    for (const AssistantRow& row : DbLookups(db()).assistantRows())
+        for (int sub : row.subBoxes) subBoxes.insert(sub);
+    // The declaration as opened, put back for its pair.
+    const char* const tables[][2] = {
+        {"CAB", "keptCAB"}, {"DET", "keptDET"}, {"COEF_RTA", "keptCOEF"}};
+    for (const auto& t : tables)
+        db().exec(QStringLiteral("CREATE TABLE %2 AS SELECT * FROM %1 WHERE 0")
+                      .arg(QLatin1String(t[0]), QLatin1String(t[1])),
+                  {}, platform::ExecMode::FailOnError);
+    auto copy = [this, &tables](bool back) {
+        for (const auto& t : tables) {
+            const QLatin1String from(t[back ? 1 : 0]), to(t[back ? 0 : 1]);
+            insert(QStringLiteral("DELETE FROM %1").arg(to));
+            insert(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(to, from));
+        }
+    };
+    std::mt19937 random(19122026u + static_cast<unsigned>(GetParam()));
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int compared = 0;
+    for (int run = 0; run < 40; ++run) {
+        const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
+        const int regime = regimes[pick(std::size(regimes))];
+        enum Source { Saved, New, Writer } const source = static_cast<Source>(pick(3));
+        const int kind = pick(3);
+        const int fill = source == Writer ? pick(2) : 0;  // none, rows of 0
+        const bool agreement = pick(4) == 0;
+        std::vector<std::pair<int, QString>> amounts;
+        for (int n : {100, 301, 145, 317})
+            if (pick(3)) amounts.emplace_back(n, QString::number(1000 * (1 + pick(200))));
+        struct Step {
+            enum { Answer, Tick, Type } what;
+            int index;
+            QString text;
+        };
+        std::vector<Step> steps;
+        for (int i = 2 + pick(8); i > 0; --i) {
+            switch (pick(6)) {
+                case 0:
+                    steps.push_back({Step::Answer, pick(4) ? Si : No, {}});
+                    break;
+                case 1:
+                case 2:
+                case 3:
+                    steps.push_back({Step::Tick, pick(5) < 3 ? pick(2) : pick(5), {}});
+                    break;
+                default:
+                    steps.push_back({Step::Type, typedBoxes[pick(std::size(typedBoxes))],
+                                     QString::number(100 * (1 + pick(900)))});
+            }
+        }
+        std::string trace = periodo.toStdString() + " regime " + std::to_string(regime) +
+                            (source == Saved ? " saved"
+                             : source == New ? " new"
+                                             : " another writer's " + std::string(marks[kind]) +
+                                                   " fill " + std::to_string(fill)) +
+                            (agreement ? " agreement" : "") + ":";
+        insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
+        if (agreement)
+            insert(
+                QStringLiteral("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) "
+                               "VALUES ('972', '20501234568', ' 20.00   18.00', 1)"));
+        // The declaration as the path and its pair open it.
+        auto prepare = [&] {
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            if (!click(A().optRenta, regime) || !A().optRenta.is(regime)) {
+                messages.clear();
+                click(A().optRenta, renta::General);
+            }
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            // (An agreement's sales rate above the period's limit holds the
+            // user on the IGV tab: the rate in force is typed there.)
+            if (agreement && !model->agreementRatesHold()) {
+                tab(1);
+                model->setTasaVenText(QStringLiteral("18.00"));
+                model->TxtTasaVen_LostFocus();
+            }
+            for (const auto& [n, text] : amounts) typeOnItsTab(n, text);
+            messages.clear();
+        };
+        auto open = [&] {
+            if (source == New) return prepare();
+            copy(true);
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+        };
+        prepare();
+        if (source != New) {
+            saveAndLeave();
+            if (!db().scalar(QStringLiteral("SELECT count(*) FROM CAB")).toInt()) continue;
+            if (source == Writer) {
+                const auto own = rowsOf(periodo);
+                if (fill)
+                    for (int n : kBoxNumbers) {
+                        const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+                        if (n < 837 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+                    }
+                store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+                store(periodo, QStringLiteral("871"), QLatin1String(marks[kind]));
+            }
+            copy(false);
+            open();
+        }
+        SCOPED_TRACE(trace);
+        Rows stored;
+        for (const auto& [box, value] : rowsOf(periodo)) stored.insert(box.toInt(), value);
+        if (source == New) stored.clear();
+        const bool openedSi = A().OptRectifica.is(Si);
+        QSet<int> typed;
+        if (source == New)
+            for (const auto& [n, text] : amounts) typed.insert(n);
+        // The path, each click weighed on its own.
+        bool firstTick = openedSi && !A().chkConcepto.anyTicked();
+        std::optional<Rows> beforeNone;
+        bool incomeEmptied = false, ivapEmptied = false;
+        std::vector<std::pair<int, QString>> typedInPath;
+        auto weigh = [&](const std::string& clickName, const std::optional<Rows>& against,
+                         const Rows& after) {
+            QStringList said;
+            for (const auto& m : messages.shown())
+                if (!m.prompt.startsWith(QStringLiteral("Recuerde")) &&
+                    !m.prompt.startsWith(QStringLiteral("No puede rectificar")))
+                    said << m.prompt;
+            messages.clear();
+            SCOPED_TRACE("the click " + clickName + " said: " + said.join(" | ").toStdString());
+            EXPECT_LE(said.size(), 1);
+            bool percentage = false;
+            const std::set<int> boxes = named(said.join(QStringLiteral("\n\n")), percentage);
+            if (!against) {
+                EXPECT_TRUE(boxes.empty());
+                return;
+            }
+            auto amount = [&](int n) {
+                return (model->hasBox(n) && n < 837) || n == 315 || n == 516 || n == 870 ||
+                       subBoxes.contains(n);
+            };
+            auto same = [&](int n, const QString& a, const QString& b) {
+                return amount(n) ? platform::vb::CDbl(a) == platform::vb::CDbl(b)
+                                 : platform::trimBlanks(a) == platform::trimBlanks(b);
+            };
+            auto takenOrChanged = [&](int n) {
+                return against->contains(n) &&
+                       (!after.contains(n) || !same(n, (*against)[n], after[n]));
+            };
+            auto something = [](const QString& v) {
+                return !platform::trimBlanks(v).isEmpty() &&
+                       platform::vb::CDbl(v).value_or(-1) != 0;
+            };
+            for (int n : boxes) {
+                EXPECT_TRUE(takenOrChanged(n)) << n << " named, stored as before";
+                if (!against->contains(n)) continue;
+                EXPECT_TRUE(something((*against)[n]))
+                    << n << " named with " << (*against)[n].toStdString();
+                EXPECT_TRUE(!amount(n) || typed.contains(n) ||
+                            (stored.contains(n) && same(n, stored[n], (*against)[n])))
+                    << n << " named with the computed " << (*against)[n].toStdString();
+            }
+            for (auto it = against->begin(); it != against->end(); ++it) {
+                const int n = it.key();
+                if (n == 5 || n == 871 || !takenOrChanged(n) || !something(*it)) continue;
+                const bool held =
+                    typed.contains(n) || (stored.contains(n) && same(n, stored[n], *it));
+                if (held && !(n == 315 && percentage))
+                    EXPECT_TRUE(boxes.count(n))
+                        << n << " = " << it->toStdString() << " -> "
+                        << (after.contains(n) ? after[n].toStdString() : std::string("none"))
+                        << " goes unnamed";
+            }
+        };
+        for (const Step& step : steps) {
+            messages.clear();
+            if (step.what == Step::Type) {
+                if (!typeOnItsTab(step.index, step.text)) continue;
+                typed.insert(step.index);
+                typedInPath.emplace_back(step.index, step.text);
+                trace += " " + std::to_string(step.index) + "=" + step.text.toStdString();
+                continue;
+            }
+            tab(0);
+            messages.clear();
+            const bool rectifying = A().OptRectifica.is(Si);
+            const bool anyBefore = A().chkConcepto.anyTicked();
+            const std::optional<Rows> before =
+                rectifying ? std::optional<Rows>(grabarStores()) : std::nullopt;
+            std::optional<Rows> against;
+            std::string clickName;
+            if (step.what == Step::Answer) {
+                if (!click(A().OptRectifica, step.index)) continue;
+                clickName = step.index == Si ? "Si" : "No";
+                if (A().OptRectifica.is(No) && anyBefore) against = before;
+                firstTick = A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked();
+                beforeNone.reset();
+            } else {
+                if (!conceptTakesClick(step.index)) continue;
+                const bool on = !A().chkConcepto.ticked(step.index);
+                logic->conceptClicked(step.index, on);
+                clickName = (on ? "+" : "-") + std::to_string(step.index);
+                const bool anyAfter = A().chkConcepto.anyTicked();
+                if (!anyBefore && anyAfter) {
+                    if (!std::exchange(firstTick, false)) against = beforeNone;
+                    beforeNone.reset();
+                } else if (anyBefore && !anyAfter) {
+                    beforeNone = before;
+                } else if (anyAfter) {
+                    against = before;
+                }
+                if (source == Writer && A().OptRectifica.is(Si)) {
+                    incomeEmptied = incomeEmptied || !A().chkConcepto.ticked(1);
+                    ivapEmptied = ivapEmptied || !A().chkConcepto.ticked(4);
+                }
+            }
+            trace += " " + clickName;
+            weigh(trace, against, grabarStores());
+        }
+        // Grabar takes a rectification with a concept ticked.
+        if (A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked()) {
+            tab(0);
+            logic->conceptClicked(kind == 1 ? 1 : 0, true);
+            trace += kind == 1 ? " +1" : " +0";
+        }
+        const bool endSi = A().OptRectifica.is(Si);
+        std::array<bool, 5> endTicks{};
+        for (int k = 0; k < 5; ++k) endTicks[k] = A().chkConcepto.ticked(k);
+        SCOPED_TRACE(trace);
+        const Rows storedBefore = grabarStores();
+        grabar();
+        const auto first = rowsOf(periodo);
+        if (!first.count(QStringLiteral("721"))) continue;  // (refused)
+        // What the click's boxes were weighed against is what Grabar stores.
+        for (auto it = storedBefore.begin(); it != storedBefore.end(); ++it)
+            if (it.key() != 870) {
+                const QString box = QStringLiteral("%1").arg(it.key(), 3, 10, QLatin1Char('0'));
+                EXPECT_EQ(first.count(box) ? first.at(box) : QStringLiteral("none"), *it)
+                    << box.toStdString();
+            }
+        EXPECT_TRUE(opensSilently(periodo));
+        grabar();
+        EXPECT_EQ(changes(first, rowsOf(periodo)), "") << "the second Grabar";
+
+        // The pair.
+        open();
+        tab(0);
+        if (endSi != A().OptRectifica.is(Si)) click(A().OptRectifica, endSi ? Si : No);
+        // (The ticks first: the pair passes through no "no concept".)
+        for (const bool on : {true, false})
+            for (int k = 0; endSi && k < 5; ++k)
+                if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k))
+                    logic->conceptClicked(k, on);
+        for (const auto& [n, text] : typedInPath) typeOnItsTab(n, text);
+        grabar();
+        // What the concepts' closing and opening write. (A box the window
+        // computes from another writer's rows of 0 may hold 0 or nothing,
+        // as the handlers that ran reached it: no amount either way.)
+        auto apart = [&](std::map<QString, QString> rows) {
+            QStringList parts = {QStringLiteral("189-195-307-379-551-385-345-870")};
+            if (incomeEmptied)
+                parts << QStringLiteral("302-303-304-326-327-305-306-336-328-317-319-324");
+            if (ivapEmptied) parts << QStringLiteral("353-351-352-347-342-343-344");
+            for (const QString& box : parts.join(u'-').split(u'-')) rows.erase(box);
+            for (auto it = rows.begin(); it != rows.end();)
+                it = fill && it->first < QLatin1String("837") &&
+                             platform::vb::CDbl(it->second).value_or(-1) == 0 &&
+                             model->box(it->first.toInt()).locked
+                         ? rows.erase(it)
+                         : std::next(it);
+            return rows;
+        };
+        EXPECT_EQ(changes(apart(rowsOf(periodo)), apart(first)), "") << "the pair against the path";
+        ++compared;
+    }
+    EXPECT_GT(compared, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedClickPaths, ::testing::Range(0, 15));
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// A General declaration of 05/2016 with sales (100 = 12,000) and a net
+// income (301 = 100,000, its payment 1,500), saved and opened again.
+class SavedBothConcepts : public RectificationTest {
+protected:
+    const QString periodo = QStringLiteral("201605");
+    void SetUp() override {
+        RectificationTest::SetUp();
+        freshGeneral(periodo);
+        tab(1);
+        ASSERT_TRUE(typeWhereTaken(100, QStringLiteral("12000")));
+        tab(2);
+        ASSERT_TRUE(type301());
+        saveAndLeave();
+        saved = rowsOf(periodo);
+        ASSERT_EQ(saved.at(QStringLiteral("312")), "1500");
+    }
+    // The rectification's answer or a concept clicked, in turn: "Si", "No",
+    // "+k" ticks concept k, "-k" unticks it. What the clicks said.
+    QStringList clicks(const QStringList& path) {
+        QStringList said;
+        tab(0);
+        for (const QString& step : path) {
+            messages.clear();
+            if (step == QLatin1String("Si") || step == QLatin1String("No"))
+                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
+            else
+                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
+            for (const auto& m : messages.shown()) said << step + QStringLiteral(": ") + m.prompt;
+        }
+        messages.clear();
+        return said;
+    }
+    // Cancelar without saving what the clicks changed.
+    void leaveUnsaved() {
+        model->state.bModificado = false;
+        logic->CmdCancelar_Click();
+        messages.clear();
+    }
+    std::map<QString, QString> grabarAfter(const QStringList& path) {
+        EXPECT_TRUE(opensSilently(periodo));
+        clicks(path);
+        messages.answer(platform::vbNo);
+        saveAndLeave();
+        return rowsOf(periodo);
+    }
+    std::map<QString, QString> saved;
+};
+
+// A click through "no concept ticked" keeps the amounts of the concept it
+// leaves out for the concept ticked next; "No" gives the declaration back
+// whole. Each path stores what the direct path stores.
+TEST_F(SavedBothConcepts, AClickThroughNoConceptLosesNoAmount) {
+    struct Case {
+        const char* path;
+        const char* direct;
+    };
+    const Case cases[] = {
+        {"Si +0 -0 +1", "Si +1"},       {"Si +1 -1 +0", "Si +0"},
+        {"Si +0 -0 +1 -1 +0", "Si +0"}, {"Si +0 -0 +1 No", ""},
+        {"Si +1 -1 +0 No", ""},         {"Si +0 -0 No Si +1 -1 +0 +1", "Si +0 +1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QStringList path = QString::fromLatin1(c.path).split(u' ');
+        // The window shows what it held.
+        ASSERT_TRUE(opensSilently(periodo));
+        clicks(path);
+        EXPECT_EQ(model->text(301), "100,000");
+        EXPECT_EQ(model->text(100), "12,000");
+        EXPECT_EQ(model->text(312), "1,500");
+        leaveUnsaved();
+        const auto stored = grabarAfter(path);
+        const bool plain = path.last() == QLatin1String("No");
+        const bool income = plain || path.last() == QLatin1String("+1");
+        for (const char* n : {"301", "302", "304", "312", "324", "100", "101", "188"}) {
+            const bool igv = QLatin1String(n) < QLatin1String("300");
+            const bool kept = plain || (igv ? path.contains(QStringLiteral("+0")) &&
+                                                  path.lastIndexOf(QStringLiteral("+0")) >
+                                                      path.lastIndexOf(QStringLiteral("-0"))
+                                            : income);
+            EXPECT_EQ(stored.count(QLatin1String(n)) ? stored.at(QLatin1String(n)) : "none",
+                      kept ? saved.at(QLatin1String(n)) : QStringLiteral("none"))
+                << n;
+        }
+        // The same rows as the direct path, and the next Grabar stores them.
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+        for (const auto& [box, value] : saved) store(periodo, box, value);
+        const auto direct =
+            grabarAfter(QString::fromLatin1(c.direct).split(u' ', Qt::SkipEmptyParts));
+        EXPECT_EQ(changes(direct, stored), "");
+        EXPECT_TRUE(opensSilently(periodo));
+        saveAndLeave();
+        EXPECT_EQ(changes(stored, rowsOf(periodo)), "");
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+        for (const auto& [box, value] : saved) store(periodo, box, value);
+    }
+}
+
+// The usual rectification of both concepts, ticked in either order, shows
+// the reminder of its "Si" and nothing else; so does a new declaration's
+// first tick. A tick after an untick that left no concept ticked names what
+// the concepts ticked before that untick stored and the tick leaves out.
+TEST_F(SavedBothConcepts, AClickNamesOnlyWhatItTakesAwayFromWhatIsStored) {
+    for (const char* order : {"Si +0 +1", "Si +1 +0"}) {
+        SCOPED_TRACE(order);
+        ASSERT_TRUE(opensSilently(periodo));
+        const QStringList said = clicks(QString::fromLatin1(order).split(u' '));
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Si: Recuerde")));
+        leaveUnsaved();
+    }
+    // Through no concept: the tick is weighed against the IGV's rows.
+    ASSERT_TRUE(opensSilently(periodo));
+    const QStringList said = clicks(
+        {QStringLiteral("Si"), QStringLiteral("+0"), QStringLiteral("-0"), QStringLiteral("+1")});
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.last(),
+              QStringLiteral("+1: Los conceptos que rectifica esta declaración no incluyen "
+                             "casillas que tienen importes:\n\nCasilla 100: 12,000\nCasilla 101: "
+                             "2,160\nCasilla 131: 2,160\nCasilla 140: 2,160\nCasilla 184: "
+                             "2,160\nCasilla 188: 2,160\n\nEstas casillas no se graban. Si graba "
+                             "la declaración, sus importes se eliminarán."));
+    // The IGV ticked again gives its rows back, unnamed; unticked, they go
+    // again, and are named again.
+    EXPECT_EQ(clicks({QStringLiteral("+0")}), QStringList());
+    const QStringList again = clicks({QStringLiteral("-0")});
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(again.first().contains(QStringLiteral("Casilla 100: 12,000")));
+    leaveUnsaved();
+
+    // A new declaration: the amounts the window computed are no one's.
+    freshGeneral(periodo);
+    ASSERT_TRUE(type301());
+    const QStringList fresh = clicks(
+        {QStringLiteral("Si"), QStringLiteral("+0"), QStringLiteral("+1"), QStringLiteral("-0")});
+    ASSERT_EQ(fresh.size(), 1) << fresh.join(u'\n').toStdString();
+    EXPECT_TRUE(fresh.first().startsWith(QStringLiteral("Si: Recuerde")));
+}
+
+// Under the stability agreement, a percentage typed into box 315 (3.00)
+// that the income tax's untick takes out of Grabar is named once, with its
+// typed value, in the one box the click shows.
+TEST_F(RectificationTest, ATypedPercentageTheUntickTakesAwayIsNamedOnce) {
+    const QString periodo = QStringLiteral("202210");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    tab(1);
+    ASSERT_TRUE(typeWhereTaken(100, QStringLiteral("12000")));
+    tab(2);
+    ASSERT_TRUE(type301());
+    saveAndLeave();
+    ASSERT_TRUE(opensSilently(periodo));
+    tab(0);
+    ASSERT_TRUE(click(A().OptRectifica, Si));
+    logic->conceptClicked(0, true);
+    logic->conceptClicked(1, true);
+    tab(2);
+    ASSERT_TRUE(typeWhereTaken(315, QStringLiteral("3.00")));
+    messages.clear();
+    tab(0);
+    logic->conceptClicked(1, false);
+    ASSERT_EQ(messages.count(), 1);
+    const QString said = messages.last().prompt;
+    EXPECT_EQ(said.count(QStringLiteral("Casilla 315: ")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Casilla 315: 3.00\n"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("deja de tomar"))) << said.toStdString();
+    // Amounts read as amounts.
+    EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("Casilla 870: \\d{4}"))))
+        << said.toStdString();
+    saveAndLeave();
+    EXPECT_FALSE(rowsOf(periodo).count(QStringLiteral("315")));
+}
+
+// An income-tax rectification another writer stored with box 189 = 777:
+// while the IGV's debt column is closed the box shows the 0 the closing
+// writes, and the opening names the 777 that goes; the IGV ticked opens the
+// column with that 0, and Grabar stores what the box shows.
+TEST_F(RectificationTest, APayableAmountOfAConceptLeftOutShowsTheClosedColumnsZero) {
+    const QString periodo = QStringLiteral("201605");
+    freshGeneral(periodo);
+    ASSERT_TRUE(type301());
+    saveAndLeave();
+    store(periodo, QStringLiteral("189"), QStringLiteral("777"));
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("01000"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.contains(QStringLiteral("Casilla 189: 777")))
+        << messages.last().prompt.toStdString();
+    messages.clear();
+    EXPECT_EQ(model->text(189), "0");
+    tab(0);
+    logic->conceptClicked(0, true);
+    EXPECT_EQ(model->text(189), "0");
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+    saveAndLeave();
+    const auto rows = rowsOf(periodo);
+    EXPECT_EQ(rows.count(QStringLiteral("189")) ? rows.at(QStringLiteral("189")) : "none", "0");
 }
 
 }  // namespace

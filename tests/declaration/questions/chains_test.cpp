@@ -66,8 +66,10 @@ TEST_F(ChainsTest, RectificationNoUnticksEachConceptThenReopens) {
                              // Renta unticked: all five closed
                              "chkConcepto(1) DesDeuda(0) DesCuenta DesDeuda(1) DesDeuda(2) "
                              "DesDeuda(3) DesIev DesDeuda(4) "
-                             // then the form without rectification
-                             "HabDeuda(0) HabDeuda(1) HabDeuda(2) HabDeuda(3) HabCuenta"));
+                             // then the form without rectification, the
+                             // IVAP's boxes as its answer "No" leaves them
+                             "HabDeuda(0) HabDeuda(1) HabDeuda(2) HabDeuda(3) HabCuenta "
+                             "optIvap(0)"));
 }
 
 // While a saved declaration is being loaded its answers are restored
