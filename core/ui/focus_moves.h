@@ -10,7 +10,17 @@
 // runs for it: a box whose closing gave the keyboard back to the control
 // that showed it would show again. A click, Tab, an access key, or a move a
 // handler makes (which arrives as Qt::OtherFocusReason) runs them once.
-inline bool focusMovedInWindow(const QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
+//
+// A click into a window that lost the keyboard (the user worked in another
+// program, and clicks back) is a click into the window: where no window
+// manager gives the window the keyboard before the click, the toolkit
+// would only note where the click puts the focus, and the activation that
+// follows would give that control the focus as no move of the user's,
+// while the control left had lost it the same way. So, at such a click,
+// the window first gets the keyboard back, to the control that had it,
+// as a window manager gives it; then the click moves the focus as in the
+// active window. The control left runs its leaving handler once, and what
+// that handler shows takes the click, as under a window manager. A window
+// that only gets the keyboard back runs nothing. The program's
+// QApplication watches for such clicks from its start.
+bool focusMovedInWindow(const QFocusEvent* event);

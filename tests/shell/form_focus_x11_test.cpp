@@ -1,7 +1,8 @@
 // The boxes that the declaration form shows as a field is left, under a
 // real X server with no window manager and under one: each shows once for
-// each move of the user's, however it is answered, and the form has the
-// keyboard again, its focus where the move or the box's handler put it.
+// each move of the user's (also a click back into the form from another
+// program), however it is answered, and the form has the keyboard again,
+// its focus where the move or the box's handler put it.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,7 +146,115 @@ protected:
         steps.within(5000);
     }
 
+    // Box 100 = 100000 on the IGV tab, then box 301 taken with a click,
+    // in the new declaration the form shows.
+    void salesThenBox301(Steps& steps) {
+        steps.add(
+            "the IGV tab",
+            [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
+            [this] { user.click(form->box(100)); });
+        steps.add(
+            "box 100 has the focus",
+            [this] { return QApplication::focusWidget() == form->box(100); },
+            [this] { user.type("100000"); });
+        steps.add(
+            "box 100 typed", [this] { return form->model().text(100) == QLatin1String("100000"); },
+            [this] { clickTab(2); });
+        steps.add(
+            "the income tax's tab",
+            [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+            [this] { user.click(form->box(301)); });
+    }
+
+    // Where the user clicks in the form as it comes back from another
+    // program.
+    enum class Back { Field, Grabar, Tab };
+    struct ClickedBack {
+        bool back = false;  // the form had the keyboard again
+        int checks = 0;     // boxes that told the check
+        QStringList told;   // every box's text
+        QString field;      // the field left, as it shows afterwards
+        QString stored;     // the field's stored row, "none" where there is none
+    };
+
+    // For each way back: box `n` of the income tax's tab taken with a
+    // click and typed over with `typed`, not left; another program takes
+    // the keyboard; the user clicks back into the form (on the income tax's
+    // `field`, on Grabar, or on the IGV tab). Each box that shows is
+    // answered with Return.
+    void clickBackFromAnotherProgram(Steps& steps, int n, const char* typed, const QString& check,
+                                     std::function<QWidget*()> field, ClickedBack (&seen)[3]) {
+        const Back ways[] = {Back::Field, Back::Grabar, Back::Tab};
+        const char* names[] = {"a click back on a field", "a click back on Grabar",
+                               "a click back on the IGV tab"};
+        for (int i = 0; i < 3; ++i) {
+            const QString row = QString::fromLatin1(names[i]);
+            steps.add(
+                row + ": the form has the keyboard", [this] { return formBack(); },
+                [this] {
+                    if (form->tabs1()->currentIndex() != 2) clickTab(2);
+                });
+            steps.add(
+                row + QStringLiteral(": box %1 shows").arg(n),
+                [this, n] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(n)); },
+                [this, n] { user.click(form->box(n)); });
+            steps.add(
+                row + QStringLiteral(": box %1 has the focus").arg(n),
+                [this, n] { return QApplication::focusWidget() == form->box(n); },
+                [this, typed] {
+                    user.key(Qt::Key_Home);
+                    user.chord(Qt::Key_End, Qt::Key_Shift);
+                    user.type(typed);
+                });
+            steps.add(
+                row + QStringLiteral(": box %1 typed").arg(n),
+                [this, n, typed] { return form->model().text(n) == QLatin1String(typed); },
+                [this] {
+                    boxes.shown.clear();
+                    answered_ = 0;
+                    other.takeKeyboard();
+                });
+            steps.add(
+                row + ": the other program has the keyboard",
+                [this] { return other.hasKeyboard() && !QApplication::activeWindow(); },
+                [this, way = ways[i], field] {
+                    switch (way) {
+                        case Back::Field:
+                            user.click(field());
+                            break;
+                        case Back::Grabar:
+                            user.click(form->cmdGrabar());
+                            break;
+                        case Back::Tab:
+                            clickTab(1);
+                            break;
+                    }
+                });
+            steps.add(
+                row + ": a box has the keyboard", [this] { return boxWithKeyboard(); },
+                [this] { answer(Answer::Return); });
+            // Where none shows, the form goes on.
+            steps.within(3000, [] {});
+            steps.add(
+                row + ": the form has the keyboard again", [this] { return formBack(); },
+                [this, n, check, &seen, i] {
+                    ClickedBack& s = seen[i];
+                    s.back = true;
+                    s.checks = boxes.count(check);
+                    s.told = boxes.shown;
+                    s.field = form->box(n)->text();
+                    const QVariant stored =
+                        install.scalar(QStringLiteral("SELECT i_valor FROM DET WHERE casilla = ?"),
+                                       {QString::number(n)});
+                    s.stored = stored.isValid() ? stored.toString() : QStringLiteral("none");
+                },
+                closeAgain());
+            steps.within(5000);
+        }
+    }
+
     qsizetype answered_ = 0;
+    testsupport::OtherProgram other;
 };
 
 // A new 05/2024 declaration, General: IGV's box 100 = 100000, then the
@@ -159,20 +268,7 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
         QStringLiteral("El monto de la casilla 301 es menor a las operaciones declaradas de IGV");
     Steps steps(boxes);
     openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
-    steps.add(
-        "the IGV tab",
-        [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
-        [this] { user.click(form->box(100)); });
-    steps.add(
-        "box 100 has the focus", [this] { return QApplication::focusWidget() == form->box(100); },
-        [this] { user.type("100000"); });
-    steps.add(
-        "box 100 typed", [this] { return form->model().text(100) == QLatin1String("100000"); },
-        [this] { clickTab(2); });
-    steps.add(
-        "the income tax's tab",
-        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
-        [this] { user.click(form->box(301)); });
+    salesThenBox301(steps);
     steps.add(
         "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
         [this] {
@@ -216,6 +312,57 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
         EXPECT_EQ(seen[i].boxes, 1);
         EXPECT_TRUE(seen[i].onGrabar);
         EXPECT_EQ(seen[i].box301.toStdString(), "1,000");
+    }
+}
+
+// A new 05/2024 declaration, General, box 100 = 100000, and 1000 typed
+// over box 301, which is not left; another program takes the keyboard,
+// and the user clicks back into the form: on box 308, on Grabar, or on
+// the IGV tab. The click leaves box 301: "El monto de la casilla 301 es
+// menor a las operaciones declaradas de IGV" shows once and takes the
+// click, so Grabar saves nothing, and 301 reads "1,000".
+TEST_F(FormFocus, AClickBackFromAnotherProgramLeavesBox301Once) {
+    const QString text =
+        QStringLiteral("El monto de la casilla 301 es menor a las operaciones declaradas de IGV");
+    ClickedBack seen[3];
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
+    salesThenBox301(steps);
+    clickBackFromAnotherProgram(
+        steps, 301, "1000", text, [this]() -> QWidget* { return form->box(308); }, seen);
+    EXPECT_EQ(steps.run(), "");
+    const char* rows[] = {"box 308", "Grabar", "the IGV tab"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i]);
+        EXPECT_TRUE(seen[i].back);
+        EXPECT_EQ(seen[i].checks, 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(seen[i].told.size(), 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(seen[i].field.toStdString(), "1,000");
+        EXPECT_EQ(seen[i].stored.toStdString(), "none");
+    }
+}
+
+// A new 12/2003 declaration, General, and 150 typed over box 315, which is
+// not left; another program takes the keyboard, and the user clicks back
+// into the form: on box 301, on Grabar, or on the IGV tab. The click
+// leaves box 315: "El porcentaje debe ser mayor a 0 y menor o igual a 100"
+// shows once, box 315 is emptied, and no row of it is stored.
+TEST_F(FormFocus, AClickBackFromAnotherProgramLeavesBox315Once) {
+    const QString text = QStringLiteral("El porcentaje debe ser mayor a 0 y menor o igual a 100");
+    ClickedBack seen[3];
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("122003"), [this] { clickTab(2); });
+    clickBackFromAnotherProgram(
+        steps, 315, "150", text, [this]() -> QWidget* { return form->box(301); }, seen);
+    EXPECT_EQ(steps.run(), "");
+    const char* rows[] = {"box 301", "Grabar", "the IGV tab"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i]);
+        EXPECT_TRUE(seen[i].back);
+        EXPECT_EQ(seen[i].checks, 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(seen[i].told.size(), 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(seen[i].field.toStdString(), "");
+        EXPECT_EQ(seen[i].stored.toStdString(), "none");
     }
 }
 

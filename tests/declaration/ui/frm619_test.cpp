@@ -4449,7 +4449,8 @@ void typeOver(QLineEdit* field, const QString& text) {
 }
 
 // Every handler the form runs on a move of the focus that can show a box,
-// given its move as the user gives it, with boxes that take the keyboard
+// given its move as the user gives it (also a click that comes back from
+// another program before the form has the keyboard), with boxes that take the keyboard
 // from the window and give it back as they close: each box shows once, and
 // no box opens inside another. The window getting the keyboard back once
 // more (another window closed, the window system) shows nothing.
@@ -4475,6 +4476,13 @@ TEST_F(Frm619Test, EachBoxShownOnAMoveOfTheFocusShowsOnce) {
         };
     };
     const auto salesOf100000 = [](Frm619& f) { typeAndLeave(f, 100, QStringLiteral("100000")); };
+    // Another program takes the keyboard, and the user clicks back into the
+    // form at a point of a widget of it.
+    const auto clickBack = [](QWidget* on, QPoint at) {
+        QWidget* form = on->window();
+        QApplication::setActiveWindow(nullptr);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, on->mapTo(form, at));
+    };
     const Row rows[] = {
         {"Grabar, by Tab from box 301 below the IGV's sales", "052024", renta::General,
          [&](Frm619& f) {
@@ -4493,6 +4501,14 @@ TEST_F(Frm619Test, EachBoxShownOnAMoveOfTheFocusShowsOnce) {
          },
          [](Frm619& f) { QTest::mouseClick(f.cmdGrabar(), Qt::LeftButton); }, notice301,
          [](Frm619& f) { EXPECT_EQ(f.box(301)->text(), QStringLiteral("1,000")); }},
+        {"box 308, clicked back from another program with box 301 below the IGV's sales", "052024",
+         renta::General,
+         [&](Frm619& f) {
+             salesOf100000(f);
+             typed(301, "1000")(f);
+         },
+         [&](Frm619& f) { clickBack(f.box(308), f.box(308)->rect().center()); }, notice301,
+         [](Frm619& f) { EXPECT_EQ(f.box(301)->text(), QStringLiteral("1,000")); }},
         {"the next box, by Tab from box 125 out of its bounds", "052024", renta::General,
          [&](Frm619& f) {
              typeAndLeave(f, 124, QStringLiteral("1000"));
@@ -4507,6 +4523,20 @@ TEST_F(Frm619Test, EachBoxShownOnAMoveOfTheFocusShowsOnce) {
              typed(315, "150")(f);
          },
          tab(315), QStringLiteral("El porcentaje debe ser mayor a 0 y menor o igual a 100")},
+        {"the IGV tab, clicked back from another program with box 315 above 100", "052010",
+         renta::General,
+         [&](Frm619& f) {
+             answer(f, f.model().answers.optDl885, No);
+             enter(f, 2);
+             answer(f, f.model().answers.Opt_A, 2);
+             typed(315, "150")(f);
+         },
+         [&](Frm619& f) {
+             QTabBar* bar = f.tabs1()->tabBar();
+             clickBack(bar, bar->tabRect(1).center());
+         },
+         QStringLiteral("El porcentaje debe ser mayor a 0 y menor o igual a 100"),
+         [](Frm619& f) { EXPECT_EQ(f.box(315)->text(), QString()); }},
         {"box 110, left by Tab before the coefficients of box 173", "052003", renta::General,
          [](Frm619& f) {
              answer(f, f.model().answers.optGra, Si);

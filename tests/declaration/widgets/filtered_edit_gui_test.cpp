@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/ui/filtered_edit.h"
 #include "declaration/widgets/model_edit.h"
@@ -217,6 +219,57 @@ TEST_F(FilteredEditTest, ModifiedKeysThatTypeTextPassTheHandler) {
     QKeyEvent euro(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QString(QChar(0x20AC)));
     QApplication::sendEvent(&field, &euro);
     EXPECT_EQ(field.text(), QStringLiteral("55")) << "a character past Latin-1 is filtered too";
+}
+
+// The field's focus handlers run for a move inside its window, also for a
+// click that brings the window back from another program (the window lost
+// the keyboard, and the click comes before the window has it again): the
+// field left runs its leaving handler once, then the click goes on. A
+// window that only gets the keyboard back runs nothing.
+TEST_F(FilteredEditTest, AClickBackFromAnotherProgramIsAMoveOfTheUsers) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new FilteredEdit;
+    auto* second = new FilteredEdit;
+    auto* button = new QPushButton(QStringLiteral("Grabar"));
+    for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second),
+                       static_cast<QWidget*>(button)})
+        layout->addWidget(w);
+    QStringList ran;
+    first->onGotFocus = [&] { ran << QStringLiteral("first in"); };
+    first->onLostFocus = [&] { ran << QStringLiteral("first out"); };
+    second->onGotFocus = [&] { ran << QStringLiteral("second in"); };
+    second->onLostFocus = [&] { ran << QStringLiteral("second out"); };
+    QObject::connect(button, &QPushButton::clicked, [&] { ran << QStringLiteral("clicked"); });
+    window.show();
+    // Another program takes the keyboard; null: the window gets it back
+    // with no click.
+    const struct {
+        const char* what;
+        QWidget* clicked;
+        const char* ran;
+        QWidget* focus;
+    } cases[] = {
+        {"the keyboard back", nullptr, "", first},
+        {"a click back on the same field", first, "", first},
+        {"a click back on another field", second, "first out, second in", second},
+        {"a click back on a button", button, "first out, clicked", button},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setActiveWindow(&window);
+        first->setFocus(Qt::MouseFocusReason);
+        ran.clear();
+        QApplication::setActiveWindow(nullptr);
+        if (c.clicked)
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              c.clicked->mapTo(&window, c.clicked->rect().center()));
+        else
+            QApplication::setActiveWindow(&window);
+        EXPECT_EQ(ran.join(QLatin1String(", ")).toStdString(), c.ran);
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+    }
 }
 
 }  // namespace

@@ -181,4 +181,39 @@ void XInput::movePointerAway() {
     sync();
 }
 
+OtherProgram::OtherProgram() {
+    display_ = XOpenDisplay(nullptr);
+}
+
+OtherProgram::~OtherProgram() {
+    if (display_) XCloseDisplay(display_);
+}
+
+void OtherProgram::takeKeyboard() {
+    if (!display_) return;
+    if (!window_) {
+        const int screen = DefaultScreen(display_);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display_, screen);
+        window_ = XCreateWindow(display_, RootWindow(display_, screen), 0,
+                                DisplayHeight(display_, screen) - 40, 40, 40, 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                &attributes);
+        XMapRaised(display_, window_);
+        // The focus can go only to a window that shows.
+        XSync(display_, False);
+    }
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+bool OtherProgram::hasKeyboard() const {
+    if (!display_ || !window_) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window_;
+}
+
 }  // namespace testsupport

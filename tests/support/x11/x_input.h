@@ -72,4 +72,27 @@ private:
     QString error_;
 };
 
+// Another program on the same server, a client of its own with a small
+// window in the screen's bottom left corner, away from the program's
+// windows and from the corner the pointer waits in. It takes the input
+// focus as a program does where the user clicks in it; the window stays
+// until the end, so that the focus stays with it until a click gives it
+// back. No window manager places, frames or focuses it.
+class OtherProgram {
+public:
+    OtherProgram();
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Shows its window (the first time) and takes the input focus.
+    void takeKeyboard();
+    // Whether the server gives it the input focus.
+    bool hasKeyboard() const;
+
+private:
+    ::_XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+};
+
 }  // namespace testsupport
