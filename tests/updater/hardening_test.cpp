@@ -525,3 +525,37 @@ TEST(TamrikHardening, AFullDiskIsToldOnceAndTheNextRunCompletes) {
         }
     }
 }
+
+// A write that an I/O fault breaks off ends its phase's transaction (the
+// engine rolls the whole of it back): one box tells it, while no
+// transaction holds the file; nothing of that phase lands, none of its
+// statements runs on its own after it, and the next phase runs.
+TEST(TamrikHardening, AWriteThatEndsItsPhasesTransactionIsToldOnce) {
+    Install host;
+    {
+        auto db = host.open();
+        ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
+                             "tip_retencion, tip_doc_ret, num_doc_ret) values "
+                             "(6,'20100066603','200901','0985','R',1,'08765432')")
+                        .ok);
+    }
+    FaultAtOpening fault(host.dbPath(), QStringLiteral("insert into PARAM"), 1);
+    testsupport::ScriptedMessages boxes;
+    QStringList atTheBox;
+    boxes.onShow = [&](const testsupport::ShownBox&) {
+        atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+    };
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    fault.end();
+    EXPECT_TRUE(fault.fired());
+    ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
+    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3000\n"))
+        << boxes.last().prompt.toStdString();
+    EXPECT_EQ(atTheBox, QStringList{"free"});
+    auto db = host.open();
+    EXPECT_TRUE(db->tableExists("F985RETCAB"));
+    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), 0);
+}
