@@ -4,6 +4,7 @@
 // a bound value; the SQL text is made of constants and our own table names.
 #include "updater/updater.h"
 
+#include <QScopedValueRollback>
 #include <limits>
 
 #include "platform/db.h"
@@ -25,6 +26,9 @@ const QSet<int> kSilentErrors{platform::dberr::TableExists, platform::dberr::Pri
 
 // The working table of perceptions does not keep its rows across a run.
 const QString kRecreatedTable = QStringLiteral("TMPF985PERCAB");
+
+// Thrown out of a phase that cannot go on, once its failure is told.
+struct PhaseEnded {};
 
 }  // namespace
 
@@ -74,17 +78,22 @@ bool Module1::ActualizaBase(const QString& installFolder) {
 }
 
 void Module1::inPhase(const std::function<void()>& phase) {
-    if (held_) return;
+    if (stopped_) return;
     try {
         db_->beginTransaction();
     } catch (const platform::DbError& e) {
         // Each statement on its own would wait for the file again, and a
         // box for each: one box, and the run writes nothing more.
         reportQueryError(e.number(), e.description());
-        held_ = true;
+        stopped_ = true;
         return;
     }
-    phase();
+    try {
+        const QScopedValueRollback<bool> within(inPhase_, true);
+        phase();
+    } catch (const PhaseEnded&) {
+        return;
+    }
     try {
         db_->commit();
     } catch (const platform::DbError& e) {
@@ -96,7 +105,25 @@ void Module1::inPhase(const std::function<void()>& phase) {
         } catch (const platform::DbError&) {
         }
         reportQueryError(e.number(), e.description());
+        if (e.number() == platform::dberr::DiskFull) stopped_ = true;
     }
+}
+
+void Module1::endPhaseIfItCannotGoOn(int number, const QString& description) {
+    if (!inPhase_) return;
+    const bool diskFull = number == platform::dberr::DiskFull;
+    // With its transaction gone, the phase's next statements would each
+    // land on their own, and its COMMIT find nothing to commit.
+    if (db_->inTransaction() && !diskFull) return;
+    try {
+        db_->rollback();
+    } catch (const platform::DbError&) {
+        // Still owed: the box makes it first.
+    }
+    reportQueryError(number, description);
+    // Every later write would find the disk as full, each with its box.
+    if (diskFull) stopped_ = true;
+    throw PhaseEnded{};
 }
 
 bool Module1::AbreBaseDatos(const QString& installFolder) {
@@ -140,6 +167,7 @@ platform::ExecResult Module1::execStatement(const QString& sql, const QVariantLi
         if (!r.ok) db_->exec(QStringLiteral("ROLLBACK TO statement"), {}, platform::ExecMode::Skip);
         db_->exec(QStringLiteral("RELEASE statement"), {}, platform::ExecMode::Skip);
     }
+    if (!r.ok) endPhaseIfItCannotGoOn(r.errorNumber, r.description);
     return r;
 }
 
@@ -153,6 +181,7 @@ bool Module1::ExisteTabla(const QString& upperName) {
             if (name.toUpper() == upperName) return true;
         }
     } catch (const platform::DbError& e) {
+        endPhaseIfItCannotGoOn(e.number(), e.description());
         reportQueryError(e.number(), e.description());
     }
     return false;
@@ -193,6 +222,7 @@ std::optional<bool> Module1::ExisteParam(const QString& numero, const QString& a
                             {numero, argumento})
                     .isNull();
     } catch (const platform::DbError& e) {
+        endPhaseIfItCannotGoOn(e.number(), e.description());
         reportQueryError(e.number(), e.description());
         return std::nullopt;
     }
@@ -229,6 +259,7 @@ std::optional<bool> Module1::ExisteEnvio(const QString& formulario, const QStrin
                        {formulario, tablaO})
                     .isNull();
     } catch (const platform::DbError& e) {
+        endPhaseIfItCannotGoOn(e.number(), e.description());
         reportQueryError(e.number(), e.description());
         return std::nullopt;
     }

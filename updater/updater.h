@@ -112,7 +112,9 @@ public:
     // answers false (the run then ends).
     bool AbreBaseDatos(const QString& installFolder);
     // Executes one statement with bound values; reports a failure itself
-    // (silent on 3010 and 3283) and always returns, so the caller goes on.
+    // (silent on 3010 and 3283) and returns, so the caller goes on, but for
+    // a failure that leaves its phase nothing to go on with, which ends the
+    // phase (endPhaseIfItCannotGoOn).
     void EjecutaSQL(const QString& sql, const QVariantList& params = {});
     bool ExisteTabla(const QString& upperName);
     void CreaTablas();
@@ -134,15 +136,26 @@ private:
     void reportStatementError(const platform::ExecResult& result);
     platform::ExecResult execStatement(const QString& sql, const QVariantList& params,
                                        platform::ExecMode mode);
+    // A failure inside a phase that leaves it nothing to go on with: the
+    // engine ended the phase's transaction (it rolls the whole of it back
+    // on a full disk or an I/O fault), or the disk is full. What is left of
+    // the transaction is rolled back, the failure is told once, and the
+    // phase stops (PhaseEnded); a full disk also ends the run's writing.
+    // Any other failure returns, for the caller to tell and go on.
+    void endPhaseIfItCannotGoOn(int number, const QString& description);
     // Runs a phase in one transaction. A phase whose transaction cannot
     // begin (another program holds the file) is reported once and ends
-    // the run's writing: no later phase runs.
+    // the run's writing: no later phase runs. Nor does one after a phase
+    // that met a full disk, which leaves nothing.
     void inPhase(const std::function<void()>& phase);
 
     QString iniFile_;
     std::unique_ptr<platform::Database> db_;
     bool failed_ = false;
-    bool held_ = false;  // a phase met the file held by another program
+    bool inPhase_ = false;
+    // No later phase runs: a phase met the file held by another program,
+    // or the disk full.
+    bool stopped_ = false;
 };
 
 // The whole run over a settings file (what the program tamrik does).

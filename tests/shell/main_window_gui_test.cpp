@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -23,6 +26,7 @@
 #include "core/globals.h"
 #include "core/ui/barradeestadomxr.h"
 #include "declaration/ui/frm619.h"
+#include "host/demo_declaration.h"
 #include "platform/db.h"
 #include "platform/program_end.h"
 #include "platform/ui/database_wait.h"
@@ -38,6 +42,7 @@
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
+#include "tests/support/updated_install.h"
 #include "tests/support/user_input.h"
 #include "updater/updater.h"
 
@@ -620,7 +625,9 @@ protected:
             "i_valor) VALUES (6, '20501234568', '202312', '0985', '0', '001', '721', '5.7')"));
     }
 
-    // What a window showed: its caption and its list's rows and heads.
+    // What a window showed: its caption and its list's rows and heads; of
+    // the declaration form, what each of its pages shows too, so that a
+    // form shown in part is not taken for the whole one.
     static QString shownOf(QDialog* window) {
         QString text = window->windowTitle();
         if (auto* grid = window->findChild<QTableView*>()) {
@@ -629,6 +636,36 @@ protected:
             for (int c = 0; c < m->columnCount(); ++c)
                 text += QLatin1Char(' ') + m->headerData(c, Qt::Horizontal).toString();
         }
+        if (qobject_cast<declaration::Frm619*>(window)) text += pagesOf(window);
+        return text;
+    }
+    // The pages' state: which page is in front and which can be chosen,
+    // and each field's, option's, list's and caption's content and state.
+    static QString pagesOf(QWidget* form) {
+        QString text;
+        auto state = [form](QWidget* w) {
+            return QLatin1String(w->isEnabled() ? "" : " off") +
+                   QLatin1String(w->isVisibleTo(form) ? "" : " hidden");
+        };
+        for (auto* tabs : form->findChildren<QTabWidget*>()) {
+            text += QStringLiteral("\n%1 at %2:").arg(tabs->objectName()).arg(tabs->currentIndex());
+            for (int i = 0; i < tabs->count(); ++i)
+                text += QLatin1String(tabs->isTabEnabled(i) ? " on" : " off");
+        }
+        for (auto* field : form->findChildren<QLineEdit*>())
+            text +=
+                QStringLiteral("\n%1=%2").arg(field->objectName(), field->text()) + state(field);
+        for (auto* button : form->findChildren<QAbstractButton*>())
+            text += QStringLiteral("\n%1%2").arg(button->objectName(),
+                                                 button->isChecked() ? "+" : "-") +
+                    state(button);
+        for (auto* list : form->findChildren<QTableView*>())
+            text += QStringLiteral("\n%1 rows %2")
+                        .arg(list->objectName())
+                        .arg(list->model() ? list->model()->rowCount() : -1);
+        for (auto* label : form->findChildren<QLabel*>())
+            text +=
+                QStringLiteral("\n%1: %2").arg(label->objectName(), label->text()) + state(label);
         return text;
     }
     // Runs a menu item and closes the window it shows (`onShown` first);
@@ -704,18 +741,23 @@ TEST_F(MenuGivenUp, AStoppedWaitGivesTheItemUpWithOneMessage) {
 
 // Each window of the main menu, opened as the user opens it with the
 // program's own windows (and the declaration form that the chooser's
-// Modificar and the sent list's Registrar open), under a fault from each
-// statement of its opening in turn (the 1st, the 2nd, ... until the window
-// shows whole), at that statement alone, at it and the next, and at every
-// one from it on: the window shows whole and nothing is told, or one box
-// tells the fault and no window shows, the period in hand as it was (the
-// declaration form's load empties it as it starts), the default pointer,
-// and the list that opened the form usable and as it was. One test for each
-// window.
+// Modificar and the sent list's Registrar open, Modificar's also for the
+// demo's saved declaration, whose opening reads on to what its Grabar
+// would store: the workers' and the lists' counts, the parameters' control
+// sum and the version's box), under a fault from each statement of its
+// opening in turn (the 1st, the 2nd, ... up to the last one the opening
+// runs, counted as it opens the window whole), at that statement alone, at
+// it and the next, and at every one from it on: the window shows whole and
+// nothing is told, or one box tells the fault and no window shows, the
+// period in hand as it was (the declaration form's load empties it as it
+// starts), the default pointer, and the list that opened the form usable
+// and as it was. One test for each window.
 const char* const kMenuOpenings[] = {"Nueva",
                                      "Modificar",
                                      "ModificarsForm",
+                                     "ModificarsFormOfTheDemo",
                                      "RegistrarsForm",
+                                     "RecuperarsForm",
                                      "Eliminar",
                                      "Imprimir",
                                      "RegistrarNumeroDeOrden",
@@ -788,12 +830,17 @@ TEST_P(EveryMenuOpening, FailingAtAnyStatementIsNotShown) {
         const char* name;
         Open open;
         bool form;
+        bool demo = false;  // over the demo's saved declaration
     } openings[] = {{"Nueva", item(&MDIFrm::mnuNueva_Click), true},
                     {"Modificar", item(&MDIFrm::mnuModificar_Click), false},
                     {"the form Modificar opens",
                      listsForm(&MDIFrm::mnuModificar_Click, "cmdOpciones(0)"), true},
+                    {"the form Modificar opens for the demo's declaration",
+                     listsForm(&MDIFrm::mnuModificar_Click, "cmdOpciones(0)"), true, true},
                     {"the form Registrar opens",
                      listsForm(&MDIFrm::mnuEnvRegistrar_Click, "CmdOpciones(0)"), true},
+                    {"the form Recuperar's Visualizar opens",
+                     listsForm(&MDIFrm::mnuEnvRecuperar_Click, "CmdOpciones(2)"), true},
                     {"Eliminar", item(&MDIFrm::mnuEliminar_Click), false},
                     {"Imprimir", item(&MDIFrm::mnuImprimir_Click), false},
                     {"Registrar número de orden", item(&MDIFrm::mnuEnvRegistrar_Click), false},
@@ -809,15 +856,34 @@ TEST_P(EveryMenuOpening, FailingAtAnyStatementIsNotShown) {
     {
         const auto& o = openings[GetParam()];
         SCOPED_TRACE(o.name);
+        if (o.demo) {
+            // The demo's saved declaration in the place of the fixture's,
+            // over the parameter rows of the update, saved by this version.
+            testsupport::fillUpdatedInstallation(*install.db);
+            install.exec(QStringLiteral("DELETE FROM CAB"));
+            install.exec(QStringLiteral("DELETE FROM DET"));
+            ASSERT_EQ(host::saveDemoDeclaration(*install.db, gsVersion),
+                      QStringList{QStringLiteral("La declaración se grabó satisfactoriamente y no "
+                                                 "presenta inconsistencias.")});
+        }
         boxes.clear();
-        const QString whole = o.open([] {}, [] {});
+        // The opening's statements, counted as it shows the window whole.
+        int statements = 0;
+        std::optional<testsupport::StatementFault> counter;
+        const QString whole = o.open([&] { counter.emplace(goBaseDatos->handle(), 0); },
+                                     [&] {
+                                         statements = counter->count();
+                                         counter.reset();
+                                     });
+        counter.reset();
         ASSERT_FALSE(whole.isEmpty());
+        ASSERT_GT(statements, 0);
         ASSERT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
         for (const int failing : {1, 2, testsupport::StatementFault::kEveryStatement}) {
             SCOPED_TRACE(failing < 0 ? std::string("every statement from the one at")
                                      : std::to_string(failing) + " statements from the one at");
             int notShown = 0, shownWhole = 0;
-            for (int k = 1;; ++k) {
+            for (int k = 1; k <= statements + 1; ++k) {
                 SCOPED_TRACE(k);
                 gsPeriodo = QStringLiteral("202405");
                 boxes.clear();
@@ -834,6 +900,8 @@ TEST_P(EveryMenuOpening, FailingAtAnyStatementIsNotShown) {
                 const QString shown =
                     o.open([&] { fault.emplace(goBaseDatos->handle(), k, failing); }, disarm);
                 disarm();
+                // Each statement of the opening comes, and none after them.
+                ASSERT_EQ(fired, k <= statements) << "the opening runs " << statements;
                 if (!fired) break;
                 SCOPED_TRACE(failed.toStdString());
                 if (shown.isEmpty()) {
@@ -854,8 +922,8 @@ TEST_P(EveryMenuOpening, FailingAtAnyStatementIsNotShown) {
                 EXPECT_FALSE(goBaseDatos->inTransaction());
             }
             EXPECT_GT(notShown, 0);
-            std::printf("%s, %d failing: %d not shown, %d shown whole\n", o.name, failing, notShown,
-                        shownWhole);
+            std::printf("%s, %d statements, %d failing: %d not shown, %d shown whole\n", o.name,
+                        statements, failing, notShown, shownWhole);
         }
     }
 }

@@ -11,13 +11,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "host/schema.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
@@ -32,11 +36,12 @@ namespace {
 const QString kSysUser = QStringLiteral("tamrikus");
 const QString kSysPassword = QStringLiteral("s3cret01");
 
-// An installation whose folder the settings give with "\" separators.
+// An installation whose folder the settings give with "\" separators, in
+// a temporary folder or in `where`.
 class Install {
 public:
-    explicit Install(bool withTables = true) {
-        root_ = dir_.path() + QLatin1Char('/');
+    explicit Install(bool withTables = true, const QString& where = QString()) {
+        root_ = (where.isEmpty() ? dir_.path() : where) + QLatin1Char('/');
         ini_ = root_ + QStringLiteral("Halvex.INI");
         qputenv("HALVEX_INI", ini_.toLocal8Bit());
         QString folder = root_;
@@ -381,4 +386,176 @@ TEST(TamrikHardening, APhaseWhoseCommitFailsLetsTheFileGoBeforeItsBox) {
         EXPECT_FALSE(db->tableExists("F985RETCAB"));
         EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
     }
+}
+
+namespace {
+
+// Runs `what` as the run's own connection to a file (the first one opened
+// to it) starts the `nth` statement whose text starts with `text`.
+class AtStatement {
+public:
+    AtStatement(const QString& file, const QByteArray& text, int nth, std::function<void()> what)
+        : file_(QFileInfo(file).canonicalFilePath()),
+          text_(text),
+          nth_(nth),
+          what_(std::move(what)) {
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
+    }
+    ~AtStatement() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
+        armed_ = nullptr;
+    }
+    AtStatement(const AtStatement&) = delete;
+    AtStatement& operator=(const AtStatement&) = delete;
+    bool came() const { return came_; }
+
+private:
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        AtStatement* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->opened_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->opened_ = true;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &AtStatement::traced, self);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void* context, void* statement, void*) {
+        auto* self = static_cast<AtStatement*>(context);
+        if (armed_ != self || self->came_) return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!sql || !QByteArray(sql).startsWith(self->text_) || ++self->seen_ < self->nth_)
+            return 0;
+        self->came_ = true;
+        self->what_();
+        return 0;
+    }
+    static inline AtStatement* armed_ = nullptr;
+    QString file_;
+    QByteArray text_;
+    int nth_;
+    std::function<void()> what_;
+    bool opened_ = false;
+    int seen_ = 0;
+    bool came_ = false;
+};
+
+}  // namespace
+
+// The disk fills up as a step of the run begins, after the step before
+// committed (its first write finds no room), or as it commits: on a small
+// file system filled up, and where the engine's file layer answers every
+// write that the disk is full. One box says so, "Disco lleno", while no
+// transaction of the run holds the file; that step leaves nothing and no
+// later step runs. With room again, the next run completes.
+TEST(TamrikHardening, AFullDiskIsToldOnceAndTheNextRunCompletes) {
+    testsupport::FullDisk::install();
+    const struct {
+        const char* name;
+        bool tables;  // what the run left: the tables made,
+        int params;   // the parameter rows and the list of tables to send,
+        int lists;
+        int receipts;  // the fee receipt the purge takes away
+    } steps[] = {{"the tables", false, 0, 0, 1},
+                 {"the parameter rows and lists", true, 0, 0, 1},
+                 {"the purge", true, 76, 1, 1}};
+    for (const bool realDisk : {false, true}) {
+        // A step's transaction begins taking the whole file (the opening's
+        // check that the file can be written takes less).
+        for (const char* at : {"BEGIN EXCLUSIVE", "COMMIT"}) {
+            for (int step = 1; step <= 3; ++step) {
+                const auto& expected = steps[step - 1];
+                SCOPED_TRACE(std::string(realDisk ? "a small file system" : "the file layer") +
+                             " full at the " + at + " of " + expected.name);
+                std::optional<testsupport::SmallTmpfs> fs;
+                if (realDisk) {
+                    fs.emplace(4096);
+                    if (!fs->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+                }
+                Install host(true, realDisk ? fs->path() : QString());
+                {
+                    auto db = host.open();
+                    ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, "
+                                         "formulario, tip_retencion, tip_doc_ret, num_doc_ret) "
+                                         "values (6,'20100066603','200901','0985','R',1,"
+                                         "'08765432')")
+                                    .ok);
+                }
+                std::optional<testsupport::FullDisk> full;
+                AtStatement fill(host.dbPath(), at, step, [&] {
+                    if (realDisk)
+                        fs->fill();
+                    else
+                        full.emplace();
+                });
+                testsupport::ScriptedMessages boxes;
+                QStringList atTheBox;
+                boxes.onShow = [&](const testsupport::ShownBox&) {
+                    atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+                };
+                EXPECT_EQ(host.run(), RunStatus::Incomplete);
+                if (realDisk)
+                    fs->free();
+                else
+                    full.reset();
+                ASSERT_TRUE(fill.came());
+                ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
+                EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+                EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 61\nDisco lleno"))
+                    << boxes.last().prompt.toStdString();
+                EXPECT_EQ(atTheBox, QStringList{"free"});
+                auto db = host.open();
+                EXPECT_EQ(db->tableExists("F985RETCAB"), expected.tables);
+                EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), expected.params);
+                EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), expected.lists);
+                EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), expected.receipts);
+                EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+                db.reset();
+
+                boxes.clear();
+                EXPECT_EQ(host.run(), RunStatus::Ok);
+                EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+                db = host.open();
+                EXPECT_TRUE(db->tableExists("F985RETCAB"));
+                EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
+                EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 1);
+                EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), 0);
+            }
+        }
+    }
+}
+
+// A write that an I/O fault breaks off ends its phase's transaction (the
+// engine rolls the whole of it back): one box tells it, while no
+// transaction holds the file; nothing of that phase lands, none of its
+// statements runs on its own after it, and the next phase runs.
+TEST(TamrikHardening, AWriteThatEndsItsPhasesTransactionIsToldOnce) {
+    Install host;
+    {
+        auto db = host.open();
+        ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
+                             "tip_retencion, tip_doc_ret, num_doc_ret) values "
+                             "(6,'20100066603','200901','0985','R',1,'08765432')")
+                        .ok);
+    }
+    FaultAtOpening fault(host.dbPath(), QStringLiteral("insert into PARAM"), 1);
+    testsupport::ScriptedMessages boxes;
+    QStringList atTheBox;
+    boxes.onShow = [&](const testsupport::ShownBox&) {
+        atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+    };
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    fault.end();
+    EXPECT_TRUE(fault.fired());
+    ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
+    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3000\n"))
+        << boxes.last().prompt.toStdString();
+    EXPECT_EQ(atTheBox, QStringList{"free"});
+    auto db = host.open();
+    EXPECT_TRUE(db->tableExists("F985RETCAB"));
+    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), 0);
 }
