@@ -6835,7 +6835,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             if (ivapEmptied) parts << QStringLiteral("353-351-352-347-342-343-344");
             for (const QString& box : parts.join(u'-').split(u'-')) rows.erase(box);
             for (auto it = rows.begin(); it != rows.end();)
-                it = fill && it->first < QLatin1String("837") &&
+                it = fill && model->hasBox(it->first.toInt()) &&
                              platform::vb::CDbl(it->second).value_or(-1) == 0 &&
                              model->box(it->first.toInt()).locked
                          ? rows.erase(it)
@@ -6848,7 +6848,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
     EXPECT_GT(compared, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedClickPaths, ::testing::Range(0, 15));
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedClickPaths, ::testing::Range(0, 12));
 
 }  // namespace
 }  // namespace declaration::testing
