@@ -1,0 +1,327 @@
+// A rectification's answer and concepts clicked in the declaration form as
+// a mouse clicks them, under a real X server with no window manager and
+// under one: a saved declaration opened with Modificar, the concepts ticked
+// and unticked, the boxes each click shows, what the income-tax tab shows
+// and what Grabar stores.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <map>
+#include <string>
+
+#include "declaration/answers.h"
+#include "declaration/control_states.h"
+#include "declaration/ui/frm619.h"
+#include "platform/recordset.h"
+#include "tests/shell/real_window.h"
+
+// (A namespace of its own: the folder's tests are compiled in batches.)
+namespace rectification_clicks {
+namespace {
+
+using declaration::Frm619;
+using shelltest::hasKeyboard;
+using shelltest::shownBox;
+using shelltest::Steps;
+
+using Rows = std::map<QString, QString>;
+
+std::string listOf(const Rows& rows) {
+    std::string out;
+    for (const auto& [box, value] : rows) out += (box + u'=' + value + u' ').toStdString();
+    return out;
+}
+
+const QString kPeriodo = QStringLiteral("201605");
+const QString kSaved = QStringLiteral("La declaración se grabó");
+const QString kReminder = QStringLiteral(
+    "Recuerde que solo debe consignar información en todas las casillas asociadas a los "
+    "tributos que esta rectificando, inclusive en las de determinación de la deuda");
+const QString kLeftOut = QStringLiteral(
+    "Los conceptos que rectifica esta declaración no incluyen casillas que tienen importes:");
+
+class Rectification : public shelltest::FormWindowTest {
+protected:
+    // A check box or an option clicked on its indicator, where a mouse
+    // changes it (the widget may be wider than its caption).
+    void clickButton(QAbstractButton* b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+        const QRect r = b->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, b);
+        user.click(b->mapToGlobal(r.center()));
+    }
+    QCheckBox* conceptBox(int k) const {
+        return qobject_cast<QCheckBox*>(form->control(declaration::controlName("chkConcepto", k)));
+    }
+    QRadioButton* rectifies(int answer) const {
+        return form->options(form->model().answers.OptRectifica)[answer];
+    }
+    bool answered(int answer) const { return form->model().answers.OptRectifica.is(answer); }
+
+    // The declaration's box rows as stored.
+    Rows stored() {
+        Rows rows;
+        auto rs = platform::Recordset::openSnapshot(
+            *install.db, QStringLiteral("SELECT casilla, i_valor FROM DET WHERE periodo = ?"),
+            {kPeriodo});
+        for (; !rs.eof(); rs.moveNext())
+            rows[rs.text(QStringLiteral("casilla"))] = rs.text(QStringLiteral("i_valor"));
+        return rows;
+    }
+    // The saved declaration kept aside, and put back as it was saved.
+    void keep() {
+        for (const char* t : kTables)
+            install.exec(
+                QStringLiteral("CREATE TABLE kept%1 AS SELECT * FROM %1").arg(QLatin1String(t)));
+    }
+    void putBack() {
+        for (const char* t : kTables) {
+            install.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            install.exec(
+                QStringLiteral("INSERT INTO %1 SELECT * FROM kept%1").arg(QLatin1String(t)));
+        }
+    }
+
+    // Grabar clicked, each box on the way answered (No where it asks); once
+    // the save has told its word and the form has the keyboard, `then`.
+    void grabar(Steps& steps, const QString& name, std::function<void()> then) {
+        steps.add(
+            name + ": Grabar shows", [this] { return formBack() && clickable(form->cmdGrabar()); },
+            [this] {
+                boxes.shown.clear();
+                user.click(form->cmdGrabar());
+            });
+        steps.add(
+            name + ": saved", [this] { return boxes.count(kSaved) > 0 && formBack(); },
+            std::move(then), answerEachBox());
+        steps.within(10000);
+    }
+
+    static constexpr const char* kTables[] = {"CAB", "DET", "COEF_RTA"};
+};
+
+// A General declaration of 05/2016 with sales (box 100 = 12,000) and a net
+// income (box 301 = 100,000, whose payment is 1.5 % of it: 1,500), typed
+// and saved in the window, then opened with Modificar. The rectification's
+// "Si" shows its reminder; IGV ticked, unticked (no concept ticked) and
+// Renta ticked: the ticks and the untick show nothing but the Renta tick,
+// whose one box names the IGV's amounts that go, 100 and its 18 % in 101
+// (2,160), and no amount of the income tax. The income-tax tab shows 301
+// and 312 as saved, and Grabar stores the income tax's rows and none of
+// the IGV's. The same clicks then "No": Grabar stores the declaration as
+// saved (but for the rectification's own rows 005 and 871).
+TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclarationBack) {
+    struct Row {
+        const char* name;
+        bool givesUp;  // "No" after the clicks
+    };
+    const Row rows[] = {{"Si, IGV, IGV again, Renta", false},
+                        {"Si, IGV, IGV again, Renta, No", true}};
+    struct Seen {
+        QStringList atSi;
+        QStringList atClick[3];  // IGV ticked, unticked, Renta ticked
+        QStringList atNo;
+        QString box301, box312;
+        Rows stored;
+        bool done = false;
+    };
+    Seen seen[std::size(rows)];
+    Rows saved;
+
+    Steps steps(boxes);
+    // The declaration typed and saved.
+    openNewDeclaration(steps, QStringLiteral("052016"), [this] { clickTab(1); });
+    steps.add(
+        "the IGV tab",
+        [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
+        [this] { user.click(form->box(100)); });
+    steps.add(
+        "box 100 has the focus", [this] { return QApplication::focusWidget() == form->box(100); },
+        [this] { user.type("12000"); });
+    steps.add(
+        "box 100 typed", [this] { return form->model().text(100) == QLatin1String("12000"); },
+        [this] { clickTab(2); });
+    steps.add(
+        "the income tax's tab",
+        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+        [this] { user.click(form->box(301)); });
+    steps.add(
+        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
+        [this] { user.type("100000"); });
+    steps.add("box 301 typed",
+              [this] { return form->model().text(301) == QLatin1String("100000"); });
+    grabar(steps, "the declaration", [this, &saved] {
+        saved = stored();
+        user.chord(Qt::Key_S);
+    });
+    steps.add(
+        "the main window has the keyboard after the save",
+        [this] { return !shown<Frm619>() && hasKeyboard(frame.get()); }, [this] { keep(); });
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        Seen& s = seen[i];
+        const QString name = QString::fromUtf8(row.name);
+        steps.add(
+            name + ": the main window has the keyboard",
+            [this] { return !shown<Frm619>() && !shownBox() && hasKeyboard(frame.get()); },
+            [this] {
+                putBack();
+                user.chord(Qt::Key_D);
+            });
+        steps.add(
+            name + ": the Declaraciones menu is open",
+            [] { return openMenu() && openMenu()->isVisible(); }, [this] { user.key(Qt::Key_M); });
+        steps.add(
+            name + ": the list of declarations has the keyboard",
+            [] {
+                QWidget* w = QApplication::activeWindow();
+                return w && w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
+            },
+            [this] {
+                boxes.shown.clear();
+                user.key(Qt::Key_Return);
+            });
+        steps.add(
+            name + ": the saved declaration is open",
+            [this] {
+                form = shown<Frm619>();
+                return form && giModo == 2 && hasKeyboard(form) &&
+                       clickable(form->tabs1()->tabBar());
+            },
+            [this] {
+                if (form->tabs1()->currentIndex() != 0) clickTab(0);
+            });
+        steps.add(
+            name + ": the rectification's question shows",
+            [this] { return form->tabs1()->currentIndex() == 0 && clickable(rectifies(1)); },
+            [this] { clickButton(rectifies(1)); });
+        steps.add(
+            name + ": the reminder has the keyboard", [this] { return boxWithKeyboard(); },
+            [this] { user.key(Qt::Key_Return); });
+        steps.add(
+            name + ": Si chosen",
+            [this] { return formBack() && answered(1) && clickable(conceptBox(0)); },
+            [this, &s] {
+                s.atSi = boxes.shown;
+                boxes.shown.clear();
+                clickButton(conceptBox(0));
+            });
+        // Each click, once taken: the next.
+        const struct {
+            int index;
+            bool ticked;
+        } clicks[] = {{0, true}, {0, false}, {1, true}};
+        for (int c = 0; c < 3; ++c) {
+            const auto click = clicks[c];
+            const bool last = c == 2;
+            steps.add(
+                name + QStringLiteral(": click %1 taken").arg(c + 1),
+                [this, click] {
+                    const declaration::CheckGroup& g = form->model().answers.chkConcepto;
+                    return formBack() && g.ticked(click.index) == click.ticked;
+                },
+                [this, &s, c, last, givesUp = row.givesUp, next = last ? 0 : clicks[c + 1].index] {
+                    s.atClick[c] = boxes.shown;
+                    boxes.shown.clear();
+                    if (!last)
+                        clickButton(conceptBox(next));
+                    else if (givesUp)
+                        clickButton(rectifies(0));
+                    else
+                        clickTab(2);
+                },
+                answerEachBox());
+            steps.within(5000);
+        }
+        if (row.givesUp) {
+            steps.add(
+                name + ": No chosen", [this] { return formBack() && answered(0); },
+                [this, &s] {
+                    s.atNo = boxes.shown;
+                    boxes.shown.clear();
+                },
+                answerEachBox());
+            steps.within(5000);
+        } else {
+            steps.add(
+                name + ": the income tax's tab",
+                [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+                [this, &s] {
+                    s.box301 = form->box(301)->text();
+                    s.box312 = form->box(312)->text();
+                });
+        }
+        grabar(steps, name, [this, &s] {
+            s.stored = stored();
+            user.chord(Qt::Key_S);
+        });
+        steps.add(
+            name + ": the list of declarations has the keyboard again",
+            [] {
+                QWidget* w = QApplication::activeWindow();
+                return !shown<Frm619>() && !shownBox() && w &&
+                       w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
+            },
+            [this, &s] {
+                s.done = true;
+                user.chord(Qt::Key_S);
+            });
+        steps.within(5000);
+    }
+    EXPECT_EQ(steps.run(), "");
+
+    auto rowOf = [](const Rows& rows, const char* box) {
+        const auto it = rows.find(QLatin1String(box));
+        return (it == rows.end() ? QStringLiteral("none") : it->second).toStdString();
+    };
+    auto said = [](const QStringList& l) { return l.join(QLatin1String(" | ")).toStdString(); };
+    // The declaration as its first Grabar stored it.
+    EXPECT_EQ(rowOf(saved, "100"), "12000");
+    EXPECT_EQ(rowOf(saved, "301"), "100000");
+    for (const char* n : {"302", "304", "312", "324"}) EXPECT_EQ(rowOf(saved, n), "1500") << n;
+
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const Seen& s = seen[i];
+        EXPECT_TRUE(s.done);
+        EXPECT_EQ(said(s.atSi), kReminder.toStdString());
+        EXPECT_EQ(said(s.atClick[0]), "") << "IGV ticked";
+        EXPECT_EQ(said(s.atClick[1]), "") << "IGV unticked";
+        EXPECT_EQ(s.atClick[2].size(), 1) << "Renta ticked: " << said(s.atClick[2]);
+        const QString leftOut = s.atClick[2].value(0);
+        EXPECT_TRUE(leftOut.startsWith(kLeftOut)) << leftOut.toStdString();
+        EXPECT_TRUE(leftOut.contains(QStringLiteral("Casilla 100: 12,000\n")))
+            << leftOut.toStdString();
+        EXPECT_TRUE(leftOut.contains(QStringLiteral("Casilla 101: 2,160\n")))
+            << leftOut.toStdString();
+        EXPECT_FALSE(leftOut.contains(QStringLiteral("Casilla 3"))) << leftOut.toStdString();
+
+        if (!rows[i].givesUp) {
+            EXPECT_EQ(s.box301.toStdString(), "100,000");
+            EXPECT_EQ(s.box312.toStdString(), "1,500");
+            EXPECT_EQ(rowOf(s.stored, "301"), "100000");
+            for (const char* n : {"302", "304", "312", "324"})
+                EXPECT_EQ(rowOf(s.stored, n), "1500") << n;
+            for (const char* n : {"100", "101"}) EXPECT_EQ(rowOf(s.stored, n), "none") << n;
+        } else {
+            EXPECT_EQ(said(s.atNo), "") << "No";
+            // As saved, but for the rectification's own rows.
+            Rows plain = s.stored, before = saved;
+            for (const char* n : {"005", "871"}) {
+                plain.erase(QLatin1String(n));
+                before.erase(QLatin1String(n));
+            }
+            EXPECT_EQ(listOf(plain), listOf(before));
+            EXPECT_EQ(rowOf(s.stored, "100"), "12000");
+            EXPECT_EQ(rowOf(s.stored, "301"), "100000");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rectification_clicks
