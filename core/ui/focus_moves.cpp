@@ -66,6 +66,10 @@ private:
             forget(widget);
             return true;
         }
+        // Another window of the program has the keyboard (a box, a wait's
+        // notice): the click comes from within the program, not back from
+        // another one, and goes the toolkit's own way.
+        if (QApplication::activeWindow()) return true;
         // A window a click does not make active, or one it does not reach
         // (a popup holds the mouse, a modal window blocks it): the toolkit's
         // own way.

@@ -21,6 +21,8 @@
 // as a window manager gives it; then the click moves the focus as in the
 // active window. The control left runs its leaving handler once, and what
 // that handler shows takes the click, as under a window manager. A window
-// that only gets the keyboard back runs nothing. The program's
+// that only gets the keyboard back runs nothing; nor does a click from
+// within the program (another of its windows has the keyboard: a box, a
+// wait's notice) change anything. The program's
 // QApplication watches for such clicks from its start.
 bool focusMovedInWindow(const QFocusEvent* event);
