@@ -4,6 +4,8 @@
 // a bound value; the SQL text is made of constants and our own table names.
 #include "updater/updater.h"
 
+#include <sqlite3.h>
+
 #include <QScopedValueRollback>
 #include <limits>
 
@@ -29,6 +31,24 @@ const QString kRecreatedTable = QStringLiteral("TMPF985PERCAB");
 
 // Thrown out of a phase that cannot go on, once its failure is told.
 struct PhaseEnded {};
+
+// A fault of the engine or of the machine under it, not of the statement:
+// the disk, the memory, an image that does not read as a database, an
+// interrupt. Whether or not the engine ended the transaction, what the
+// phase wrote before cannot be trusted to land (after a malformed page
+// the engine refuses every later write, and the COMMIT).
+bool isEngineFault(int engineCode) {
+    switch (engineCode & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_CORRUPT:
+        case SQLITE_INTERRUPT:
+        case SQLITE_FULL:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -105,25 +125,34 @@ void Module1::inPhase(const std::function<void()>& phase) {
         } catch (const platform::DbError&) {
         }
         reportQueryError(e.number(), e.description());
-        if (e.number() == platform::dberr::DiskFull) stopped_ = true;
+        stopped_ = true;
     }
 }
 
-void Module1::endPhaseIfItCannotGoOn(int number, const QString& description) {
+void Module1::endPhaseIfItCannotGoOn(int number, const QString& description, int engineCode) {
     if (!inPhase_) return;
-    const bool diskFull = number == platform::dberr::DiskFull;
-    // With its transaction gone, the phase's next statements would each
-    // land on their own, and its COMMIT find nothing to commit.
-    if (db_->inTransaction() && !diskFull) return;
+    // A statement refused on its own (a missing table, a value too long)
+    // leaves the phase to go on. With its transaction gone, the phase's
+    // next statements would each land on their own, and its COMMIT find
+    // nothing to commit.
+    if (db_->inTransaction() && !isEngineFault(engineCode)) return;
     try {
         db_->rollback();
     } catch (const platform::DbError&) {
         // Still owed: the box makes it first.
     }
     reportQueryError(number, description);
-    // Every later write would find the disk as full, each with its box.
-    if (diskFull) stopped_ = true;
+    stopped_ = true;
     throw PhaseEnded{};
+}
+
+int Module1::lastEngineCode() const {
+    return sqlite3_extended_errcode(db_->handle());
+}
+
+void Module1::lookupFailed(const platform::DbError& e) {
+    endPhaseIfItCannotGoOn(e.number(), e.description(), lastEngineCode());
+    reportQueryError(e.number(), e.description());
 }
 
 bool Module1::AbreBaseDatos(const QString& installFolder) {
@@ -163,11 +192,12 @@ platform::ExecResult Module1::execStatement(const QString& sql, const QVariantLi
     const bool guarded = db_->inTransaction();
     if (guarded) db_->exec(QStringLiteral("SAVEPOINT statement"), {}, platform::ExecMode::Skip);
     const platform::ExecResult r = db_->exec(sql, params, mode);
+    const int failure = r.ok ? SQLITE_OK : lastEngineCode();
     if (guarded) {
         if (!r.ok) db_->exec(QStringLiteral("ROLLBACK TO statement"), {}, platform::ExecMode::Skip);
         db_->exec(QStringLiteral("RELEASE statement"), {}, platform::ExecMode::Skip);
     }
-    if (!r.ok) endPhaseIfItCannotGoOn(r.errorNumber, r.description);
+    if (!r.ok) endPhaseIfItCannotGoOn(r.errorNumber, r.description, failure);
     return r;
 }
 
@@ -181,8 +211,7 @@ bool Module1::ExisteTabla(const QString& upperName) {
             if (name.toUpper() == upperName) return true;
         }
     } catch (const platform::DbError& e) {
-        endPhaseIfItCannotGoOn(e.number(), e.description());
-        reportQueryError(e.number(), e.description());
+        lookupFailed(e);
     }
     return false;
 }
@@ -222,8 +251,7 @@ std::optional<bool> Module1::ExisteParam(const QString& numero, const QString& a
                             {numero, argumento})
                     .isNull();
     } catch (const platform::DbError& e) {
-        endPhaseIfItCannotGoOn(e.number(), e.description());
-        reportQueryError(e.number(), e.description());
+        lookupFailed(e);
         return std::nullopt;
     }
 }
@@ -259,8 +287,7 @@ std::optional<bool> Module1::ExisteEnvio(const QString& formulario, const QStrin
                        {formulario, tablaO})
                     .isNull();
     } catch (const platform::DbError& e) {
-        endPhaseIfItCannotGoOn(e.number(), e.description());
-        reportQueryError(e.number(), e.description());
+        lookupFailed(e);
         return std::nullopt;
     }
 }

@@ -114,7 +114,7 @@ public:
     // Executes one statement with bound values; reports a failure itself
     // (silent on 3010 and 3283) and returns, so the caller goes on, but for
     // a failure that leaves its phase nothing to go on with, which ends the
-    // phase (endPhaseIfItCannotGoOn).
+    // phase and the run's writing (endPhaseIfItCannotGoOn).
     void EjecutaSQL(const QString& sql, const QVariantList& params = {});
     bool ExisteTabla(const QString& upperName);
     void CreaTablas();
@@ -137,24 +137,30 @@ private:
     platform::ExecResult execStatement(const QString& sql, const QVariantList& params,
                                        platform::ExecMode mode);
     // A failure inside a phase that leaves it nothing to go on with: the
-    // engine ended the phase's transaction (it rolls the whole of it back
-    // on a full disk or an I/O fault), or the disk is full. What is left of
-    // the transaction is rolled back, the failure is told once, and the
-    // phase stops (PhaseEnded); a full disk also ends the run's writing.
-    // Any other failure returns, for the caller to tell and go on.
-    void endPhaseIfItCannotGoOn(int number, const QString& description);
+    // engine ended the phase's transaction, or the engine or the machine
+    // failed (`engineCode`, the engine's code of the failure: the disk full
+    // or failing, the memory, a malformed image, an interrupt). What is
+    // left of the transaction is rolled back, the failure is told once,
+    // and the phase stops (PhaseEnded) with the run's writing: a later
+    // phase would write the new version over this one undone. Any other
+    // failure returns, for the caller to tell and go on.
+    void endPhaseIfItCannotGoOn(int number, const QString& description, int engineCode);
+    // The engine's code of the connection's last failure.
+    int lastEngineCode() const;
+    // A lookup that failed: told, and the phase goes on without its answer
+    // unless the failure ends it.
+    void lookupFailed(const platform::DbError& e);
     // Runs a phase in one transaction. A phase whose transaction cannot
-    // begin (another program holds the file) is reported once and ends
-    // the run's writing: no later phase runs. Nor does one after a phase
-    // that met a full disk, which leaves nothing.
+    // begin (another program holds the file) or does not commit is
+    // reported once and ends the run's writing: no later phase runs. Nor
+    // does one after a phase that ended (endPhaseIfItCannotGoOn).
     void inPhase(const std::function<void()>& phase);
 
     QString iniFile_;
     std::unique_ptr<platform::Database> db_;
     bool failed_ = false;
     bool inPhase_ = false;
-    // No later phase runs: a phase met the file held by another program,
-    // or the disk full.
+    // No later phase runs: a phase did not begin, ended or did not commit.
     bool stopped_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -363,7 +364,7 @@ QString whatOthersCan(const QString& file) {
 // A phase whose COMMIT fails (an I/O fault), and the ROLLBACK after it
 // too, is rolled back before its box shows: while the user reads it,
 // another program can read and write the file. Nothing of the phase (the
-// tables) lands; the next phase runs, and the run ends as incomplete.
+// tables) lands, no later phase runs, and the run ends as incomplete.
 TEST(TamrikHardening, APhaseWhoseCommitFailsLetsTheFileGoBeforeItsBox) {
     for (const int failing : {1, 2}) {
         SCOPED_TRACE(failing == 1 ? "the COMMIT fails" : "the COMMIT and the ROLLBACK fail");
@@ -384,17 +385,18 @@ TEST(TamrikHardening, APhaseWhoseCommitFailsLetsTheFileGoBeforeItsBox) {
         EXPECT_EQ(atTheBox, QStringList{"read write"});
         auto db = host.open();
         EXPECT_FALSE(db->tableExists("F985RETCAB"));
-        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
+        EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
     }
 }
 
 namespace {
 
-// Runs `what` as the run's own connection to a file (the first one opened
-// to it) starts the `nth` statement whose text starts with `text`.
+// Runs `what` on the run's own connection to a file (the first one opened
+// to it) as it starts the `nth` statement whose text starts with `text`.
 class AtStatement {
 public:
-    AtStatement(const QString& file, const QByteArray& text, int nth, std::function<void()> what)
+    AtStatement(const QString& file, const QByteArray& text, int nth,
+                std::function<void(sqlite3*)> what)
         : file_(QFileInfo(file).canonicalFilePath()),
           text_(text),
           nth_(nth),
@@ -428,18 +430,92 @@ private:
         if (!sql || !QByteArray(sql).startsWith(self->text_) || ++self->seen_ < self->nth_)
             return 0;
         self->came_ = true;
-        self->what_();
+        self->what_(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)));
         return 0;
     }
     static inline AtStatement* armed_ = nullptr;
     QString file_;
     QByteArray text_;
     int nth_;
-    std::function<void()> what_;
+    std::function<void(sqlite3*)> what_;
     bool opened_ = false;
     int seen_ = 0;
     bool came_ = false;
 };
+
+// The version marks: the one a host of the version before holds, and
+// this version's.
+const QString kOldVersion = QStringLiteral("5.6 12/11/2020     780");
+const QString kNewVersion = QStringLiteral("5.7 05/03/2021     790");
+
+// A host of the version before, with a fee receipt of 2009 that the purge
+// takes away: its version mark and none of the detail tables, or, once
+// `updated`, all that a run left but for the mark, which is the old one.
+void makeOldVersion(const Install& host, bool updated) {
+    if (updated) {
+        testsupport::ScriptedMessages boxes;
+        ASSERT_EQ(host.run(), RunStatus::Ok);
+    }
+    auto db = host.open();
+    ASSERT_TRUE(db->exec(updated ? "update PARAM set Funcion=? where Numero='856'"
+                                 : "insert into PARAM (Numero, Argumento, Funcion, Correl_param) "
+                                   "values ('856', '0985', ?, '000')",
+                         {kOldVersion}, platform::ExecMode::FailOnError)
+                    .ok);
+    ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
+                         "tip_retencion, tip_doc_ret, num_doc_ret) values "
+                         "(6,'20100066603','200901','0985','R',1,'08765432')",
+                         {}, platform::ExecMode::FailOnError)
+                    .ok);
+}
+
+// What a run left in the database, which passes its integrity check.
+struct Left {
+    bool tables;      // the detail tables
+    int params;       // rows of PARAM
+    QString version;  // the version mark (PARAM 856)
+    int lists;        // rows of the list of tables to send
+    int receipts;     // the fee receipt of 2009
+};
+
+void expectLeft(const Install& host, const Left& left) {
+    auto db = host.open();
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db->tableExists("F985RETCAB"), left.tables);
+    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), left.params);
+    EXPECT_EQ(db->scalar("select Funcion from PARAM where Numero='856'").toString(), left.version);
+    EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), left.lists);
+    EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), left.receipts);
+}
+
+// The run after a failed one: no box, and the host of this version.
+void expectTheNextRunCompletes(const Install& host) {
+    testsupport::ScriptedMessages boxes;
+    EXPECT_EQ(host.run(), RunStatus::Ok);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+    expectLeft(host, {true, 76, kNewVersion, 1, 0});
+}
+
+// A run that fails, and `after` that ends its fault: one box tells the
+// failure, under the title of a statement's, while another program can
+// write the file (no transaction of the run holds it). The box's text.
+QString theOneBoxOfAFailedRun(const Install& host, const std::function<void()>& after) {
+    testsupport::ScriptedMessages boxes;
+    QStringList atTheBox;
+    boxes.onShow = [&](const testsupport::ShownBox&) {
+        atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+    };
+    EXPECT_EQ(host.run(), RunStatus::Incomplete);
+    after();
+    if (boxes.count() != 1) {
+        ADD_FAILURE() << boxes.count() << " boxes"
+                      << (boxes.count() ? ", the last: " + boxes.last().prompt.toStdString() : "");
+        return {};
+    }
+    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
+    EXPECT_EQ(atTheBox, QStringList{"free"});
+    return boxes.last().prompt;
+}
 
 }  // namespace
 
@@ -453,13 +529,10 @@ TEST(TamrikHardening, AFullDiskIsToldOnceAndTheNextRunCompletes) {
     testsupport::FullDisk::install();
     const struct {
         const char* name;
-        bool tables;  // what the run left: the tables made,
-        int params;   // the parameter rows and the list of tables to send,
-        int lists;
-        int receipts;  // the fee receipt the purge takes away
-    } steps[] = {{"the tables", false, 0, 0, 1},
-                 {"the parameter rows and lists", true, 0, 0, 1},
-                 {"the purge", true, 76, 1, 1}};
+        Left left;
+    } steps[] = {{"the tables", {false, 1, kOldVersion, 0, 1}},
+                 {"the parameter rows and lists", {true, 1, kOldVersion, 0, 1}},
+                 {"the purge", {true, 76, kNewVersion, 1, 1}}};
     for (const bool realDisk : {false, true}) {
         // A step's transaction begins taking the whole file (the opening's
         // check that the file can be written takes less).
@@ -474,88 +547,93 @@ TEST(TamrikHardening, AFullDiskIsToldOnceAndTheNextRunCompletes) {
                     if (!fs->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
                 }
                 Install host(true, realDisk ? fs->path() : QString());
-                {
-                    auto db = host.open();
-                    ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, "
-                                         "formulario, tip_retencion, tip_doc_ret, num_doc_ret) "
-                                         "values (6,'20100066603','200901','0985','R',1,"
-                                         "'08765432')")
-                                    .ok);
-                }
+                makeOldVersion(host, false);
                 std::optional<testsupport::FullDisk> full;
-                AtStatement fill(host.dbPath(), at, step, [&] {
+                AtStatement fill(host.dbPath(), at, step, [&](sqlite3*) {
                     if (realDisk)
                         fs->fill();
                     else
                         full.emplace();
                 });
-                testsupport::ScriptedMessages boxes;
-                QStringList atTheBox;
-                boxes.onShow = [&](const testsupport::ShownBox&) {
-                    atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
-                };
-                EXPECT_EQ(host.run(), RunStatus::Incomplete);
-                if (realDisk)
-                    fs->free();
-                else
-                    full.reset();
+                const QString told = theOneBoxOfAFailedRun(host, [&] {
+                    if (realDisk)
+                        fs->free();
+                    else
+                        full.reset();
+                });
                 ASSERT_TRUE(fill.came());
-                ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
-                EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
-                EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 61\nDisco lleno"))
-                    << boxes.last().prompt.toStdString();
-                EXPECT_EQ(atTheBox, QStringList{"free"});
-                auto db = host.open();
-                EXPECT_EQ(db->tableExists("F985RETCAB"), expected.tables);
-                EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), expected.params);
-                EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), expected.lists);
-                EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), expected.receipts);
-                EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
-                db.reset();
-
-                boxes.clear();
-                EXPECT_EQ(host.run(), RunStatus::Ok);
-                EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
-                db = host.open();
-                EXPECT_TRUE(db->tableExists("F985RETCAB"));
-                EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 76);
-                EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 1);
-                EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), 0);
+                EXPECT_TRUE(told.startsWith("Error Número : 61\nDisco lleno"))
+                    << told.toStdString();
+                expectLeft(host, expected.left);
+                expectTheNextRunCompletes(host);
             }
         }
     }
 }
 
-// A write that an I/O fault breaks off ends its phase's transaction (the
-// engine rolls the whole of it back): one box tells it, while no
-// transaction holds the file; nothing of that phase lands, none of its
-// statements runs on its own after it, and the next phase runs.
-TEST(TamrikHardening, AWriteThatEndsItsPhasesTransactionIsToldOnce) {
-    Install host;
-    {
-        auto db = host.open();
-        ASSERT_TRUE(db->exec("insert into F985RDCAB (tip_doc_d, doc_id_d, periodo, formulario, "
-                             "tip_retencion, tip_doc_ret, num_doc_ret) values "
-                             "(6,'20100066603','200901','0985','R',1,'08765432')")
-                        .ok);
-    }
-    FaultAtOpening fault(host.dbPath(), QStringLiteral("insert into PARAM"), 1);
-    testsupport::ScriptedMessages boxes;
-    QStringList atTheBox;
-    boxes.onShow = [&](const testsupport::ShownBox&) {
-        atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+// A fault of the engine at a statement of a step or at its COMMIT: the
+// engine ends the step's transaction (an I/O error, or an interrupt of a
+// write), undoes the statement alone (out of memory, where it can), or
+// keeps it but refuses every later write and the COMMIT (a malformed
+// image). Whichever, one box tells it, while no transaction holds the
+// file; the step leaves nothing and no later step runs: the version mark
+// stays the old one and the fee receipt is not purged. The next run
+// completes.
+TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
+    testsupport::FullDisk::install();
+    const struct {
+        const char* name;
+        int answer;  // of the engine's file layer to every write from the statement on
+        int systemErrno;
+        const char* told;  // the end of the box
+    } faults[] = {
+        {"a disk I/O error", SQLITE_IOERR_WRITE, EIO, "(disk I/O error)"},
+        {"out of memory", SQLITE_NOMEM, 0, "(out of memory)"},
+        {"a malformed image", SQLITE_CORRUPT, 0, "(database disk image is malformed)"},
+        {"an interrupt", SQLITE_INTERRUPT, 0, "(interrupted)"},  // the engine interrupts it
     };
-    EXPECT_EQ(host.run(), RunStatus::Incomplete);
-    fault.end();
-    EXPECT_TRUE(fault.fired());
-    ASSERT_EQ(boxes.count(), 1) << boxes.last().prompt.toStdString();
-    EXPECT_EQ(boxes.last().title, "Error al Ejecutar Sentencia SQL");
-    EXPECT_TRUE(boxes.last().prompt.startsWith("Error Número : 3000\n"))
-        << boxes.last().prompt.toStdString();
-    EXPECT_EQ(atTheBox, QStringList{"free"});
-    auto db = host.open();
-    EXPECT_TRUE(db->tableExists("F985RETCAB"));
-    EXPECT_EQ(db->scalar("select count(*) from PARAM").toInt(), 0);
-    EXPECT_EQ(db->scalar("select count(*) from envio_t").toInt(), 0);
-    EXPECT_EQ(db->scalar("select count(*) from F985RDCAB").toInt(), 0);
+    const struct {
+        const char* name;
+        bool updated;  // the host as a run of the version before left it
+        const char* statement;
+        int nth;
+        bool writes;  // else only an interrupt reaches it
+        Left left;
+    } places[] = {
+        // clang-format off
+        {"the drop of the working table of perceptions", true, "drop table TMPF985PERCAB", 1, true,
+         {true, 76, kOldVersion, 1, 1}},
+        {"the first CREATE TABLE", false, "CREATE TABLE", 1, true,
+         {false, 1, kOldVersion, 0, 1}},
+        {"the COMMIT of the tables", false, "COMMIT", 1, true,
+         {false, 1, kOldVersion, 0, 1}},
+        {"the lookup of the first parameter row", false, "select 1 from PARAM", 1, false,
+         {true, 1, kOldVersion, 0, 1}},
+        {"the first parameter row written", false, "insert into PARAM", 1, true,
+         {true, 1, kOldVersion, 0, 1}},
+        {"the COMMIT of the parameter rows and lists", false, "COMMIT", 2, true,
+         {true, 1, kOldVersion, 0, 1}},
+        // clang-format on
+    };
+    for (const auto& place : places) {
+        for (const auto& fault : faults) {
+            if (!place.writes && fault.answer != SQLITE_INTERRUPT) continue;
+            SCOPED_TRACE(std::string(fault.name) + " at " + place.name);
+            Install host;
+            makeOldVersion(host, place.updated);
+            std::optional<testsupport::FullDisk> fileLayer;
+            AtStatement at(host.dbPath(), place.statement, place.nth, [&](sqlite3* db) {
+                if (fault.answer == SQLITE_INTERRUPT)
+                    sqlite3_interrupt(db);
+                else
+                    fileLayer.emplace(fault.answer, fault.systemErrno);
+            });
+            const QString told = theOneBoxOfAFailedRun(host, [&] { fileLayer.reset(); });
+            ASSERT_TRUE(at.came());
+            EXPECT_TRUE(told.startsWith("Error Número : 3000\n") && told.endsWith(fault.told))
+                << told.toStdString();
+            expectLeft(host, place.left);
+            expectTheNextRunCompletes(host);
+        }
+    }
 }
