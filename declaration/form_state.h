@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -81,6 +82,12 @@ struct FormState {
     // Grabar stored before that untick.
     bool firstTickAfterSi = false;
     std::optional<QMap<int, QString>> rowsBeforeNoConcept;
+    QSet<int> givenBeforeNoConcept;
+    // The boxes whose value the user's own last act set (a key, a paste,
+    // Aceptar in the box's window, a choice in its list) and no formula or
+    // handler has written since: what a click takes from them is the
+    // user's, and is named.
+    QSet<int> givenByUser;
 
     bool operator==(const FormState&) const = default;
 };

@@ -143,7 +143,7 @@ struct PersistenceCalls {
     // otherwise (DeclarationStore::leftOutByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
     std::function<QString(const QMap<int, QString>& before, const QSet<int>& typed,
-                          const QSet<int>& toldElsewhere)>
+                          const QSet<int>& toldElsewhere, const std::optional<QSet<int>>& only)>
         leftOutByClick;
 };
 
@@ -334,7 +334,12 @@ private:
         std::optional<QSet<QString>> keptBefore;
         QSet<int> typed;
         std::optional<QString> typedPercentage;
+        // Weighed only among these boxes, every amount there named.
+        std::optional<QSet<int>> only;
+        // Only the Part's own messages are shown.
+        bool quiet = false;
     };
+    QSet<int> boxesOfTickedConcepts() const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
     // After it: the boxes it brought back into Grabar that no page shows

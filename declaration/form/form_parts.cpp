@@ -46,8 +46,9 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
         p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
         p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& typed,
-                               const QSet<int>& toldElsewhere) {
-            return s->leftOutByClick(before, typed, toldElsewhere);
+                               const QSet<int>& toldElsewhere,
+                               const std::optional<QSet<int>>& only) {
+            return s->leftOutByClick(before, typed, toldElsewhere, only);
         };
     }
     return parts;

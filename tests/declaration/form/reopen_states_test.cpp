@@ -6103,9 +6103,11 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
     const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
                            renta::Frontera, renta::Convenio, renta::Mype};
     const char* const marks[] = {"10000", "01000", "11000"};
-    QStringList subBoxes;
+    // A window's figures under their box, which names them.
+    std::map<int, int> boxOf = {{183, 127}, {186, 127}};
+    for (int n = 601; n <= 606; ++n) boxOf[n] = 301;
     for (const AssistantRow& row : DbLookups(db()).assistantRows())
-        for (int sub : row.subBoxes) subBoxes << QString::number(sub);
+        for (int sub : row.subBoxes) boxOf[sub] = row.mainBox;
     int checked = 0;
     for (int run = 0; run < 24; ++run) {
         const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
@@ -6210,11 +6212,11 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         // after the "Si" takes away is the user's own choice, told by no
         // box; each click's box is weighed on its own elsewhere.)
         for (const auto& [box, value] : writer ? stored : std::map<QString, QString>{}) {
-            const int n = box.toInt();
+            const int row = box.toInt();
             if (first.count(box) && first.at(box) == value) continue;
             if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
-            const bool amount =
-                (model->hasBox(n) && n < 837) || n == 315 || n == 516 || subBoxes.contains(box);
+            const int n = boxOf.count(row) ? boxOf.at(row) : row;
+            const bool amount = (model->hasBox(n) && n < 837) || n == 315 || n == 516;
             // A row of 0 holds nothing a click could take away.
             if ((amount || clickAfter) && platform::vb::CDbl(value).value_or(-1) == 0) continue;
             EXPECT_TRUE(told.contains(
@@ -6402,10 +6404,11 @@ TEST_F(RectificationTest, TheSpecialRegimesOpeningNamesEveryPaymentRowThatGoes) 
 }
 
 // Under the stability agreement (10/2022) the percentage 1.75 typed into
-// box 315: the rectification's "Si" closes the box, which takes the 2.00
-// of the agreement; the change is named at that click, and Grabar stores
-// 2.00.
-TEST_F(RectificationTest, APercentageTypedIsNamedWhereTheRectificationReplacesIt) {
+// box 315 stays the user's through the rectification's clicks: the "Si"
+// changes no box, the IGV ticked alone closes the box with its value (the
+// income tax left out), and the income tax ticked opens it again as it was;
+// Grabar stores it.
+TEST_F(RectificationTest, APercentageTypedStaysThroughTheRectificationsClicks) {
     const QString periodo = QStringLiteral("202210");
     fresh(periodo);
     ASSERT_TRUE(click(A().optRenta, renta::Convenio));
@@ -6417,17 +6420,20 @@ TEST_F(RectificationTest, APercentageTypedIsNamedWhereTheRectificationReplacesIt
     messages.clear();
     tab(0);
     ASSERT_TRUE(click(A().OptRectifica, Si));
-    ASSERT_EQ(messages.count(), 2);
-    EXPECT_TRUE(messages.shown().first().prompt.startsWith(QStringLiteral("Recuerde")));
-    EXPECT_EQ(messages.last().prompt,
-              QStringLiteral("Con ese cambio la casilla 315 deja de tomar el porcentaje "
-                             "ingresado y toma el que corresponde:\n\nCasilla 315: 1.75; se "
-                             "grabará: 2.00"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Recuerde")));
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_TRUE(model->openForUser(315));
     messages.clear();
+    logic->conceptClicked(0, true);
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_FALSE(model->openForUser(315));
     logic->conceptClicked(1, true);
-    EXPECT_EQ(model->text(315), "2.00");
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_TRUE(model->openForUser(315));
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     saveAndLeave();
-    EXPECT_EQ(rowsOf(periodo).at(QStringLiteral("315")), "2.00");
+    EXPECT_EQ(rowsOf(periodo).at(QStringLiteral("315")), "1.75");
 }
 
 // A row of 100 another writer left in box 224, a sub-box of the Amazonía's
@@ -6532,6 +6538,36 @@ protected:
         if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
         tab(page);
         return typeWhereTaken(n, text);
+    }
+    // What the first tick after the "Si" weighs: the boxes on the tabs and in
+    // the debt column of the concepts ticked, but those the lists of a
+    // concept left unticked hold.
+    std::set<int> ofTickedConcepts() const {
+        static const std::vector<std::pair<std::set<int>, QStringList>> concepts = {
+            {{1, 5, 6},
+             {"fraDeudaPropia", "fraIgv3", "fraigv1", "fraIgv2", "fraDeudaAgrario",
+              "fraDeuAgrario1"}},
+            {{2, 4}, {"fraDeudaRenta", "fraTerceraDeter", "fraRentas1"}},
+            {{3}, {"fraDeuda4ta", "fraDetCuarta1", "fraDeudaIes", "fraDeties1"}},
+            {{1}, {"fraImpArroz"}},
+            {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
+        };
+        std::set<int> boxes;
+        for (int k = 0; k < 5; ++k) {
+            if (!model->answers.chkConcepto.ticked(k)) continue;
+            for (int n : kBoxNumbers) {
+                const BoxPlace p = placeOf(n);
+                if (concepts[k].first.count(p.tab) ||
+                    (p.frame && concepts[k].second.contains(QLatin1String(p.frame))))
+                    boxes.insert(n);
+            }
+        }
+        const int group = model->regimeGroup();
+        for (int k = 0; k < 5; ++k)
+            if (!model->answers.chkConcepto.ticked(k))
+                for (const QString& box : gaCasRecti[k][group > 0 ? group : 1])
+                    boxes.erase(box.toInt());
+        return boxes;
     }
     void grabar() {
         messages.clear();
@@ -6692,7 +6728,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         bool incomeEmptied = false, ivapEmptied = false;
         std::vector<std::pair<int, QString>> typedInPath;
         auto weigh = [&](const std::string& clickName, const std::optional<Rows>& against,
-                         const Rows& after) {
+                         const Rows& after, const std::optional<std::set<int>>& only) {
             QStringList said;
             for (const auto& m : messages.shown())
                 if (!m.prompt.startsWith(QStringLiteral("Recuerde")) &&
@@ -6708,8 +6744,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 return;
             }
             auto amount = [&](int n) {
-                return (model->hasBox(n) && n < 837) || n == 315 || n == 516 || n == 870 ||
-                       subBoxes.contains(n);
+                return (model->hasBox(n) && n < 837) || n == 315 || n == 516 || n == 870;
             };
             auto same = [&](int n, const QString& a, const QString& b) {
                 return amount(n) ? platform::vb::CDbl(a) == platform::vb::CDbl(b)
@@ -6725,18 +6760,23 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             };
             for (int n : boxes) {
                 EXPECT_TRUE(takenOrChanged(n)) << n << " named, stored as before";
+                // A window's figures are named only through their box.
+                EXPECT_FALSE(subBoxes.contains(n)) << n << " named apart from its box";
+                EXPECT_TRUE(!only || only->count(n)) << n << " named for a concept left out";
                 if (!against->contains(n)) continue;
                 EXPECT_TRUE(something((*against)[n]))
                     << n << " named with " << (*against)[n].toStdString();
-                EXPECT_TRUE(!amount(n) || typed.contains(n) ||
+                EXPECT_TRUE(!amount(n) || only || typed.contains(n) ||
                             (stored.contains(n) && same(n, stored[n], (*against)[n])))
                     << n << " named with the computed " << (*against)[n].toStdString();
             }
             for (auto it = against->begin(); it != against->end(); ++it) {
                 const int n = it.key();
-                if (n == 5 || n == 871 || !takenOrChanged(n) || !something(*it)) continue;
+                if (n == 5 || n == 871 || subBoxes.contains(n) || !takenOrChanged(n) ||
+                    !something(*it) || (only && !(only->count(n) && amount(n))))
+                    continue;
                 const bool held =
-                    typed.contains(n) || (stored.contains(n) && same(n, stored[n], *it));
+                    only || typed.contains(n) || (stored.contains(n) && same(n, stored[n], *it));
                 if (held && !(n == 315 && percentage))
                     EXPECT_TRUE(boxes.count(n))
                         << n << " = " << it->toStdString() << " -> "
@@ -6760,6 +6800,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             const std::optional<Rows> before =
                 rectifying ? std::optional<Rows>(grabarStores()) : std::nullopt;
             std::optional<Rows> against;
+            std::optional<std::set<int>> only;
             std::string clickName;
             if (step.what == Step::Answer) {
                 if (!click(A().OptRectifica, step.index)) continue;
@@ -6774,7 +6815,12 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 clickName = (on ? "+" : "-") + std::to_string(step.index);
                 const bool anyAfter = A().chkConcepto.anyTicked();
                 if (!anyBefore && anyAfter) {
-                    if (!std::exchange(firstTick, false)) against = beforeNone;
+                    if (std::exchange(firstTick, false)) {
+                        against = before;
+                        only = ofTickedConcepts();
+                    } else {
+                        against = beforeNone;
+                    }
                     beforeNone.reset();
                 } else if (anyBefore && !anyAfter) {
                     beforeNone = before;
@@ -6787,7 +6833,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 }
             }
             trace += " " + clickName;
-            weigh(trace, against, grabarStores());
+            weigh(trace, against, grabarStores(), only);
         }
         // Grabar takes a rectification with a concept ticked.
         if (A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked()) {
@@ -6837,7 +6883,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             for (auto it = rows.begin(); it != rows.end();)
                 it = fill && model->hasBox(it->first.toInt()) &&
                              platform::vb::CDbl(it->second).value_or(-1) == 0 &&
-                             model->box(it->first.toInt()).locked
+                             (model->box(it->first.toInt()).locked || it->first == "380")
                          ? rows.erase(it)
                          : std::next(it);
             return rows;
@@ -7055,6 +7101,126 @@ TEST_F(RectificationTest, APayableAmountOfAConceptLeftOutShowsTheClosedColumnsZe
     saveAndLeave();
     const auto rows = rowsOf(periodo);
     EXPECT_EQ(rows.count(QStringLiteral("189")) ? rows.at(QStringLiteral("189")) : "none", "0");
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// A rectification's clicks over a declaration saved in the window, each
+// path judged against its pair: the same declaration opened again, the
+// concepts the path ends with ticked at once (a path ending in "No": no
+// click at all), then the same Grabar.
+class ClickPairs : public RectificationTest {
+protected:
+    // The rectification's answer or a concept clicked, in turn: "Si", "No",
+    // "+k" ticks concept k, "-k" unticks it. What the clicks said, but the
+    // Part's own reminder.
+    QStringList clicks(const QString& path) {
+        QStringList said;
+        tab(0);
+        for (const QString& step : path.split(u' ', Qt::SkipEmptyParts)) {
+            messages.clear();
+            if (step == QLatin1String("Si") || step == QLatin1String("No"))
+                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
+            else
+                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
+            for (const auto& m : messages.shown())
+                if (!m.prompt.startsWith(QStringLiteral("Recuerde")))
+                    said << step + QStringLiteral(": ") + m.prompt;
+        }
+        messages.clear();
+        return said;
+    }
+    bool typeOnItsTab(int n, const QString& text) {
+        const int page = placeOf(n).tab;
+        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
+        tab(page);
+        return typeWhereTaken(n, text);
+    }
+    // Grabar, the sales rectified's question answered No.
+    std::map<QString, QString> grabar(const QString& periodo) {
+        messages.clear();
+        messages.answer(platform::vbNo);
+        saveAndLeave();
+        return rowsOf(periodo);
+    }
+    void putBack(const QString& periodo, const std::map<QString, QString>& rows) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+        for (const auto& [box, value] : rows) store(periodo, box, value);
+    }
+    // The path's Grabar against its pair's: the rows of the path's first
+    // Grabar, which the next opening keeps silently.
+    std::map<QString, QString> againstItsPair(const QString& periodo, const QString& path,
+                                              const QString& pair) {
+        const auto opened = rowsOf(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        const QStringList said = clicks(path);
+        EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        // A look at the tabs after the clicks changes nothing.
+        for (int t : {1, 2, 0}) tab(t);
+        const auto stored = grabar(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+        putBack(periodo, opened);
+        EXPECT_TRUE(opensSilently(periodo));
+        clicks(pair);
+        EXPECT_EQ(changes(grabar(periodo), stored), "") << "the pair against the path";
+        putBack(periodo, opened);
+        return stored;
+    }
+};
+
+// The special regime's payment given in box 331 (so 302 = 331): "No" gives
+// it back as the window held it, and reruns no chain of box 301.
+TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
+    for (const char* p : {"200812", "201512", "202405", "202612"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, renta::Especial));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+        saveAndLeave();
+        ASSERT_TRUE(opensSilently(periodo));
+        ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
+        EXPECT_EQ(model->text(302), "331");
+        saveAndLeave();
+        ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "331");
+        for (const char* path : {"Si No", "Si +0 No"}) {
+            SCOPED_TRACE(path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+        }
+    }
+}
+
+// Convenio's percentage kept by the opening (315 = 1.75, its payment
+// 1,750): "Si" changes no box and "No" gives it back.
+TEST_F(ClickPairs, NoKeepsTheAgreementsPercentage) {
+    for (const char* p : {"202210", "201305", "201905", "202408"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.75")));
+        saveAndLeave();
+        ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "1750");
+        for (const char* path : {"Si No", "Si +1 No", "Si +0 No"}) {
+            SCOPED_TRACE(path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            EXPECT_EQ(stored.at(QStringLiteral("315")), "1.75");
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
+        }
+    }
 }
 
 }  // namespace
