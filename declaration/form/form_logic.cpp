@@ -1246,13 +1246,9 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     RectificationClick weighed = click;
     std::optional<QMap<int, QString>> against;
     if (!anyBefore && anyAfter) {
-        if (std::exchange(s.firstTickAfterSi, false)) {
-            // The concepts left unticked are the user's choice, which the
-            // reminder covers; what the tick itself takes from the tabs
-            // and the debt column it opens is named, however it came.
-            against = click.before;
-            weighed.only = boxesOfTickedConcepts();
-        } else {
+        // The first tick after the "Si": the concepts left unticked are the
+        // user's choice, which the reminder covers.
+        if (!std::exchange(s.firstTickAfterSi, false)) {
             against = s.rowsBeforeNoConcept;
             weighed.typed.unite(s.givenBeforeNoConcept);
         }
@@ -1265,12 +1261,24 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     } else if (anyAfter) {
         against = click.before;
     }
+    // The concept ticked: every amount its tabs and its debt column showed
+    // before the tick that Grabar now leaves out or stores otherwise, however
+    // it came there (a box its list leaves out, what follows from it).
+    if (ticked && m_.answers.chkConcepto.ticked(index) && click.written) {
+        QMap<int, QString> weigh = against.value_or(QMap<int, QString>{});
+        weighed.everyAmount = boxesOfConcept(index);
+        for (int n : weighed.everyAmount)
+            if (const auto it = click.written->constFind(n);
+                it != click.written->constEnd() && !weigh.contains(n))
+                weigh.insert(n, *it);
+        against = std::move(weigh);
+    }
     afterRectificationClick(weighed, against);
 }
 
-// The boxes of the concepts ticked: those their tabs and their debt column
-// show, but those a concept left unticked lists.
-QSet<int> FormLogic::boxesOfTickedConcepts() const {
+// The boxes of concept k: those its tabs and its debt column show, but
+// those a concept left unticked lists.
+QSet<int> FormLogic::boxesOfConcept(int k) const {
     struct Concept {
         std::vector<int> tabs;
         std::vector<const char*> frames;
@@ -1283,22 +1291,19 @@ QSet<int> FormLogic::boxesOfTickedConcepts() const {
         {{1}, {"fraImpArroz"}},
         {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
     };
-    const Answers& a = m_.answers;
+    const Concept& c = concepts[k];
     QSet<int> boxes;
-    for (int k = 0; k < 5; ++k) {
-        if (!a.chkConcepto.ticked(k)) continue;
-        const Concept& c = concepts[k];
-        for (const BoxPlace& p : boxPlaces())
-            if (std::find(c.tabs.begin(), c.tabs.end(), p.tab) != c.tabs.end()) boxes.insert(p.box);
-        for (const DebtBox& d : debtBoxes())
-            for (const char* frame : c.frames)
-                if (qstrcmp(d.frame, frame) == 0) boxes.insert(d.box);
-    }
+    for (const BoxPlace& p : boxPlaces())
+        if (std::find(c.tabs.begin(), c.tabs.end(), p.tab) != c.tabs.end()) boxes.insert(p.box);
+    for (const DebtBox& d : debtBoxes())
+        for (const char* frame : c.frames)
+            if (qstrcmp(d.frame, frame) == 0) boxes.insert(d.box);
+    const Answers& a = m_.answers;
     const int group = m_.regimeGroup();
-    for (int k = 0; k < 5; ++k) {
-        if (a.chkConcepto.ticked(k)) continue;
+    for (int other = 0; other < 5; ++other) {
+        if (a.chkConcepto.ticked(other)) continue;
         for (int g = group > 0 ? group : 1; g <= (group > 0 ? group : 5); ++g)
-            for (const QString& box : gaCasRecti[k][g]) boxes.remove(box.toInt());
+            for (const QString& box : gaCasRecti[other][g]) boxes.remove(box.toInt());
     }
     return boxes;
 }
@@ -1318,8 +1323,10 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
     click.typedPercentage = percentageTypedNow();
     if (gbHistorico) return click;
     if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
-        m_.answers.OptRectifica.is(Si))
+        m_.answers.OptRectifica.is(Si)) {
         click.before = persistence.rowsGrabarStores();
+        if (persistence.rowsGrabarWrites) click.written = persistence.rowsGrabarWrites();
+    }
     click.typed = m_.state.givenByUser;
     if (click.typedPercentage) click.typed.insert(315);
     return click;
@@ -1360,7 +1367,7 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
                 percentage.clear();
         }
         const QString leftOut =
-            persistence.leftOutByClick(*against, click.typed, toldElsewhere, click.only);
+            persistence.leftOutByClick(*against, click.typed, toldElsewhere, click.everyAmount);
         if (!leftOut.isEmpty()) parts << leftOut;
     }
     if (!percentage.isEmpty()) parts << percentage;

@@ -142,8 +142,9 @@ struct PersistenceCalls {
     // click on the rectification leaves out of them or makes Grabar store
     // otherwise (DeclarationStore::leftOutByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
+    std::function<QMap<int, QString>()> rowsGrabarWrites;
     std::function<QString(const QMap<int, QString>& before, const QSet<int>& typed,
-                          const QSet<int>& toldElsewhere, const std::optional<QSet<int>>& only)>
+                          const QSet<int>& toldElsewhere, const QSet<int>& everyAmount)>
         leftOutByClick;
 };
 
@@ -334,12 +335,14 @@ private:
         std::optional<QSet<QString>> keptBefore;
         QSet<int> typed;
         std::optional<QString> typedPercentage;
-        // Weighed only among these boxes, every amount there named.
-        std::optional<QSet<int>> only;
+        // The rows Grabar would write before the click, the cut aside.
+        std::optional<QMap<int, QString>> written;
+        // The boxes whose every amount the click names where it takes it.
+        QSet<int> everyAmount;
         // Only the Part's own messages are shown.
         bool quiet = false;
     };
-    QSet<int> boxesOfTickedConcepts() const;
+    QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
     // After it: the boxes it brought back into Grabar that no page shows

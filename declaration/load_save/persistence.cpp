@@ -2064,7 +2064,7 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
 // typed or answered, not a value the window computed, nor a row of 0.
 QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
                                          const QSet<int>& toldElsewhere,
-                                         const std::optional<QSet<int>>& only) {
+                                         const QSet<int>& everyAmount) {
     const QMap<int, QString> after = rowsGrabarStores();
     const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
     // The rows a box's window keeps under the box (its assistant's figures)
@@ -2078,8 +2078,7 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
     QStringList amounts, data, zeros, changed;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const int n = it.key();
-        if (n == 5 || n == 871 || toldElsewhere.contains(n) || subBoxes.contains(n) ||
-            (only && !only->contains(n)))
+        if (n == 5 || n == 871 || toldElsewhere.contains(n) || subBoxes.contains(n))
             continue;  // (the click's own marks; a window's figures)
         const auto now = after.constFind(n);
         if (now != after.constEnd() && *now == *it) continue;
@@ -2095,7 +2094,8 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         const bool asStored = stored != storedNow_.constEnd() &&
                               (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
                                       : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
-        if (!asStored && (amount ? !typed.contains(n) && !only : computedData.contains(n)))
+        if (!asStored &&
+            (amount ? !typed.contains(n) && !everyAmount.contains(n) : computedData.contains(n)))
             continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;

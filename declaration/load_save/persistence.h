@@ -161,11 +161,10 @@ public:
     // a box whose value the user gave (`typed`), an answer, count, number or
     // date the window does not compute; never a row of 0, nor a row of
     // `toldElsewhere`, nor a row a box's window keeps under its box (the
-    // box names it). With `only`, no row but of those boxes is weighed, and
-    // every amount among them is named.
+    // box names it). Every amount of `everyAmount` is named, however it
+    // came.
     QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
-                           const QSet<int>& toldElsewhere,
-                           const std::optional<QSet<int>>& only = std::nullopt);
+                           const QSet<int>& toldElsewhere, const QSet<int>& everyAmount = {});
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "assistants/asi_boxes.h"
 #include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
@@ -6539,10 +6540,10 @@ protected:
         tab(page);
         return typeWhereTaken(n, text);
     }
-    // What the first tick after the "Si" weighs: the boxes on the tabs and in
-    // the debt column of the concepts ticked, but those the lists of a
-    // concept left unticked hold.
-    std::set<int> ofTickedConcepts() const {
+    // What a tick weighs every amount of: the boxes on the tabs and in the
+    // debt column of the concept ticked, but those the lists of a concept
+    // left unticked hold.
+    std::set<int> ofConcept(int k) const {
         static const std::vector<std::pair<std::set<int>, QStringList>> concepts = {
             {{1, 5, 6},
              {"fraDeudaPropia", "fraIgv3", "fraigv1", "fraIgv2", "fraDeudaAgrario",
@@ -6553,19 +6554,16 @@ protected:
             {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
         };
         std::set<int> boxes;
-        for (int k = 0; k < 5; ++k) {
-            if (!model->answers.chkConcepto.ticked(k)) continue;
-            for (int n : kBoxNumbers) {
-                const BoxPlace p = placeOf(n);
-                if (concepts[k].first.count(p.tab) ||
-                    (p.frame && concepts[k].second.contains(QLatin1String(p.frame))))
-                    boxes.insert(n);
-            }
+        for (int n : kBoxNumbers) {
+            const BoxPlace p = placeOf(n);
+            if (concepts[k].first.count(p.tab) ||
+                (p.frame && concepts[k].second.contains(QLatin1String(p.frame))))
+                boxes.insert(n);
         }
         const int group = model->regimeGroup();
-        for (int k = 0; k < 5; ++k)
-            if (!model->answers.chkConcepto.ticked(k))
-                for (const QString& box : gaCasRecti[k][group > 0 ? group : 1])
+        for (int other = 0; other < 5; ++other)
+            if (!model->answers.chkConcepto.ticked(other))
+                for (const QString& box : gaCasRecti[other][group > 0 ? group : 1])
                     boxes.erase(box.toInt());
         return boxes;
     }
@@ -6762,21 +6760,20 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 EXPECT_TRUE(takenOrChanged(n)) << n << " named, stored as before";
                 // A window's figures are named only through their box.
                 EXPECT_FALSE(subBoxes.contains(n)) << n << " named apart from its box";
-                EXPECT_TRUE(!only || only->count(n)) << n << " named for a concept left out";
                 if (!against->contains(n)) continue;
                 EXPECT_TRUE(something((*against)[n]))
                     << n << " named with " << (*against)[n].toStdString();
-                EXPECT_TRUE(!amount(n) || only || typed.contains(n) ||
+                EXPECT_TRUE(!amount(n) || (only && only->count(n)) || typed.contains(n) ||
                             (stored.contains(n) && same(n, stored[n], (*against)[n])))
                     << n << " named with the computed " << (*against)[n].toStdString();
             }
             for (auto it = against->begin(); it != against->end(); ++it) {
                 const int n = it.key();
                 if (n == 5 || n == 871 || subBoxes.contains(n) || !takenOrChanged(n) ||
-                    !something(*it) || (only && !(only->count(n) && amount(n))))
+                    !something(*it))
                     continue;
-                const bool held =
-                    only || typed.contains(n) || (stored.contains(n) && same(n, stored[n], *it));
+                const bool held = (only && only->count(n) && amount(n)) || typed.contains(n) ||
+                                  (stored.contains(n) && same(n, stored[n], *it));
                 if (held && !(n == 315 && percentage))
                     EXPECT_TRUE(boxes.count(n))
                         << n << " = " << it->toStdString() << " -> "
@@ -6799,6 +6796,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             const bool anyBefore = A().chkConcepto.anyTicked();
             const std::optional<Rows> before =
                 rectifying ? std::optional<Rows>(grabarStores()) : std::nullopt;
+            const Rows written = logic->persistence.rowsGrabarWrites();
             std::optional<Rows> against;
             std::optional<std::set<int>> only;
             std::string clickName;
@@ -6815,17 +6813,22 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 clickName = (on ? "+" : "-") + std::to_string(step.index);
                 const bool anyAfter = A().chkConcepto.anyTicked();
                 if (!anyBefore && anyAfter) {
-                    if (std::exchange(firstTick, false)) {
-                        against = before;
-                        only = ofTickedConcepts();
-                    } else {
-                        against = beforeNone;
-                    }
+                    if (!std::exchange(firstTick, false)) against = beforeNone;
                     beforeNone.reset();
                 } else if (anyBefore && !anyAfter) {
                     beforeNone = before;
                 } else if (anyAfter) {
                     against = before;
+                }
+                // The concept ticked: every amount its tabs and debt column
+                // showed, however it came.
+                if (on && A().chkConcepto.ticked(step.index) && rectifying) {
+                    Rows weighed = against.value_or(Rows{});
+                    only = ofConcept(step.index);
+                    for (int n : *only)
+                        if (written.contains(n) && !weighed.contains(n))
+                            weighed.insert(n, written[n]);
+                    against = weighed;
                 }
                 if (source == Writer && A().OptRectifica.is(Si)) {
                     incomeEmptied = incomeEmptied || !A().chkConcepto.ticked(1);
@@ -7140,6 +7143,30 @@ protected:
         tab(page);
         return typeWhereTaken(n, text);
     }
+    // Box 127's window from a digit typed into the box: the exports
+    // shipped (183) given and accepted.
+    bool exportsWindow(const QString& shipped) {
+        tab(1);
+        if (!boxTakesUser(127)) return false;
+        bool opened = false;
+        port.modal = [&](ModalWindow w) {
+            if (w != ModalWindow::frmAsi127) return QString();
+            opened = true;
+            assistants::Asi127 window(*model);
+            window.Form_Load();
+            window.txtvalor_GotFocus(183);
+            window.setText(183, shipped);
+            window.txtvalor_LostFocus(183);
+            window.cmdAceptar_Click(0);
+            return QString();
+        };
+        model->txtvalor_GotFocus(127);
+        int key = '5';
+        model->txtvalor_KeyPress(127, key);
+        model->txtvalor_LostFocus(127);
+        port.modal = nullptr;
+        return opened;
+    }
     // Grabar, the sales rectified's question answered No.
     std::map<QString, QString> grabar(const QString& periodo) {
         messages.clear();
@@ -7221,6 +7248,128 @@ TEST_F(ClickPairs, NoKeepsTheAgreementsPercentage) {
             EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
         }
     }
+}
+
+// Grabar's question on the sales rectified ("... debería rectificar la
+// casilla 301 ¿Desea hacerlo ahora?") answered Yes ticks the income tax as
+// the user's own tick does: over another writer's rectification of both
+// concepts, unticked and the IGV ticked again, the sales typed, the next
+// Grabar stores what the declaration opened and its sales typed store, and
+// the next opening says nothing.
+TEST_F(ClickPairs, GrabarsQuestionTicksTheIncomeTaxAsTheUsersTickDoes) {
+    for (const int regime : {renta::Especial, renta::General})
+        for (const char* p : {"200512", "201003", "201605", "202210"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " regime " + std::to_string(regime));
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            ASSERT_TRUE(click(A().optRenta, regime));
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            if (takesClick(A().optAct, No)) click(A().optAct, No);
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+            ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+            saveAndLeave();
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+            const auto opened = rowsOf(periodo);
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            clicks(QStringLiteral("-1 -0 +0"));
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            messages.clear();
+            messages.answer(platform::vbYes);
+            logic->CmdGrabar_Click();
+            ASSERT_TRUE(A().chkConcepto.ticked(1));
+            const auto path = grabar(periodo);
+            EXPECT_TRUE(opensSilently(periodo));
+            EXPECT_EQ(changes(path, grabar(periodo)), "") << "the second Grabar";
+            putBack(periodo, opened);
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            EXPECT_EQ(changes(grabar(periodo), path), "") << "the pair against the path";
+            for (const char* n : {"301", "302", "304", "312", "324"})
+                EXPECT_TRUE(path.count(QLatin1String(n))) << n;
+        }
+}
+
+// A value given through a box's window is the user's, as one typed: the
+// click that takes it away names it under its box with its amount, and
+// names none of the rows the window keeps under the box (183, 186).
+TEST_F(ClickPairs, AClickNamesAValueGivenThroughItsBoxsWindow) {
+    const QString periodo = QStringLiteral("201805");
+    const QString exports = QStringLiteral(
+        "Los conceptos que rectifica esta declaración no incluyen casillas que "
+        "tienen importes:\n\nCasilla 100: 12,000\nCasilla 127: %1\n");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+    ASSERT_TRUE(exportsWindow(QStringLiteral("5000")));
+    ASSERT_EQ(model->text(127), "5,000");
+    QStringList said = clicks(QStringLiteral("Si +0 +1 -0"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("-0: ") + exports.arg("5,000")))
+        << said.first().toStdString();
+    EXPECT_FALSE(said.first().contains(QStringLiteral("Casilla 183")))
+        << said.first().toStdString();
+    // Saved, opened again, and changed in its window after the ticks.
+    clicks(QStringLiteral("No"));
+    saveAndLeave();
+    ASSERT_TRUE(opensSilently(periodo));
+    clicks(QStringLiteral("Si +0 +1"));
+    ASSERT_TRUE(exportsWindow(QStringLiteral("7000")));
+    said = clicks(QStringLiteral("-0"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    for (const char* box : {"Casilla 100: 12,000\n", "Casilla 127: 7,000\n"})
+        EXPECT_TRUE(said.first().contains(QLatin1String(box))) << said.first().toStdString();
+    EXPECT_FALSE(said.first().contains(QStringLiteral("Casilla 183")))
+        << said.first().toStdString();
+
+    // Box 380 given through its window (0.0300) and the net income typed:
+    // the income tax unticked names both.
+    freshGeneral(QStringLiteral("201210"));
+    ASSERT_TRUE(type301());
+    ASSERT_TRUE(coefficientWindow(3, 100));
+    ASSERT_EQ(model->text(380), "0.0300");
+    said = clicks(QStringLiteral("Si +0 +1 -1"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 301: 100,000\n")))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 380: 0.0300\n")))
+        << said.first().toStdString();
+}
+
+// The special regime's payment typed into box 331 (302 = 331): the income
+// tax ticked, alone or after the IGV, leaves 331 out of Grabar (its list
+// holds no 331) and box 301's chain gives 302 the 750 of the net income;
+// the tick names both, in a new declaration and in a saved one.
+TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
+    const QString periodo = QStringLiteral("202405");
+    const QString named = QStringLiteral(
+        "+1: Los conceptos que rectifica esta declaración no incluyen casillas que tienen "
+        "importes:\n\nCasilla 331: 331\n\nEstas casillas no se graban. Si graba la "
+        "declaración, sus importes se eliminarán.\n\nCon ese cambio se grabarán de otro modo "
+        "casillas que tienen importes o datos:\n\nCasilla 302: 331; se grabará: 750");
+    for (const bool saved : {false, true})
+        for (const char* path : {"Si +1", "Si +0 +1"}) {
+            SCOPED_TRACE(std::string(saved ? "saved " : "new ") + path);
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            ASSERT_TRUE(click(A().optRenta, renta::Especial));
+            ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+            ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
+            ASSERT_EQ(model->text(302), "331");
+            if (saved) {
+                saveAndLeave();
+                ASSERT_TRUE(opensSilently(periodo));
+            }
+            const QStringList said = clicks(QLatin1String(path));
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.first(), named);
+            const auto stored = grabar(periodo);
+            EXPECT_FALSE(stored.count(QStringLiteral("331")));
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "750");
+        }
 }
 
 }  // namespace
