@@ -1320,6 +1320,8 @@ void FormLogic::specialIncomeTaxFollows() {
 FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
     RectificationClick click;
     click.keptBefore = m_.boxesKeptByCut();
+    for (int n : kBoxNumbers)
+        if (!m_.Vacio(n)) click.texts.insert(n, m_.text(n));
     click.typedPercentage = percentageTypedNow();
     if (gbHistorico) return click;
     if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
@@ -1334,8 +1336,9 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
 
 void FormLogic::afterRectificationClick(const RectificationClick& click,
                                         const std::optional<QMap<int, QString>>& against) {
-    // A box the click brings back into Grabar that no page shows for the
-    // declaration's period and regime holds nothing the next opening keeps
+    // A box the click brings back into Grabar, or writes, that no page
+    // shows for the declaration's period and regime holds nothing the next
+    // opening keeps
     // (it empties such a box): it is emptied now, so that Grabar stores what
     // the next Grabar stores. Shown as the opening weighs it: a question
     // still to answer (the concepts among them) holds back no tab.
@@ -1345,7 +1348,8 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
                                m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
         for (int n : kBoxNumbers) {
             if (m_.Vacio(n) || !m_.saveStores(n) ||
-                click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
+                (click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
+                 click.texts.value(n) == m_.text(n)) ||
                 shown(n))
                 continue;
             const QString was = m_.text(n);

@@ -6,6 +6,7 @@
 // that table and forwards the user's actions here.
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -333,6 +334,7 @@ private:
     struct RectificationClick {
         std::optional<QMap<int, QString>> before;
         std::optional<QSet<QString>> keptBefore;
+        QHash<int, QString> texts;  // the boxes that held something
         QSet<int> typed;
         std::optional<QString> typedPercentage;
         // The rows Grabar would write before the click, the cut aside.

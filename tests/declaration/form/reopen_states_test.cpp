@@ -7128,14 +7128,24 @@ protected:
             messages.clear();
             if (step == QLatin1String("Si") || step == QLatin1String("No"))
                 EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
-            else
+            else if (conceptTakesClick(step.mid(1).toInt()))
                 logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
+            else
+                said << step + QStringLiteral(": (closed)");
             for (const auto& m : messages.shown())
                 if (!m.prompt.startsWith(QStringLiteral("Recuerde")))
                     said << step + QStringLiteral(": ") + m.prompt;
         }
         messages.clear();
         return said;
+    }
+    bool conceptTakesClick(int k) const {
+        auto open = [this](const QString& name) {
+            const ControlState& c = model->controls.get(name);
+            return c.visible && c.enabled;
+        };
+        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
+               open(QStringLiteral("frmConcepto"));
     }
     bool typeOnItsTab(int n, const QString& text) {
         const int page = placeOf(n).tab;
@@ -7370,6 +7380,62 @@ TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
             EXPECT_FALSE(stored.count(QStringLiteral("331")));
             EXPECT_EQ(stored.at(QStringLiteral("302")), "750");
         }
+}
+
+// Another writer's rectification with rows of 0 in every box the
+// declaration leaves empty (the IVAP ticked in a month before the IVAP, the
+// IEV's, the fourth category's, the rice's), given back with "No", then
+// tabs looked at and an amount typed: the first Grabar stores what the next
+// opening keeps, no row of 0 that the second Grabar drops.
+TEST_F(ClickPairs, NoLeavesNoRowOfZeroTheNextGrabarDrops) {
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* marks;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"200103", renta::General, "10001", "No"},
+        {"200103", renta::General, "10001", "Si +0 No"},
+        {"200012", renta::Especial, "10001", "-0 No"},
+        {"200012", renta::General, "10010", "Si +3 No"},
+        {"200405", renta::General, "10001", "Si +4 No"},
+        {"200712", renta::Amazonia, "11000", "Si +2 No"},
+        {"201003", renta::Mype, "01000", "Si +0 +1 No"},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(std::string(c.periodo) + " " + c.marks + " " + c.path);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (takesClick(A().optIvap, Si)) click(A().optIvap, Si);
+        if (takesClick(A().optIev, Si)) click(A().optIev, Si);
+        if (takesClick(A().optArroz, Si)) click(A().optArroz, Si);
+        typeOnItsTab(100, QStringLiteral("10000"));
+        typeOnItsTab(301, QStringLiteral("100000"));
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            // (Box 318 holding anything is an older version's, told apart.)
+            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        const QStringList said = clicks(QLatin1String(c.path));
+        EXPECT_FALSE(said.join(u'\n').contains(QStringLiteral("(closed)")));
+        for (int t : {1, 2, 3, 0}) tab(t);
+        typeOnItsTab(100, QStringLiteral("11000"));
+        const auto first = grabar(periodo);
+        // (The writer's rows of 0 in the rate boxes are told again.)
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(changes(first, grabar(periodo)), "") << "the second Grabar";
+    }
 }
 
 }  // namespace
