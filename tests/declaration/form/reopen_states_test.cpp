@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assistants/asi_boxes.h"
+#include "assistants/asis_igv.h"
 #include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
@@ -6504,23 +6505,26 @@ namespace declaration::testing {
 namespace {
 
 // Paths of clicks on a rectification's answer and its concepts (through no
-// concept ticked, "No" and back, ticks given again), with amounts typed
-// between them, generated over a declaration saved in the window, a new one
+// concept ticked, "No" and back, ticks given again), with amounts given
+// between them as the window takes them (box 107 through its window from
+// 08/2003), generated over a declaration saved in the window, a new one
 // and a rectification another writer left (with rows of 0 in every other
 // box, or none). Each path stands beside its pair: the same
 // declaration as opened, each concept that ends otherwise clicked once (a
 // path that ends in "No": the answer alone, or nothing), the same amounts
-// typed after the clicks. Both store the same rows at the first Grabar but
+// given after the clicks. Both store the same rows at the first Grabar but
 // for what the concepts' closing and opening write (the payable amounts and
 // the total to pay; the income tax's and the IVAP's debt that a stored
 // rectification's closing empties), and the next opening of the path's
 // declaration says nothing and its Grabar changes nothing.
 // Each click's box is weighed on its own: it names every row Grabar stored
 // before the click (a tick after an untick that left no concept ticked:
-// before that untick) that holds what is stored or what the user typed,
+// before that untick) that holds what is stored or what the user gave,
 // other than 0, and that the click takes away or makes Grabar store
-// otherwise; and it names no other row. The first tick after the "Si" and
-// an untick that leaves no concept ticked name none.
+// otherwise; a tick names besides every amount its concept's tabs and debt
+// column showed that it takes away or makes Grabar store otherwise; it
+// names no other row, and no row a box's window keeps under its box. An
+// untick that leaves no concept ticked names none.
 class GeneratedClickPaths : public RectificationTest, public ::testing::WithParamInterface<int> {
 protected:
     using Rows = QMap<int, QString>;
@@ -6566,6 +6570,33 @@ protected:
                 for (const QString& box : gaCasRecti[other][group > 0 ? group : 1])
                     boxes.erase(box.toInt());
         return boxes;
+    }
+    // An amount given as the window takes it: box 107 through its window
+    // from 08/2003 (a digit typed into the box opens it; the amount goes
+    // into its first row and is accepted), any other box typed.
+    bool giveOnItsTab(int n, const QString& text) {
+        if (n != 107 || gsPeriodo < QLatin1String("200308")) return typeOnItsTab(n, text);
+        if (!model->controls.get(tabName("SSTab1", placeOf(n).tab)).enabled) return false;
+        tab(placeOf(n).tab);
+        if (!boxTakesUser(n)) return false;
+        assistants::DbAssistantLookups rates(db());
+        bool accepted = false;
+        port.modal = [&](ModalWindow w) {
+            if (w != ModalWindow::frmAsisIgv) return QString();
+            assistants::AsisIgv window(*model, *lookups, rates);
+            window.Form_Load(n);
+            window.TxtValorIgv_GotFocus(1);
+            window.setText(1, text);
+            window.TxtValorIgv_LostFocus(1);
+            accepted = window.cmdAceptar_Click(0);
+            return QString();
+        };
+        model->txtvalor_GotFocus(n);
+        int key = '1';
+        model->txtvalor_KeyPress(n, key);
+        model->txtvalor_LostFocus(n);
+        port.modal = nullptr;
+        return accepted;
     }
     void grabar() {
         messages.clear();
@@ -6784,7 +6815,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         for (const Step& step : steps) {
             messages.clear();
             if (step.what == Step::Type) {
-                if (!typeOnItsTab(step.index, step.text)) continue;
+                if (!giveOnItsTab(step.index, step.text)) continue;
                 typed.insert(step.index);
                 typedInPath.emplace_back(step.index, step.text);
                 trace += " " + std::to_string(step.index) + "=" + step.text.toStdString();
@@ -6872,11 +6903,12 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             for (int k = 0; endSi && k < 5; ++k)
                 if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k))
                     logic->conceptClicked(k, on);
-        for (const auto& [n, text] : typedInPath) typeOnItsTab(n, text);
+        for (const auto& [n, text] : typedInPath) giveOnItsTab(n, text);
         grabar();
         // What the concepts' closing and opening write. (A box the window
-        // computes from another writer's rows of 0 may hold 0 or nothing,
-        // as the handlers that ran reached it: no amount either way.)
+        // computes from another writer's rows of 0, the coefficient among
+        // them, may hold 0 or nothing, as the handlers that ran reached it:
+        // no amount either way.)
         auto apart = [&](std::map<QString, QString> rows) {
             QStringList parts = {QStringLiteral("189-195-307-379-551-385-345-870")};
             if (incomeEmptied)
