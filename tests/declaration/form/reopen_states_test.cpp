@@ -6048,6 +6048,43 @@ std::string namedTwice(const QString& message) {
 class RectificationTest : public ReopenTest {
 protected:
     Answers& A() { return model->answers; }
+    bool conceptTakesClick(int k) const {
+        auto open = [this](const QString& name) {
+            const ControlState& c = model->controls.get(name);
+            return c.visible && c.enabled;
+        };
+        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
+               open(QStringLiteral("frmConcepto"));
+    }
+    // Typed where the window takes it: its tab open and in front.
+    bool typeOnItsTab(int n, const QString& text) {
+        const int page = placeOf(n).tab;
+        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
+        tab(page);
+        return typeWhereTaken(n, text);
+    }
+    // The rectification's answer or a concept clicked, in turn: "Si", "No",
+    // "+k" ticks concept k, "-k" unticks it (a concept the window does not
+    // take the click on says "(closed)"). What the clicks said, each after
+    // its click; the Part's reminder but where `reminder`.
+    QStringList clicks(const QStringList& path, bool reminder = true) {
+        QStringList said;
+        tab(0);
+        for (const QString& step : path) {
+            messages.clear();
+            if (step == QLatin1String("Si") || step == QLatin1String("No"))
+                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
+            else if (conceptTakesClick(step.mid(1).toInt()))
+                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
+            else
+                said << step + QStringLiteral(": (closed)");
+            for (const auto& m : messages.shown())
+                if (reminder || !m.prompt.startsWith(QStringLiteral("Recuerde")))
+                    said << step + QStringLiteral(": ") + m.prompt;
+        }
+        messages.clear();
+        return said;
+    }
     // Nueva in the General regime (the identification's other questions
     // "No"), on the income tax's tab.
     void freshGeneral(const QString& periodo) {
@@ -6529,21 +6566,6 @@ class GeneratedClickPaths : public RectificationTest, public ::testing::WithPara
 protected:
     using Rows = QMap<int, QString>;
     Rows grabarStores() { return logic->persistence.rowsGrabarStores(); }
-    bool conceptTakesClick(int k) const {
-        auto open = [this](const QString& name) {
-            const ControlState& c = model->controls.get(name);
-            return c.visible && c.enabled;
-        };
-        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
-               open(QStringLiteral("frmConcepto"));
-    }
-    // Typed where the window takes it: its tab open and in front.
-    bool typeOnItsTab(int n, const QString& text) {
-        const int page = placeOf(n).tab;
-        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
-        tab(page);
-        return typeWhereTaken(n, text);
-    }
     // What a tick weighs every amount of: the boxes on the tabs and in the
     // debt column of the concept ticked, but those the lists of a concept
     // left unticked hold.
@@ -6953,22 +6975,6 @@ protected:
         saved = rowsOf(periodo);
         ASSERT_EQ(saved.at(QStringLiteral("312")), "1500");
     }
-    // The rectification's answer or a concept clicked, in turn: "Si", "No",
-    // "+k" ticks concept k, "-k" unticks it. What the clicks said.
-    QStringList clicks(const QStringList& path) {
-        QStringList said;
-        tab(0);
-        for (const QString& step : path) {
-            messages.clear();
-            if (step == QLatin1String("Si") || step == QLatin1String("No"))
-                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
-            else
-                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
-            for (const auto& m : messages.shown()) said << step + QStringLiteral(": ") + m.prompt;
-        }
-        messages.clear();
-        return said;
-    }
     // Cancelar without saving what the clicks changed.
     void leaveUnsaved() {
         model->state.bModificado = false;
@@ -7150,40 +7156,9 @@ namespace {
 // click at all), then the same Grabar.
 class ClickPairs : public RectificationTest {
 protected:
-    // The rectification's answer or a concept clicked, in turn: "Si", "No",
-    // "+k" ticks concept k, "-k" unticks it. What the clicks said, but the
-    // Part's own reminder.
+    // The clicks of a path ("Si +0 No"): what they said, but the reminder.
     QStringList clicks(const QString& path) {
-        QStringList said;
-        tab(0);
-        for (const QString& step : path.split(u' ', Qt::SkipEmptyParts)) {
-            messages.clear();
-            if (step == QLatin1String("Si") || step == QLatin1String("No"))
-                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
-            else if (conceptTakesClick(step.mid(1).toInt()))
-                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
-            else
-                said << step + QStringLiteral(": (closed)");
-            for (const auto& m : messages.shown())
-                if (!m.prompt.startsWith(QStringLiteral("Recuerde")))
-                    said << step + QStringLiteral(": ") + m.prompt;
-        }
-        messages.clear();
-        return said;
-    }
-    bool conceptTakesClick(int k) const {
-        auto open = [this](const QString& name) {
-            const ControlState& c = model->controls.get(name);
-            return c.visible && c.enabled;
-        };
-        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
-               open(QStringLiteral("frmConcepto"));
-    }
-    bool typeOnItsTab(int n, const QString& text) {
-        const int page = placeOf(n).tab;
-        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
-        tab(page);
-        return typeWhereTaken(n, text);
+        return RectificationTest::clicks(path.split(u' ', Qt::SkipEmptyParts), false);
     }
     // Box 127's window from a digit typed into the box: the exports
     // shipped (183) given and accepted.
