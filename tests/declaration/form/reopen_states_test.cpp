@@ -7197,19 +7197,29 @@ protected:
     }
     // The path's Grabar against its pair's: the rows of the path's first
     // Grabar, which the next opening keeps silently.
+    // (Another writer's declaration: what its opening says is not weighed,
+    // nor what the path's clicks say.)
     std::map<QString, QString> againstItsPair(const QString& periodo, const QString& path,
-                                              const QString& pair) {
+                                              const QString& pair, bool writer = false) {
         const auto opened = rowsOf(periodo);
-        EXPECT_TRUE(opensSilently(periodo));
+        auto open = [&] {
+            if (!writer) {
+                EXPECT_TRUE(opensSilently(periodo));
+                return;
+            }
+            EXPECT_TRUE(modificar(periodo));
+            messages.clear();
+        };
+        open();
         const QStringList said = clicks(path);
-        EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        if (!writer) EXPECT_EQ(said.join(u'\n').toStdString(), "");
         // A look at the tabs after the clicks changes nothing.
         for (int t : {1, 2, 0}) tab(t);
         const auto stored = grabar(periodo);
         EXPECT_TRUE(opensSilently(periodo));
         EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
         putBack(periodo, opened);
-        EXPECT_TRUE(opensSilently(periodo));
+        open();
         clicks(pair);
         EXPECT_EQ(changes(grabar(periodo), stored), "") << "the pair against the path";
         putBack(periodo, opened);
@@ -7239,6 +7249,16 @@ TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
             const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
             EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
         }
+        // Another writer's rows, its 302 apart from its 331: the opening
+        // gives 302 = 331, and "No" keeps it.
+        store(periodo, QStringLiteral("302"), QStringLiteral("150"));
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(model->text(302), "331");
+        for (const char* path : {"Si No", "Si +0 No"}) {
+            SCOPED_TRACE(std::string("another writer's: ") + path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString(), true);
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+        }
     }
 }
 
@@ -7264,7 +7284,47 @@ TEST_F(ClickPairs, NoKeepsTheAgreementsPercentage) {
             EXPECT_EQ(stored.at(QStringLiteral("315")), "1.75");
             EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
         }
+        // Another writer's rectification of the income tax.
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("01000"));
+        for (const char* path : {"No", "+0 No", "-1 No", "-1 +1 No"}) {
+            SCOPED_TRACE(std::string("another writer's: ") + path);
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QStringLiteral("No"), true);
+            EXPECT_EQ(stored.at(QStringLiteral("315")), "1.75");
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
+        }
     }
+}
+
+// Under the stability agreement, a percentage typed after the income tax's
+// tick (3.00) stays the user's through an untick that leaves no concept
+// ticked and the tick again: neither click says anything (the percentage is
+// not taken away), and Grabar stores what the direct path stores.
+TEST_F(ClickPairs, ATypedPercentageStaysThroughNoConceptTicked) {
+    const QString periodo = QStringLiteral("202210");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+    saveAndLeave();
+    const auto opened = rowsOf(periodo);
+    std::map<QString, QString> stored[2];
+    for (const char* path : {"-1 +1", ""}) {
+        SCOPED_TRACE(path);
+        putBack(periodo, opened);
+        ASSERT_TRUE(opensSilently(periodo));
+        clicks(QStringLiteral("Si +1"));
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("3.00")));
+        const QStringList said = clicks(QLatin1String(path));
+        EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        EXPECT_EQ(model->text(315), "3.00");
+        stored[*path ? 0 : 1] = grabar(periodo);
+    }
+    EXPECT_EQ(stored[0].at(QStringLiteral("315")), "3.00");
+    EXPECT_EQ(changes(stored[1], stored[0]), "");
 }
 
 // Grabar's question on the sales rectified ("... debería rectificar la
