@@ -77,9 +77,9 @@ struct FormState {
     bool agreementSetAside = false;
     // The path of a rectification's ticks, for what a tick tells: the first
     // tick after the rectification's "Si" (or after an opening with no
-    // concept ticked) takes nothing the user chose to keep, and a tick after
-    // an untick that left no concept ticked is weighed against the rows
-    // Grabar stored before that untick.
+    // concept ticked) weighs only its own concept, and a tick after an
+    // untick that left no concept ticked is weighed against the rows Grabar
+    // stored before that untick and the boxes the user had given then.
     bool firstTickAfterSi = false;
     std::optional<QMap<int, QString>> rowsBeforeNoConcept;
     QSet<int> givenBeforeNoConcept;

@@ -1237,17 +1237,16 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico)
         specialIncomeTaxFollows();
     // What the click is weighed against. The first tick after the
-    // rectification's "Si" takes away only what the user chooses not to
-    // rectify, and an untick that leaves no concept ticked leaves nothing
-    // Grabar could store: each says no more than its own messages. A tick
-    // after such an untick is weighed against the rows of the concepts
-    // ticked before it.
+    // rectification's "Si" leaves out the concepts the user chooses not to
+    // rectify, which the reminder covers, and an untick that leaves no
+    // concept ticked leaves nothing Grabar could store: neither weighs the
+    // rows of the other concepts, and the untick says no more than its own
+    // messages. A tick after such an untick is weighed against the rows
+    // stored before it (and the values the user had given then).
     const bool anyAfter = m_.answers.chkConcepto.anyTicked();
     RectificationClick weighed = click;
     std::optional<QMap<int, QString>> against;
     if (!anyBefore && anyAfter) {
-        // The first tick after the "Si": the concepts left unticked are the
-        // user's choice, which the reminder covers.
         if (!std::exchange(s.firstTickAfterSi, false)) {
             against = s.rowsBeforeNoConcept;
             weighed.typed.unite(s.givenBeforeNoConcept);

@@ -341,7 +341,7 @@ private:
         std::optional<QMap<int, QString>> written;
         // The boxes whose every amount the click names where it takes it.
         QSet<int> everyAmount;
-        // Only the Part's own messages are shown.
+        // Only the handlers' own messages are shown.
         bool quiet = false;
     };
     QSet<int> boxesOfConcept(int k) const;

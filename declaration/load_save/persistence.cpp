@@ -2061,7 +2061,8 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
 // otherwise: the user is told at the click, in the words of the opening
 // that finds such rows, not at Grabar without a word. Only what the user
 // would lose is named: a row that holds what is stored or what the user
-// typed or answered, not a value the window computed, nor a row of 0.
+// gave or answered, not a value the window computed (but on the tabs of a
+// concept just ticked), nor a row of 0.
 QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
                                          const QSet<int>& toldElsewhere,
                                          const QSet<int>& everyAmount) {
@@ -2083,8 +2084,7 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         const auto now = after.constFind(n);
         if (now != after.constEnd() && *now == *it) continue;
         // (The statement's answers have boxes of their own, which hold no
-        // amount; the assistant's sub-boxes and the total to pay hold
-        // amounts.)
+        // amount; the total to pay holds an amount.)
         const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
                             n == 516 || n == 870;
         if (amount && now != after.constEnd() && vb::CDbl(*now) == vb::CDbl(*it)) continue;

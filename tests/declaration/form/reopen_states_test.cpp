@@ -6066,7 +6066,7 @@ protected:
     // The rectification's answer or a concept clicked, in turn: "Si", "No",
     // "+k" ticks concept k, "-k" unticks it (a concept the window does not
     // take the click on says "(closed)"). What the clicks said, each after
-    // its click; the Part's reminder but where `reminder`.
+    // its click; the rectification's reminder but where `reminder`.
     QStringList clicks(const QStringList& path, bool reminder = true) {
         QStringList said;
         tab(0);
