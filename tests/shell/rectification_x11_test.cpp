@@ -163,6 +163,19 @@ protected:
         steps.within(5000);
     }
 
+    // "No" clicked once the "Si" is taken: what the boxes on the way said
+    // goes to `said`.
+    void answerNo(Steps& steps, const QString& name, QStringList& said) {
+        steps.add(
+            name + ": No chosen", [this] { return formBack() && answered(0); },
+            [this, &said] {
+                said = boxes.shown;
+                boxes.shown.clear();
+            },
+            answerEachBox());
+        steps.within(5000);
+    }
+
     static constexpr const char* kTables[] = {"CAB", "DET", "COEF_RTA"};
 };
 
@@ -265,14 +278,7 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
             steps.within(5000);
         }
         if (row.givesUp) {
-            steps.add(
-                name + ": No chosen", [this] { return formBack() && answered(0); },
-                [this, &s] {
-                    s.atNo = boxes.shown;
-                    boxes.shown.clear();
-                },
-                answerEachBox());
-            steps.within(5000);
+            answerNo(steps, name, s.atNo);
         } else {
             steps.add(
                 name + ": the income tax's tab",
@@ -433,14 +439,7 @@ TEST_F(Rectification, SiThenNoKeepsThePaymentTyped) {
                 boxes.shown.clear();
                 clickButton(rectifies(0));
             });
-        steps.add(
-            name + ": No chosen", [this] { return formBack() && answered(0); },
-            [this, &s] {
-                s.atNo = boxes.shown;
-                boxes.shown.clear();
-            },
-            answerEachBox());
-        steps.within(5000);
+        answerNo(steps, name, s.atNo);
         grabar(steps, name + QStringLiteral(" given back"), [this, &s, periodo] {
             s.stored = stored(periodo);
             user.chord(Qt::Key_S);

@@ -338,20 +338,33 @@ public:
         }
         return true;
     }
+    // A key typed into box n (entered, the key, left) where the window it
+    // opens, `which`, is used as `use` does; whether that window opened.
+    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use) {
+        bool opened = false;
+        port.modal = [&](ModalWindow w) {
+            if (w != which) return QString();
+            opened = true;
+            use();
+            return QString();
+        };
+        model->txtvalor_GotFocus(n);
+        model->txtvalor_KeyPress(n, key);
+        model->txtvalor_LostFocus(n);
+        port.modal = nullptr;
+        return opened;
+    }
     // Box 380's window from a key in the box: its two amounts typed and
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
         if (!boxTakesUser(380)) return false;
         // (Before 08/2012 only the coefficient system opens it.)
-        bool opened = false;
-        port.modal = [this, figures, &opened](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            opened = true;
+        return keyOpensWindow(380, '1', ModalWindow::frmcoef1, [this, figures] {
             CoeficienteRenta& c = model->frmcoef1;
             c.ensureLoaded();
             if (!figures) {
                 c.Salir();
-                return QString();
+                return;
             }
             c.GotFocus(CoeficienteRenta::Det);
             c.setTxtDet(QString::number(figures->first));
@@ -360,14 +373,7 @@ public:
             c.setTxtnetos(QString::number(figures->second));
             c.LostFocus(CoeficienteRenta::Netos);
             EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return opened;
+        });
     }
     bool coefficientWindow(int tax, int income) {
         return coefficientWindow(std::make_pair(tax, income));
@@ -6603,21 +6609,14 @@ protected:
         if (!boxTakesUser(n)) return false;
         assistants::DbAssistantLookups rates(db());
         bool accepted = false;
-        port.modal = [&](ModalWindow w) {
-            if (w != ModalWindow::frmAsisIgv) return QString();
+        keyOpensWindow(n, '1', ModalWindow::frmAsisIgv, [&] {
             assistants::AsisIgv window(*model, *lookups, rates);
             window.Form_Load(n);
             window.TxtValorIgv_GotFocus(1);
             window.setText(1, text);
             window.TxtValorIgv_LostFocus(1);
             accepted = window.cmdAceptar_Click(0);
-            return QString();
-        };
-        model->txtvalor_GotFocus(n);
-        int key = '1';
-        model->txtvalor_KeyPress(n, key);
-        model->txtvalor_LostFocus(n);
-        port.modal = nullptr;
+        });
         return accepted;
     }
     void grabar() {
@@ -7165,24 +7164,14 @@ protected:
     bool exportsWindow(const QString& shipped) {
         tab(1);
         if (!boxTakesUser(127)) return false;
-        bool opened = false;
-        port.modal = [&](ModalWindow w) {
-            if (w != ModalWindow::frmAsi127) return QString();
-            opened = true;
+        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
             assistants::Asi127 window(*model);
             window.Form_Load();
             window.txtvalor_GotFocus(183);
             window.setText(183, shipped);
             window.txtvalor_LostFocus(183);
             window.cmdAceptar_Click(0);
-            return QString();
-        };
-        model->txtvalor_GotFocus(127);
-        int key = '5';
-        model->txtvalor_KeyPress(127, key);
-        model->txtvalor_LostFocus(127);
-        port.modal = nullptr;
-        return opened;
+        });
     }
     // Grabar, the sales rectified's question answered No.
     std::map<QString, QString> grabar(const QString& periodo) {
