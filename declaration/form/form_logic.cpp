@@ -1403,14 +1403,17 @@ void FormLogic::rectificationClicked(int index) {
         // The declaration given back is the window as the click found it,
         // with what the answer's own handlers wrote: no payment the user
         // typed or the opening kept is computed again. Only what a
-        // concept's closing emptied is computed, as an opening computes it.
+        // concept's closing emptied, or left at 0, is computed, as an
+        // opening computes it.
         const std::vector<Box> handled = m_.boxStates();
         const QSet<int> given = s.givenByUser;
         paymentAfterAction();
         if (m_.answers.optRenta.is(renta::Especial)) specialIncomeTaxFollows();
         std::vector<Box> back;
         for (const Box& b : handled) {
-            if (platform::trimBlanks(b.text).isEmpty() || m_.text(b.number) == b.text) continue;
+            if (platform::trimBlanks(b.text).isEmpty() || vb::CDbl(b.text).value_or(-1) == 0 ||
+                m_.text(b.number) == b.text)
+                continue;
             Box now = m_.box(b.number);
             now.text = b.text;
             back.push_back(now);

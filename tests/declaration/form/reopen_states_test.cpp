@@ -6262,6 +6262,10 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
             if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
             const int n = boxOf.count(row) ? boxOf.at(row) : row;
             const bool amount = (model->hasBox(n) && n < 837) || n == 315 || n == 516;
+            // The same amount in another format ("100.00") is stored as it was.
+            if (amount && first.count(box) &&
+                platform::vb::CDbl(first.at(box)) == platform::vb::CDbl(value))
+                continue;
             // A row of 0 holds nothing a click could take away.
             if ((amount || clickAfter) && platform::vb::CDbl(value).value_or(-1) == 0) continue;
             EXPECT_TRUE(told.contains(
