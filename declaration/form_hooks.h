@@ -119,6 +119,10 @@ struct FormHooks {
     std::function<void(int posicion)> Subeframe;
     std::function<void()> CargaIdent;
     std::function<void()> unloadForm;  // the save started by Salir closes the form
+    // A rectified concept ticked or unticked by another handler of the
+    // window (Grabar's question on the sales rectified): it runs what the
+    // user's own tick runs. Empty: the tick box alone.
+    std::function<void(int index, bool ticked)> conceptClicked;
 
     // ---- Persistence: assistants' arrays --------------------------------------------
     std::function<void()> BorraCasAsi301;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -76,11 +77,17 @@ struct FormState {
     bool agreementSetAside = false;
     // The path of a rectification's ticks, for what a tick tells: the first
     // tick after the rectification's "Si" (or after an opening with no
-    // concept ticked) takes nothing the user chose to keep, and a tick after
-    // an untick that left no concept ticked is weighed against the rows
-    // Grabar stored before that untick.
+    // concept ticked) weighs only its own concept, and a tick after an
+    // untick that left no concept ticked is weighed against the rows Grabar
+    // stored before that untick and the boxes the user had given then.
     bool firstTickAfterSi = false;
     std::optional<QMap<int, QString>> rowsBeforeNoConcept;
+    QSet<int> givenBeforeNoConcept;
+    // The boxes whose value the user's own last act set (a key, a paste,
+    // Aceptar in the box's window, a choice in its list) and no formula or
+    // handler has written since: what a click takes from them is the
+    // user's, and is named.
+    QSet<int> givenByUser;
 
     bool operator==(const FormState&) const = default;
 };

@@ -301,6 +301,13 @@ public:
     // figures; then the payment is derived. True when a typed percentage
     // ended.
     bool paymentAfterAction(bool chain = true);
+    // Whether the rectification's concepts leave the income tax out, and
+    // so hold box 315 closed (a percentage typed there is kept).
+    bool percentageHeldByRectification() const;
+    // Whether the answers, from August 2012, open box 315 to the user: the
+    // stability agreement without Ley 27360, the income statement, a
+    // suspension or the rectification's concepts closing it.
+    bool percentageOpenByAnswers() const;
     // Whether box n (315 or 380) is open for the user.
     bool openForUser(int n) const { return boxes_[n].enabled && !boxes_[n].locked; }
     // At the end of a user's action, and at the opening: an answer to a
@@ -377,6 +384,23 @@ private:
         Glance before;
     };
     QString modal(ModalWindow window, int box = 0);
+    // A key in box n that may open the box's own window (an assistant, a
+    // list, a coefficient): what the window leaves in the box once it
+    // closes is the user's.
+    class WindowOfBox {
+    public:
+        WindowOfBox(DeclarationModel& m, int n);
+        ~WindowOfBox();
+        WindowOfBox(const WindowOfBox&) = delete;
+        WindowOfBox& operator=(const WindowOfBox&) = delete;
+
+    private:
+        DeclarationModel& m_;
+        const int n_;
+        const QString was_;
+        const int windows_;
+    };
+    int windowsOpened_ = 0;
     void leaveBox(int n);
     void rule(int n, bool typed);
     // The box's display format at the end of its rule, unless typed.

@@ -158,6 +158,7 @@ void DeclarationModel::txtvalor_GotFocus(int n) {
 // ---- Keys ----------------------------------------------------------------------------
 
 void DeclarationModel::txtvalor_KeyDown(int n, int& keyCode, int shift) {
+    const WindowOfBox window(*this, n);
     if ((keyCode == kKeyInsert && shift == kShift) || keyCode == kKeyApps) port_->clearClipboard();
     if (keyCode != kKeyDelete) return;
     switch (n) {
@@ -191,6 +192,7 @@ void DeclarationModel::txtvalor_KeyDown(int n, int& keyCode, int shift) {
 }
 
 void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
+    const WindowOfBox window(*this, n);
     Box& b = boxes_[n];
     if (b.locked) return;
     const bool from200308 = gsPeriodo >= QLatin1String("200308");
@@ -348,6 +350,7 @@ void DeclarationModel::txtVerifica_KeyPress(int& key) {
 
 QString DeclarationModel::modal(ModalWindow w, int box) {
     visit_.windowOpened = true;
+    ++windowsOpened_;
     return port_->showModal(w, box);
 }
 

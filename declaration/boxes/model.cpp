@@ -1,3 +1,4 @@
+#include <cmath>
 #include <utility>
 
 #include "core/globals.h"
@@ -140,6 +141,11 @@ void DeclarationModel::changed(int n) {
 void DeclarationModel::setText(int n, const QString& text) {
     Box& b = boxes_[n];
     if (b.text == text) return;
+    // The same amount in another format (the box's leave, the parentheses
+    // of an amount that is subtracted) is still the user's.
+    const std::optional<double> was = platform::vb::CDbl(b.text);
+    const std::optional<double> now = platform::vb::CDbl(text);
+    if (!was || !now || std::abs(*was) != std::abs(*now)) state.givenByUser.remove(n);
     b.text = text;
     b.textChanged();
     changed(n);
@@ -150,7 +156,15 @@ void DeclarationModel::typeText(int n, const QString& text) {
     typedBox_ = n;
     setText(n, text);
     typedBox_ = 0;
+    state.givenByUser.insert(n);
     if (onTyped) onTyped(n);
+}
+
+DeclarationModel::WindowOfBox::WindowOfBox(DeclarationModel& m, int n)
+    : m_(m), n_(n), was_(m.text(n)), windows_(m.windowsOpened_) {}
+
+DeclarationModel::WindowOfBox::~WindowOfBox() {
+    if (m_.windowsOpened_ != windows_ && m_.text(n_) != was_) m_.state.givenByUser.insert(n_);
 }
 
 void DeclarationModel::restoreBoxes(const std::vector<Box>& saved) {

@@ -138,12 +138,7 @@ void DeclarationModel::settleAnswersInForce() {
     // where the payments are suspended: the box follows the answers at
     // once, not at the next look at its tab.
     if (p >= QLatin1String("201208")) {
-        const bool suspended =
-            (p > QLatin1String("201301") && monthIn(p, 2, 7) && a.OptResSusRenta.is(Si)) ||
-            (a.optSusPag.is(Si) && a.optcoef.is(Si));
-        const bool rectifiedWithout = a.OptRectifica.is(Si) && !a.chkConcepto.ticked(1);
-        const bool typed = a.optRenta.is(renta::Convenio) && a.optDl885.is(No) &&
-                           !a.OptConv.is(Si) && !suspended && !rectifiedWithout;
+        const bool typed = percentageOpenByAnswers();
         if (typed && !openForUser(315)) {
             Habcasilla(315);
         } else if (!typed && openForUser(315)) {
@@ -255,6 +250,25 @@ DeclarationModel::DerivedPayment DeclarationModel::derivedPayment() const {
     return d;
 }
 
+// Ticking concepts without the income tax closes box 315 with the income
+// tax's tabs; a percentage typed there stays the user's, to count again
+// when the concept or the "No" opens the box.
+bool DeclarationModel::percentageHeldByRectification() const {
+    const Answers& a = answers;
+    return a.OptRectifica.is(Si) && a.chkConcepto.anyTicked() && !a.chkConcepto.ticked(1);
+}
+
+bool DeclarationModel::percentageOpenByAnswers() const {
+    const Answers& a = answers;
+    const QString& p = gsPeriodo;
+    if (p < QLatin1String("201208")) return false;
+    const bool suspended =
+        (p > QLatin1String("201301") && monthIn(p, 2, 7) && a.OptResSusRenta.is(Si)) ||
+        (a.optSusPag.is(Si) && a.optcoef.is(Si));
+    return a.optRenta.is(renta::Convenio) && a.optDl885.is(No) && !a.OptConv.is(Si) && !suspended &&
+           !percentageHeldByRectification();
+}
+
 bool DeclarationModel::derivedDiffers(int n, const QString& stored) const {
     const DerivedPayment d = derivedPayment();
     if (!d.applies || stored.isEmpty()) return false;
@@ -283,8 +297,10 @@ bool DeclarationModel::paymentAfterAction(bool chain) {
     const int statement = answers.OptConv.chosen();
     settleAnswersInForce();
     if (answers.OptConv.chosen() != statement) chain = true;
-    // What the user gave lives while its box stays open for it.
-    const bool percentageEnded = percentageTyped && !openForUser(315);
+    // What the user gave lives while its box stays open for it, or while
+    // the rectification holds the box closed with its concept.
+    const bool percentageEnded =
+        percentageTyped && !openForUser(315) && !percentageHeldByRectification();
     if (percentageEnded) percentageTyped = false;
     if (coefficientTyped && !openForUser(380)) coefficientTyped = false;
     // The special regime pays none: it keeps no figures.
@@ -321,10 +337,14 @@ void DeclarationModel::derivePayment(bool chain) {
             (want.isEmpty() && d.zeroFills && !b.text.isEmpty() && amountOf(b.text) == 0))
             return;
         b.text = want;
+        state.givenByUser.remove(n);
         changed(n);
         changedAny = true;
     };
-    if (!(percentageTyped && open(315) && !d.suspended)) settle(315, d.percentage);
+    // (A handler that runs before the end of the action may find the box
+    // still closed that the answers now open.)
+    const bool kept = open(315) || percentageHeldByRectification() || percentageOpenByAnswers();
+    if (!(percentageTyped && kept && !d.suspended)) settle(315, d.percentage);
     if (!(coefficientTyped && open(380) && d.coefficientInUse)) settle(380, d.coefficient);
     if (changedAny) state.bModificado = true;
     const auto shown = platform::vb::CDbl(boxes_[380].text);

@@ -140,6 +140,7 @@ void FormLogic::installHooks() {
     h.Subeframe = [this](int p) { Subeframe(p); };
     h.CargaIdent = [this] { CargaIdent(); };
     h.unloadForm = [this] { leaveForm(); };
+    h.conceptClicked = [this](int index, bool ticked) { conceptClicked(index, ticked); };
 }
 
 // ---- Load --------------------------------------------------------------------------
@@ -1084,7 +1085,7 @@ void FormLogic::giveAgain(const std::vector<Step>& steps, platform::QuietMessage
 }
 
 void FormLogic::noteGiven(const Given& g) {
-    given_.push_back({.given = g});
+    given_.push_back({.given = g, .run = {}, .times = 1});
     foldRepeats(given_, [this](size_t from) { changingGiven(from); });
 }
 
@@ -1111,7 +1112,7 @@ void FormLogic::foldRepeats(std::vector<Step>& steps, const std::function<void(s
                 folded = true;
             } else if (2 * k <= n && std::equal(tail, steps.end(), tail - k)) {
                 changing(n - 2 * k);
-                Step run{.run = {tail, steps.end()}, .times = 2};
+                Step run{.given = {}, .run = {tail, steps.end()}, .times = 2};
                 steps.erase(tail - static_cast<std::ptrdiff_t>(k), steps.end());
                 steps.push_back(std::move(run));
                 folded = true;
@@ -1207,7 +1208,7 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
     }
     const std::optional<QString> typedPercentage = percentageTypedNow();
     group.choose(index);
-    noteGiven({.group = &group, .value = index});
+    noteGiven({.group = &group, .value = index, .place = {}});
     paymentAfterAction();
     tellTypedPercentageReplaced(typedPercentage);
     if (!copAgraBefore) return;
@@ -1227,7 +1228,7 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     // the reminder its "Si" gives on the window's own path.
     if (ticked && std::exchange(s.conceptReminderOwed, false)) remindRectifiedConcepts(m_);
     m_.answers.chkConcepto.setTicked(index, ticked);
-    noteGiven({.tickBox = index, .value = ticked ? 1 : 0});
+    noteGiven({.tickBox = index, .value = ticked ? 1 : 0, .place = {}});
     paymentAfterAction();
     // The special regime pays by box 301's own chain, which no derived
     // payment runs: the income tax ticked opens its debt column again, and
@@ -1236,22 +1237,74 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico)
         specialIncomeTaxFollows();
     // What the click is weighed against. The first tick after the
-    // rectification's "Si" takes away only what the user chooses not to
-    // rectify, and an untick that leaves no concept ticked leaves nothing
-    // Grabar could store: each says no more than its own messages. A tick
-    // after such an untick is weighed against the rows of the concepts
-    // ticked before it.
+    // rectification's "Si" leaves out the concepts the user chooses not to
+    // rectify, which the reminder covers, and an untick that leaves no
+    // concept ticked leaves nothing Grabar could store: neither weighs the
+    // rows of the other concepts, and the untick says no more than its own
+    // messages. A tick after such an untick is weighed against the rows
+    // stored before it (and the values the user had given then).
     const bool anyAfter = m_.answers.chkConcepto.anyTicked();
+    RectificationClick weighed = click;
     std::optional<QMap<int, QString>> against;
     if (!anyBefore && anyAfter) {
-        if (!std::exchange(s.firstTickAfterSi, false)) against = s.rowsBeforeNoConcept;
+        if (!std::exchange(s.firstTickAfterSi, false)) {
+            against = s.rowsBeforeNoConcept;
+            weighed.typed.unite(s.givenBeforeNoConcept);
+        }
         s.rowsBeforeNoConcept.reset();
+        s.givenBeforeNoConcept.clear();
     } else if (anyBefore && !anyAfter) {
         s.rowsBeforeNoConcept = click.before;
+        s.givenBeforeNoConcept = click.typed;
+        weighed.quiet = true;
     } else if (anyAfter) {
         against = click.before;
     }
-    afterRectificationClick(click, against);
+    // The concept ticked: every amount its tabs and its debt column showed
+    // before the tick that Grabar now leaves out or stores otherwise, however
+    // it came there (a box its list leaves out, what follows from it).
+    if (ticked && m_.answers.chkConcepto.ticked(index) && click.written) {
+        QMap<int, QString> weigh = against.value_or(QMap<int, QString>{});
+        weighed.everyAmount = boxesOfConcept(index);
+        for (int n : weighed.everyAmount)
+            if (const auto it = click.written->constFind(n);
+                it != click.written->constEnd() && !weigh.contains(n))
+                weigh.insert(n, *it);
+        against = std::move(weigh);
+    }
+    afterRectificationClick(weighed, against);
+}
+
+// The boxes of concept k: those its tabs and its debt column show, but
+// those a concept left unticked lists.
+QSet<int> FormLogic::boxesOfConcept(int k) const {
+    struct Concept {
+        std::vector<int> tabs;
+        std::vector<const char*> frames;
+    };
+    static const Concept concepts[5] = {
+        {{1, 5, 6},
+         {"fraDeudaPropia", "fraIgv3", "fraigv1", "fraIgv2", "fraDeudaAgrario", "fraDeuAgrario1"}},
+        {{2, 4}, {"fraDeudaRenta", "fraTerceraDeter", "fraRentas1"}},
+        {{3}, {"fraDeuda4ta", "fraDetCuarta1", "fraDeudaIes", "fraDeties1"}},
+        {{1}, {"fraImpArroz"}},
+        {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
+    };
+    const Concept& c = concepts[k];
+    QSet<int> boxes;
+    for (const BoxPlace& p : boxPlaces())
+        if (std::find(c.tabs.begin(), c.tabs.end(), p.tab) != c.tabs.end()) boxes.insert(p.box);
+    for (const DebtBox& d : debtBoxes())
+        for (const char* frame : c.frames)
+            if (qstrcmp(d.frame, frame) == 0) boxes.insert(d.box);
+    const Answers& a = m_.answers;
+    const int group = m_.regimeGroup();
+    for (int other = 0; other < 5; ++other) {
+        if (a.chkConcepto.ticked(other)) continue;
+        for (int g = group > 0 ? group : 1; g <= (group > 0 ? group : 5); ++g)
+            for (const QString& box : gaCasRecti[other][g]) boxes.remove(box.toInt());
+    }
+    return boxes;
 }
 
 // The special regime's income tax as an opening computes it: box 301's
@@ -1266,20 +1319,25 @@ void FormLogic::specialIncomeTaxFollows() {
 FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
     RectificationClick click;
     click.keptBefore = m_.boxesKeptByCut();
+    for (int n : kBoxNumbers)
+        if (!m_.Vacio(n)) click.texts.insert(n, m_.text(n));
     click.typedPercentage = percentageTypedNow();
     if (gbHistorico) return click;
     if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
-        m_.answers.OptRectifica.is(Si))
+        m_.answers.OptRectifica.is(Si)) {
         click.before = persistence.rowsGrabarStores();
-    for (const auto& [n, text] : typed_) click.typed.insert(n);
+        if (persistence.rowsGrabarWrites) click.written = persistence.rowsGrabarWrites();
+    }
+    click.typed = m_.state.givenByUser;
     if (click.typedPercentage) click.typed.insert(315);
     return click;
 }
 
 void FormLogic::afterRectificationClick(const RectificationClick& click,
                                         const std::optional<QMap<int, QString>>& against) {
-    // A box the click brings back into Grabar that no page shows for the
-    // declaration's period and regime holds nothing the next opening keeps
+    // A box the click brings back into Grabar, or writes, that no page
+    // shows for the declaration's period and regime holds nothing the next
+    // opening keeps
     // (it empties such a box): it is emptied now, so that Grabar stores what
     // the next Grabar stores. Shown as the opening weighs it: a question
     // still to answer (the concepts among them) holds back no tab.
@@ -1289,7 +1347,8 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
                                m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
         for (int n : kBoxNumbers) {
             if (m_.Vacio(n) || !m_.saveStores(n) ||
-                click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) ||
+                (click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
+                 click.texts.value(n) == m_.text(n)) ||
                 shown(n))
                 continue;
             const QString was = m_.text(n);
@@ -1299,7 +1358,7 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
         }
     }
     QStringList parts;
-    QString percentage = typedPercentageReplaced(click.typedPercentage);
+    QString percentage = click.quiet ? QString() : typedPercentageReplaced(click.typedPercentage);
     if (against && persistence.leftOutByClick) {
         // A percentage typed that the click ends is named once: where Grabar
         // still stores the box, with the one it stores; else with what goes.
@@ -1310,7 +1369,8 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
             else
                 percentage.clear();
         }
-        const QString leftOut = persistence.leftOutByClick(*against, click.typed, toldElsewhere);
+        const QString leftOut =
+            persistence.leftOutByClick(*against, click.typed, toldElsewhere, click.everyAmount);
         if (!leftOut.isEmpty()) parts << leftOut;
     }
     if (!percentage.isEmpty()) parts << percentage;
@@ -1336,9 +1396,33 @@ void FormLogic::rectificationClicked(int index) {
     s.conceptReminderOwed = false;
     const RectificationClick click = beforeRectificationClick();
     const bool ticks = m_.answers.chkConcepto.anyTicked();
+    const bool givingBack = index == No && group.is(Si) && s.bFormCargado && !gbHistorico;
     group.choose(index);
-    noteGiven({.group = &group, .value = index});
-    paymentAfterAction();
+    noteGiven({.group = &group, .value = index, .place = {}});
+    if (givingBack) {
+        // The declaration given back is the window as the click found it,
+        // with what the answer's own handlers wrote: no payment the user
+        // typed or the opening kept is computed again. Only what a
+        // concept's closing emptied, or left at 0, is computed, as an
+        // opening computes it.
+        const std::vector<Box> handled = m_.boxStates();
+        const QSet<int> given = s.givenByUser;
+        paymentAfterAction();
+        if (m_.answers.optRenta.is(renta::Especial)) specialIncomeTaxFollows();
+        std::vector<Box> back;
+        for (const Box& b : handled) {
+            if (platform::trimBlanks(b.text).isEmpty() || vb::CDbl(b.text).value_or(-1) == 0 ||
+                m_.text(b.number) == b.text)
+                continue;
+            Box now = m_.box(b.number);
+            now.text = b.text;
+            back.push_back(now);
+            if (given.contains(b.number)) s.givenByUser.insert(b.number);
+        }
+        m_.restoreBoxes(back);
+    } else {
+        paymentAfterAction();
+    }
     s.rowsBeforeNoConcept.reset();
     s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
     afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
@@ -1420,7 +1504,7 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
 }
 
 void FormLogic::locationClicked() {
-    const Given asked{.location = true};
+    const Given asked{.location = true, .place = {}};
     const Place was = asNow(asked).place;
     cmdUbicacion_Click(m_);
     // A location window left without a location changes nothing.

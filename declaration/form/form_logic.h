@@ -6,6 +6,7 @@
 // that table and forwards the user's actions here.
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -142,8 +143,9 @@ struct PersistenceCalls {
     // click on the rectification leaves out of them or makes Grabar store
     // otherwise (DeclarationStore::leftOutByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
+    std::function<QMap<int, QString>()> rowsGrabarWrites;
     std::function<QString(const QMap<int, QString>& before, const QSet<int>& typed,
-                          const QSet<int>& toldElsewhere)>
+                          const QSet<int>& toldElsewhere, const QSet<int>& everyAmount)>
         leftOutByClick;
 };
 
@@ -332,9 +334,17 @@ private:
     struct RectificationClick {
         std::optional<QMap<int, QString>> before;
         std::optional<QSet<QString>> keptBefore;
+        QHash<int, QString> texts;  // the boxes that held something
         QSet<int> typed;
         std::optional<QString> typedPercentage;
+        // The rows Grabar would write before the click, the cut aside.
+        std::optional<QMap<int, QString>> written;
+        // The boxes whose every amount the click names where it takes it.
+        QSet<int> everyAmount;
+        // Only the handlers' own messages are shown.
+        bool quiet = false;
     };
+    QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
     // After it: the boxes it brought back into Grabar that no page shows

@@ -45,9 +45,10 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
             };
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
         p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
+        p.rowsGrabarWrites = [s] { return s->rowsGrabarWrites(); };
         p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& typed,
-                               const QSet<int>& toldElsewhere) {
-            return s->leftOutByClick(before, typed, toldElsewhere);
+                               const QSet<int>& toldElsewhere, const QSet<int>& everyAmount) {
+            return s->leftOutByClick(before, typed, toldElsewhere, everyAmount);
         };
     }
     return parts;

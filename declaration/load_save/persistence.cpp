@@ -1467,7 +1467,12 @@ bool DeclarationStore::CmdGrabar_Click() {
             platform::vbExclamation | platform::vbYesNo | platform::vbDefaultButton1,
             model_.caption);
         if (answer == platform::vbYes) {
-            model_.answers.chkConcepto.setTicked(1, true);
+            // Ticked as the user's own tick is: the income tax's column
+            // and its payment follow as they do then.
+            if (model_.hooks.conceptClicked)
+                model_.hooks.conceptClicked(1, true);
+            else
+                model_.answers.chkConcepto.setTicked(1, true);
             model_.controls.setEnabled(tabName("SSTab1", 2), true);
             if (port_) port_->selectTab(TabStrip::SSTab1, 2);
             st.bVentasRectificadas = false;
@@ -2056,12 +2061,16 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
 // otherwise: the user is told at the click, in the words of the opening
 // that finds such rows, not at Grabar without a word. Only what the user
 // would lose is named: a row that holds what is stored or what the user
-// typed or answered, not a value the window computed, nor a row of 0.
+// gave or answered, not a value the window computed (but on the tabs of a
+// concept just ticked), nor a row of 0.
 QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
-                                         const QSet<int>& toldElsewhere) {
+                                         const QSet<int>& toldElsewhere,
+                                         const QSet<int>& everyAmount) {
     const QMap<int, QString> after = rowsGrabarStores();
     const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
-    QSet<int> subBoxes;
+    // The rows a box's window keeps under the box (its assistant's figures)
+    // go and come with the box, which names them with its amount.
+    QSet<int> subBoxes = {183, 186, 601, 602, 603, 604, 605, 606};
     for (const AssistantRow& row : lookups_.assistantRows())
         for (int sub : row.subBoxes) subBoxes.insert(sub);
     // Rows the window computes from the lists, the taxpayer's agreement and
@@ -2070,14 +2079,14 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
     QStringList amounts, data, zeros, changed;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const int n = it.key();
-        if (n == 5 || n == 871 || toldElsewhere.contains(n)) continue;  // (the click's own marks)
+        if (n == 5 || n == 871 || toldElsewhere.contains(n) || subBoxes.contains(n))
+            continue;  // (the click's own marks; a window's figures)
         const auto now = after.constFind(n);
         if (now != after.constEnd() && *now == *it) continue;
         // (The statement's answers have boxes of their own, which hold no
-        // amount; the assistant's sub-boxes and the total to pay hold
-        // amounts.)
+        // amount; the total to pay holds an amount.)
         const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
-                            n == 516 || n == 870 || subBoxes.contains(n);
+                            n == 516 || n == 870;
         if (amount && now != after.constEnd() && vb::CDbl(*now) == vb::CDbl(*it)) continue;
         // A row of 0 holds nothing the user could lose.
         if (heldNothing(*it) || vb::CDbl(*it).value_or(-1) == 0) continue;
@@ -2085,7 +2094,9 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         const bool asStored = stored != storedNow_.constEnd() &&
                               (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
                                       : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
-        if (!asStored && (amount ? !typed.contains(n) : computedData.contains(n))) continue;
+        if (!asStored &&
+            (amount ? !typed.contains(n) && !everyAmount.contains(n) : computedData.contains(n)))
+            continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;
             if (vb::CDbl(value).value_or(0) == 0) return QStringLiteral("0");

@@ -158,10 +158,13 @@ public:
     // leave out or make Grabar store otherwise, and the suspension's
     // answers they leave at 0 ("" when none). Named are only rows that
     // hold what is stored or what the user gave: an amount as stored or in
-    // a box the user typed (`typed`), an answer, count, number or date the
-    // window does not compute; never a row of 0, nor a row of `toldElsewhere`.
+    // a box whose value the user gave (`typed`), an answer, count, number or
+    // date the window does not compute; never a row of 0, nor a row of
+    // `toldElsewhere`, nor a row a box's window keeps under its box (the
+    // box names it). Every amount of `everyAmount` is named, however it
+    // came.
     QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
-                           const QSet<int>& toldElsewhere);
+                           const QSet<int>& toldElsewhere, const QSet<int>& everyAmount = {});
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);

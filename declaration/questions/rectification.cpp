@@ -24,9 +24,7 @@ void debt(DeclarationModel& m, int tax, bool open) {
 // concepts' closings wrote 0 into payable amounts the answers leave empty
 // (the fourth category's under the special regime, the IVAP's under its
 // "No") and kept what the IEV's boxes held under its "No"; the agreement
-// rates the IGV's untick left out come back with the IGV; under the
-// special regime the income tax's debt follows box 301's chain again, as
-// an opening computes it.
+// rates the IGV's untick left out come back with the IGV.
 void declarationBackWhole(DeclarationModel& m, const QString& typed) {
     auto& a = m.answers;
     if (a.optRenta.is(renta::Especial)) m.Descasilla(379);
@@ -36,11 +34,6 @@ void declarationBackWhole(DeclarationModel& m, const QString& typed) {
     if (std::exchange(m.state.agreementSetAside, false)) {
         agreementTab(m, true);
         m.state.bConvenio = true;
-    }
-    if (a.optRenta.is(renta::Especial)) {
-        m.txtvalor_Change(301);
-        m.Calcular304();
-        m.Calcular324();
     }
 }
 

@@ -8,8 +8,11 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "declaration/answers.h"
 #include "declaration/control_states.h"
@@ -63,11 +66,11 @@ protected:
     bool answered(int answer) const { return form->model().answers.OptRectifica.is(answer); }
 
     // The declaration's box rows as stored.
-    Rows stored() {
+    Rows stored(const QString& periodo = kPeriodo) {
         Rows rows;
         auto rs = platform::Recordset::openSnapshot(
             *install.db, QStringLiteral("SELECT casilla, i_valor FROM DET WHERE periodo = ?"),
-            {kPeriodo});
+            {periodo});
         for (; !rs.eof(); rs.moveNext())
             rows[rs.text(QStringLiteral("casilla"))] = rs.text(QStringLiteral("i_valor"));
         return rows;
@@ -99,6 +102,78 @@ protected:
             name + ": saved", [this] { return boxes.count(kSaved) > 0 && formBack(); },
             std::move(then), answerEachBox());
         steps.within(10000);
+    }
+
+    // The saved declaration of `name` opened with Modificar from the main
+    // window (`first` runs before the menu opens), and the rectification's
+    // "Si" clicked: its reminder put away.
+    void openSavedAndAnswerSi(Steps& steps, const QString& name, std::function<void()> first) {
+        steps.add(
+            name + ": the main window has the keyboard",
+            [this] { return !shown<Frm619>() && !shownBox() && hasKeyboard(frame.get()); },
+            [this, first = std::move(first)] {
+                if (first) first();
+                user.chord(Qt::Key_D);
+            });
+        steps.add(
+            name + ": the Declaraciones menu is open",
+            [] { return openMenu() && openMenu()->isVisible(); }, [this] { user.key(Qt::Key_M); });
+        steps.add(
+            name + ": the list of declarations has the keyboard",
+            [] {
+                QWidget* w = QApplication::activeWindow();
+                return w && w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
+            },
+            [this] {
+                boxes.shown.clear();
+                user.key(Qt::Key_Return);
+            });
+        steps.add(
+            name + ": the saved declaration is open",
+            [this] {
+                form = shown<Frm619>();
+                return form && giModo == 2 && hasKeyboard(form) &&
+                       clickable(form->tabs1()->tabBar());
+            },
+            [this] {
+                if (form->tabs1()->currentIndex() != 0) clickTab(0);
+            });
+        steps.add(
+            name + ": the rectification's question shows",
+            [this] { return form->tabs1()->currentIndex() == 0 && clickable(rectifies(1)); },
+            [this] { clickButton(rectifies(1)); });
+        steps.add(
+            name + ": the reminder has the keyboard", [this] { return boxWithKeyboard(); },
+            [this] { user.key(Qt::Key_Return); });
+    }
+    // Once the form saved and closed, the list of declarations with the
+    // keyboard again: `done`, and the list closed.
+    void leaveTheList(Steps& steps, const QString& name, std::function<void()> done) {
+        steps.add(
+            name + ": the list of declarations has the keyboard again",
+            [] {
+                QWidget* w = QApplication::activeWindow();
+                return !shown<Frm619>() && !shownBox() && w &&
+                       w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
+            },
+            [this, done = std::move(done)] {
+                done();
+                user.chord(Qt::Key_S);
+            });
+        steps.within(5000);
+    }
+
+    // "No" clicked once the "Si" is taken: what the boxes on the way said
+    // goes to `said`.
+    void answerNo(Steps& steps, const QString& name, QStringList& said) {
+        steps.add(
+            name + ": No chosen", [this] { return formBack() && answered(0); },
+            [this, &said] {
+                said = boxes.shown;
+                boxes.shown.clear();
+            },
+            answerEachBox());
+        steps.within(5000);
     }
 
     static constexpr const char* kTables[] = {"CAB", "DET", "COEF_RTA"};
@@ -166,43 +241,7 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
         const Row& row = rows[i];
         Seen& s = seen[i];
         const QString name = QString::fromUtf8(row.name);
-        steps.add(
-            name + ": the main window has the keyboard",
-            [this] { return !shown<Frm619>() && !shownBox() && hasKeyboard(frame.get()); },
-            [this] {
-                putBack();
-                user.chord(Qt::Key_D);
-            });
-        steps.add(
-            name + ": the Declaraciones menu is open",
-            [] { return openMenu() && openMenu()->isVisible(); }, [this] { user.key(Qt::Key_M); });
-        steps.add(
-            name + ": the list of declarations has the keyboard",
-            [] {
-                QWidget* w = QApplication::activeWindow();
-                return w && w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
-            },
-            [this] {
-                boxes.shown.clear();
-                user.key(Qt::Key_Return);
-            });
-        steps.add(
-            name + ": the saved declaration is open",
-            [this] {
-                form = shown<Frm619>();
-                return form && giModo == 2 && hasKeyboard(form) &&
-                       clickable(form->tabs1()->tabBar());
-            },
-            [this] {
-                if (form->tabs1()->currentIndex() != 0) clickTab(0);
-            });
-        steps.add(
-            name + ": the rectification's question shows",
-            [this] { return form->tabs1()->currentIndex() == 0 && clickable(rectifies(1)); },
-            [this] { clickButton(rectifies(1)); });
-        steps.add(
-            name + ": the reminder has the keyboard", [this] { return boxWithKeyboard(); },
-            [this] { user.key(Qt::Key_Return); });
+        openSavedAndAnswerSi(steps, name, [this] { putBack(); });
         steps.add(
             name + ": Si chosen",
             [this] { return formBack() && answered(1) && clickable(conceptBox(0)); },
@@ -239,14 +278,7 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
             steps.within(5000);
         }
         if (row.givesUp) {
-            steps.add(
-                name + ": No chosen", [this] { return formBack() && answered(0); },
-                [this, &s] {
-                    s.atNo = boxes.shown;
-                    boxes.shown.clear();
-                },
-                answerEachBox());
-            steps.within(5000);
+            answerNo(steps, name, s.atNo);
         } else {
             steps.add(
                 name + ": the income tax's tab",
@@ -260,18 +292,7 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
             s.stored = stored();
             user.chord(Qt::Key_S);
         });
-        steps.add(
-            name + ": the list of declarations has the keyboard again",
-            [] {
-                QWidget* w = QApplication::activeWindow();
-                return !shown<Frm619>() && !shownBox() && w &&
-                       w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
-            },
-            [this, &s] {
-                s.done = true;
-                user.chord(Qt::Key_S);
-            });
-        steps.within(5000);
+        leaveTheList(steps, name, [&s] { s.done = true; });
     }
     EXPECT_EQ(steps.run(), "");
 
@@ -320,6 +341,131 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
             EXPECT_EQ(rowOf(s.stored, "100"), "12000");
             EXPECT_EQ(rowOf(s.stored, "301"), "100000");
         }
+    }
+}
+
+// A payment the user typed, saved and opened with Modificar: the
+// rectification's "Si" then its "No" give the declaration back as it was
+// saved, and Grabar stores it so. The special regime of 05/2024 with its
+// payment typed into box 331 (box 302 follows it: 331, not the 750 of box
+// 301's 1.5 %), and the stability agreement of 10/2022 with the percentage
+// 3 typed into box 315 over the agreement's 2.00 (its payment 3,000, not
+// 2,000).
+TEST_F(Rectification, SiThenNoKeepsThePaymentTyped) {
+    struct Row {
+        const char* name;
+        const char* mask;
+        int regime;
+        bool statement;  // the income statement's question answered No
+        std::vector<std::pair<int, const char*>> typed;
+        std::vector<std::pair<const char*, const char*>> kept;
+    };
+    const Row rows[] = {
+        {"the special regime",
+         "052024",
+         declaration::renta::Especial,
+         false,
+         {{301, "50000"}, {331, "331"}},
+         {{"331", "331"}, {"302", "331"}}},
+        {"the stability agreement",
+         "102022",
+         declaration::renta::Convenio,
+         true,
+         {{301, "100000"}, {315, "3"}},
+         {{"315", "3.00"}, {"302", "3000"}, {"324", "3000"}}},
+    };
+    struct Seen {
+        Rows saved, stored;
+        QStringList atSi, atNo;
+        bool done = false;
+    };
+    Seen seen[std::size(rows)];
+
+    Steps steps(boxes);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        Seen& s = seen[i];
+        const QString name = QString::fromUtf8(row.name);
+        const QString periodo = QLatin1String(row.mask).right(4) + QLatin1String(row.mask).left(2);
+        openNueva(steps);
+        steps.add(
+            name + ": the identification given", [] { return true; },
+            [this, &row] {
+                identify(QLatin1String(row.mask), row.regime);
+                clickTab(2);
+            });
+        steps.add(
+            name + ": the income tax's tab",
+            [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+            [this, &row] {
+                declaration::OptionGroup& conv = form->model().answers.OptConv;
+                if (row.statement) clickButton(form->options(conv)[declaration::No]);
+            });
+        if (row.statement)
+            steps.add(name + ": the income statement answered No", [this] {
+                return formBack() && form->model().answers.OptConv.is(declaration::No);
+            });
+        for (const auto& entry : row.typed) {
+            const int box = entry.first;
+            const char* text = entry.second;
+            const QString typed = QLatin1String(text);
+            steps.add(
+                name + QStringLiteral(": box %1 shows").arg(box),
+                [this, box] { return formBack() && clickable(form->box(box)); },
+                [this, box] { user.click(form->box(box)); });
+            steps.add(
+                name + QStringLiteral(": box %1 has the focus").arg(box),
+                [this, box] { return QApplication::focusWidget() == form->box(box); },
+                [this, text] {
+                    // (Typed over what the box shows: 315 shows the
+                    // agreement's 2.00.)
+                    user.key(Qt::Key_End);
+                    user.chord(Qt::Key_Home, Qt::Key_Shift);
+                    user.type(text);
+                });
+            steps.add(name + QStringLiteral(": box %1 typed").arg(box),
+                      [this, box, typed] { return form->model().text(box) == typed; });
+        }
+        grabar(steps, name, [this, &s, periodo] {
+            s.saved = stored(periodo);
+            user.chord(Qt::Key_S);
+        });
+        openSavedAndAnswerSi(steps, name, [this] { boxes.shown.clear(); });
+        steps.add(
+            name + ": Si chosen",
+            [this] { return formBack() && answered(1) && clickable(rectifies(0)); },
+            [this, &s] {
+                s.atSi = boxes.shown;
+                boxes.shown.clear();
+                clickButton(rectifies(0));
+            });
+        answerNo(steps, name, s.atNo);
+        grabar(steps, name + QStringLiteral(" given back"), [this, &s, periodo] {
+            s.stored = stored(periodo);
+            user.chord(Qt::Key_S);
+        });
+        leaveTheList(steps, name, [&s] { s.done = true; });
+    }
+    EXPECT_EQ(steps.run(), "");
+
+    auto said = [](const QStringList& l) { return l.join(QLatin1String(" | ")).toStdString(); };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const Seen& s = seen[i];
+        EXPECT_TRUE(s.done);
+        for (const auto& [box, value] : rows[i].kept) {
+            const auto it = s.saved.find(QLatin1String(box));
+            EXPECT_EQ(it == s.saved.end() ? "none" : it->second.toStdString(), value) << box;
+        }
+        EXPECT_EQ(said(s.atSi), kReminder.toStdString());
+        EXPECT_EQ(said(s.atNo), "");
+        // As saved, but for the rectification's own rows.
+        Rows plain = s.stored, before = s.saved;
+        for (const char* n : {"005", "871"}) {
+            plain.erase(QLatin1String(n));
+            before.erase(QLatin1String(n));
+        }
+        EXPECT_EQ(listOf(plain), listOf(before));
     }
 }
 

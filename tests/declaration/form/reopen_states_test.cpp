@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "assistants/asi_boxes.h"
+#include "assistants/asis_igv.h"
 #include "core/modgen00.h"
 #include "declaration/boxes/box_array.h"
 #include "declaration/form/form_parts.h"
@@ -336,20 +338,33 @@ public:
         }
         return true;
     }
+    // A key typed into box n (entered, the key, left) where the window it
+    // opens, `which`, is used as `use` does; whether that window opened.
+    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use) {
+        bool opened = false;
+        port.modal = [&](ModalWindow w) {
+            if (w != which) return QString();
+            opened = true;
+            use();
+            return QString();
+        };
+        model->txtvalor_GotFocus(n);
+        model->txtvalor_KeyPress(n, key);
+        model->txtvalor_LostFocus(n);
+        port.modal = nullptr;
+        return opened;
+    }
     // Box 380's window from a key in the box: its two amounts typed and
     // accepted, or (no amounts) left with Salir.
     bool coefficientWindow(std::optional<std::pair<int, int>> figures) {
         if (!boxTakesUser(380)) return false;
         // (Before 08/2012 only the coefficient system opens it.)
-        bool opened = false;
-        port.modal = [this, figures, &opened](ModalWindow w) {
-            if (w != ModalWindow::frmcoef1) return QString();
-            opened = true;
+        return keyOpensWindow(380, '1', ModalWindow::frmcoef1, [this, figures] {
             CoeficienteRenta& c = model->frmcoef1;
             c.ensureLoaded();
             if (!figures) {
                 c.Salir();
-                return QString();
+                return;
             }
             c.GotFocus(CoeficienteRenta::Det);
             c.setTxtDet(QString::number(figures->first));
@@ -358,14 +373,7 @@ public:
             c.setTxtnetos(QString::number(figures->second));
             c.LostFocus(CoeficienteRenta::Netos);
             EXPECT_TRUE(c.Aceptar());
-            return QString();
-        };
-        model->txtvalor_GotFocus(380);
-        int key = '1';
-        model->txtvalor_KeyPress(380, key);
-        model->txtvalor_LostFocus(380);
-        port.modal = nullptr;
-        return opened;
+        });
     }
     bool coefficientWindow(int tax, int income) {
         return coefficientWindow(std::make_pair(tax, income));
@@ -6046,6 +6054,43 @@ std::string namedTwice(const QString& message) {
 class RectificationTest : public ReopenTest {
 protected:
     Answers& A() { return model->answers; }
+    bool conceptTakesClick(int k) const {
+        auto open = [this](const QString& name) {
+            const ControlState& c = model->controls.get(name);
+            return c.visible && c.enabled;
+        };
+        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
+               open(QStringLiteral("frmConcepto"));
+    }
+    // Typed where the window takes it: its tab open and in front.
+    bool typeOnItsTab(int n, const QString& text) {
+        const int page = placeOf(n).tab;
+        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
+        tab(page);
+        return typeWhereTaken(n, text);
+    }
+    // The rectification's answer or a concept clicked, in turn: "Si", "No",
+    // "+k" ticks concept k, "-k" unticks it (a concept the window does not
+    // take the click on says "(closed)"). What the clicks said, each after
+    // its click; the rectification's reminder but where `reminder`.
+    QStringList clicks(const QStringList& path, bool reminder = true) {
+        QStringList said;
+        tab(0);
+        for (const QString& step : path) {
+            messages.clear();
+            if (step == QLatin1String("Si") || step == QLatin1String("No"))
+                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
+            else if (conceptTakesClick(step.mid(1).toInt()))
+                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
+            else
+                said << step + QStringLiteral(": (closed)");
+            for (const auto& m : messages.shown())
+                if (reminder || !m.prompt.startsWith(QStringLiteral("Recuerde")))
+                    said << step + QStringLiteral(": ") + m.prompt;
+        }
+        messages.clear();
+        return said;
+    }
     // Nueva in the General regime (the identification's other questions
     // "No"), on the income tax's tab.
     void freshGeneral(const QString& periodo) {
@@ -6103,9 +6148,11 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
     const int regimes[] = {renta::General,  renta::Especial, renta::Amazonia,
                            renta::Frontera, renta::Convenio, renta::Mype};
     const char* const marks[] = {"10000", "01000", "11000"};
-    QStringList subBoxes;
+    // A window's figures under their box, which names them.
+    std::map<int, int> boxOf = {{183, 127}, {186, 127}};
+    for (int n = 601; n <= 606; ++n) boxOf[n] = 301;
     for (const AssistantRow& row : DbLookups(db()).assistantRows())
-        for (int sub : row.subBoxes) subBoxes << QString::number(sub);
+        for (int sub : row.subBoxes) boxOf[sub] = row.mainBox;
     int checked = 0;
     for (int run = 0; run < 24; ++run) {
         const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
@@ -6210,11 +6257,15 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
         // after the "Si" takes away is the user's own choice, told by no
         // box; each click's box is weighed on its own elsewhere.)
         for (const auto& [box, value] : writer ? stored : std::map<QString, QString>{}) {
-            const int n = box.toInt();
+            const int row = box.toInt();
             if (first.count(box) && first.at(box) == value) continue;
             if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
-            const bool amount =
-                (model->hasBox(n) && n < 837) || n == 315 || n == 516 || subBoxes.contains(box);
+            const int n = boxOf.count(row) ? boxOf.at(row) : row;
+            const bool amount = (model->hasBox(n) && n < 837) || n == 315 || n == 516;
+            // The same amount in another format ("100.00") is stored as it was.
+            if (amount && first.count(box) &&
+                platform::vb::CDbl(first.at(box)) == platform::vb::CDbl(value))
+                continue;
             // A row of 0 holds nothing a click could take away.
             if ((amount || clickAfter) && platform::vb::CDbl(value).value_or(-1) == 0) continue;
             EXPECT_TRUE(told.contains(
@@ -6402,10 +6453,11 @@ TEST_F(RectificationTest, TheSpecialRegimesOpeningNamesEveryPaymentRowThatGoes) 
 }
 
 // Under the stability agreement (10/2022) the percentage 1.75 typed into
-// box 315: the rectification's "Si" closes the box, which takes the 2.00
-// of the agreement; the change is named at that click, and Grabar stores
-// 2.00.
-TEST_F(RectificationTest, APercentageTypedIsNamedWhereTheRectificationReplacesIt) {
+// box 315 stays the user's through the rectification's clicks: the "Si"
+// changes no box, the IGV ticked alone closes the box with its value (the
+// income tax left out), and the income tax ticked opens it again as it was;
+// Grabar stores it.
+TEST_F(RectificationTest, APercentageTypedStaysThroughTheRectificationsClicks) {
     const QString periodo = QStringLiteral("202210");
     fresh(periodo);
     ASSERT_TRUE(click(A().optRenta, renta::Convenio));
@@ -6417,17 +6469,20 @@ TEST_F(RectificationTest, APercentageTypedIsNamedWhereTheRectificationReplacesIt
     messages.clear();
     tab(0);
     ASSERT_TRUE(click(A().OptRectifica, Si));
-    ASSERT_EQ(messages.count(), 2);
-    EXPECT_TRUE(messages.shown().first().prompt.startsWith(QStringLiteral("Recuerde")));
-    EXPECT_EQ(messages.last().prompt,
-              QStringLiteral("Con ese cambio la casilla 315 deja de tomar el porcentaje "
-                             "ingresado y toma el que corresponde:\n\nCasilla 315: 1.75; se "
-                             "grabará: 2.00"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.startsWith(QStringLiteral("Recuerde")));
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_TRUE(model->openForUser(315));
     messages.clear();
+    logic->conceptClicked(0, true);
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_FALSE(model->openForUser(315));
     logic->conceptClicked(1, true);
-    EXPECT_EQ(model->text(315), "2.00");
+    EXPECT_EQ(model->text(315), "1.75");
+    EXPECT_TRUE(model->openForUser(315));
+    EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
     saveAndLeave();
-    EXPECT_EQ(rowsOf(periodo).at(QStringLiteral("315")), "2.00");
+    EXPECT_EQ(rowsOf(periodo).at(QStringLiteral("315")), "1.75");
 }
 
 // A row of 100 another writer left in box 224, a sub-box of the Amazonía's
@@ -6497,41 +6552,76 @@ namespace declaration::testing {
 namespace {
 
 // Paths of clicks on a rectification's answer and its concepts (through no
-// concept ticked, "No" and back, ticks given again), with amounts typed
-// between them, generated over a declaration saved in the window, a new one
+// concept ticked, "No" and back, ticks given again), with amounts given
+// between them as the window takes them (box 107 through its window from
+// 08/2003), generated over a declaration saved in the window, a new one
 // and a rectification another writer left (with rows of 0 in every other
 // box, or none). Each path stands beside its pair: the same
 // declaration as opened, each concept that ends otherwise clicked once (a
 // path that ends in "No": the answer alone, or nothing), the same amounts
-// typed after the clicks. Both store the same rows at the first Grabar but
+// given after the clicks. Both store the same rows at the first Grabar but
 // for what the concepts' closing and opening write (the payable amounts and
 // the total to pay; the income tax's and the IVAP's debt that a stored
 // rectification's closing empties), and the next opening of the path's
 // declaration says nothing and its Grabar changes nothing.
 // Each click's box is weighed on its own: it names every row Grabar stored
 // before the click (a tick after an untick that left no concept ticked:
-// before that untick) that holds what is stored or what the user typed,
+// before that untick) that holds what is stored or what the user gave,
 // other than 0, and that the click takes away or makes Grabar store
-// otherwise; and it names no other row. The first tick after the "Si" and
-// an untick that leaves no concept ticked name none.
+// otherwise; a tick names besides every amount its concept's tabs and debt
+// column showed that it takes away or makes Grabar store otherwise; it
+// names no other row, and no row a box's window keeps under its box. An
+// untick that leaves no concept ticked names none.
 class GeneratedClickPaths : public RectificationTest, public ::testing::WithParamInterface<int> {
 protected:
     using Rows = QMap<int, QString>;
     Rows grabarStores() { return logic->persistence.rowsGrabarStores(); }
-    bool conceptTakesClick(int k) const {
-        auto open = [this](const QString& name) {
-            const ControlState& c = model->controls.get(name);
-            return c.visible && c.enabled;
+    // What a tick weighs every amount of: the boxes on the tabs and in the
+    // debt column of the concept ticked, but those the lists of a concept
+    // left unticked hold.
+    std::set<int> ofConcept(int k) const {
+        static const std::vector<std::pair<std::set<int>, QStringList>> concepts = {
+            {{1, 5, 6},
+             {"fraDeudaPropia", "fraIgv3", "fraigv1", "fraIgv2", "fraDeudaAgrario",
+              "fraDeuAgrario1"}},
+            {{2, 4}, {"fraDeudaRenta", "fraTerceraDeter", "fraRentas1"}},
+            {{3}, {"fraDeuda4ta", "fraDetCuarta1", "fraDeudaIes", "fraDeties1"}},
+            {{1}, {"fraImpArroz"}},
+            {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
         };
-        return model->answers.chkConcepto.enabled(k) && open(controlName("chkConcepto", k)) &&
-               open(QStringLiteral("frmConcepto"));
+        std::set<int> boxes;
+        for (int n : kBoxNumbers) {
+            const BoxPlace p = placeOf(n);
+            if (concepts[k].first.count(p.tab) ||
+                (p.frame && concepts[k].second.contains(QLatin1String(p.frame))))
+                boxes.insert(n);
+        }
+        const int group = model->regimeGroup();
+        for (int other = 0; other < 5; ++other)
+            if (!model->answers.chkConcepto.ticked(other))
+                for (const QString& box : gaCasRecti[other][group > 0 ? group : 1])
+                    boxes.erase(box.toInt());
+        return boxes;
     }
-    // Typed where the window takes it: its tab open and in front.
-    bool typeOnItsTab(int n, const QString& text) {
-        const int page = placeOf(n).tab;
-        if (!model->controls.get(tabName("SSTab1", page)).enabled) return false;
-        tab(page);
-        return typeWhereTaken(n, text);
+    // An amount given as the window takes it: box 107 through its window
+    // from 08/2003 (a digit typed into the box opens it; the amount goes
+    // into its first row and is accepted), any other box typed.
+    bool giveOnItsTab(int n, const QString& text) {
+        if (n != 107 || gsPeriodo < QLatin1String("200308")) return typeOnItsTab(n, text);
+        if (!model->controls.get(tabName("SSTab1", placeOf(n).tab)).enabled) return false;
+        tab(placeOf(n).tab);
+        if (!boxTakesUser(n)) return false;
+        assistants::DbAssistantLookups rates(db());
+        bool accepted = false;
+        keyOpensWindow(n, '1', ModalWindow::frmAsisIgv, [&] {
+            assistants::AsisIgv window(*model, *lookups, rates);
+            window.Form_Load(n);
+            window.TxtValorIgv_GotFocus(1);
+            window.setText(1, text);
+            window.TxtValorIgv_LostFocus(1);
+            accepted = window.cmdAceptar_Click(0);
+        });
+        return accepted;
     }
     void grabar() {
         messages.clear();
@@ -6692,7 +6782,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         bool incomeEmptied = false, ivapEmptied = false;
         std::vector<std::pair<int, QString>> typedInPath;
         auto weigh = [&](const std::string& clickName, const std::optional<Rows>& against,
-                         const Rows& after) {
+                         const Rows& after, const std::optional<std::set<int>>& only) {
             QStringList said;
             for (const auto& m : messages.shown())
                 if (!m.prompt.startsWith(QStringLiteral("Recuerde")) &&
@@ -6708,8 +6798,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 return;
             }
             auto amount = [&](int n) {
-                return (model->hasBox(n) && n < 837) || n == 315 || n == 516 || n == 870 ||
-                       subBoxes.contains(n);
+                return (model->hasBox(n) && n < 837) || n == 315 || n == 516 || n == 870;
             };
             auto same = [&](int n, const QString& a, const QString& b) {
                 return amount(n) ? platform::vb::CDbl(a) == platform::vb::CDbl(b)
@@ -6725,18 +6814,22 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             };
             for (int n : boxes) {
                 EXPECT_TRUE(takenOrChanged(n)) << n << " named, stored as before";
+                // A window's figures are named only through their box.
+                EXPECT_FALSE(subBoxes.contains(n)) << n << " named apart from its box";
                 if (!against->contains(n)) continue;
                 EXPECT_TRUE(something((*against)[n]))
                     << n << " named with " << (*against)[n].toStdString();
-                EXPECT_TRUE(!amount(n) || typed.contains(n) ||
+                EXPECT_TRUE(!amount(n) || (only && only->count(n)) || typed.contains(n) ||
                             (stored.contains(n) && same(n, stored[n], (*against)[n])))
                     << n << " named with the computed " << (*against)[n].toStdString();
             }
             for (auto it = against->begin(); it != against->end(); ++it) {
                 const int n = it.key();
-                if (n == 5 || n == 871 || !takenOrChanged(n) || !something(*it)) continue;
-                const bool held =
-                    typed.contains(n) || (stored.contains(n) && same(n, stored[n], *it));
+                if (n == 5 || n == 871 || subBoxes.contains(n) || !takenOrChanged(n) ||
+                    !something(*it))
+                    continue;
+                const bool held = (only && only->count(n) && amount(n)) || typed.contains(n) ||
+                                  (stored.contains(n) && same(n, stored[n], *it));
                 if (held && !(n == 315 && percentage))
                     EXPECT_TRUE(boxes.count(n))
                         << n << " = " << it->toStdString() << " -> "
@@ -6747,7 +6840,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         for (const Step& step : steps) {
             messages.clear();
             if (step.what == Step::Type) {
-                if (!typeOnItsTab(step.index, step.text)) continue;
+                if (!giveOnItsTab(step.index, step.text)) continue;
                 typed.insert(step.index);
                 typedInPath.emplace_back(step.index, step.text);
                 trace += " " + std::to_string(step.index) + "=" + step.text.toStdString();
@@ -6759,7 +6852,9 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             const bool anyBefore = A().chkConcepto.anyTicked();
             const std::optional<Rows> before =
                 rectifying ? std::optional<Rows>(grabarStores()) : std::nullopt;
+            const Rows written = logic->persistence.rowsGrabarWrites();
             std::optional<Rows> against;
+            std::optional<std::set<int>> only;
             std::string clickName;
             if (step.what == Step::Answer) {
                 if (!click(A().OptRectifica, step.index)) continue;
@@ -6781,13 +6876,23 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 } else if (anyAfter) {
                     against = before;
                 }
+                // The concept ticked: every amount its tabs and debt column
+                // showed, however it came.
+                if (on && A().chkConcepto.ticked(step.index) && rectifying) {
+                    Rows weighed = against.value_or(Rows{});
+                    only = ofConcept(step.index);
+                    for (int n : *only)
+                        if (written.contains(n) && !weighed.contains(n))
+                            weighed.insert(n, written[n]);
+                    against = weighed;
+                }
                 if (source == Writer && A().OptRectifica.is(Si)) {
                     incomeEmptied = incomeEmptied || !A().chkConcepto.ticked(1);
                     ivapEmptied = ivapEmptied || !A().chkConcepto.ticked(4);
                 }
             }
             trace += " " + clickName;
-            weigh(trace, against, grabarStores());
+            weigh(trace, against, grabarStores(), only);
         }
         // Grabar takes a rectification with a concept ticked.
         if (A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked()) {
@@ -6823,11 +6928,12 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             for (int k = 0; endSi && k < 5; ++k)
                 if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k))
                     logic->conceptClicked(k, on);
-        for (const auto& [n, text] : typedInPath) typeOnItsTab(n, text);
+        for (const auto& [n, text] : typedInPath) giveOnItsTab(n, text);
         grabar();
         // What the concepts' closing and opening write. (A box the window
-        // computes from another writer's rows of 0 may hold 0 or nothing,
-        // as the handlers that ran reached it: no amount either way.)
+        // computes from another writer's rows of 0, the coefficient among
+        // them, may hold 0 or nothing, as the handlers that ran reached it:
+        // no amount either way.)
         auto apart = [&](std::map<QString, QString> rows) {
             QStringList parts = {QStringLiteral("189-195-307-379-551-385-345-870")};
             if (incomeEmptied)
@@ -6837,7 +6943,7 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             for (auto it = rows.begin(); it != rows.end();)
                 it = fill && model->hasBox(it->first.toInt()) &&
                              platform::vb::CDbl(it->second).value_or(-1) == 0 &&
-                             model->box(it->first.toInt()).locked
+                             (model->box(it->first.toInt()).locked || it->first == "380")
                          ? rows.erase(it)
                          : std::next(it);
             return rows;
@@ -6871,22 +6977,6 @@ protected:
         saveAndLeave();
         saved = rowsOf(periodo);
         ASSERT_EQ(saved.at(QStringLiteral("312")), "1500");
-    }
-    // The rectification's answer or a concept clicked, in turn: "Si", "No",
-    // "+k" ticks concept k, "-k" unticks it. What the clicks said.
-    QStringList clicks(const QStringList& path) {
-        QStringList said;
-        tab(0);
-        for (const QString& step : path) {
-            messages.clear();
-            if (step == QLatin1String("Si") || step == QLatin1String("No"))
-                EXPECT_TRUE(click(A().OptRectifica, step == QLatin1String("Si") ? Si : No));
-            else
-                logic->conceptClicked(step.mid(1).toInt(), step.startsWith(u'+'));
-            for (const auto& m : messages.shown()) said << step + QStringLiteral(": ") + m.prompt;
-        }
-        messages.clear();
-        return said;
     }
     // Cancelar without saving what the clicks changed.
     void leaveUnsaved() {
@@ -7055,6 +7145,357 @@ TEST_F(RectificationTest, APayableAmountOfAConceptLeftOutShowsTheClosedColumnsZe
     saveAndLeave();
     const auto rows = rowsOf(periodo);
     EXPECT_EQ(rows.count(QStringLiteral("189")) ? rows.at(QStringLiteral("189")) : "none", "0");
+}
+
+}  // namespace
+}  // namespace declaration::testing
+
+namespace declaration::testing {
+namespace {
+
+// A rectification's clicks over a declaration saved in the window, each
+// path judged against its pair: the same declaration opened again, the
+// concepts the path ends with ticked at once (a path ending in "No": no
+// click at all), then the same Grabar.
+class ClickPairs : public RectificationTest {
+protected:
+    // The clicks of a path ("Si +0 No"): what they said, but the reminder.
+    QStringList clicks(const QString& path) {
+        return RectificationTest::clicks(path.split(u' ', Qt::SkipEmptyParts), false);
+    }
+    // Box 127's window from a digit typed into the box: the exports
+    // shipped (183) given and accepted.
+    bool exportsWindow(const QString& shipped) {
+        tab(1);
+        if (!boxTakesUser(127)) return false;
+        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
+            assistants::Asi127 window(*model);
+            window.Form_Load();
+            window.txtvalor_GotFocus(183);
+            window.setText(183, shipped);
+            window.txtvalor_LostFocus(183);
+            window.cmdAceptar_Click(0);
+        });
+    }
+    // Grabar, the sales rectified's question answered No.
+    std::map<QString, QString> grabar(const QString& periodo) {
+        messages.clear();
+        messages.answer(platform::vbNo);
+        saveAndLeave();
+        return rowsOf(periodo);
+    }
+    void putBack(const QString& periodo, const std::map<QString, QString>& rows) {
+        insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
+        for (const auto& [box, value] : rows) store(periodo, box, value);
+    }
+    // The path's Grabar against its pair's: the rows of the path's first
+    // Grabar, which the next opening keeps silently.
+    // (Another writer's declaration: what its opening says is not weighed,
+    // nor what the path's clicks say.)
+    std::map<QString, QString> againstItsPair(const QString& periodo, const QString& path,
+                                              const QString& pair, bool writer = false) {
+        const auto opened = rowsOf(periodo);
+        auto open = [&] {
+            if (!writer) {
+                EXPECT_TRUE(opensSilently(periodo));
+                return;
+            }
+            EXPECT_TRUE(modificar(periodo));
+            messages.clear();
+        };
+        open();
+        const QStringList said = clicks(path);
+        if (!writer) EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        // A look at the tabs after the clicks changes nothing.
+        for (int t : {1, 2, 0}) tab(t);
+        const auto stored = grabar(periodo);
+        EXPECT_TRUE(opensSilently(periodo));
+        EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+        putBack(periodo, opened);
+        open();
+        clicks(pair);
+        EXPECT_EQ(changes(grabar(periodo), stored), "") << "the pair against the path";
+        putBack(periodo, opened);
+        return stored;
+    }
+};
+
+// The special regime's payment given in box 331 (so 302 = 331): "No" gives
+// it back as the window held it, and reruns no chain of box 301.
+TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
+    for (const char* p : {"200812", "201512", "202405", "202612"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, renta::Especial));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+        saveAndLeave();
+        ASSERT_TRUE(opensSilently(periodo));
+        ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
+        EXPECT_EQ(model->text(302), "331");
+        saveAndLeave();
+        ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "331");
+        for (const char* path : {"Si No", "Si +0 No"}) {
+            SCOPED_TRACE(path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+        }
+        // Another writer's rows, its 302 apart from its 331: the opening
+        // gives 302 = 331, and "No" keeps it.
+        store(periodo, QStringLiteral("302"), QStringLiteral("150"));
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(model->text(302), "331");
+        for (const char* path : {"Si No", "Si +0 No"}) {
+            SCOPED_TRACE(std::string("another writer's: ") + path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString(), true);
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+        }
+    }
+}
+
+// Convenio's percentage kept by the opening (315 = 1.75, its payment
+// 1,750): "Si" changes no box and "No" gives it back.
+TEST_F(ClickPairs, NoKeepsTheAgreementsPercentage) {
+    for (const char* p : {"202210", "201305", "201905", "202408"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.75")));
+        saveAndLeave();
+        ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "1750");
+        for (const char* path : {"Si No", "Si +1 No", "Si +0 No"}) {
+            SCOPED_TRACE(path);
+            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            EXPECT_EQ(stored.at(QStringLiteral("315")), "1.75");
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
+        }
+        // Another writer's rectification of the income tax.
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("01000"));
+        for (const char* path : {"No", "+0 No", "-1 No", "-1 +1 No"}) {
+            SCOPED_TRACE(std::string("another writer's: ") + path);
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QStringLiteral("No"), true);
+            EXPECT_EQ(stored.at(QStringLiteral("315")), "1.75");
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "1750");
+        }
+    }
+}
+
+// Under the stability agreement, a percentage typed after the income tax's
+// tick (3.00) stays the user's through an untick that leaves no concept
+// ticked and the tick again: neither click says anything (the percentage is
+// not taken away), and Grabar stores what the direct path stores.
+TEST_F(ClickPairs, ATypedPercentageStaysThroughNoConceptTicked) {
+    const QString periodo = QStringLiteral("202210");
+    fresh(periodo);
+    ASSERT_TRUE(click(A().optRenta, renta::Convenio));
+    if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+    if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+    saveAndLeave();
+    const auto opened = rowsOf(periodo);
+    std::map<QString, QString> stored[2];
+    for (const char* path : {"-1 +1", ""}) {
+        SCOPED_TRACE(path);
+        putBack(periodo, opened);
+        ASSERT_TRUE(opensSilently(periodo));
+        clicks(QStringLiteral("Si +1"));
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("3.00")));
+        const QStringList said = clicks(QLatin1String(path));
+        EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        EXPECT_EQ(model->text(315), "3.00");
+        stored[*path ? 0 : 1] = grabar(periodo);
+    }
+    EXPECT_EQ(stored[0].at(QStringLiteral("315")), "3.00");
+    EXPECT_EQ(changes(stored[1], stored[0]), "");
+}
+
+// Grabar's question on the sales rectified ("... debería rectificar la
+// casilla 301 ¿Desea hacerlo ahora?") answered Yes ticks the income tax as
+// the user's own tick does: over another writer's rectification of both
+// concepts, unticked and the IGV ticked again, the sales typed, the next
+// Grabar stores what the declaration opened and its sales typed store, and
+// the next opening says nothing.
+TEST_F(ClickPairs, GrabarsQuestionTicksTheIncomeTaxAsTheUsersTickDoes) {
+    for (const int regime : {renta::Especial, renta::General})
+        for (const char* p : {"200512", "201003", "201605", "202210"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " regime " + std::to_string(regime));
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            ASSERT_TRUE(click(A().optRenta, regime));
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            if (takesClick(A().optAct, No)) click(A().optAct, No);
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+            ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+            saveAndLeave();
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+            const auto opened = rowsOf(periodo);
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            clicks(QStringLiteral("-1 -0 +0"));
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            messages.clear();
+            messages.answer(platform::vbYes);
+            logic->CmdGrabar_Click();
+            ASSERT_TRUE(A().chkConcepto.ticked(1));
+            const auto path = grabar(periodo);
+            EXPECT_TRUE(opensSilently(periodo));
+            EXPECT_EQ(changes(path, grabar(periodo)), "") << "the second Grabar";
+            putBack(periodo, opened);
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            EXPECT_EQ(changes(grabar(periodo), path), "") << "the pair against the path";
+            for (const char* n : {"301", "302", "304", "312", "324"})
+                EXPECT_TRUE(path.count(QLatin1String(n))) << n;
+        }
+}
+
+// A value given through a box's window is the user's, as one typed: the
+// click that takes it away names it under its box with its amount, and
+// names none of the rows the window keeps under the box (183, 186).
+TEST_F(ClickPairs, AClickNamesAValueGivenThroughItsBoxsWindow) {
+    const QString periodo = QStringLiteral("201805");
+    const QString exports = QStringLiteral(
+        "Los conceptos que rectifica esta declaración no incluyen casillas que "
+        "tienen importes:\n\nCasilla 100: 12,000\nCasilla 127: %1\n");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+    ASSERT_TRUE(exportsWindow(QStringLiteral("5000")));
+    ASSERT_EQ(model->text(127), "5,000");
+    QStringList said = clicks(QStringLiteral("Si +0 +1 -0"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("-0: ") + exports.arg("5,000")))
+        << said.first().toStdString();
+    EXPECT_FALSE(said.first().contains(QStringLiteral("Casilla 183")))
+        << said.first().toStdString();
+    // Saved, opened again, and changed in its window after the ticks.
+    clicks(QStringLiteral("No"));
+    saveAndLeave();
+    ASSERT_TRUE(opensSilently(periodo));
+    clicks(QStringLiteral("Si +0 +1"));
+    ASSERT_TRUE(exportsWindow(QStringLiteral("7000")));
+    said = clicks(QStringLiteral("-0"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    for (const char* box : {"Casilla 100: 12,000\n", "Casilla 127: 7,000\n"})
+        EXPECT_TRUE(said.first().contains(QLatin1String(box))) << said.first().toStdString();
+    EXPECT_FALSE(said.first().contains(QStringLiteral("Casilla 183")))
+        << said.first().toStdString();
+
+    // Box 380 given through its window (0.0300) and the net income typed:
+    // the income tax unticked names both.
+    freshGeneral(QStringLiteral("201210"));
+    ASSERT_TRUE(type301());
+    ASSERT_TRUE(coefficientWindow(3, 100));
+    ASSERT_EQ(model->text(380), "0.0300");
+    said = clicks(QStringLiteral("Si +0 +1 -1"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 301: 100,000\n")))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 380: 0.0300\n")))
+        << said.first().toStdString();
+}
+
+// The special regime's payment typed into box 331 (302 = 331): the income
+// tax ticked, alone or after the IGV, leaves 331 out of Grabar (its list
+// holds no 331) and box 301's chain gives 302 the 750 of the net income;
+// the tick names both, in a new declaration and in a saved one.
+TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
+    const QString periodo = QStringLiteral("202405");
+    const QString named = QStringLiteral(
+        "+1: Los conceptos que rectifica esta declaración no incluyen casillas que tienen "
+        "importes:\n\nCasilla 331: 331\n\nEstas casillas no se graban. Si graba la "
+        "declaración, sus importes se eliminarán.\n\nCon ese cambio se grabarán de otro modo "
+        "casillas que tienen importes o datos:\n\nCasilla 302: 331; se grabará: 750");
+    for (const bool saved : {false, true})
+        for (const char* path : {"Si +1", "Si +0 +1"}) {
+            SCOPED_TRACE(std::string(saved ? "saved " : "new ") + path);
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            ASSERT_TRUE(click(A().optRenta, renta::Especial));
+            ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+            ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
+            ASSERT_EQ(model->text(302), "331");
+            if (saved) {
+                saveAndLeave();
+                ASSERT_TRUE(opensSilently(periodo));
+            }
+            const QStringList said = clicks(QLatin1String(path));
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.first(), named);
+            const auto stored = grabar(periodo);
+            EXPECT_FALSE(stored.count(QStringLiteral("331")));
+            EXPECT_EQ(stored.at(QStringLiteral("302")), "750");
+        }
+}
+
+// Another writer's rectification with rows of 0 in every box the
+// declaration leaves empty (the IVAP ticked in a month before the IVAP, the
+// IEV's, the fourth category's, the rice's), given back with "No", then
+// tabs looked at and an amount typed: the first Grabar stores what the next
+// opening keeps, no row of 0 that the second Grabar drops.
+TEST_F(ClickPairs, NoLeavesNoRowOfZeroTheNextGrabarDrops) {
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* marks;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"200103", renta::General, "10001", "No"},
+        {"200103", renta::General, "10001", "Si +0 No"},
+        {"200012", renta::Especial, "10001", "-0 No"},
+        {"200012", renta::General, "10010", "Si +3 No"},
+        {"200405", renta::General, "10001", "Si +4 No"},
+        {"200712", renta::Amazonia, "11000", "Si +2 No"},
+        {"201003", renta::Mype, "01000", "Si +0 +1 No"},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(std::string(c.periodo) + " " + c.marks + " " + c.path);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (takesClick(A().optIvap, Si)) click(A().optIvap, Si);
+        if (takesClick(A().optIev, Si)) click(A().optIev, Si);
+        if (takesClick(A().optArroz, Si)) click(A().optArroz, Si);
+        typeOnItsTab(100, QStringLiteral("10000"));
+        typeOnItsTab(301, QStringLiteral("100000"));
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            // (Box 318 holding anything is an older version's, told apart.)
+            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        const QStringList said = clicks(QLatin1String(c.path));
+        EXPECT_FALSE(said.join(u'\n').contains(QStringLiteral("(closed)")));
+        for (int t : {1, 2, 3, 0}) tab(t);
+        typeOnItsTab(100, QStringLiteral("11000"));
+        const auto first = grabar(periodo);
+        // (The writer's rows of 0 in the rate boxes are told again.)
+        ASSERT_TRUE(modificar(periodo));
+        EXPECT_EQ(changes(first, grabar(periodo)), "") << "the second Grabar";
+    }
 }
 
 }  // namespace
