@@ -87,12 +87,13 @@ private:
     std::vector<QPointer<QWidget>> left_;
 };
 
-void watchClicksBack() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->inherits("QApplication")) app->installEventFilter(new ClickBackIntoWindow(app));
-}
+constexpr char kWatcherName[] = "ClickBackIntoWindow";
 
 }  // namespace
 
-// Every program with windows, from its QApplication's start.
-Q_COREAPP_STARTUP_FUNCTION(watchClicksBack)
+void watchClicksBack(QApplication& app) {
+    if (app.findChild<QObject*>(QLatin1String(kWatcherName), Qt::FindDirectChildrenOnly)) return;
+    auto* watcher = new ClickBackIntoWindow(&app);
+    watcher->setObjectName(QLatin1String(kWatcherName));
+    app.installEventFilter(watcher);
+}
