@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/ui/focus_moves.h"
 #include "platform/text.h"
 #include "platform/ui/qt_messagebox.h"
 #include "platform/ui/x11_windows.h"
@@ -30,10 +31,13 @@ std::unique_ptr<QCoreApplication> startProgram(int& argc, char** argv, const QSt
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     std::unique_ptr<QCoreApplication> app;
-    if (displayReachable())
-        app = std::make_unique<QApplication>(qtArgc, qtArgv);
-    else
+    if (displayReachable()) {
+        auto windows = std::make_unique<QApplication>(qtArgc, qtArgv);
+        watchClicksBack(*windows);
+        app = std::move(windows);
+    } else {
         app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    }
     QCoreApplication::setApplicationName(name);
     platform::installQtMessageBoxes();
     return app;

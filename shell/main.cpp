@@ -3,6 +3,7 @@
 // $HALVEX_INI).
 #include <QApplication>
 
+#include "core/ui/focus_moves.h"
 #include "core/window_search.h"
 #include "platform/ui/qt_messagebox.h"
 #include "shell/guarded_application.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     shell::GuardedApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("orvand"));
+    watchClicksBack(app);
     static TitledMessageBoxes boxes;
     platform::setMessages(&boxes);
     core::setWindowSource(&shell::defaultWindowSource());

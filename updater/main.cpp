@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "core/ui/focus_moves.h"
 #include "platform/ini.h"
 #include "platform/ui/qt_messagebox.h"
 #include "updater/updater.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     if (displayAvailable()) {
         allowDisplayFallback();
-        app = std::make_unique<QApplication>(qtArgc, qtArgv);
+        auto windows = std::make_unique<QApplication>(qtArgc, qtArgv);
+        watchClicksBack(*windows);
+        app = std::move(windows);
     } else {
         app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
     }

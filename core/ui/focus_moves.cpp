@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <vector>
 
 bool focusMovedInWindow(const QFocusEvent* event) {
@@ -49,19 +48,21 @@ private:
     void forget(const QWidget* window) {
         std::erase_if(left_, [window](const QPointer<QWidget>& w) { return !w || w == window; });
     }
-    bool lost(const QWidget* window) const {
-        return std::any_of(left_.begin(), left_.end(),
-                           [window](const QPointer<QWidget>& w) { return w == window; });
+    // The window of the program shown in `window` that lost the keyboard,
+    // if it did: looked up among the few that did (nearly always none), so
+    // that a press costs nothing however many widgets the program has.
+    QWidget* lostWindowOf(const QWindow* window) const {
+        for (const QPointer<QWidget>& w : left_)
+            if (w && w->windowHandle() == window) return w;
+        return nullptr;
     }
 
     // A press given `window`: where the window lost the keyboard and a
     // click gives it back, it gets the keyboard now. False: the window
     // went meanwhile, and the press with it.
     bool clickedBack(QWindow* window) {
-        QWidget* widget = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == window) widget = w;
-        if (!widget || !lost(widget)) return true;
+        QWidget* widget = lostWindowOf(window);
+        if (!widget) return true;
         if (QApplication::activeWindow() == widget) {
             forget(widget);
             return true;
@@ -87,12 +88,13 @@ private:
     std::vector<QPointer<QWidget>> left_;
 };
 
-void watchClicksBack() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->inherits("QApplication")) app->installEventFilter(new ClickBackIntoWindow(app));
-}
+constexpr char kWatcherName[] = "ClickBackIntoWindow";
 
 }  // namespace
 
-// Every program with windows, from its QApplication's start.
-Q_COREAPP_STARTUP_FUNCTION(watchClicksBack)
+void watchClicksBack(QApplication& app) {
+    if (app.findChild<QObject*>(QLatin1String(kWatcherName), Qt::FindDirectChildrenOnly)) return;
+    auto* watcher = new ClickBackIntoWindow(&app);
+    watcher->setObjectName(QLatin1String(kWatcherName));
+    app.installEventFilter(watcher);
+}

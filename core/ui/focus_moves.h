@@ -3,6 +3,8 @@
 
 #include <QFocusEvent>
 
+class QApplication;
+
 // A control's focus-in or focus-out that comes only from its window losing
 // or getting the keyboard back (a box or another window shown or closed,
 // the program's own activation, the window system, a popup list or menu
@@ -23,6 +25,11 @@
 // that handler shows takes the click, as under a window manager. A window
 // that only gets the keyboard back runs nothing; nor does a click from
 // within the program (another of its windows has the keyboard: a box, a
-// wait's notice) change anything. The program's
-// QApplication watches for such clicks from its start.
+// wait's notice) change anything.
 bool focusMovedInWindow(const QFocusEvent* event);
+
+// Makes `app` watch for such clicks back. Each program with windows calls
+// it from its main() once its QApplication exists (and the test programs
+// of windows, so that they run what the programs run); a second call
+// changes nothing.
+void watchClicksBack(QApplication& app);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/ui/focus_moves.h"
 #include "host/hostsim/installation.h"
 #include "platform/window_presence.h"
 
@@ -25,6 +26,7 @@ int usage(QTextStream& err) {
 // declaration program looks for at start-up.
 int showWindow(int argc, char** argv) {
     QApplication app(argc, argv);
+    watchClicksBack(app);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Mixarel"));
     auto* label = new QLabel(QStringLiteral("Mixarel - suite de declaraciones"), &window);

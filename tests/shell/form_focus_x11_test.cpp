@@ -167,28 +167,43 @@ protected:
     }
 
     // Where the user clicks in the form as it comes back from another
-    // program.
-    enum class Back { Field, Grabar, Tab };
+    // program, in a declaration of its own (of the period MMYYYY).
+    enum class Back { Field, Grabar, Tab, RightClick };
+    struct Way {
+        Back back;
+        const char* name;
+        const char* period;
+    };
     struct ClickedBack {
         bool back = false;  // the form had the keyboard again
         int checks = 0;     // boxes that told the check
         QStringList told;   // every box's text
         QString field;      // the field left, as it shows afterwards
         QString stored;     // the field's stored row, "none" where there is none
+        // A right click's context menu: open as its box showed, and open
+        // once the box was answered.
+        bool menuBeforeBox = false;
+        bool menuAfterBox = false;
     };
 
-    // For each way back: box `n` of the income tax's tab taken with a
-    // click and typed over with `typed`, not left; another program takes
-    // the keyboard; the user clicks back into the form (on the income tax's
-    // `field`, on Grabar, or on the IGV tab). Each box that shows is
-    // answered with Return.
-    void clickBackFromAnotherProgram(Steps& steps, int n, const char* typed, const QString& check,
-                                     std::function<QWidget*()> field, ClickedBack (&seen)[3]) {
-        const Back ways[] = {Back::Field, Back::Grabar, Back::Tab};
-        const char* names[] = {"a click back on a field", "a click back on Grabar",
-                               "a click back on the IGV tab"};
-        for (int i = 0; i < 3; ++i) {
-            const QString row = QString::fromLatin1(names[i]);
+    // For each way back, a new declaration of its period, General: what
+    // `prepare` gives it (once the form has the keyboard), then box `n` of
+    // the income tax's tab taken with a click and typed over with `typed`,
+    // not left; another program takes the keyboard; the user clicks back
+    // into the form (on the income tax's `field`, on Grabar, on the IGV tab,
+    // or on `field` with the right button). Each box that shows is answered
+    // with Return, a context menu put away with Escape; the form is closed
+    // with Salir before the next way.
+    template <size_t N>
+    void clickBackFromAnotherProgram(Steps& steps, const Way (&ways)[N], int n, const char* typed,
+                                     const QString& check, std::function<QWidget*()> field,
+                                     std::function<void(Steps&)> prepare, ClickedBack (&seen)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            const Way& way = ways[i];
+            const QString row = QString::fromLatin1(way.name);
+            const QString period = QString::fromLatin1(way.period);
+            openNewDeclaration(steps, period);
+            if (prepare) prepare(steps);
             steps.add(
                 row + ": the form has the keyboard", [this] { return formBack(); },
                 [this] {
@@ -217,8 +232,8 @@ protected:
             steps.add(
                 row + ": the other program has the keyboard",
                 [this] { return other.hasKeyboard() && !QApplication::activeWindow(); },
-                [this, way = ways[i], field] {
-                    switch (way) {
+                [this, back = way.back, field] {
+                    switch (back) {
                         case Back::Field:
                             user.click(field());
                             break;
@@ -228,28 +243,52 @@ protected:
                         case Back::Tab:
                             clickTab(1);
                             break;
+                        case Back::RightClick:
+                            user.click(field(), Qt::RightButton);
+                            break;
                     }
                 });
             steps.add(
                 row + ": a box has the keyboard", [this] { return boxWithKeyboard(); },
-                [this] { answer(Answer::Return); });
+                [this, &seen, i] {
+                    seen[i].menuBeforeBox = openMenu() != nullptr;
+                    answer(Answer::Return);
+                });
             // Where none shows, the form goes on.
             steps.within(3000, [] {});
+            if (way.back == Back::RightClick) {
+                steps.add(
+                    row + ": its context menu is open",
+                    [this] { return !shownBox() && openMenu() && openMenu()->isVisible(); },
+                    [this, &seen, i] {
+                        seen[i].menuAfterBox = true;
+                        user.key(Qt::Key_Escape);
+                    });
+                steps.within(5000);
+            }
             steps.add(
-                row + ": the form has the keyboard again", [this] { return formBack(); },
-                [this, n, check, &seen, i] {
+                row + ": the form has the keyboard again",
+                [this] { return !openMenu() && formBack(); },
+                [this, n, check, period, &seen, i] {
                     ClickedBack& s = seen[i];
                     s.back = true;
                     s.checks = boxes.count(check);
                     s.told = boxes.shown;
                     s.field = form->box(n)->text();
-                    const QVariant stored =
-                        install.scalar(QStringLiteral("SELECT i_valor FROM DET WHERE casilla = ?"),
-                                       {QString::number(n)});
+                    // This declaration's row: the period as stored (YYYYMM).
+                    const QVariant stored = install.scalar(
+                        QStringLiteral("SELECT i_valor FROM DET WHERE casilla = ? AND periodo = ?"),
+                        {QString::number(n), period.right(4) + period.left(2)});
                     s.stored = stored.isValid() ? stored.toString() : QStringLiteral("none");
+                    user.chord(Qt::Key_S);
                 },
                 closeAgain());
             steps.within(5000);
+            steps.add(
+                row + ": the main window has the keyboard again",
+                [this] { return !shown<Frm619>() && !shownBox() && hasKeyboard(frame.get()); }, {},
+                answerEachBox());
+            steps.within(10000);
         }
     }
 
@@ -315,54 +354,71 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
     }
 }
 
-// A new 05/2024 declaration, General, box 100 = 100000, and 1000 typed
-// over box 301, which is not left; another program takes the keyboard,
-// and the user clicks back into the form: on box 308, on Grabar, or on
-// the IGV tab. The click leaves box 301: "El monto de la casilla 301 es
-// menor a las operaciones declaradas de IGV" shows once and takes the
-// click, so Grabar saves nothing, and 301 reads "1,000".
+// A new General declaration, box 100 = 100000, and 1000 typed over box
+// 301, which is not left; another program takes the keyboard, and the user
+// clicks back into the form: on box 308, on Grabar, on the IGV tab, or on
+// box 308 with the right button, each in a declaration of its own period.
+// The click leaves box 301: "El monto de la casilla 301 es menor a las
+// operaciones declaradas de IGV" shows once and takes the click, so
+// Grabar saves nothing, and 301 reads "1,000"; the right click's context
+// menu opens once the box is answered.
 TEST_F(FormFocus, AClickBackFromAnotherProgramLeavesBox301Once) {
     const QString text =
         QStringLiteral("El monto de la casilla 301 es menor a las operaciones declaradas de IGV");
-    ClickedBack seen[3];
+    const Way ways[] = {{Back::Field, "a click back on box 308", "052024"},
+                        {Back::Grabar, "a click back on Grabar", "062024"},
+                        {Back::Tab, "a click back on the IGV tab", "072024"},
+                        {Back::RightClick, "a right click back on box 308", "082024"}};
+    ClickedBack seen[std::size(ways)];
     Steps steps(boxes);
-    openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
-    salesThenBox301(steps);
     clickBackFromAnotherProgram(
-        steps, 301, "1000", text, [this]() -> QWidget* { return form->box(308); }, seen);
+        steps, ways, 301, "1000", text, [this]() -> QWidget* { return form->box(308); },
+        [this](Steps& s) {
+            s.add(
+                "the IGV tab clicked", [] { return true; }, [this] { clickTab(1); });
+            salesThenBox301(s);
+        },
+        seen);
     EXPECT_EQ(steps.run(), "");
-    const char* rows[] = {"box 308", "Grabar", "the IGV tab"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(rows[i]);
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(ways[i].name);
         EXPECT_TRUE(seen[i].back);
         EXPECT_EQ(seen[i].checks, 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(seen[i].told.size(), 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(seen[i].field.toStdString(), "1,000");
         EXPECT_EQ(seen[i].stored.toStdString(), "none");
+        EXPECT_FALSE(seen[i].menuBeforeBox);
+        EXPECT_EQ(seen[i].menuAfterBox, ways[i].back == Back::RightClick);
     }
 }
 
-// A new 12/2003 declaration, General, and 150 typed over box 315, which is
+// A new General declaration of 2003, and 150 typed over box 315, which is
 // not left; another program takes the keyboard, and the user clicks back
-// into the form: on box 301, on Grabar, or on the IGV tab. The click
+// into the form: on box 301, on Grabar, on the IGV tab, or on box 301 with
+// the right button, each in a declaration of its own period. The click
 // leaves box 315: "El porcentaje debe ser mayor a 0 y menor o igual a 100"
-// shows once, box 315 is emptied, and no row of it is stored.
+// shows once, box 315 is emptied, and no row of it is stored; the right
+// click's context menu opens once the box is answered.
 TEST_F(FormFocus, AClickBackFromAnotherProgramLeavesBox315Once) {
     const QString text = QStringLiteral("El porcentaje debe ser mayor a 0 y menor o igual a 100");
-    ClickedBack seen[3];
+    const Way ways[] = {{Back::Field, "a click back on box 301", "122003"},
+                        {Back::Grabar, "a click back on Grabar", "112003"},
+                        {Back::Tab, "a click back on the IGV tab", "102003"},
+                        {Back::RightClick, "a right click back on box 301", "092003"}};
+    ClickedBack seen[std::size(ways)];
     Steps steps(boxes);
-    openNewDeclaration(steps, QStringLiteral("122003"), [this] { clickTab(2); });
     clickBackFromAnotherProgram(
-        steps, 315, "150", text, [this]() -> QWidget* { return form->box(301); }, seen);
+        steps, ways, 315, "150", text, [this]() -> QWidget* { return form->box(301); }, {}, seen);
     EXPECT_EQ(steps.run(), "");
-    const char* rows[] = {"box 301", "Grabar", "the IGV tab"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(rows[i]);
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(ways[i].name);
         EXPECT_TRUE(seen[i].back);
         EXPECT_EQ(seen[i].checks, 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(seen[i].told.size(), 1) << seen[i].told.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(seen[i].field.toStdString(), "");
         EXPECT_EQ(seen[i].stored.toStdString(), "none");
+        EXPECT_FALSE(seen[i].menuBeforeBox);
+        EXPECT_EQ(seen[i].menuAfterBox, ways[i].back == Back::RightClick);
     }
 }
 

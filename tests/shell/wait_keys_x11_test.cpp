@@ -8,6 +8,7 @@
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
 #include "platform/db.h"
+#include "receipts/ui/frm61501.h"
 #include "reports/ui/frm_consist.h"
 #include "tests/core/held_at_statement.h"
 #include "tests/shell/real_window.h"
@@ -407,6 +408,79 @@ TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
     EXPECT_TRUE(back);
     for (const char* name : {"frmTransferencia", "frmTranPer", "frmTranPercep", "frmImpTercera"})
         declaration::unregisterFormWindow(QLatin1String(name));
+}
+
+// A new declaration's worker dialog (Nuevo under the fees' list: Recibos),
+// a RUC typed and left with Tab while another program holds the database:
+// its check waits. "pe" typed into Ap. Paterno before the notice shows,
+// " rez" half a second after it is drawn (in its first second), and the
+// other program lets go. The run arrives whole and in order in Ap.
+// Paterno; nothing stops the wait, and no box shows.
+TEST_F(WaitKeys, ARunTypedAcrossTheNoticesShowingArrivesWhole) {
+    QPointer<receipts::ui::Frm61501> worker;
+    auto field = [&worker](const char* name) {
+        return qobject_cast<QLineEdit*>(worker->control(QLatin1String(name)));
+    };
+    QString typed;
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("122007"), [this] {
+        wait->noticeAfterMs = 1000;
+        clickTab(3);
+    });
+    steps.add(
+        "the fees' list shows",
+        [this] {
+            return form->tabs1()->currentIndex() == 3 &&
+                   clickable(form->control(QStringLiteral("CmdNuevaRazon")));
+        },
+        [this] { user.click(form->control(QStringLiteral("CmdNuevaRazon"))); });
+    steps.add(
+        "the worker dialog has the keyboard, on the RUC",
+        [&] {
+            worker = shown<receipts::ui::Frm61501>();
+            return worker && hasKeyboard(worker) &&
+                   QApplication::focusWidget() == field("TxtNum_Ruc");
+        },
+        [this] { user.type("10000000014"); });
+    steps.add(
+        "the RUC typed", [&] { return field("TxtNum_Ruc")->text() == "10000000014"; },
+        [this] {
+            boxes.shown.clear();
+            hold();
+            user.key(Qt::Key_Tab);
+        });
+    steps.add(
+        "its check waits", [] { return platform::insideDatabaseWait(); },
+        [this] {
+            reached->clear();
+            user.type("pe");
+        });
+    steps.add(
+        "the first keys reached the program", [this] { return reached->pressed(Qt::Key_E); },
+        [this] { clock.advance(1000); });
+    steps.add(
+        "the notice is up", [this] { return noticeUp(); },
+        [this] {
+            afterDrawn(500);
+            user.key(Qt::Key_Space);
+            user.type("rez");
+        });
+    steps.add(
+        "the last keys reached the program", [this] { return reached->pressed(Qt::Key_Z); },
+        [this] { release(); });
+    steps.add(
+        "the wait is over, the dialog has the keyboard",
+        [&] { return !platform::insideDatabaseWait() && !shownBox() && hasKeyboard(worker); },
+        [this] { reached->mark(user); }, answerEachBox());
+    steps.within(5000);
+    steps.add(
+        "all given was handed over",
+        [&] { return reached->marked() && !shownBox() && hasKeyboard(worker); },
+        [&] { typed = field("TxtDes_Pat")->text(); }, answerEachBox());
+    steps.within(5000);
+    EXPECT_EQ(steps.run(), "");
+    EXPECT_EQ(typed.toStdString(), "PE REZ");
+    EXPECT_EQ(boxes.shown.join(QLatin1String(" | ")).toStdString(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include "core/ui/focus_moves.h"
 #include "tests/support/mains/only_file.h"
 
 // The source whose tests the program runs, where its library holds the
@@ -14,6 +15,7 @@ extern "C" const char* korva_test_only = nullptr;
 extern "C" int korva_test_main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    watchClicksBack(app);
     // The windows are painted offscreen on this thread: helper threads that
     // share out each fill only cost wake-ups in a test run.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
@@ -23,5 +25,7 @@ extern "C" int korva_test_main(int argc, char** argv) {
 }
 
 #ifndef KORVA_TESTS_IN_LIBRARY
-int main(int argc, char** argv) { return korva_test_main(argc, argv); }
+int main(int argc, char** argv) {
+    return korva_test_main(argc, argv);
+}
 #endif

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <cstdio>
 
+#include "core/ui/focus_moves.h"
 #include "tests/support/mains/only_file.h"
 #include "tests/support/x11/x_session.h"
 
@@ -29,6 +30,7 @@ extern "C" int korva_test_main(int argc, char** argv) {
     int result = 0;
     {
         QApplication app(argc, argv);
+        watchClicksBack(app);
         QThreadPool::globalInstance()->setMaxThreadCount(1);
         ::testing::InitGoogleTest(&argc, argv);
         if (korva_test_only && !korvatest::onlyTestsOf(korva_test_only)) return 2;

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 
 // After Qt: the X headers' macros (KeyPress, FocusIn, None...) would
 // otherwise rename Qt's names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -120,11 +123,12 @@ void XInput::type(const char* text) {
     sync();
 }
 
-void XInput::click(QPoint global) {
+void XInput::click(QPoint global, Qt::MouseButton button) {
     if (!display_) return;
+    const unsigned int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display_, number, True, CurrentTime);
+    XTestFakeButtonEvent(display_, number, False, CurrentTime);
     parked_ = false;
     sync();
 }
@@ -168,8 +172,8 @@ QString XInput::inputFocus() const {
     return QString::number(focus);
 }
 
-void XInput::click(const QWidget* widget) {
-    if (const std::optional<QPoint> at = onScreen(widget)) click(*at);
+void XInput::click(const QWidget* widget, Qt::MouseButton button) {
+    if (const std::optional<QPoint> at = onScreen(widget)) click(*at, button);
 }
 
 void XInput::movePointerAway() {
@@ -193,16 +197,38 @@ void OtherProgram::takeKeyboard() {
     if (!display_) return;
     if (!window_) {
         const int screen = DefaultScreen(display_);
+        constexpr int kSize = 40;
+        // Room below it for a window manager's frame.
+        const int top = DisplayHeight(display_, screen) - 2 * kSize;
         XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
         attributes.background_pixel = BlackPixel(display_, screen);
-        window_ = XCreateWindow(display_, RootWindow(display_, screen), 0,
-                                DisplayHeight(display_, screen) - 40, 40, 40, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                                &attributes);
+        window_ =
+            XCreateWindow(display_, RootWindow(display_, screen), 0, top, kSize, kSize, 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+        XStoreName(display_, window_, "Otro programa");
+        // Where it asks to be, and a window that takes the input focus.
+        XSizeHints place{};
+        place.flags = USPosition | USSize;
+        place.x = 0;
+        place.y = top;
+        place.width = place.height = kSize;
+        XSetWMNormalHints(display_, window_, &place);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(display_, window_, &hints);
         XMapRaised(display_, window_);
-        // The focus can go only to a window that shows.
-        XSync(display_, False);
+        // The focus can go only to a window that shows, and a window
+        // manager maps it in its own time.
+        using Clock = std::chrono::steady_clock;
+        const auto limit = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            XWindowAttributes shown{};
+            if (XGetWindowAttributes(display_, window_, &shown) && shown.map_state == IsViewable)
+                break;
+            if (Clock::now() > limit) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);

@@ -38,14 +38,15 @@ public:
     // Digits and lower-case letters, each pressed and released.
     void type(const char* text);
 
-    // The left button pressed and released at a point of the screen, or
-    // at the middle of a widget where the server shows it. The pointer
-    // stays there until the next key, which first takes it to a corner of
-    // the screen where no window is, so that keys reach only the window
-    // that has the input focus: give a key once the program has taken the
-    // click (it takes a release where the pointer is as it reads it).
-    void click(QPoint global);
-    void click(const QWidget* widget);
+    // A button (the left one unless told) pressed and released at a point
+    // of the screen, or at the middle of a widget where the server shows
+    // it. The pointer stays there until the next key, which first takes it
+    // to a corner of the screen where no window is, so that keys reach only
+    // the window that has the input focus: give a key once the program has
+    // taken the click (it takes a release where the pointer is as it reads
+    // it).
+    void click(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+    void click(const QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
     void movePointerAway();
     // Whether the program knows where the server shows the widget's
     // window: a window manager places a window as it maps it and tells
@@ -73,11 +74,13 @@ private:
 };
 
 // Another program on the same server, a client of its own with a small
-// window in the screen's bottom left corner, away from the program's
+// window of the usual kind, which a window manager frames and manages,
+// asked for in the screen's bottom left corner, away from the program's
 // windows and from the corner the pointer waits in. It takes the input
-// focus as a program does where the user clicks in it; the window stays
-// until the end, so that the focus stays with it until a click gives it
-// back. No window manager places, frames or focuses it.
+// focus as a program does where the user clicks in it (where a window
+// manager runs, that manager sees its window has the focus, as after such
+// a click); the window stays until the end, so that the focus stays with
+// it until a click gives it back.
 class OtherProgram {
 public:
     OtherProgram();
@@ -85,7 +88,8 @@ public:
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
-    // Shows its window (the first time) and takes the input focus.
+    // Shows its window (the first time, once the window manager has mapped
+    // it) and takes the input focus.
     void takeKeyboard();
     // Whether the server gives it the input focus.
     bool hasKeyboard() const;
