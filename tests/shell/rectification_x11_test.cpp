@@ -371,8 +371,8 @@ TEST_F(Rectification, SiThenNoKeepsThePaymentTyped) {
          "102022",
          declaration::renta::Convenio,
          true,
-         {{301, "100000"}, {315, "3"}},
-         {{"315", "3.00"}, {"302", "3000"}, {"324", "3000"}}},
+         {{301, "100000"}, {315, "1.75"}},
+         {{"315", "1.75"}, {"302", "1750"}, {"324", "1750"}}},
     };
     struct Seen {
         Rows saved, stored;

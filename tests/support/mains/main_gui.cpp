@@ -8,7 +8,9 @@
 
 // The source whose tests the program runs, where its library holds the
 // tests of others too (null: every test).
-extern "C" const char* korva_test_only = nullptr;
+extern "C" {
+const char* korva_test_only = nullptr;
+}
 
 // Where the tests are in a shared library, the test program calls this from
 // its own main() (mains/program.cpp).

@@ -14,7 +14,9 @@
 
 // The source whose tests the program runs, where its library holds the
 // tests of others too (null: every test).
-extern "C" const char* korva_test_only = nullptr;
+extern "C" {
+const char* korva_test_only = nullptr;
+}
 
 extern "C" int korva_test_main(int argc, char** argv) {
     testsupport::WindowManager manager = testsupport::WindowManager::Absent;

@@ -48,6 +48,20 @@ KeySym keysymOf(Qt::Key key) {
             return XK_End;
         case Qt::Key_Up:
             return XK_Up;
+        case Qt::Key_Left:
+            return XK_Left;
+        case Qt::Key_Right:
+            return XK_Right;
+        case Qt::Key_Backspace:
+            return XK_BackSpace;
+        case Qt::Key_Delete:
+            return XK_Delete;
+        case Qt::Key_Period:
+            return XK_period;
+        case Qt::Key_Comma:
+            return XK_comma;
+        case Qt::Key_Minus:
+            return XK_minus;
         default:
             return NoSymbol;
     }
@@ -82,8 +96,8 @@ void XInput::keyEvent(Qt::Key key, bool down) {
     if (!parked_) movePointerAway();
     const KeySym sym = keysymOf(key);
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
-    Q_ASSERT_X(code != 0, "XInput", "a key the server's keyboard lacks");
-    if (code == 0) return;
+    // A key left out would type another text than the test's, silently.
+    if (code == 0) qFatal("XInput: the key %d is not on the server's keyboard", int(key));
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
 }
 
@@ -116,7 +130,11 @@ void XInput::type(const char* text) {
         Qt::Key key = Qt::Key_unknown;
         if (*c >= '0' && *c <= '9') key = static_cast<Qt::Key>(Qt::Key_0 + (*c - '0'));
         if (*c >= 'a' && *c <= 'z') key = static_cast<Qt::Key>(Qt::Key_A + (*c - 'a'));
-        Q_ASSERT_X(key != Qt::Key_unknown, "XInput::type", "digits and lower-case letters only");
+        if (*c == '.') key = Qt::Key_Period;
+        if (*c == ',') key = Qt::Key_Comma;
+        if (*c == '-') key = Qt::Key_Minus;
+        if (*c == ' ') key = Qt::Key_Space;
+        if (key == Qt::Key_unknown) qFatal("XInput::type: no key types '%c'", *c);
         keyEvent(key, true);
         keyEvent(key, false);
     }

@@ -28,14 +28,17 @@ public:
     const QString& error() const { return error_; }
 
     // A key pressed and released: Return, Enter (the keypad's), Escape,
-    // Tab, Space, Caps Lock, the modifiers, a digit or a letter.
+    // Tab, Space, Caps Lock, the modifiers, the arrows, Home, End,
+    // Backspace, Delete, a digit, a letter, the period, the comma or the
+    // minus sign. Any other key ends the test program.
     void key(Qt::Key key);
     void press(Qt::Key key);
     void release(Qt::Key key);
     // A chord as a keyboard gives it: the modifier's own press, the key's
     // press and release, the modifier's release (Alt+G).
     void chord(Qt::Key key, Qt::Key modifier = Qt::Key_Alt);
-    // Digits and lower-case letters, each pressed and released.
+    // Digits, lower-case letters, the period, the comma, the minus sign and
+    // blanks, each key pressed and released.
     void type(const char* text);
 
     // A button (the left one unless told) pressed and released at a point
