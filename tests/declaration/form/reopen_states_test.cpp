@@ -7191,9 +7191,11 @@ protected:
     // The path's Grabar against its pair's: the rows of the path's first
     // Grabar, which the next opening keeps silently.
     // (Another writer's declaration: what its opening says is not weighed,
-    // nor what the path's clicks say.)
+    // nor what the path's clicks say. What they say is given in `said`
+    // where asked, else it must be nothing.)
     std::map<QString, QString> againstItsPair(const QString& periodo, const QString& path,
-                                              const QString& pair, bool writer = false) {
+                                              const QString& pair, bool writer = false,
+                                              QStringList* said = nullptr) {
         const auto opened = rowsOf(periodo);
         auto open = [&] {
             if (!writer) {
@@ -7204,8 +7206,11 @@ protected:
             messages.clear();
         };
         open();
-        const QStringList said = clicks(path);
-        if (!writer) EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        const QStringList told = clicks(path);
+        if (said)
+            *said = told;
+        else if (!writer)
+            EXPECT_EQ(told.join(u'\n').toStdString(), "");
         // A look at the tabs after the clicks changes nothing.
         for (int t : {1, 2, 0}) tab(t);
         const auto stored = grabar(periodo);
@@ -7440,6 +7445,53 @@ TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
             EXPECT_FALSE(stored.count(QStringLiteral("331")));
             EXPECT_EQ(stored.at(QStringLiteral("302")), "750");
         }
+}
+
+// A saved General declaration whose answers give the withholdings,
+// perceptions or third-category "Si" that the checks ask a rectification
+// to cover with its concepts: a path through no concept ticked, or back to
+// "No", keeps every amount (the tabs are held back by a concept still to
+// tick, not by the period), and stores what its pair stores.
+TEST_F(ClickPairs, AClickThroughNoConceptKeepsTheAmountsWhateverTheWithholdingsAnswer) {
+    struct Case {
+        const char* periodo;
+        OptionGroup Answers::*question;
+        const char* path;
+        const char* pair;
+        bool igv, income;  // what Grabar keeps
+    };
+    const Case cases[] = {
+        {"200206", &Answers::optClientes, "Si +1 -1 +0", "Si +0", true, false},
+        {"200206", &Answers::optClientes, "Si +0 -0 No", "", true, true},
+        {"201605", &Answers::optProveedor, "Si +1 -1 +0 +1", "Si +0 +1", true, true},
+        {"201605", &Answers::optProveedor, "Si +0 -0 No", "", true, true},
+        {"201605", &Answers::optTercera, "Si +0 -0 +1", "Si +1", false, true},
+        {"201605", &Answers::optTercera, "Si +1 -1 No", "", true, true},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(std::string(c.periodo) + " " + c.path);
+        freshGeneral(periodo);
+        tab(0);
+        ASSERT_TRUE(click(A().*c.question, Si));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        saveAndLeave();
+        const auto saved = rowsOf(periodo);
+        ASSERT_EQ(saved.at(QStringLiteral("301")), "100000");
+        QStringList said;
+        const auto stored =
+            againstItsPair(periodo, QLatin1String(c.path), QLatin1String(c.pair), false, &said);
+        // (A tick after no concept names what the concept before stored.)
+        for (const QString& told : said)
+            EXPECT_FALSE(told.contains(QStringLiteral("El período o el régimen")))
+                << told.toStdString();
+        auto row = [&stored](const char* n) {
+            return stored.count(QLatin1String(n)) ? stored.at(QLatin1String(n)) : "none";
+        };
+        EXPECT_EQ(row("100"), c.igv ? "12000" : "none");
+        EXPECT_EQ(row("301"), c.income ? "100000" : "none");
+    }
 }
 
 // Another writer's rectification with rows of 0 in every box the
