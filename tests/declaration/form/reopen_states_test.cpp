@@ -331,6 +331,8 @@ public:
         if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
         const BoxPlace place = placeOf(n);
         if (logic->tab1() != place.tab) return false;
+        if (place.subTab >= 0 && !model->controls.get(tabName("SSTab2", place.subTab)).enabled)
+            return false;
         for (QString f = QLatin1String(place.frame ? place.frame : ""); !f.isEmpty();
              f = parentFrame(f)) {
             const ControlState& c = model->controls.get(f);
@@ -7184,6 +7186,22 @@ protected:
         saveAndLeave();
         return rowsOf(periodo);
     }
+    // The net income and the sales typed and Grabar; then the declaration
+    // made another writer's rectification of the concepts `marks`, with
+    // rows of 0 in every box it leaves empty.
+    void savedAsAnotherWriters(const QString& periodo, const QString& marks) {
+        typeOnItsTab(100, QStringLiteral("10000"));
+        typeOnItsTab(301, QStringLiteral("100000"));
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            // (Box 318 holding anything is an older version's, told apart.)
+            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), marks);
+    }
     void putBack(const QString& periodo, const std::map<QString, QString>& rows) {
         insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
         for (const auto& [box, value] : rows) store(periodo, box, value);
@@ -7494,6 +7512,59 @@ TEST_F(ClickPairs, AClickThroughNoConceptKeepsTheAmountsWhateverTheWithholdingsA
     }
 }
 
+// In the IEV's months, the IEV ticked without the IGV closes the IGV's
+// purchases; "No" gives the declaration back with them (as typed or given
+// through their window) and stores them, as no click does.
+TEST_F(ClickPairs, NoGivesBackThePurchasesTheIevsTickClosed) {
+    for (const char* p : {"200012", "200101"})
+        for (const char* path : {"Si +3 No", "Si +3 +1 No", "Si +0 +3 -0 No"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " " + path);
+            freshGeneral(periodo);
+            tab(0);
+            ASSERT_TRUE(click(A().optIev, Si));
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            ASSERT_TRUE(typeOnItsTab(107, QStringLiteral("5000")));
+            ASSERT_TRUE(typeOnItsTab(114, QStringLiteral("3000")));
+            saveAndLeave();
+            QStringList said;
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QString(), false, &said);
+            for (const QString& told : said)
+                EXPECT_FALSE(told.contains(QStringLiteral("El período o el régimen")))
+                    << told.toStdString();
+            for (const char* n : {"107", "114"}) EXPECT_TRUE(stored.count(QLatin1String(n))) << n;
+            ASSERT_TRUE(opensSilently(periodo));
+            clicks(QLatin1String(path));
+            EXPECT_TRUE(model->controls.get(tabName("SSTab2", 2)).enabled);
+        }
+}
+
+// Another writer's rectification of the IGV, the income tax and the IEV
+// after the IEV's months, with rows of 0 in every box it leaves empty: the
+// IEV's tick, refused at the first click for want of IEV sales, closes none
+// of the IGV's purchases, which the IVAP ticked with the IGV unticked
+// keeps and shows. The first Grabar stores what the next opening keeps, as
+// the pair's does.
+TEST_F(ClickPairs, ARefusedIevTickClosesNoneOfThePurchases) {
+    struct Case {
+        const char* periodo;
+        int regime;
+    };
+    for (const Case& c : {Case{"200512", renta::Frontera}, Case{"201605", renta::General}}) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(c.periodo);
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (c.regime == renta::Frontera) choosePlace("240101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        savedAsAnotherWriters(periodo, QStringLiteral("11010"));
+        againstItsPair(periodo, QStringLiteral("-0 +4"), QStringLiteral("+4 -0"), true);
+        EXPECT_TRUE(model->controls.get(tabName("SSTab2", 2)).enabled);
+    }
+}
+
 // Another writer's rectification with rows of 0 in every box the
 // declaration leaves empty (the IVAP ticked in a month before the IVAP, the
 // IEV's, the fourth category's, the rice's), given back with "No", then
@@ -7526,17 +7597,7 @@ TEST_F(ClickPairs, NoLeavesNoRowOfZeroTheNextGrabarDrops) {
         if (takesClick(A().optIvap, Si)) click(A().optIvap, Si);
         if (takesClick(A().optIev, Si)) click(A().optIev, Si);
         if (takesClick(A().optArroz, Si)) click(A().optArroz, Si);
-        typeOnItsTab(100, QStringLiteral("10000"));
-        typeOnItsTab(301, QStringLiteral("100000"));
-        saveAndLeave();
-        const auto own = rowsOf(periodo);
-        for (int n : kBoxNumbers) {
-            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-            // (Box 318 holding anything is an older version's, told apart.)
-            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
-        }
-        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
-        store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        savedAsAnotherWriters(periodo, QLatin1String(c.marks));
         ASSERT_TRUE(modificar(periodo));
         messages.clear();
         const QStringList said = clicks(QLatin1String(c.path));
