@@ -269,6 +269,11 @@ void OptRectifica_Click(DeclarationModel& m, int index) {
     if (typed >= QLatin1String("200602")) a.optTercera.setAllEnabled(false);
 }
 
+void ievConceptAfterItsAnswer(DeclarationModel& m) {
+    const auto& a = m.answers;
+    if (a.OptRectifica.is(Si) && a.chkConcepto.ticked(3) && a.optIev.is(Si)) conceptIev(m);
+}
+
 void remindRectifiedConcepts(DeclarationModel& m) {
     inform(m,
            QStringLiteral("Recuerde que solo debe consignar información en todas las casillas "

@@ -7540,6 +7540,28 @@ TEST_F(ClickPairs, NoGivesBackThePurchasesTheIevsTickClosed) {
         }
 }
 
+// In the IEV's months, a rectification of the IGV, the fourth category and
+// the IEV, ticked in any order: the IEV's debt column opens with its
+// payable amount as stored, so the next opening, which restores the IEV's
+// tick before its answer, shows what Grabar stored and changes nothing.
+TEST_F(ClickPairs, TheIevsPayableAmountOpensAsStoredInEveryOrder) {
+    for (const char* p : {"200012", "200101"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        freshGeneral(periodo);
+        tab(0);
+        ASSERT_TRUE(click(A().optIev, Si));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        saveAndLeave();
+        for (const char* path : {"Si +2 +3 +0", "Si +3 +2 +0", "Si +0 +2 +3"}) {
+            SCOPED_TRACE(path);
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QStringLiteral("Si +0 +2 +3"));
+            EXPECT_EQ(stored.at(QStringLiteral("871")), "10110");
+        }
+    }
+}
+
 // Another writer's rectification of the IGV, the income tax and the IEV
 // after the IEV's months, with rows of 0 in every box it leaves empty: the
 // IEV's tick, refused at the first click for want of IEV sales, closes none
