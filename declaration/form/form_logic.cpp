@@ -1234,8 +1234,13 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     // payment runs: the income tax ticked opens its debt column again, and
     // the payment's rows there follow the net income as typing it gives
     // them (and as the next opening computes them).
-    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico)
+    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico) {
+        const QString paid = m_.text(302);
         specialIncomeTaxFollows();
+        if (!s.paymentSetAside && m_.text(302) != paid && !m_.Vacio(331) &&
+            vb::CDbl(paid) == vb::CDbl(m_.text(331)))
+            s.paymentSetAside = {paid, m_.text(302), m_.text(301), m_.text(331)};
+    }
     // What the click is weighed against. The first tick after the
     // rectification's "Si" leaves out the concepts the user chooses not to
     // rectify, which the reminder covers, and an untick that leaves no
@@ -1420,9 +1425,16 @@ void FormLogic::rectificationClicked(int index) {
             if (given.contains(b.number)) s.givenByUser.insert(b.number);
         }
         m_.restoreBoxes(back);
+        // Box 331 comes back into Grabar, and the payment it gave box 302
+        // with it (304 and 324 follow).
+        if (const auto& aside = s.paymentSetAside; aside && m_.text(302) == aside->computed &&
+                                                   m_.text(301) == aside->income &&
+                                                   m_.text(331) == aside->given)
+            m_.setText(302, aside->paid);
     } else {
         paymentAfterAction();
     }
+    if (group.is(No)) s.paymentSetAside.reset();
     s.rowsBeforeNoConcept.reset();
     s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
     afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
@@ -1521,6 +1533,8 @@ void FormLogic::noteTyped(int n) {
         typed_.erase(was);
     }
     typed_.emplace_back(n, m_.text(n));
+    // The special regime's payment follows what the user typed last.
+    if (n == 301 || n == 331) m_.state.paymentSetAside.reset();
     // The amounts the payment on account reads.
     if (n == 315) m_.percentageTyped = true;
     if (n == 380) m_.coefficientTyped = true;

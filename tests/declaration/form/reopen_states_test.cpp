@@ -7244,7 +7244,9 @@ protected:
 };
 
 // The special regime's payment given in box 331 (so 302 = 331): "No" gives
-// it back as the window held it, and reruns no chain of box 301.
+// it back as the window held it, and reruns no chain of box 301. The income
+// tax's tick leaves 331 out of Grabar and gives 302 the payment of 301's
+// chain, and says so; "No" brings 331 back, and the payment it gave.
 TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
     for (const char* p : {"200812", "201512", "202405", "202612"}) {
         const QString periodo = QLatin1String(p);
@@ -7260,10 +7262,17 @@ TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
         EXPECT_EQ(model->text(302), "331");
         saveAndLeave();
         ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "331");
-        for (const char* path : {"Si No", "Si +0 No"}) {
+        for (const char* path :
+             {"Si No", "Si +0 No", "Si +1 No", "Si +0 +1 No", "Si +1 -1 No", "Si +1 -1 +1 No"}) {
             SCOPED_TRACE(path);
-            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            QStringList said;
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QString(), false, &said);
             EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+            EXPECT_EQ(stored.at(QStringLiteral("304")), "1081");
+            // Only the income tax's tick says something.
+            for (const QString& told : said)
+                EXPECT_TRUE(told.startsWith(QStringLiteral("+1: "))) << told.toStdString();
         }
         // Another writer's rows, its 302 apart from its 331: the opening
         // gives 302 = 331, and "No" keeps it.
