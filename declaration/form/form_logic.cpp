@@ -1321,6 +1321,16 @@ void FormLogic::specialIncomeTaxFollows() {
     m_.Calcular324();
 }
 
+// Box 324, where Grabar keeps it, counts box 336 only while Grabar keeps
+// that too (Calcular324): a click that changes either computes 324 again.
+void FormLogic::debtFollowsExcessPayments(const RectificationClick& click) {
+    if (gbHistorico || gsPeriodo < QLatin1String("202003") || m_.Vacio(336)) return;
+    const auto& kept = click.keptBefore;
+    const bool before =
+        kept && !kept->contains(QStringLiteral("336")) && kept->contains(QStringLiteral("324"));
+    if ((m_.cutLeavesOut(336) && m_.saveStores(324)) != before) m_.Calcular324();
+}
+
 FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
     RectificationClick click;
     click.keptBefore = m_.boxesKeptByCut();
@@ -1346,6 +1356,7 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
     // (it empties such a box): it is emptied now, so that Grabar stores what
     // the next Grabar stores. Shown as the opening weighs it: a question
     // still to answer (the concepts among them) holds back no tab.
+    debtFollowsExcessPayments(click);
     QStringList emptied;
     if (click.keptBefore && !gbHistorico) {
         const PagesShown shown(m_,

@@ -347,6 +347,7 @@ private:
     QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
+    void debtFollowsExcessPayments(const RectificationClick& click);
     // After it: the boxes it brought back into Grabar that no page shows
     // for the declaration's period and regime are emptied (the next
     // opening empties them), and what the click takes away from what

@@ -342,13 +342,15 @@ public:
     }
     // A key typed into box n (entered, the key, left) where the window it
     // opens, `which`, is used as `use` does; whether that window opened.
-    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use) {
+    // (`result`: what the window gives back, a list's total.)
+    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use,
+                        const QString& result = {}) {
         bool opened = false;
         port.modal = [&](ModalWindow w) {
             if (w != which) return QString();
             opened = true;
             use();
-            return QString();
+            return result;
         };
         model->txtvalor_GotFocus(n);
         model->txtvalor_KeyPress(n, key);
@@ -6093,6 +6095,15 @@ protected:
         messages.clear();
         return said;
     }
+    // Box 336's list of excess payments from a digit typed into the box
+    // (on the debt's tab in front): its total given and the list closed.
+    bool excessPaymentsList(const QString& total) {
+        if (!boxTakesUser(336)) return false;
+        const bool opened = keyOpensWindow(
+            336, '1', ModalWindow::frmLstDetFuenteExt, [] {}, total);
+        messages.clear();  // (the list's notice of a credit)
+        return opened;
+    }
     // Nueva in the General regime (the identification's other questions
     // "No"), on the income tax's tab.
     void freshGeneral(const QString& periodo) {
@@ -7569,6 +7580,40 @@ TEST_F(ClickPairs, TheIevsPayableAmountOpensAsStoredInEveryOrder) {
             EXPECT_EQ(stored.at(QStringLiteral("871")), "10110");
         }
     }
+}
+
+// From 03/2020 box 336 shows the total of the excess payments' list, which
+// the income tax's list of the rectification leaves out: the income tax's
+// tick names it, and the debt to pay (324) that Grabar keeps is computed
+// without it, as the next opening computes it; "No" brings both back.
+TEST_F(ClickPairs, TheIncomeTaxsTickComputesTheDebtWithoutTheExcessPaymentsItLeavesOut) {
+    const QString periodo = QStringLiteral("202003");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    tab(placeOf(336).tab);
+    ASSERT_TRUE(excessPaymentsList(QStringLiteral("1000")));
+    ASSERT_EQ(model->text(324), "500");
+    saveAndLeave();
+    QStringList said;
+    for (const auto& [path, pair] : {std::pair{"Si +1", "Si +1"}, std::pair{"Si +0 +1", "Si +0 +1"},
+                                     std::pair{"Si +1 -1 +1", "Si +1"}}) {
+        SCOPED_TRACE(path);
+        const auto stored =
+            againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), false, &said);
+        EXPECT_EQ(stored.at(QStringLiteral("324")), "1500");
+        EXPECT_FALSE(stored.count(QStringLiteral("336")));
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.first(),
+                  QStringLiteral(
+                      "+1: Los conceptos que rectifica esta declaración no incluyen casillas que "
+                      "tienen importes:\n\nCasilla 336: (1,000)\n\nEstas casillas no se graban. Si "
+                      "graba la declaración, sus importes se eliminarán.\n\nCon ese cambio se "
+                      "grabarán de otro modo casillas que tienen importes o datos:\n\nCasilla 324: "
+                      "500; se grabará: 1,500"));
+    }
+    const auto back = againstItsPair(periodo, QStringLiteral("Si +1 No"), QString(), false, &said);
+    EXPECT_EQ(back.at(QStringLiteral("324")), "500");
+    EXPECT_EQ(back.at(QStringLiteral("336")), "-1000");
 }
 
 // Another writer's rectification of the IGV, the income tax and the IEV
