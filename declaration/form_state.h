@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "declaration/answers.h"
@@ -92,6 +93,10 @@ struct FormState {
     bool firstTickAfterSi = false;
     std::optional<QMap<int, QString>> rowsBeforeNoConcept;
     QSet<int> givenBeforeNoConcept;
+    // The boxes Grabar keeps that a click closed with their page, emptied
+    // as the next opening empties them: what each held, and whether the
+    // user gave it. A click that shows one again gives it back.
+    QMap<int, std::pair<QString, bool>> hiddenSetAside;
     // The boxes whose value the user's own last act set (a key, a paste,
     // Aceptar in the box's window, a choice in its list) and no formula or
     // handler has written since: what a click takes from them is the

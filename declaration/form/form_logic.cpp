@@ -1338,6 +1338,13 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
         if (!m_.Vacio(n)) click.texts.insert(n, m_.text(n));
     click.typedPercentage = percentageTypedNow();
     if (gbHistorico) return click;
+    if (m_.answers.OptRectifica.is(Si) || m_.answers.chkConcepto.anyTicked() ||
+        !m_.state.hiddenSetAside.isEmpty()) {
+        const PagesShown shown(m_,
+                               m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
+        for (int n : kBoxNumbers)
+            if (!m_.Vacio(n) && m_.saveStores(n) && shown(n)) click.shownBefore.insert(n);
+    }
     if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
         m_.answers.OptRectifica.is(Si)) {
         click.before = persistence.rowsGrabarStores();
@@ -1356,20 +1363,42 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
     // (it empties such a box): it is emptied now, so that Grabar stores what
     // the next Grabar stores. Shown as the opening weighs it: a question
     // still to answer (the concepts among them) holds back no tab.
+    // A box Grabar keeps whose page the click closes (another writer's IVAP
+    // ticked before the IVAP keeps the IGV's purchases, which the IGV's
+    // untick closes) is emptied as the next opening empties it, and named
+    // with what the click takes away; a click that shows it again gives it
+    // back.
     debtFollowsExcessPayments(click);
+    FormState& s = m_.state;
     QStringList emptied;
-    if (click.keptBefore && !gbHistorico) {
+    if ((click.keptBefore || !click.shownBefore.isEmpty() || !s.hiddenSetAside.isEmpty()) &&
+        !gbHistorico) {
         const PagesShown shown(m_,
                                m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
+        for (auto it = s.hiddenSetAside.begin(); it != s.hiddenSetAside.end();) {
+            const int n = it.key();
+            if (!m_.saveStores(n) || !shown(n)) {
+                ++it;
+                continue;
+            }
+            if (m_.Vacio(n)) {
+                m_.setText(n, it->first);
+                if (it->second) s.givenByUser.insert(n);
+            }
+            it = s.hiddenSetAside.erase(it);
+        }
         for (int n : kBoxNumbers) {
-            if (m_.Vacio(n) || !m_.saveStores(n) ||
-                (click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
+            const bool hidden = click.shownBefore.contains(n);
+            if (m_.Vacio(n) || !m_.saveStores(n) || shown(n) ||
+                (!hidden && click.keptBefore &&
+                 click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
                  click.texts.value(n) == m_.text(n)) ||
-                shown(n))
+                (!hidden && !click.keptBefore))
                 continue;
             const QString was = m_.text(n);
+            if (hidden) s.hiddenSetAside.insert(n, {was, s.givenByUser.contains(n)});
             m_.setText(n, QString());
-            if (vb::CDbl(was).value_or(0) != 0)
+            if (!hidden && vb::CDbl(was).value_or(0) != 0)
                 emptied << QStringLiteral("Casilla %1: %2").arg(n).arg(platform::trimBlanks(was));
         }
     }
@@ -1449,6 +1478,8 @@ void FormLogic::rectificationClicked(int index) {
     s.rowsBeforeNoConcept.reset();
     s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
     afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
+    // (What no page of the declaration given back shows stays empty.)
+    if (group.is(No)) s.hiddenSetAside.clear();
 }
 
 std::optional<QString> FormLogic::percentageTypedNow() const {

@@ -335,6 +335,8 @@ private:
         std::optional<QMap<int, QString>> before;
         std::optional<QSet<QString>> keptBefore;
         QHash<int, QString> texts;  // the boxes that held something
+        // The boxes Grabar kept that a page showed with something in them.
+        QSet<int> shownBefore;
         QSet<int> typed;
         std::optional<QString> typedPercentage;
         // The rows Grabar would write before the click, the cut aside.

@@ -7616,6 +7616,33 @@ TEST_F(ClickPairs, TheIncomeTaxsTickComputesTheDebtWithoutTheExcessPaymentsItLea
     EXPECT_EQ(back.at(QStringLiteral("336")), "-1000");
 }
 
+// Another writer's rectification of the IGV and of the IVAP in a month
+// before the IVAP, whose list keeps the IGV's purchases: the IGV's untick
+// closes their page, so they go as the next opening empties them, named by
+// the click; the IGV ticked again, or "No", gives them back.
+TEST_F(ClickPairs, PurchasesAnUntickLeavesOnNoPageGoAndComeBack) {
+    const QString periodo = QStringLiteral("200101");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+    ASSERT_TRUE(typeOnItsTab(114, QStringLiteral("5000")));
+    saveAndLeave();
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("10001"));
+    QStringList said;
+    auto stored = againstItsPair(periodo, QStringLiteral("-0"), QStringLiteral("-0"), true, &said);
+    EXPECT_FALSE(stored.count(QStringLiteral("114")));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 114: 5,000\n")))
+        << said.first().toStdString();
+    // (The clicks compute the total to pay, 870, which the writer left out:
+    // "-0 +0" stands as its own pair.)
+    for (const auto& [path, pair] : {std::pair{"-0 +0", "-0 +0"}, std::pair{"-0 No", "No"}}) {
+        SCOPED_TRACE(path);
+        stored = againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), true);
+        EXPECT_EQ(stored.at(QStringLiteral("114")), "5000");
+    }
+}
+
 // Another writer's rectification of the IGV, the income tax and the IEV
 // after the IEV's months, with rows of 0 in every box it leaves empty: the
 // IEV's tick, refused at the first click for want of IEV sales, closes none
