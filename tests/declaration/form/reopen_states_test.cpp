@@ -6095,6 +6095,20 @@ protected:
         messages.clear();
         return said;
     }
+    // Box 127's window from a digit typed into the box: the exports
+    // shipped (183) given and accepted.
+    bool exportsWindow(const QString& shipped) {
+        tab(1);
+        if (!boxTakesUser(127)) return false;
+        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
+            assistants::Asi127 window(*model);
+            window.Form_Load();
+            window.txtvalor_GotFocus(183);
+            window.setText(183, shipped);
+            window.txtvalor_LostFocus(183);
+            window.cmdAceptar_Click(0);
+        });
+    }
     // Box 336's list of excess payments from a digit typed into the box
     // (on the debt's tab in front): its total given and the list closed.
     bool excessPaymentsList(const QString& total) {
@@ -6566,13 +6580,19 @@ namespace {
 
 // Paths of clicks on a rectification's answer and its concepts (through no
 // concept ticked, "No" and back, ticks given again), with amounts given
-// between them as the window takes them (box 107 through its window from
-// 08/2003), generated over a declaration saved in the window, a new one
-// and a rectification another writer left (with rows of 0 in every other
-// box, or none). Each path stands beside its pair: the same
+// between them as the window takes them (typed, or through the box's window
+// or list: 102, 107, 114, 126, 127, 162, 336, 380) and looks at the tabs,
+// generated in every regime (the zones with their location) and in the
+// rice's, the IEV's and the IVAP's periods, with the IGV's, the IEV's, the
+// IVAP's, the rice's and the withholdings' questions answered "Si" or not,
+// over a declaration saved in the window, a new one and a rectification
+// another writer left (of the IGV, the income tax, both, or with the IEV,
+// the IVAP or the fourth category; with rows of 0 in every other box, or
+// none). Each path stands beside its pair: the same
 // declaration as opened, each concept that ends otherwise clicked once (a
 // path that ends in "No": the answer alone, or nothing), the same amounts
-// given after the clicks. Both store the same rows at the first Grabar but
+// given after the clicks (a path whose end the pair's clicks cannot reach
+// has none). Both store the same rows at the first Grabar but
 // for what the concepts' closing and opening write (the payable amounts and
 // the total to pay; the income tax's and the IVAP's debt that a stored
 // rectification's closing empties), and the next opening of the path's
@@ -6616,14 +6636,25 @@ protected:
                     boxes.erase(box.toInt());
         return boxes;
     }
-    // An amount given as the window takes it: box 107 through its window
-    // from 08/2003 (a digit typed into the box opens it; the amount goes
-    // into its first row and is accepted), any other box typed.
+    // An amount given as the window takes it: a box whose key opens its
+    // window gets it there, accepted (107 and 114 from 08/2003, 102, 126
+    // and 162 through the IGV's assistant, its first row; 127 from 11/2017
+    // through its exports' window; 380 through the coefficient's window,
+    // the amount as the determined tax over a net income of 10,000; 336
+    // through its list, the amount as the list's total); any other box
+    // typed.
     bool giveOnItsTab(int n, const QString& text) {
-        if (n != 107 || gsPeriodo < QLatin1String("200308")) return typeOnItsTab(n, text);
+        const bool from200308 = gsPeriodo >= QLatin1String("200308");
+        const bool igvWindow =
+            n == 102 || n == 126 || n == 162 || ((n == 107 || n == 114) && from200308);
+        if (!igvWindow && n != 380 && n != 336 && (n != 127 || gsPeriodo < QLatin1String("201711")))
+            return typeOnItsTab(n, text);
         if (!model->controls.get(tabName("SSTab1", placeOf(n).tab)).enabled) return false;
         tab(placeOf(n).tab);
         if (!boxTakesUser(n)) return false;
+        if (n == 127) return exportsWindow(text);
+        if (n == 380) return coefficientWindow(text.toInt() / 100, 10000);
+        if (n == 336) return excessPaymentsList(text);
         assistants::DbAssistantLookups rates(db());
         bool accepted = false;
         keyOpensWindow(n, '1', ModalWindow::frmAsisIgv, [&] {
@@ -6636,13 +6667,20 @@ protected:
         });
         return accepted;
     }
-    void grabar() {
+    // Grabar; whether it saved (the checks refuse a rectification whose
+    // concepts leave out a "Si" of the withholdings' questions).
+    bool grabar() {
         messages.clear();
         // The sales rectified ask about box 301: not now.
         for (int i = 0; i < 3; ++i) messages.answer(platform::vbNo);
         logic->CmdGrabar_Click();
         logic->CmdCancelar_Click();
+        const auto& said = messages.shown();
+        const bool saved = std::any_of(said.begin(), said.end(), [](const auto& m) {
+            return m.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+        });
         messages.clear();
+        return saved;
     }
     // The boxes a click's box names as taken away or stored otherwise (not
     // those the period empties), and box 315 where it names the typed
@@ -6671,12 +6709,25 @@ protected:
 
 TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAway) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-    const char* const periods[] = {"200101", "200512", "200712", "201003", "201203", "201408",
-                                   "201605", "201708", "202012", "202210", "202403"};
-    const int regimes[] = {renta::General, renta::Especial, renta::Convenio, renta::Mype};
-    const int typedBoxes[] = {100, 107, 145, 185, 301, 305, 317};
-    const char* const marks[] = {"10000", "01000", "11000"};
-    QSet<int> subBoxes;
+    const char* const periods[] = {"199912", "200012", "200101", "200405", "200512",
+                                   "200712", "201003", "201203", "201408", "201605",
+                                   "201708", "201805", "202012", "202210", "202403"};
+    const int regimes[] = {renta::General, renta::Especial, renta::Convenio,
+                           renta::Mype,    renta::Amazonia, renta::Frontera};
+    const int typedBoxes[] = {100, 102, 107, 114, 126, 127, 145, 162,
+                              185, 301, 305, 317, 336, 340, 380};
+    // The questions a declaration may answer "Si" to, where the window asks
+    // them.
+    OptionGroup Answers::*const questions[] = {
+        &Answers::optIvap,     &Answers::optIev,       &Answers::optLiq,    &Answers::optArroz,
+        &Answers::optClientes, &Answers::optProveedor, &Answers::optTercera};
+    // (The rectified concepts' marks of another writer's declaration: the
+    // IGV, the income tax, both; the IVAP, the IEV or the fourth category
+    // with them.)
+    const char* const marks[] = {"10000", "01000", "11000", "10001", "10010", "01001", "00100"};
+    // The rows the boxes' windows keep under their box (127's exports, 301's
+    // partner figures, the IGV assistant's rows).
+    QSet<int> subBoxes = {183, 186, 601, 602, 603, 604, 605, 606};
     for (const AssistantRow& row : DbLookups(db()).assistantRows())
         for (int sub : row.subBoxes) subBoxes.insert(sub);
     // The declaration as opened, put back for its pair.
@@ -6700,20 +6751,28 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
         const int regime = regimes[pick(std::size(regimes))];
         enum Source { Saved, New, Writer } const source = static_cast<Source>(pick(3));
-        const int kind = pick(3);
+        const int kind = pick(std::size(marks));
         const int fill = source == Writer ? pick(2) : 0;  // none, rows of 0
         const bool agreement = pick(4) == 0;
+        std::vector<OptionGroup Answers::*> answeredSi;
+        std::string asked;
+        if (pick(2))
+            for (size_t q = 0; q < std::size(questions); ++q)
+                if (pick(2)) {
+                    answeredSi.push_back(questions[q]);
+                    asked += std::to_string(q);
+                }
         std::vector<std::pair<int, QString>> amounts;
         for (int n : {100, 301, 145, 317})
             if (pick(3)) amounts.emplace_back(n, QString::number(1000 * (1 + pick(200))));
         struct Step {
-            enum { Answer, Tick, Type } what;
+            enum { Answer, Tick, Type, Look } what;
             int index;
             QString text;
         };
         std::vector<Step> steps;
         for (int i = 2 + pick(8); i > 0; --i) {
-            switch (pick(6)) {
+            switch (pick(7)) {
                 case 0:
                     steps.push_back({Step::Answer, pick(4) ? Si : No, {}});
                     break;
@@ -6721,6 +6780,9 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 case 2:
                 case 3:
                     steps.push_back({Step::Tick, pick(5) < 3 ? pick(2) : pick(5), {}});
+                    break;
+                case 4:
+                    steps.push_back({Step::Look, 1 + pick(7), {}});
                     break;
                 default:
                     steps.push_back({Step::Type, typedBoxes[pick(std::size(typedBoxes))],
@@ -6732,7 +6794,8 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                              : source == New ? " new"
                                              : " another writer's " + std::string(marks[kind]) +
                                                    " fill " + std::to_string(fill)) +
-                            (agreement ? " agreement" : "") + ":";
+                            (agreement ? " agreement" : "") +
+                            (asked.empty() ? "" : " Si to questions " + asked) + ":";
         insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
         if (agreement)
             insert(
@@ -6746,8 +6809,13 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 messages.clear();
                 click(A().optRenta, renta::General);
             }
+            if (A().optRenta.is(renta::Amazonia) || A().optRenta.is(renta::Frontera))
+                choosePlace(A().optRenta.is(renta::Amazonia) ? "160101" : "240101");
             if (takesClick(A().optTercera, No)) click(A().optTercera, No);
             if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            for (auto q : answeredSi)
+                if (takesClick(A().*q, Si)) click(A().*q, Si);
+            messages.clear();
             // (An agreement's sales rate above the period's limit holds the
             // user on the IGV tab: the rate in force is typed there.)
             if (agreement && !model->agreementRatesHold()) {
@@ -6852,6 +6920,11 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         };
         for (const Step& step : steps) {
             messages.clear();
+            if (step.what == Step::Look) {
+                // A look at a tab, where the window lets the user in.
+                if (model->controls.get(tabName("SSTab1", step.index)).enabled) tab(step.index);
+                continue;
+            }
             if (step.what == Step::Type) {
                 if (!giveOnItsTab(step.index, step.text)) continue;
                 typed.insert(step.index);
@@ -6907,20 +6980,23 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             trace += " " + clickName;
             weigh(trace, against, grabarStores(), only);
         }
-        // Grabar takes a rectification with a concept ticked.
+        // Grabar takes a rectification with a concept ticked: the first of
+        // the kind's that takes the click.
         if (A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked()) {
             tab(0);
-            logic->conceptClicked(kind == 1 ? 1 : 0, true);
-            trace += kind == 1 ? " +1" : " +0";
+            int k = 0;
+            while (k < 4 && (marks[kind][k] != '1' || !conceptTakesClick(k))) ++k;
+            if (!conceptTakesClick(k)) k = 1;
+            logic->conceptClicked(k, true);
+            trace += " +" + std::to_string(k);
         }
         const bool endSi = A().OptRectifica.is(Si);
         std::array<bool, 5> endTicks{};
         for (int k = 0; k < 5; ++k) endTicks[k] = A().chkConcepto.ticked(k);
         SCOPED_TRACE(trace);
         const Rows storedBefore = grabarStores();
-        grabar();
+        if (!grabar()) continue;
         const auto first = rowsOf(periodo);
-        if (!first.count(QStringLiteral("721"))) continue;  // (refused)
         // What the click's boxes were weighed against is what Grabar stores.
         for (auto it = storedBefore.begin(); it != storedBefore.end(); ++it)
             if (it.key() != 870) {
@@ -6939,8 +7015,21 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         // (The ticks first: the pair passes through no "no concept".)
         for (const bool on : {true, false})
             for (int k = 0; endSi && k < 5; ++k)
-                if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k))
+                if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k)) {
                     logic->conceptClicked(k, on);
+                    // (The pair's own clicks run the concepts' closings too.)
+                    if (source == Writer) {
+                        incomeEmptied = incomeEmptied || !A().chkConcepto.ticked(1);
+                        ivapEmptied = ivapEmptied || !A().chkConcepto.ticked(4);
+                    }
+                }
+        // (A concept the opened declaration holds ticked that its check box
+        // does not let the user untick, the IEV without sales or a concept
+        // before its period, goes only with another concept's click: such a
+        // path has no pair.)
+        bool reached = endSi == A().OptRectifica.is(Si);
+        for (int k = 0; k < 5; ++k) reached = reached && A().chkConcepto.ticked(k) == endTicks[k];
+        if (!reached) continue;
         for (const auto& [n, text] : typedInPath) giveOnItsTab(n, text);
         grabar();
         // What the concepts' closing and opening write. (A box the window
@@ -6964,7 +7053,9 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         EXPECT_EQ(changes(apart(rowsOf(periodo)), apart(first)), "") << "the pair against the path";
         ++compared;
     }
-    EXPECT_GT(compared, 30);
+    // (Grabar refuses some: a "Si" to the withholdings' questions whose
+    // concept the path leaves out.)
+    EXPECT_GT(compared, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedClickPaths, ::testing::Range(0, 12));
@@ -7175,20 +7266,6 @@ protected:
     // The clicks of a path ("Si +0 No"): what they said, but the reminder.
     QStringList clicks(const QString& path) {
         return RectificationTest::clicks(path.split(u' ', Qt::SkipEmptyParts), false);
-    }
-    // Box 127's window from a digit typed into the box: the exports
-    // shipped (183) given and accepted.
-    bool exportsWindow(const QString& shipped) {
-        tab(1);
-        if (!boxTakesUser(127)) return false;
-        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
-            assistants::Asi127 window(*model);
-            window.Form_Load();
-            window.txtvalor_GotFocus(183);
-            window.setText(183, shipped);
-            window.txtvalor_LostFocus(183);
-            window.cmdAceptar_Click(0);
-        });
     }
     // Grabar, the sales rectified's question answered No.
     std::map<QString, QString> grabar(const QString& periodo) {
