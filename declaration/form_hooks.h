@@ -24,8 +24,9 @@ enum UnansweredQuestion : unsigned {
     kUnansweredTercera = 1u << 6,    // third-category withholdings
     kUnansweredExonerado = 1u << 7,  // exoneration
     // Answers the checks refuse until the user gives another one: a
-    // rectification that ticks no concept, and the co-operative partner's
-    // "Si" under a regime other than the special one.
+    // rectification that ticks no concept, or whose concepts leave out a
+    // "Si" to the withholdings' or perceptions' questions, and the
+    // co-operative partner's "Si" under a regime other than the special one.
     kUnansweredConcepto = 1u << 8,
     kUnansweredCopAgra = 1u << 9,
 };

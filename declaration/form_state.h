@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "declaration/answers.h"
@@ -75,6 +76,15 @@ struct FormState {
     // The agreement rates a rectification left out with its IGV concept:
     // the rectification's "No" gives them back with the IGV.
     bool agreementSetAside = false;
+    // The special regime's payment on account (box 302) as it followed box
+    // 331 before the income tax's tick, which leaves 331 out of Grabar,
+    // computed it from box 301: the rectification's "No", which brings 331
+    // back, gives it back while 301, 331 and 302 hold what the tick left.
+    struct SetAsidePayment {
+        QString paid, computed, income, given;
+        bool operator==(const SetAsidePayment&) const = default;
+    };
+    std::optional<SetAsidePayment> paymentSetAside;
     // The path of a rectification's ticks, for what a tick tells: the first
     // tick after the rectification's "Si" (or after an opening with no
     // concept ticked) weighs only its own concept, and a tick after an
@@ -83,6 +93,10 @@ struct FormState {
     bool firstTickAfterSi = false;
     std::optional<QMap<int, QString>> rowsBeforeNoConcept;
     QSet<int> givenBeforeNoConcept;
+    // The boxes Grabar keeps that a click closed with their page, emptied
+    // as the next opening empties them: what each held, and whether the
+    // user gave it. A click that shows one again gives it back.
+    QMap<int, std::pair<QString, bool>> hiddenSetAside;
     // The boxes whose value the user's own last act set (a key, a paste,
     // Aceptar in the box's window, a choice in its list) and no formula or
     // handler has written since: what a click takes from them is the

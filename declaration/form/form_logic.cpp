@@ -1234,8 +1234,13 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     // payment runs: the income tax ticked opens its debt column again, and
     // the payment's rows there follow the net income as typing it gives
     // them (and as the next opening computes them).
-    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico)
+    if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico) {
+        const QString paid = m_.text(302);
         specialIncomeTaxFollows();
+        if (!s.paymentSetAside && m_.text(302) != paid && !m_.Vacio(331) &&
+            vb::CDbl(paid) == vb::CDbl(m_.text(331)))
+            s.paymentSetAside = {paid, m_.text(302), m_.text(301), m_.text(331)};
+    }
     // What the click is weighed against. The first tick after the
     // rectification's "Si" leaves out the concepts the user chooses not to
     // rectify, which the reminder covers, and an untick that leaves no
@@ -1316,6 +1321,16 @@ void FormLogic::specialIncomeTaxFollows() {
     m_.Calcular324();
 }
 
+// Box 324, where Grabar keeps it, counts box 336 only while Grabar keeps
+// that too (Calcular324): a click that changes either computes 324 again.
+void FormLogic::debtFollowsExcessPayments(const RectificationClick& click) {
+    if (gbHistorico || gsPeriodo < QLatin1String("202003") || m_.Vacio(336)) return;
+    const auto& kept = click.keptBefore;
+    const bool before =
+        kept && !kept->contains(QStringLiteral("336")) && kept->contains(QStringLiteral("324"));
+    if ((m_.cutLeavesOut(336) && m_.saveStores(324)) != before) m_.Calcular324();
+}
+
 FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
     RectificationClick click;
     click.keptBefore = m_.boxesKeptByCut();
@@ -1323,6 +1338,13 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
         if (!m_.Vacio(n)) click.texts.insert(n, m_.text(n));
     click.typedPercentage = percentageTypedNow();
     if (gbHistorico) return click;
+    if (m_.answers.OptRectifica.is(Si) || m_.answers.chkConcepto.anyTicked() ||
+        !m_.state.hiddenSetAside.isEmpty()) {
+        const PagesShown shown(m_,
+                               m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
+        for (int n : kBoxNumbers)
+            if (!m_.Vacio(n) && m_.saveStores(n) && shown(n)) click.shownBefore.insert(n);
+    }
     if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
         m_.answers.OptRectifica.is(Si)) {
         click.before = persistence.rowsGrabarStores();
@@ -1341,19 +1363,42 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
     // (it empties such a box): it is emptied now, so that Grabar stores what
     // the next Grabar stores. Shown as the opening weighs it: a question
     // still to answer (the concepts among them) holds back no tab.
+    // A box Grabar keeps whose page the click closes (another writer's IVAP
+    // ticked before the IVAP keeps the IGV's purchases, which the IGV's
+    // untick closes) is emptied as the next opening empties it, and named
+    // with what the click takes away; a click that shows it again gives it
+    // back.
+    debtFollowsExcessPayments(click);
+    FormState& s = m_.state;
     QStringList emptied;
-    if (click.keptBefore && !gbHistorico) {
+    if ((click.keptBefore || !click.shownBefore.isEmpty() || !s.hiddenSetAside.isEmpty()) &&
+        !gbHistorico) {
         const PagesShown shown(m_,
                                m_.hooks.unansweredQuestions ? m_.hooks.unansweredQuestions() : 0u);
+        for (auto it = s.hiddenSetAside.begin(); it != s.hiddenSetAside.end();) {
+            const int n = it.key();
+            if (!m_.saveStores(n) || !shown(n)) {
+                ++it;
+                continue;
+            }
+            if (m_.Vacio(n)) {
+                m_.setText(n, it->first);
+                if (it->second) s.givenByUser.insert(n);
+            }
+            it = s.hiddenSetAside.erase(it);
+        }
         for (int n : kBoxNumbers) {
-            if (m_.Vacio(n) || !m_.saveStores(n) ||
-                (click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
+            const bool hidden = click.shownBefore.contains(n);
+            if (m_.Vacio(n) || !m_.saveStores(n) || shown(n) ||
+                (!hidden && click.keptBefore &&
+                 click.keptBefore->contains(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))) &&
                  click.texts.value(n) == m_.text(n)) ||
-                shown(n))
+                (!hidden && !click.keptBefore))
                 continue;
             const QString was = m_.text(n);
+            if (hidden) s.hiddenSetAside.insert(n, {was, s.givenByUser.contains(n)});
             m_.setText(n, QString());
-            if (vb::CDbl(was).value_or(0) != 0)
+            if (!hidden && vb::CDbl(was).value_or(0) != 0)
                 emptied << QStringLiteral("Casilla %1: %2").arg(n).arg(platform::trimBlanks(was));
         }
     }
@@ -1420,12 +1465,21 @@ void FormLogic::rectificationClicked(int index) {
             if (given.contains(b.number)) s.givenByUser.insert(b.number);
         }
         m_.restoreBoxes(back);
+        // Box 331 comes back into Grabar, and the payment it gave box 302
+        // with it (304 and 324 follow).
+        if (const auto& aside = s.paymentSetAside; aside && m_.text(302) == aside->computed &&
+                                                   m_.text(301) == aside->income &&
+                                                   m_.text(331) == aside->given)
+            m_.setText(302, aside->paid);
     } else {
         paymentAfterAction();
     }
+    if (group.is(No)) s.paymentSetAside.reset();
     s.rowsBeforeNoConcept.reset();
     s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
     afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
+    // (What no page of the declaration given back shows stays empty.)
+    if (group.is(No)) s.hiddenSetAside.clear();
 }
 
 std::optional<QString> FormLogic::percentageTypedNow() const {
@@ -1521,6 +1575,8 @@ void FormLogic::noteTyped(int n) {
         typed_.erase(was);
     }
     typed_.emplace_back(n, m_.text(n));
+    // The special regime's payment follows what the user typed last.
+    if (n == 301 || n == 331) m_.state.paymentSetAside.reset();
     // The amounts the payment on account reads.
     if (n == 315) m_.percentageTyped = true;
     if (n == 380) m_.coefficientTyped = true;

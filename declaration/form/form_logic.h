@@ -335,6 +335,8 @@ private:
         std::optional<QMap<int, QString>> before;
         std::optional<QSet<QString>> keptBefore;
         QHash<int, QString> texts;  // the boxes that held something
+        // The boxes Grabar kept that a page showed with something in them.
+        QSet<int> shownBefore;
         QSet<int> typed;
         std::optional<QString> typedPercentage;
         // The rows Grabar would write before the click, the cut aside.
@@ -347,6 +349,7 @@ private:
     QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
+    void debtFollowsExcessPayments(const RectificationClick& click);
     // After it: the boxes it brought back into Grabar that no page shows
     // for the declaration's period and regime are emptied (the next
     // opening empties them), and what the click takes away from what

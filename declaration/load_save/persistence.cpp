@@ -17,6 +17,7 @@
 #include "declaration/details/detail_lists.h"
 #include "declaration/form_port.h"
 #include "declaration/lookups.h"
+#include "declaration/questions/questions.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -1322,6 +1323,7 @@ void DeclarationStore::ActivaBotonesForm(const QString& casilla, const QString& 
             break;
         case 873:
             selectAndRun(a.optIev);
+            ievConceptAfterItsAnswer(model_);
             break;
         case 875:
             selectAndRun(a.optLiq);

@@ -41,6 +41,11 @@ void optProveedor_Click(DeclarationModel& m, int index);
 void optTercera_Click(DeclarationModel& m, int index);
 void OptRectifica_Click(DeclarationModel& m, int index);
 void chkConcepto_Click(DeclarationModel& m, int index);
+// The stored answers restore the IEV concept's tick before the IEV's
+// answer, so that its tick opened nothing: once the answer "Si" is
+// restored, the concept opens its tab, its debt column and its sales as
+// the tick given over that answer opened them.
+void ievConceptAfterItsAnswer(DeclarationModel& m);
 // The reminder the rectification's "Si" gives once the form has loaded: a
 // rectifying declaration holds only the boxes of the concepts it rectifies.
 void remindRectifiedConcepts(DeclarationModel& m);

@@ -24,9 +24,11 @@ void debt(DeclarationModel& m, int tax, bool open) {
 // concepts' closings wrote 0 into payable amounts the answers leave empty
 // (the fourth category's under the special regime, the IVAP's under its
 // "No") and kept what the IEV's boxes held under its "No"; the agreement
-// rates the IGV's untick left out come back with the IGV.
+// rates the IGV's untick left out come back with the IGV, and so do the
+// purchases, which a tick of the IEV without the IGV closed.
 void declarationBackWhole(DeclarationModel& m, const QString& typed) {
     auto& a = m.answers;
+    enableTab2(m, 2, true);
     if (a.optRenta.is(renta::Especial)) m.Descasilla(379);
     if (typed >= QLatin1String("200011") && typed <= QLatin1String("200104") && a.optIev.is(No))
         optIev_Click(m, No);
@@ -169,7 +171,10 @@ void conceptIev(DeclarationModel& m) {
     auto& a = m.answers;
     const bool igv = a.chkConcepto.ticked(0);
     if (a.chkConcepto.ticked(3)) {
-        if (!igv) enableTab2(m, 2, false);
+        // A tick refused for want of IEV sales closes none of the IGV's
+        // purchases.
+        const bool refused = !a.optIev.is(Si) && m.state.bFormCargado;
+        if (!igv && !refused) enableTab2(m, 2, false);
         if (a.optIev.is(Si)) {
             enableTab1(m, 1, true);
             debt(m, 3, true);
@@ -262,6 +267,11 @@ void OptRectifica_Click(DeclarationModel& m, int index) {
         a.optIvap.setAllEnabled(false);
     }
     if (typed >= QLatin1String("200602")) a.optTercera.setAllEnabled(false);
+}
+
+void ievConceptAfterItsAnswer(DeclarationModel& m) {
+    const auto& a = m.answers;
+    if (a.OptRectifica.is(Si) && a.chkConcepto.ticked(3) && a.optIev.is(Si)) conceptIev(m);
 }
 
 void remindRectifiedConcepts(DeclarationModel& m) {

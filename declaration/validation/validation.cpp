@@ -751,18 +751,22 @@ bool Validation::ValPreguntas(const QString& modo) {
     if (!check(rectifica && unanswered(kUnansweredConcepto, !a.chkConcepto.anyTicked()),
                "Ingrese el concepto que rectifica", true))
         return false;
+    // The withholdings' "Si" that the concepts ticked leave out is mended
+    // by a tick as much as by the answer: like the concepts still to tick,
+    // it holds back no tab for good.
     const bool sinIgv = rectifica && !a.chkConcepto.ticked(0);
-    if (!check(sinIgv && a.optProveedor.is(Si),
+    if (!check(unanswered(kUnansweredConcepto, sinIgv && a.optProveedor.is(Si)),
                "Debe contestar No a la pregunta ¿Sus proveedores designados Agentes de "
                "Percepción le han efectuado Percepciones de IGV?",
                false))
         return false;
-    if (!check(sinIgv && a.optClientes.is(Si),
+    if (!check(unanswered(kUnansweredConcepto, sinIgv && a.optClientes.is(Si)),
                "Debe contestar No a la pregunta ¿Sus clientes designados agentes de retención le "
                "han efectuado retenciones del IGV?",
                false))
         return false;
-    if (!check(rectifica && !a.chkConcepto.ticked(1) && a.optTercera.is(Si),
+    if (!check(unanswered(kUnansweredConcepto,
+                          rectifica && !a.chkConcepto.ticked(1) && a.optTercera.is(Si)),
                "Debe contestar No a la pregunta ¿Ha recibido Liquid. de Compra por ventas "
                "efectuadas, y le han retenido por concepto del Impuesto a la renta de 3ra. "
                "Categoría?",

@@ -331,6 +331,8 @@ public:
         if (!b.enabled || b.locked || !b.visible || b.notStored) return false;
         const BoxPlace place = placeOf(n);
         if (logic->tab1() != place.tab) return false;
+        if (place.subTab >= 0 && !model->controls.get(tabName("SSTab2", place.subTab)).enabled)
+            return false;
         for (QString f = QLatin1String(place.frame ? place.frame : ""); !f.isEmpty();
              f = parentFrame(f)) {
             const ControlState& c = model->controls.get(f);
@@ -340,13 +342,15 @@ public:
     }
     // A key typed into box n (entered, the key, left) where the window it
     // opens, `which`, is used as `use` does; whether that window opened.
-    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use) {
+    // (`result`: what the window gives back, a list's total.)
+    bool keyOpensWindow(int n, int key, ModalWindow which, const std::function<void()>& use,
+                        const QString& result = {}) {
         bool opened = false;
         port.modal = [&](ModalWindow w) {
             if (w != which) return QString();
             opened = true;
             use();
-            return QString();
+            return result;
         };
         model->txtvalor_GotFocus(n);
         model->txtvalor_KeyPress(n, key);
@@ -6091,6 +6095,29 @@ protected:
         messages.clear();
         return said;
     }
+    // Box 127's window from a digit typed into the box: the exports
+    // shipped (183) given and accepted.
+    bool exportsWindow(const QString& shipped) {
+        tab(1);
+        if (!boxTakesUser(127)) return false;
+        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
+            assistants::Asi127 window(*model);
+            window.Form_Load();
+            window.txtvalor_GotFocus(183);
+            window.setText(183, shipped);
+            window.txtvalor_LostFocus(183);
+            window.cmdAceptar_Click(0);
+        });
+    }
+    // Box 336's list of excess payments from a digit typed into the box
+    // (on the debt's tab in front): its total given and the list closed.
+    bool excessPaymentsList(const QString& total) {
+        if (!boxTakesUser(336)) return false;
+        const bool opened = keyOpensWindow(
+            336, '1', ModalWindow::frmLstDetFuenteExt, [] {}, total);
+        messages.clear();  // (the list's notice of a credit)
+        return opened;
+    }
     // Nueva in the General regime (the identification's other questions
     // "No"), on the income tax's tab.
     void freshGeneral(const QString& periodo) {
@@ -6553,13 +6580,19 @@ namespace {
 
 // Paths of clicks on a rectification's answer and its concepts (through no
 // concept ticked, "No" and back, ticks given again), with amounts given
-// between them as the window takes them (box 107 through its window from
-// 08/2003), generated over a declaration saved in the window, a new one
-// and a rectification another writer left (with rows of 0 in every other
-// box, or none). Each path stands beside its pair: the same
+// between them as the window takes them (typed, or through the box's window
+// or list: 102, 107, 114, 126, 127, 162, 336, 380) and looks at the tabs,
+// generated in every regime (the zones with their location) and in the
+// rice's, the IEV's and the IVAP's periods, with the IGV's, the IEV's, the
+// IVAP's, the rice's and the withholdings' questions answered "Si" or not,
+// over a declaration saved in the window, a new one and a rectification
+// another writer left (of the IGV, the income tax, both, or with the IEV,
+// the IVAP or the fourth category; with rows of 0 in every other box, or
+// none). Each path stands beside its pair: the same
 // declaration as opened, each concept that ends otherwise clicked once (a
 // path that ends in "No": the answer alone, or nothing), the same amounts
-// given after the clicks. Both store the same rows at the first Grabar but
+// given after the clicks (a path whose end the pair's clicks cannot reach
+// has none). Both store the same rows at the first Grabar but
 // for what the concepts' closing and opening write (the payable amounts and
 // the total to pay; the income tax's and the IVAP's debt that a stored
 // rectification's closing empties), and the next opening of the path's
@@ -6603,14 +6636,25 @@ protected:
                     boxes.erase(box.toInt());
         return boxes;
     }
-    // An amount given as the window takes it: box 107 through its window
-    // from 08/2003 (a digit typed into the box opens it; the amount goes
-    // into its first row and is accepted), any other box typed.
+    // An amount given as the window takes it: a box whose key opens its
+    // window gets it there, accepted (107 and 114 from 08/2003, 102, 126
+    // and 162 through the IGV's assistant, its first row; 127 from 11/2017
+    // through its exports' window; 380 through the coefficient's window,
+    // the amount as the determined tax over a net income of 10,000; 336
+    // through its list, the amount as the list's total); any other box
+    // typed.
     bool giveOnItsTab(int n, const QString& text) {
-        if (n != 107 || gsPeriodo < QLatin1String("200308")) return typeOnItsTab(n, text);
+        const bool from200308 = gsPeriodo >= QLatin1String("200308");
+        const bool igvWindow =
+            n == 102 || n == 126 || n == 162 || ((n == 107 || n == 114) && from200308);
+        if (!igvWindow && n != 380 && n != 336 && (n != 127 || gsPeriodo < QLatin1String("201711")))
+            return typeOnItsTab(n, text);
         if (!model->controls.get(tabName("SSTab1", placeOf(n).tab)).enabled) return false;
         tab(placeOf(n).tab);
         if (!boxTakesUser(n)) return false;
+        if (n == 127) return exportsWindow(text);
+        if (n == 380) return coefficientWindow(text.toInt() / 100, 10000);
+        if (n == 336) return excessPaymentsList(text);
         assistants::DbAssistantLookups rates(db());
         bool accepted = false;
         keyOpensWindow(n, '1', ModalWindow::frmAsisIgv, [&] {
@@ -6623,13 +6667,20 @@ protected:
         });
         return accepted;
     }
-    void grabar() {
+    // Grabar; whether it saved (the checks refuse a rectification whose
+    // concepts leave out a "Si" of the withholdings' questions).
+    bool grabar() {
         messages.clear();
         // The sales rectified ask about box 301: not now.
         for (int i = 0; i < 3; ++i) messages.answer(platform::vbNo);
         logic->CmdGrabar_Click();
         logic->CmdCancelar_Click();
+        const auto& said = messages.shown();
+        const bool saved = std::any_of(said.begin(), said.end(), [](const auto& m) {
+            return m.prompt.startsWith(QStringLiteral("La declaración se grabó"));
+        });
         messages.clear();
+        return saved;
     }
     // The boxes a click's box names as taken away or stored otherwise (not
     // those the period empties), and box 315 where it names the typed
@@ -6658,12 +6709,25 @@ protected:
 
 TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAway) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
-    const char* const periods[] = {"200101", "200512", "200712", "201003", "201203", "201408",
-                                   "201605", "201708", "202012", "202210", "202403"};
-    const int regimes[] = {renta::General, renta::Especial, renta::Convenio, renta::Mype};
-    const int typedBoxes[] = {100, 107, 145, 185, 301, 305, 317};
-    const char* const marks[] = {"10000", "01000", "11000"};
-    QSet<int> subBoxes;
+    const char* const periods[] = {"199912", "200012", "200101", "200405", "200512",
+                                   "200712", "201003", "201203", "201408", "201605",
+                                   "201708", "201805", "202012", "202210", "202403"};
+    const int regimes[] = {renta::General, renta::Especial, renta::Convenio,
+                           renta::Mype,    renta::Amazonia, renta::Frontera};
+    const int typedBoxes[] = {100, 102, 107, 114, 126, 127, 145, 162,
+                              185, 301, 305, 317, 336, 340, 380};
+    // The questions a declaration may answer "Si" to, where the window asks
+    // them.
+    OptionGroup Answers::*const questions[] = {
+        &Answers::optIvap,     &Answers::optIev,       &Answers::optLiq,    &Answers::optArroz,
+        &Answers::optClientes, &Answers::optProveedor, &Answers::optTercera};
+    // (The rectified concepts' marks of another writer's declaration: the
+    // IGV, the income tax, both; the IVAP, the IEV or the fourth category
+    // with them.)
+    const char* const marks[] = {"10000", "01000", "11000", "10001", "10010", "01001", "00100"};
+    // The rows the boxes' windows keep under their box (127's exports, 301's
+    // partner figures, the IGV assistant's rows).
+    QSet<int> subBoxes = {183, 186, 601, 602, 603, 604, 605, 606};
     for (const AssistantRow& row : DbLookups(db()).assistantRows())
         for (int sub : row.subBoxes) subBoxes.insert(sub);
     // The declaration as opened, put back for its pair.
@@ -6687,20 +6751,28 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         const QString periodo = QLatin1String(periods[pick(std::size(periods))]);
         const int regime = regimes[pick(std::size(regimes))];
         enum Source { Saved, New, Writer } const source = static_cast<Source>(pick(3));
-        const int kind = pick(3);
+        const int kind = pick(std::size(marks));
         const int fill = source == Writer ? pick(2) : 0;  // none, rows of 0
         const bool agreement = pick(4) == 0;
+        std::vector<OptionGroup Answers::*> answeredSi;
+        std::string asked;
+        if (pick(2))
+            for (size_t q = 0; q < std::size(questions); ++q)
+                if (pick(2)) {
+                    answeredSi.push_back(questions[q]);
+                    asked += std::to_string(q);
+                }
         std::vector<std::pair<int, QString>> amounts;
         for (int n : {100, 301, 145, 317})
             if (pick(3)) amounts.emplace_back(n, QString::number(1000 * (1 + pick(200))));
         struct Step {
-            enum { Answer, Tick, Type } what;
+            enum { Answer, Tick, Type, Look } what;
             int index;
             QString text;
         };
         std::vector<Step> steps;
         for (int i = 2 + pick(8); i > 0; --i) {
-            switch (pick(6)) {
+            switch (pick(7)) {
                 case 0:
                     steps.push_back({Step::Answer, pick(4) ? Si : No, {}});
                     break;
@@ -6708,6 +6780,9 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 case 2:
                 case 3:
                     steps.push_back({Step::Tick, pick(5) < 3 ? pick(2) : pick(5), {}});
+                    break;
+                case 4:
+                    steps.push_back({Step::Look, 1 + pick(7), {}});
                     break;
                 default:
                     steps.push_back({Step::Type, typedBoxes[pick(std::size(typedBoxes))],
@@ -6719,7 +6794,8 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                              : source == New ? " new"
                                              : " another writer's " + std::string(marks[kind]) +
                                                    " fill " + std::to_string(fill)) +
-                            (agreement ? " agreement" : "") + ":";
+                            (agreement ? " agreement" : "") +
+                            (asked.empty() ? "" : " Si to questions " + asked) + ":";
         insert(QStringLiteral("DELETE FROM PARAM WHERE numero = '972'"));
         if (agreement)
             insert(
@@ -6733,8 +6809,13 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
                 messages.clear();
                 click(A().optRenta, renta::General);
             }
+            if (A().optRenta.is(renta::Amazonia) || A().optRenta.is(renta::Frontera))
+                choosePlace(A().optRenta.is(renta::Amazonia) ? "160101" : "240101");
             if (takesClick(A().optTercera, No)) click(A().optTercera, No);
             if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            for (auto q : answeredSi)
+                if (takesClick(A().*q, Si)) click(A().*q, Si);
+            messages.clear();
             // (An agreement's sales rate above the period's limit holds the
             // user on the IGV tab: the rate in force is typed there.)
             if (agreement && !model->agreementRatesHold()) {
@@ -6839,6 +6920,11 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         };
         for (const Step& step : steps) {
             messages.clear();
+            if (step.what == Step::Look) {
+                // A look at a tab, where the window lets the user in.
+                if (model->controls.get(tabName("SSTab1", step.index)).enabled) tab(step.index);
+                continue;
+            }
             if (step.what == Step::Type) {
                 if (!giveOnItsTab(step.index, step.text)) continue;
                 typed.insert(step.index);
@@ -6894,20 +6980,23 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
             trace += " " + clickName;
             weigh(trace, against, grabarStores(), only);
         }
-        // Grabar takes a rectification with a concept ticked.
+        // Grabar takes a rectification with a concept ticked: the first of
+        // the kind's that takes the click.
         if (A().OptRectifica.is(Si) && !A().chkConcepto.anyTicked()) {
             tab(0);
-            logic->conceptClicked(kind == 1 ? 1 : 0, true);
-            trace += kind == 1 ? " +1" : " +0";
+            int k = 0;
+            while (k < 4 && (marks[kind][k] != '1' || !conceptTakesClick(k))) ++k;
+            if (!conceptTakesClick(k)) k = 1;
+            logic->conceptClicked(k, true);
+            trace += " +" + std::to_string(k);
         }
         const bool endSi = A().OptRectifica.is(Si);
         std::array<bool, 5> endTicks{};
         for (int k = 0; k < 5; ++k) endTicks[k] = A().chkConcepto.ticked(k);
         SCOPED_TRACE(trace);
         const Rows storedBefore = grabarStores();
-        grabar();
+        if (!grabar()) continue;
         const auto first = rowsOf(periodo);
-        if (!first.count(QStringLiteral("721"))) continue;  // (refused)
         // What the click's boxes were weighed against is what Grabar stores.
         for (auto it = storedBefore.begin(); it != storedBefore.end(); ++it)
             if (it.key() != 870) {
@@ -6926,8 +7015,21 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         // (The ticks first: the pair passes through no "no concept".)
         for (const bool on : {true, false})
             for (int k = 0; endSi && k < 5; ++k)
-                if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k))
+                if (endTicks[k] == on && A().chkConcepto.ticked(k) != on && conceptTakesClick(k)) {
                     logic->conceptClicked(k, on);
+                    // (The pair's own clicks run the concepts' closings too.)
+                    if (source == Writer) {
+                        incomeEmptied = incomeEmptied || !A().chkConcepto.ticked(1);
+                        ivapEmptied = ivapEmptied || !A().chkConcepto.ticked(4);
+                    }
+                }
+        // (A concept the opened declaration holds ticked that its check box
+        // does not let the user untick, the IEV without sales or a concept
+        // before its period, goes only with another concept's click: such a
+        // path has no pair.)
+        bool reached = endSi == A().OptRectifica.is(Si);
+        for (int k = 0; k < 5; ++k) reached = reached && A().chkConcepto.ticked(k) == endTicks[k];
+        if (!reached) continue;
         for (const auto& [n, text] : typedInPath) giveOnItsTab(n, text);
         grabar();
         // What the concepts' closing and opening write. (A box the window
@@ -6951,7 +7053,9 @@ TEST_P(GeneratedClickPaths, StoreWhatTheirPairStoresAndNameWhatEachClickTakesAwa
         EXPECT_EQ(changes(apart(rowsOf(periodo)), apart(first)), "") << "the pair against the path";
         ++compared;
     }
-    EXPECT_GT(compared, 30);
+    // (Grabar refuses some: a "Si" to the withholdings' questions whose
+    // concept the path leaves out.)
+    EXPECT_GT(compared, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedClickPaths, ::testing::Range(0, 12));
@@ -7163,26 +7267,28 @@ protected:
     QStringList clicks(const QString& path) {
         return RectificationTest::clicks(path.split(u' ', Qt::SkipEmptyParts), false);
     }
-    // Box 127's window from a digit typed into the box: the exports
-    // shipped (183) given and accepted.
-    bool exportsWindow(const QString& shipped) {
-        tab(1);
-        if (!boxTakesUser(127)) return false;
-        return keyOpensWindow(127, '5', ModalWindow::frmAsi127, [&] {
-            assistants::Asi127 window(*model);
-            window.Form_Load();
-            window.txtvalor_GotFocus(183);
-            window.setText(183, shipped);
-            window.txtvalor_LostFocus(183);
-            window.cmdAceptar_Click(0);
-        });
-    }
     // Grabar, the sales rectified's question answered No.
     std::map<QString, QString> grabar(const QString& periodo) {
         messages.clear();
         messages.answer(platform::vbNo);
         saveAndLeave();
         return rowsOf(periodo);
+    }
+    // The net income and the sales typed and Grabar; then the declaration
+    // made another writer's rectification of the concepts `marks`, with
+    // rows of 0 in every box it leaves empty.
+    void savedAsAnotherWriters(const QString& periodo, const QString& marks) {
+        typeOnItsTab(100, QStringLiteral("10000"));
+        typeOnItsTab(301, QStringLiteral("100000"));
+        saveAndLeave();
+        const auto own = rowsOf(periodo);
+        for (int n : kBoxNumbers) {
+            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+            // (Box 318 holding anything is an older version's, told apart.)
+            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
+        }
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), marks);
     }
     void putBack(const QString& periodo, const std::map<QString, QString>& rows) {
         insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
@@ -7191,9 +7297,11 @@ protected:
     // The path's Grabar against its pair's: the rows of the path's first
     // Grabar, which the next opening keeps silently.
     // (Another writer's declaration: what its opening says is not weighed,
-    // nor what the path's clicks say.)
+    // nor what the path's clicks say. What they say is given in `said`
+    // where asked, else it must be nothing.)
     std::map<QString, QString> againstItsPair(const QString& periodo, const QString& path,
-                                              const QString& pair, bool writer = false) {
+                                              const QString& pair, bool writer = false,
+                                              QStringList* said = nullptr) {
         const auto opened = rowsOf(periodo);
         auto open = [&] {
             if (!writer) {
@@ -7204,8 +7312,11 @@ protected:
             messages.clear();
         };
         open();
-        const QStringList said = clicks(path);
-        if (!writer) EXPECT_EQ(said.join(u'\n').toStdString(), "");
+        const QStringList told = clicks(path);
+        if (said)
+            *said = told;
+        else if (!writer)
+            EXPECT_EQ(told.join(u'\n').toStdString(), "");
         // A look at the tabs after the clicks changes nothing.
         for (int t : {1, 2, 0}) tab(t);
         const auto stored = grabar(periodo);
@@ -7221,7 +7332,9 @@ protected:
 };
 
 // The special regime's payment given in box 331 (so 302 = 331): "No" gives
-// it back as the window held it, and reruns no chain of box 301.
+// it back as the window held it, and reruns no chain of box 301. The income
+// tax's tick leaves 331 out of Grabar and gives 302 the payment of 301's
+// chain, and says so; "No" brings 331 back, and the payment it gave.
 TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
     for (const char* p : {"200812", "201512", "202405", "202612"}) {
         const QString periodo = QLatin1String(p);
@@ -7237,10 +7350,17 @@ TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
         EXPECT_EQ(model->text(302), "331");
         saveAndLeave();
         ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("302")), "331");
-        for (const char* path : {"Si No", "Si +0 No"}) {
+        for (const char* path :
+             {"Si No", "Si +0 No", "Si +1 No", "Si +0 +1 No", "Si +1 -1 No", "Si +1 -1 +1 No"}) {
             SCOPED_TRACE(path);
-            const auto stored = againstItsPair(periodo, QLatin1String(path), QString());
+            QStringList said;
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QString(), false, &said);
             EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
+            EXPECT_EQ(stored.at(QStringLiteral("304")), "1081");
+            // Only the income tax's tick says something.
+            for (const QString& told : said)
+                EXPECT_TRUE(told.startsWith(QStringLiteral("+1: "))) << told.toStdString();
         }
         // Another writer's rows, its 302 apart from its 331: the opening
         // gives 302 = 331, and "No" keeps it.
@@ -7442,6 +7562,189 @@ TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
         }
 }
 
+// A saved General declaration whose answers give the withholdings,
+// perceptions or third-category "Si" that the checks ask a rectification
+// to cover with its concepts: a path through no concept ticked, or back to
+// "No", keeps every amount (the tabs are held back by a concept still to
+// tick, not by the period), and stores what its pair stores.
+TEST_F(ClickPairs, AClickThroughNoConceptKeepsTheAmountsWhateverTheWithholdingsAnswer) {
+    struct Case {
+        const char* periodo;
+        OptionGroup Answers::*question;
+        const char* path;
+        const char* pair;
+        bool igv, income;  // what Grabar keeps
+    };
+    const Case cases[] = {
+        {"200206", &Answers::optClientes, "Si +1 -1 +0", "Si +0", true, false},
+        {"200206", &Answers::optClientes, "Si +0 -0 No", "", true, true},
+        {"201605", &Answers::optProveedor, "Si +1 -1 +0 +1", "Si +0 +1", true, true},
+        {"201605", &Answers::optProveedor, "Si +0 -0 No", "", true, true},
+        {"201605", &Answers::optTercera, "Si +0 -0 +1", "Si +1", false, true},
+        {"201605", &Answers::optTercera, "Si +1 -1 No", "", true, true},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(std::string(c.periodo) + " " + c.path);
+        freshGeneral(periodo);
+        tab(0);
+        ASSERT_TRUE(click(A().*c.question, Si));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        saveAndLeave();
+        const auto saved = rowsOf(periodo);
+        ASSERT_EQ(saved.at(QStringLiteral("301")), "100000");
+        QStringList said;
+        const auto stored =
+            againstItsPair(periodo, QLatin1String(c.path), QLatin1String(c.pair), false, &said);
+        // (A tick after no concept names what the concept before stored.)
+        for (const QString& told : said)
+            EXPECT_FALSE(told.contains(QStringLiteral("El período o el régimen")))
+                << told.toStdString();
+        auto row = [&stored](const char* n) {
+            return stored.count(QLatin1String(n)) ? stored.at(QLatin1String(n)) : "none";
+        };
+        EXPECT_EQ(row("100"), c.igv ? "12000" : "none");
+        EXPECT_EQ(row("301"), c.income ? "100000" : "none");
+    }
+}
+
+// In the IEV's months, the IEV ticked without the IGV closes the IGV's
+// purchases; "No" gives the declaration back with them (as typed or given
+// through their window) and stores them, as no click does.
+TEST_F(ClickPairs, NoGivesBackThePurchasesTheIevsTickClosed) {
+    for (const char* p : {"200012", "200101"})
+        for (const char* path : {"Si +3 No", "Si +3 +1 No", "Si +0 +3 -0 No"}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " " + path);
+            freshGeneral(periodo);
+            tab(0);
+            ASSERT_TRUE(click(A().optIev, Si));
+            ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+            ASSERT_TRUE(typeOnItsTab(107, QStringLiteral("5000")));
+            ASSERT_TRUE(typeOnItsTab(114, QStringLiteral("3000")));
+            saveAndLeave();
+            QStringList said;
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QString(), false, &said);
+            for (const QString& told : said)
+                EXPECT_FALSE(told.contains(QStringLiteral("El período o el régimen")))
+                    << told.toStdString();
+            for (const char* n : {"107", "114"}) EXPECT_TRUE(stored.count(QLatin1String(n))) << n;
+            ASSERT_TRUE(opensSilently(periodo));
+            clicks(QLatin1String(path));
+            EXPECT_TRUE(model->controls.get(tabName("SSTab2", 2)).enabled);
+        }
+}
+
+// In the IEV's months, a rectification of the IGV, the fourth category and
+// the IEV, ticked in any order: the IEV's debt column opens with its
+// payable amount as stored, so the next opening, which restores the IEV's
+// tick before its answer, shows what Grabar stored and changes nothing.
+TEST_F(ClickPairs, TheIevsPayableAmountOpensAsStoredInEveryOrder) {
+    for (const char* p : {"200012", "200101"}) {
+        const QString periodo = QLatin1String(p);
+        SCOPED_TRACE(p);
+        freshGeneral(periodo);
+        tab(0);
+        ASSERT_TRUE(click(A().optIev, Si));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+        saveAndLeave();
+        for (const char* path : {"Si +2 +3 +0", "Si +3 +2 +0", "Si +0 +2 +3"}) {
+            SCOPED_TRACE(path);
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QStringLiteral("Si +0 +2 +3"));
+            EXPECT_EQ(stored.at(QStringLiteral("871")), "10110");
+        }
+    }
+}
+
+// From 03/2020 box 336 shows the total of the excess payments' list, which
+// the income tax's list of the rectification leaves out: the income tax's
+// tick names it, and the debt to pay (324) that Grabar keeps is computed
+// without it, as the next opening computes it; "No" brings both back.
+TEST_F(ClickPairs, TheIncomeTaxsTickComputesTheDebtWithoutTheExcessPaymentsItLeavesOut) {
+    const QString periodo = QStringLiteral("202003");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    tab(placeOf(336).tab);
+    ASSERT_TRUE(excessPaymentsList(QStringLiteral("1000")));
+    ASSERT_EQ(model->text(324), "500");
+    saveAndLeave();
+    QStringList said;
+    for (const auto& [path, pair] : {std::pair{"Si +1", "Si +1"}, std::pair{"Si +0 +1", "Si +0 +1"},
+                                     std::pair{"Si +1 -1 +1", "Si +1"}}) {
+        SCOPED_TRACE(path);
+        const auto stored =
+            againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), false, &said);
+        EXPECT_EQ(stored.at(QStringLiteral("324")), "1500");
+        EXPECT_FALSE(stored.count(QStringLiteral("336")));
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.first(),
+                  QStringLiteral(
+                      "+1: Los conceptos que rectifica esta declaración no incluyen casillas que "
+                      "tienen importes:\n\nCasilla 336: (1,000)\n\nEstas casillas no se graban. Si "
+                      "graba la declaración, sus importes se eliminarán.\n\nCon ese cambio se "
+                      "grabarán de otro modo casillas que tienen importes o datos:\n\nCasilla 324: "
+                      "500; se grabará: 1,500"));
+    }
+    const auto back = againstItsPair(periodo, QStringLiteral("Si +1 No"), QString(), false, &said);
+    EXPECT_EQ(back.at(QStringLiteral("324")), "500");
+    EXPECT_EQ(back.at(QStringLiteral("336")), "-1000");
+}
+
+// Another writer's rectification of the IGV and of the IVAP in a month
+// before the IVAP, whose list keeps the IGV's purchases: the IGV's untick
+// closes their page, so they go as the next opening empties them, named by
+// the click; the IGV ticked again, or "No", gives them back.
+TEST_F(ClickPairs, PurchasesAnUntickLeavesOnNoPageGoAndComeBack) {
+    const QString periodo = QStringLiteral("200101");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
+    ASSERT_TRUE(typeOnItsTab(114, QStringLiteral("5000")));
+    saveAndLeave();
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("10001"));
+    QStringList said;
+    auto stored = againstItsPair(periodo, QStringLiteral("-0"), QStringLiteral("-0"), true, &said);
+    EXPECT_FALSE(stored.count(QStringLiteral("114")));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 114: 5,000\n")))
+        << said.first().toStdString();
+    // (The clicks compute the total to pay, 870, which the writer left out:
+    // "-0 +0" stands as its own pair.)
+    for (const auto& [path, pair] : {std::pair{"-0 +0", "-0 +0"}, std::pair{"-0 No", "No"}}) {
+        SCOPED_TRACE(path);
+        stored = againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), true);
+        EXPECT_EQ(stored.at(QStringLiteral("114")), "5000");
+    }
+}
+
+// Another writer's rectification of the IGV, the income tax and the IEV
+// after the IEV's months, with rows of 0 in every box it leaves empty: the
+// IEV's tick, refused at the first click for want of IEV sales, closes none
+// of the IGV's purchases, which the IVAP ticked with the IGV unticked
+// keeps and shows. The first Grabar stores what the next opening keeps, as
+// the pair's does.
+TEST_F(ClickPairs, ARefusedIevTickClosesNoneOfThePurchases) {
+    struct Case {
+        const char* periodo;
+        int regime;
+    };
+    for (const Case& c : {Case{"200512", renta::Frontera}, Case{"201605", renta::General}}) {
+        const QString periodo = QLatin1String(c.periodo);
+        SCOPED_TRACE(c.periodo);
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (c.regime == renta::Frontera) choosePlace("240101");
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        savedAsAnotherWriters(periodo, QStringLiteral("11010"));
+        againstItsPair(periodo, QStringLiteral("-0 +4"), QStringLiteral("+4 -0"), true);
+        EXPECT_TRUE(model->controls.get(tabName("SSTab2", 2)).enabled);
+    }
+}
+
 // Another writer's rectification with rows of 0 in every box the
 // declaration leaves empty (the IVAP ticked in a month before the IVAP, the
 // IEV's, the fourth category's, the rice's), given back with "No", then
@@ -7474,17 +7777,7 @@ TEST_F(ClickPairs, NoLeavesNoRowOfZeroTheNextGrabarDrops) {
         if (takesClick(A().optIvap, Si)) click(A().optIvap, Si);
         if (takesClick(A().optIev, Si)) click(A().optIev, Si);
         if (takesClick(A().optArroz, Si)) click(A().optArroz, Si);
-        typeOnItsTab(100, QStringLiteral("10000"));
-        typeOnItsTab(301, QStringLiteral("100000"));
-        saveAndLeave();
-        const auto own = rowsOf(periodo);
-        for (int n : kBoxNumbers) {
-            const QString box = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-            // (Box 318 holding anything is an older version's, told apart.)
-            if (n < 837 && n != 318 && !own.count(box)) store(periodo, box, QStringLiteral("0"));
-        }
-        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
-        store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        savedAsAnotherWriters(periodo, QLatin1String(c.marks));
         ASSERT_TRUE(modificar(periodo));
         messages.clear();
         const QStringList said = clicks(QLatin1String(c.path));

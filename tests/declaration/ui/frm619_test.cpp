@@ -3866,6 +3866,39 @@ TEST_F(SavedAmountsTest, AnAmountTheOpeningEmptiesStaysEmptyWhenItsConceptOpens)
     }
 }
 
+// In the IEV's months, a saved declaration with IEV sales and purchases
+// (107): the rectification's "Si", the IEV ticked (which closes the IGV's
+// purchases while the IGV is not ticked) and "No", clicked in the window:
+// the purchases' tab opens again, box 107 shows what it held and Grabar
+// stores it, with no message.
+TEST_F(SavedAmountsTest, NoAfterTheIevsTickOpensThePurchasesAgain) {
+    const RectificationLists lists;
+    giModo = 1;
+    {
+        auto form = answered("012001", renta::General, Si);
+        typeAndLeave(*form, 107, QStringLiteral("5000"));
+        saveAndClose(*form);
+    }
+    auto form = reopen(QStringLiteral("200101"));
+    messages.clear();
+    enter(*form, 0);
+    answer(*form, form->model().answers.OptRectifica, Si);
+    auto* iev = qobject_cast<QCheckBox*>(form->control(controlName("chkConcepto", 3)));
+    ASSERT_TRUE(iev && iev->isEnabled() && iev->isVisible());
+    iev->click();
+    EXPECT_FALSE(form->tabs2()->isTabEnabled(2));
+    answer(*form, form->model().answers.OptRectifica, No);
+    QApplication::processEvents();
+    for (const auto& m : messages.shown())
+        EXPECT_TRUE(m.prompt.startsWith(QStringLiteral("Recuerde"))) << m.prompt.toStdString();
+    EXPECT_TRUE(form->tabs2()->isTabEnabled(2));
+    ASSERT_TRUE(showBox(*form, 107));
+    EXPECT_EQ(form->box(107)->text(), QStringLiteral("5,000"));
+    messages.clear();
+    form->cmdGrabar()->click();
+    EXPECT_EQ(detRows(db(), QStringLiteral("200101")).at(QStringLiteral("107")), "5000");
+}
+
 // Saved declarations whose identification no longer passes: an Amazonía
 // one of 10/2012 in Iquitos (income statement "No", 301 = 100,000) whose
 // location an update then removes from the installation, and a General
