@@ -53,7 +53,7 @@ TEST_F(IncomeCoefficientTest, FactorsByPeriodRegimeAndAnswers) {
         {"201503", renta::General, No, -1, "1000", "0", "0.0000"},
     };
     for (const auto& c : cases) {
-        model.answers = Answers{};
+        model.answers = Answers();
         answer(c.regime, c.ley, c.conv);
         EXPECT_EQ(coefficient(c.period, c.det, c.net), QString::fromLatin1(c.expected))
             << c.period << " regime " << c.regime;

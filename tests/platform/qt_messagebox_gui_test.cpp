@@ -201,7 +201,7 @@ struct Form : QWidget {
         show();
 
         activateWindow();
-        QTest::qWaitForWindowActive(this);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate) {
@@ -246,7 +246,7 @@ TEST(WindowDatabaseWait, InputGivenBeforeTheNoticeIsDeliveredInOrderAfterTheStat
         QWidget other;
         other.show();
         other.activateWindow();
-        QTest::qWaitForWindowActive(&other);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
         const int activationsBefore = form.activations;
         wait.noticeAfterMs = c.noticeAfterMs;
         int notices = 0;

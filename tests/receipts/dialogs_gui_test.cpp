@@ -86,7 +86,7 @@ TEST_F(DialogsGuiTest, ReceiptAmountShowsWholeAndAccessKeysLeaveTheField) {
     QTest::keyClicks(ser, "7");
     messages.clear();
     QTest::keyClick(ser, Qt::Key_A, Qt::AltModifier);
-    QTest::qWaitFor([&] { return messages.count() > 0; }, 2000);  // a shortcut clicks late
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages.count() > 0; }, 2000));  // a shortcut clicks late
     EXPECT_EQ(ser->text(), "0007");
     ASSERT_GE(messages.count(), 1);
     EXPECT_EQ(messages.last().prompt, "Debe ingresar el Número del comprobante de pago");
