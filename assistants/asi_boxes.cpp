@@ -55,7 +55,9 @@ void BoxAssistant::txtvalor_LostFocus(int box) {
 }
 
 void BoxAssistant::cmdAceptar_Click(int index) {
-    if (index == 0) GraboArray();
+    if (index != 0) return;
+    GraboArray();
+    model_.boxWindowAccepted();
 }
 
 void BoxAssistant::total(int a, int b, int into) {

@@ -389,6 +389,7 @@ bool AsisIgv::cmdAceptar_Click(int index) {
     if (!aceptarEnabled) return false;
     if (!ValidaAsis()) return false;
     GraboArray();
+    model_.boxWindowAccepted();
     return true;
 }
 

@@ -186,6 +186,7 @@ void CoeficienteIgv::Aceptar() {
     if (calculoMayMen) calculoMayMen();
     unload();
     gbCoefCargado = true;
+    if (accepted) accepted();
 }
 
 void CoeficienteIgv::Cancelar() {

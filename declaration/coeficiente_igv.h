@@ -25,6 +25,7 @@ public:
     std::function<void()> pushDeclaredMonth;  // CalcularVenNoGra, CalcularExporta, CalcularVenNaGra
     std::function<void(const QString&)> writeBox173;  // txtvalor(173) = text
     std::function<void()> calculoMayMen;              // Frm619.CalculoMayMen
+    std::function<void()> accepted;                   // Aceptar took the coefficient
     std::function<void(bool)> hourglass;
     std::function<void()> sendTab;         // EnviaTab: the focus moves on
     std::function<void()> clearClipboard;  // the clipboard is emptied

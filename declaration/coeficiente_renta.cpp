@@ -180,6 +180,7 @@ bool CoeficienteRenta::Aceptar() {
     if (auto v = amount(coef_.text))
         gdCoefRenta = amount(platform::vb::Format(*v, QStringLiteral("###,##0.0000"))).value_or(0);
     destroy();
+    if (accepted) accepted();
     return true;
 }
 

@@ -54,7 +54,8 @@ public:
     CoeficienteRenta& operator=(const CoeficienteRenta&) = default;
 
     QString caption = QStringLiteral("Coeficiente de Renta");
-    std::function<void()> sendTab;  // EnviaTab: the focus moves on
+    std::function<void()> sendTab;   // EnviaTab: the focus moves on
+    std::function<void()> accepted;  // Aceptar took the two amounts
 
     bool isLoaded() const { return loaded_; }
     // Runs the load when the window does not exist yet.

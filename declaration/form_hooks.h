@@ -98,6 +98,9 @@ struct FormHooks {
     std::function<int()> CanComprobantesPER;
     std::function<int()> CanComprobantesTercera;
     std::function<int()> workerCount;  // working TMPF985RDCAB headers (the workers grid)
+    // The total of box 336's list of excess payments as the list shows it
+    // ("": no payment, or a list that could not be loaded).
+    std::function<QString()> excessPaymentsTotal;
 
     // ---- Voucher windows' procedures the lists call after a deletion -----------------
     std::function<void()> refrescargrid;     // withholdings grid

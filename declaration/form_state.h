@@ -76,15 +76,6 @@ struct FormState {
     // The agreement rates a rectification left out with its IGV concept:
     // the rectification's "No" gives them back with the IGV.
     bool agreementSetAside = false;
-    // The special regime's payment on account (box 302) as it followed box
-    // 331 before the income tax's tick, which leaves 331 out of Grabar,
-    // computed it from box 301: the rectification's "No", which brings 331
-    // back, gives it back while 301, 331 and 302 hold what the tick left.
-    struct SetAsidePayment {
-        QString paid, computed, income, given;
-        bool operator==(const SetAsidePayment&) const = default;
-    };
-    std::optional<SetAsidePayment> paymentSetAside;
     // The path of a rectification's ticks, for what a tick tells: the first
     // tick after the rectification's "Si" (or after an opening with no
     // concept ticked) weighs only its own concept, and a tick after an

@@ -206,6 +206,17 @@ public:
     // answered "Si". Such a box takes no typing: each answer and each load
     // writes the list's total over it.
     bool listWritesBox(int n) const;
+    // Box 336 (from 03/2020) shows the total of its list of excess
+    // payments, as the list leaves it at its closing. Opened again empty
+    // while the list holds payments (a rectification's closing of the
+    // income tax, or a regime without the box, emptied it; the list kept
+    // them), it shows their total again and the debt follows. Not while
+    // the load reads the declaration's rows.
+    void showExcessPaymentsTotal();
+    // A box's own window took what it gives with its Aceptar: the value it
+    // leaves in the box is the user's, also where the amount stays as it
+    // was.
+    void boxWindowAccepted() { windowAccepted_ = true; }
     // The regime group of the rectification lists (1 to 5; 0 with no
     // regime chosen).
     int regimeGroup() const;
@@ -386,7 +397,7 @@ private:
     QString modal(ModalWindow window, int box = 0);
     // A key in box n that may open the box's own window (an assistant, a
     // list, a coefficient): what the window leaves in the box once it
-    // closes is the user's.
+    // closes is the user's where it changed the box or its Aceptar took it.
     class WindowOfBox {
     public:
         WindowOfBox(DeclarationModel& m, int n);
@@ -401,6 +412,7 @@ private:
         const int windows_;
     };
     int windowsOpened_ = 0;
+    bool windowAccepted_ = false;
     void leaveBox(int n);
     void rule(int n, bool typed);
     // The box's display format at the end of its rule, unless typed.

@@ -354,6 +354,16 @@ QString DeclarationModel::modal(ModalWindow w, int box) {
     return port_->showModal(w, box);
 }
 
+void DeclarationModel::showExcessPaymentsTotal() {
+    if (gbHistorico || gsPeriodo < QLatin1String("202003") || !Vacio(336) ||
+        (state.bCargando && giModo == 2) || !hooks.excessPaymentsTotal)
+        return;
+    const QString total = hooks.excessPaymentsTotal();
+    if (!isNum(total) || cdbl(total) == 0) return;
+    // (As leaving the box shows what the list gave.)
+    setText(336, fmtText(total, QStringLiteral("(#,###,###,##0)")));
+}
+
 void DeclarationModel::txtvalor_LostFocus(int n) {
     leaveBox(n);
     // Taking the focus rewrote the amount for editing and leaving it put it

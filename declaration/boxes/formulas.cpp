@@ -281,15 +281,11 @@ void DeclarationModel::Calcular304() {
 void DeclarationModel::Calcular324() {
     note("Calcular324");
     const int x = gsPeriodo < QLatin1String("202003") ? 306 : 336;
-    // A rectification's lists leave box 336 out of Grabar: the debt Grabar
-    // keeps is the one the declaration's stored rows give, without it.
-    const bool counted = !(x == 336 && cutLeavesOut(336) && saveStores(324));
-    if (ALL_EMPTY(304, 305, 317, 319, 326, 327) && (!counted || Vacio(x)))
-        return setText(324, QString());
-    writeValue(324,
-               Vale(304) - Vale(305) - (counted ? Vale(x) : 0) - Vale(317) - Vale(326) - Vale(327) +
-                   Vale(319) - Vale(328),
-               true);
+    if (ALL_EMPTY(304, 305, x, 317, 319, 326, 327)) return setText(324, QString());
+    writeValue(
+        324,
+        Vale(304) - Vale(305) - Vale(x) - Vale(317) - Vale(326) - Vale(327) + Vale(319) - Vale(328),
+        true);
 }
 
 void DeclarationModel::Calcular371() {

@@ -87,6 +87,8 @@ DeclarationModel::DeclarationModel(FormPort* port, DeclarationLookups* lookups)
     FrmCoeficiente.sendTab = [this] { port_->focusControl(Control::NextField); };
     FrmCoeficiente.clearClipboard = [this] { port_->clearClipboard(); };
     frmcoef1.sendTab = [this] { port_->focusControl(Control::NextField); };
+    FrmCoeficiente.accepted = [this] { boxWindowAccepted(); };
+    frmcoef1.accepted = [this] { boxWindowAccepted(); };
     reset();
 }
 
@@ -161,10 +163,14 @@ void DeclarationModel::typeText(int n, const QString& text) {
 }
 
 DeclarationModel::WindowOfBox::WindowOfBox(DeclarationModel& m, int n)
-    : m_(m), n_(n), was_(m.text(n)), windows_(m.windowsOpened_) {}
+    : m_(m), n_(n), was_(m.text(n)), windows_(m.windowsOpened_) {
+    m_.windowAccepted_ = false;
+}
 
 DeclarationModel::WindowOfBox::~WindowOfBox() {
-    if (m_.windowsOpened_ != windows_ && m_.text(n_) != was_) m_.state.givenByUser.insert(n_);
+    if (m_.windowsOpened_ != windows_ && (m_.text(n_) != was_ || m_.windowAccepted_))
+        m_.state.givenByUser.insert(n_);
+    m_.windowAccepted_ = false;
 }
 
 void DeclarationModel::restoreBoxes(const std::vector<Box>& saved) {

@@ -336,8 +336,11 @@ void DeclarationModel::derivePayment(bool chain) {
         if (b.text == want ||
             (want.isEmpty() && d.zeroFills && !b.text.isEmpty() && amountOf(b.text) == 0))
             return;
+        // (The same amount in another format is still the user's.)
+        const std::optional<double> was = platform::vb::CDbl(b.text);
+        const std::optional<double> now = platform::vb::CDbl(want);
+        if (!was || !now || *was != *now) state.givenByUser.remove(n);
         b.text = want;
-        state.givenByUser.remove(n);
         changed(n);
         changedAny = true;
     };

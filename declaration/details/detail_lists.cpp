@@ -1281,6 +1281,15 @@ int DetailLists::CanTuplas(const QString& sTabla, const QString& periodo, const 
     return count(sql, p);
 }
 
+QString DetailLists::excessPaymentsTotal() {
+    if (loadFailed(LoadedList::Pagos336)) return {};
+    const QVariant total =
+        db_.scalar(QStringLiteral("SELECT sum(val(mto_pago)) FROM TMPF985PAGCTAEX WHERE ") + kFilter,
+                   key());
+    if (total.isNull()) return {};
+    return platform::vb::Format(total.toDouble(), QStringLiteral("##,###,###,###,##0"));
+}
+
 int DetailLists::CanComprobantes() {
     return count(QStringLiteral("SELECT count(*) as TotReg FROM TMPF985RETCAB WHERE ") + kFilter +
                      QStringLiteral(" and tip_retencion='R' and tip_doc_ret=6"),
@@ -1490,6 +1499,7 @@ std::shared_ptr<DetailLists> installDetailListHooks(DeclarationModel& model, Dat
     h.CanComprobantesPER = [l] { return l->CanComprobantesPER(); };
     h.CanComprobantesTercera = [l] { return l->CanComprobantesTercera(); };
     h.workerCount = [l] { return l->workerCount(); };
+    h.excessPaymentsTotal = [l] { return l->excessPaymentsTotal(); };
     h.MontoCero = [l](const QString& tipo) { return l->MontoCero(tipo); };
     h.ValGrillaRec = [l] { return l->ValGrillaRec(); };
     h.ValGrillaAnt = [l] { return l->ValGrillaAnt(); };

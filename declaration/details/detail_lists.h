@@ -128,6 +128,9 @@ public:
     // question, which shows it and keeps the list.
     int CanComprobantes();
     int CanComprobantesPER();
+    // The working excess payments' total, as their list shows it; "" when
+    // there is none or the list could not be loaded.
+    QString excessPaymentsTotal();
     int CanComprobantesTercera();
     QString NumDua();
     QString NumSuministros();

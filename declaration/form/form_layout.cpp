@@ -20,21 +20,21 @@ const std::vector<DebtFrame>& debtFrames() {
         {"fraEtiquetas1", "fraEtiquetas", 0, 1420, 3195, 585},
         {"fraetiquetas2", "fraEtiquetas", 0, 1995, 3195, 1710},
         {"Frame11", "Frame8", 3300, 600, 5775, 2660},
-        {"fraDeudaPropia", "Frame11", 0, 0, 1935, 3945},
+        {"fraDeudaPropia", "Frame11", 0, 0, 1935, 3945, 0},
         {"fraIgv3", "fraDeudaPropia", 0, 845, 1935, 550},
         {"fraigv1", "fraDeudaPropia", 0, 1415, 1935, 550},
         {"fraIgv2", "fraDeudaPropia", 0, 2435, 1935, 1300},
-        {"fraDeudaRenta", "Frame11", 1920, 0, 1935, 3945},
+        {"fraDeudaRenta", "Frame11", 1920, 0, 1935, 3945, 1},
         {"fraTerceraDeter", "fraDeudaRenta", 0, 1420, 1935, 585},
         {"fraRentas1", "fraDeudaRenta", 0, 2000, 1935, 1740},
-        {"fraDeuda4ta", "Frame11", 3840, 0, 1935, 3945},
+        {"fraDeuda4ta", "Frame11", 3840, 0, 1935, 3945, 2},
         {"fraDetCuarta1", "fraDeuda4ta", 0, 2550, 1935, 1200},
-        {"fraDeudaIes", "Frame11", 3840, 0, 1935, 3945},
+        {"fraDeudaIes", "Frame11", 3840, 0, 1935, 3945, 2},
         {"fraDeties1", "fraDeudaIes", 0, 2530, 1935, 1200},
-        {"fraImpArroz", "Frame11", 1920, 0, 1935, 2650},
-        {"fraDeudaAgrario", "Frame11", 1920, 0, 1935, 2650},
+        {"fraImpArroz", "Frame11", 1920, 0, 1935, 2650, 3},
+        {"fraDeudaAgrario", "Frame11", 1920, 0, 1935, 2650, 0},
         {"fraDeuAgrario1", "fraDeudaAgrario", 0, 1415, 1935, 1200},
-        {"fraIvapDeuda", "Frame11", 3840, 0, 1935, 3945},
+        {"fraIvapDeuda", "Frame11", 3840, 0, 1935, 3945, 4},
         {"fraIvapDeuda1", "fraIvapDeuda", 0, 1640, 1935, 2100},
     };
     return frames;
@@ -164,6 +164,22 @@ QString parentFrame(const QString& frame) {
     for (const DebtFrame& d : debtFrames())
         if (frame == QLatin1String(d.name)) return QLatin1String(d.parent);
     return {};
+}
+
+const DebtFrame* conceptColumnOf(const QString& frame) {
+    for (QString f = frame; !f.isEmpty(); f = parentFrame(f))
+        for (const DebtFrame& d : debtFrames())
+            if (f == QLatin1String(d.name) && d.taxConcept >= 0) return &d;
+    return nullptr;
+}
+
+const std::vector<int>& tabsOfConcept(int k) {
+    // IGV: its own tab with the IEV and the IVAP, the perceptions and the
+    // withholdings of the IGV; the income tax: its tab and the
+    // third-category withholdings; the fourth category: its tab.
+    static const std::vector<int> tabs[5] = {{1, 5, 6}, {2, 4}, {3}, {1}, {1}};
+    static const std::vector<int> none;
+    return k >= 0 && k < 5 ? tabs[k] : none;
 }
 
 QString debtLabel(const DebtBox& b) {
@@ -1219,6 +1235,7 @@ void FormLogic::HabDeuda(int iTipo) {
                 } else {
                     m_.Habcasilla(336);
                     m_.setBackground(336, Background::Cyan);
+                    m_.showExcessPaymentsTotal();
                 }
                 open({317, 319});
                 enable({304, 324});

@@ -1233,13 +1233,15 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     // The special regime pays by box 301's own chain, which no derived
     // payment runs: the income tax ticked opens its debt column again, and
     // the payment's rows there follow the net income as typing it gives
-    // them (and as the next opening computes them).
+    // them (and as the next opening computes them). A payment that followed
+    // box 331 stays with it: Grabar keeps 331 with the income tax, and the
+    // next opening shows 302 as that row.
     if (index == 1 && ticked && m_.answers.optRenta.is(renta::Especial) && !gbHistorico) {
         const QString paid = m_.text(302);
+        const bool followsPayment = !m_.Vacio(331) && !m_.Vacio(302) &&
+                                    vb::CDbl(paid) == vb::CDbl(m_.text(331));
         specialIncomeTaxFollows();
-        if (!s.paymentSetAside && m_.text(302) != paid && !m_.Vacio(331) &&
-            vb::CDbl(paid) == vb::CDbl(m_.text(331)))
-            s.paymentSetAside = {paid, m_.text(302), m_.text(301), m_.text(331)};
+        if (followsPayment && m_.text(302) != paid) m_.setText(302, paid);
     }
     // What the click is weighed against. The first tick after the
     // rectification's "Si" leaves out the concepts the user chooses not to
@@ -1254,24 +1256,24 @@ void FormLogic::conceptClicked(int index, bool ticked) {
     if (!anyBefore && anyAfter) {
         if (!std::exchange(s.firstTickAfterSi, false)) {
             against = s.rowsBeforeNoConcept;
-            weighed.typed.unite(s.givenBeforeNoConcept);
+            weighed.given.unite(s.givenBeforeNoConcept);
         }
         s.rowsBeforeNoConcept.reset();
         s.givenBeforeNoConcept.clear();
     } else if (anyBefore && !anyAfter) {
         s.rowsBeforeNoConcept = click.before;
-        s.givenBeforeNoConcept = click.typed;
+        s.givenBeforeNoConcept = click.given;
         weighed.quiet = true;
     } else if (anyAfter) {
         against = click.before;
     }
-    // The concept ticked: every amount its tabs and its debt column showed
-    // before the tick that Grabar now leaves out or stores otherwise, however
-    // it came there (a box its list leaves out, what follows from it).
+    // The concept ticked: the amounts its tabs and its debt column showed
+    // before the tick that Grabar now leaves out or stores otherwise, where
+    // they hold what is stored or what the user gave (a box its list leaves
+    // out among them).
     if (ticked && m_.answers.chkConcepto.ticked(index) && click.written) {
         QMap<int, QString> weigh = against.value_or(QMap<int, QString>{});
-        weighed.everyAmount = boxesOfConcept(index);
-        for (int n : weighed.everyAmount)
+        for (int n : boxesOfConcept(index))
             if (const auto it = click.written->constFind(n);
                 it != click.written->constEnd() && !weigh.contains(n))
                 weigh.insert(n, *it);
@@ -1283,25 +1285,14 @@ void FormLogic::conceptClicked(int index, bool ticked) {
 // The boxes of concept k: those its tabs and its debt column show, but
 // those a concept left unticked lists.
 QSet<int> FormLogic::boxesOfConcept(int k) const {
-    struct Concept {
-        std::vector<int> tabs;
-        std::vector<const char*> frames;
-    };
-    static const Concept concepts[5] = {
-        {{1, 5, 6},
-         {"fraDeudaPropia", "fraIgv3", "fraigv1", "fraIgv2", "fraDeudaAgrario", "fraDeuAgrario1"}},
-        {{2, 4}, {"fraDeudaRenta", "fraTerceraDeter", "fraRentas1"}},
-        {{3}, {"fraDeuda4ta", "fraDetCuarta1", "fraDeudaIes", "fraDeties1"}},
-        {{1}, {"fraImpArroz"}},
-        {{1}, {"fraIvapDeuda", "fraIvapDeuda1"}},
-    };
-    const Concept& c = concepts[k];
+    const std::vector<int>& tabs = tabsOfConcept(k);
     QSet<int> boxes;
     for (const BoxPlace& p : boxPlaces())
-        if (std::find(c.tabs.begin(), c.tabs.end(), p.tab) != c.tabs.end()) boxes.insert(p.box);
+        if (std::find(tabs.begin(), tabs.end(), p.tab) != tabs.end()) boxes.insert(p.box);
     for (const DebtBox& d : debtBoxes())
-        for (const char* frame : c.frames)
-            if (qstrcmp(d.frame, frame) == 0) boxes.insert(d.box);
+        if (const DebtFrame* column = conceptColumnOf(QLatin1String(d.frame));
+            column && column->taxConcept == k)
+            boxes.insert(d.box);
     const Answers& a = m_.answers;
     const int group = m_.regimeGroup();
     for (int other = 0; other < 5; ++other) {
@@ -1319,16 +1310,6 @@ void FormLogic::specialIncomeTaxFollows() {
     m_.txtvalor_Change(301);
     m_.Calcular304();
     m_.Calcular324();
-}
-
-// Box 324, where Grabar keeps it, counts box 336 only while Grabar keeps
-// that too (Calcular324): a click that changes either computes 324 again.
-void FormLogic::debtFollowsExcessPayments(const RectificationClick& click) {
-    if (gbHistorico || gsPeriodo < QLatin1String("202003") || m_.Vacio(336)) return;
-    const auto& kept = click.keptBefore;
-    const bool before =
-        kept && !kept->contains(QStringLiteral("336")) && kept->contains(QStringLiteral("324"));
-    if ((m_.cutLeavesOut(336) && m_.saveStores(324)) != before) m_.Calcular324();
 }
 
 FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
@@ -1350,8 +1331,8 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
         click.before = persistence.rowsGrabarStores();
         if (persistence.rowsGrabarWrites) click.written = persistence.rowsGrabarWrites();
     }
-    click.typed = m_.state.givenByUser;
-    if (click.typedPercentage) click.typed.insert(315);
+    click.given = m_.state.givenByUser;
+    if (click.typedPercentage) click.given.insert(315);
     return click;
 }
 
@@ -1368,7 +1349,6 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
     // untick closes) is emptied as the next opening empties it, and named
     // with what the click takes away; a click that shows it again gives it
     // back.
-    debtFollowsExcessPayments(click);
     FormState& s = m_.state;
     QStringList emptied;
     if ((click.keptBefore || !click.shownBefore.isEmpty() || !s.hiddenSetAside.isEmpty()) &&
@@ -1415,7 +1395,7 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
                 percentage.clear();
         }
         const QString leftOut =
-            persistence.leftOutByClick(*against, click.typed, toldElsewhere, click.everyAmount);
+            persistence.leftOutByClick(*against, click.given, toldElsewhere);
         if (!leftOut.isEmpty()) parts << leftOut;
     }
     if (!percentage.isEmpty()) parts << percentage;
@@ -1465,16 +1445,9 @@ void FormLogic::rectificationClicked(int index) {
             if (given.contains(b.number)) s.givenByUser.insert(b.number);
         }
         m_.restoreBoxes(back);
-        // Box 331 comes back into Grabar, and the payment it gave box 302
-        // with it (304 and 324 follow).
-        if (const auto& aside = s.paymentSetAside; aside && m_.text(302) == aside->computed &&
-                                                   m_.text(301) == aside->income &&
-                                                   m_.text(331) == aside->given)
-            m_.setText(302, aside->paid);
     } else {
         paymentAfterAction();
     }
-    if (group.is(No)) s.paymentSetAside.reset();
     s.rowsBeforeNoConcept.reset();
     s.firstTickAfterSi = group.is(Si) && !m_.answers.chkConcepto.anyTicked();
     afterRectificationClick(click, group.is(No) && ticks ? click.before : std::nullopt);
@@ -1575,8 +1548,6 @@ void FormLogic::noteTyped(int n) {
         typed_.erase(was);
     }
     typed_.emplace_back(n, m_.text(n));
-    // The special regime's payment follows what the user typed last.
-    if (n == 301 || n == 331) m_.state.paymentSetAside.reset();
     // The amounts the payment on account reads.
     if (n == 315) m_.percentageTyped = true;
     if (n == 380) m_.coefficientTyped = true;

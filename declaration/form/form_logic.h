@@ -45,13 +45,21 @@ struct DebtCaption {
     const char* caption;
 };
 const std::vector<DebtCaption>& debtCaptions();
-// The frames of the debt section: name, parent, left, top, width, height.
+// The frames of the debt section: name, parent, left, top, width, height;
+// a tax concept's column names its concept (the index of chkConcepto),
+// and the frames within it hold that concept's debt too.
 struct DebtFrame {
     const char* name;
     const char* parent;
     int left, top, width, height;
+    int taxConcept = -1;
 };
 const std::vector<DebtFrame>& debtFrames();
+// The tabs of SSTab1 whose pages hold the boxes of tax concept k.
+const std::vector<int>& tabsOfConcept(int k);
+// The debt section's frame that holds frame `frame` as a concept's column
+// (the frame itself where it is one), or nullptr.
+const DebtFrame* conceptColumnOf(const QString& frame);
 // The label of a debt box's number.
 QString debtLabel(const DebtBox& b);
 // A box as the window places it: the tab of SSTab1 whose page holds it
@@ -144,8 +152,8 @@ struct PersistenceCalls {
     // otherwise (DeclarationStore::leftOutByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
     std::function<QMap<int, QString>()> rowsGrabarWrites;
-    std::function<QString(const QMap<int, QString>& before, const QSet<int>& typed,
-                          const QSet<int>& toldElsewhere, const QSet<int>& everyAmount)>
+    std::function<QString(const QMap<int, QString>& before, const QSet<int>& given,
+                          const QSet<int>& toldElsewhere)>
         leftOutByClick;
 };
 
@@ -337,19 +345,18 @@ private:
         QHash<int, QString> texts;  // the boxes that held something
         // The boxes Grabar kept that a page showed with something in them.
         QSet<int> shownBefore;
-        QSet<int> typed;
+        // The boxes whose value the user gave (typed, through the box's
+        // window or its list).
+        QSet<int> given;
         std::optional<QString> typedPercentage;
         // The rows Grabar would write before the click, the cut aside.
         std::optional<QMap<int, QString>> written;
-        // The boxes whose every amount the click names where it takes it.
-        QSet<int> everyAmount;
         // Only the handlers' own messages are shown.
         bool quiet = false;
     };
     QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
     void specialIncomeTaxFollows();
-    void debtFollowsExcessPayments(const RectificationClick& click);
     // After it: the boxes it brought back into Grabar that no page shows
     // for the declaration's period and regime are emptied (the next
     // opening empties them), and what the click takes away from what

@@ -46,9 +46,9 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
         p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
         p.rowsGrabarWrites = [s] { return s->rowsGrabarWrites(); };
-        p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& typed,
-                               const QSet<int>& toldElsewhere, const QSet<int>& everyAmount) {
-            return s->leftOutByClick(before, typed, toldElsewhere, everyAmount);
+        p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& given,
+                               const QSet<int>& toldElsewhere) {
+            return s->leftOutByClick(before, given, toldElsewhere);
         };
     }
     return parts;

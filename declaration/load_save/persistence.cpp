@@ -680,6 +680,7 @@ void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written
 void DeclarationStore::computeAgainAfterAnswers() {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
     auto stored = [&](int n) { return amount(storedRows_.value(n)); };
+    excessPaymentsOfTheirList();
     // The boxes the opening emptied, and those it gave their list's total
     // (over a stored amount or over no row at all).
     QList<int> rewritten;
@@ -714,6 +715,17 @@ void DeclarationStore::computeAgainAfterAnswers() {
     // 331 (a change of 312 or 331). The rules of the period run on it as
     // the declaration stored it.
     showPaymentAsStored();
+}
+
+// From 03/2020 box 336 shows the total of its list of excess payments, and
+// the income tax's debt to pay counts it. A rectification of the income
+// tax that earlier builds stored without the box's row (their Grabar left
+// it out) but with the list's payments opens with the list's total in the
+// box, and box 324 follows; the end of the load names both.
+void DeclarationStore::excessPaymentsOfTheirList() {
+    if (model_.answers.OptRectifica.is(Si) && !everyRow_.contains(336) &&
+        model_.box(336).enabled && model_.saveStores(336))
+        model_.showExcessPaymentsTotal();
 }
 
 // Box 302 shows the payment on account of box 312 or of box 331, whichever
@@ -1461,8 +1473,12 @@ bool DeclarationStore::CmdGrabar_Click() {
         return registered == OrderRegistration::Written;
     }
 
-    // Sales rectified: box 301 should be rectified too.
-    if (st.bVentasRectificadas) {
+    // Sales rectified: box 301 should be rectified too. Asked of a
+    // declaration that rectifies the IGV as it stands: the sales changed
+    // while it did, and no "No" to the rectification or untick of the IGV
+    // since (the flag stays set for a tick that takes the IGV up again).
+    const Answers& a = model_.answers;
+    if (st.bVentasRectificadas && a.OptRectifica.is(Si) && a.chkConcepto.ticked(0)) {
         const int answer = platform::MsgBox(
             QStringLiteral("Usted ha rectificado información sobre ventas por lo ") +
                 QStringLiteral("tanto debería rectificar la casilla 301 ¿Desea hacerlo ahora?"),
@@ -2063,11 +2079,9 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
 // otherwise: the user is told at the click, in the words of the opening
 // that finds such rows, not at Grabar without a word. Only what the user
 // would lose is named: a row that holds what is stored or what the user
-// gave or answered, not a value the window computed (but on the tabs of a
-// concept just ticked), nor a row of 0.
-QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
-                                         const QSet<int>& toldElsewhere,
-                                         const QSet<int>& everyAmount) {
+// gave or answered, not a value the window computed, nor a row of 0.
+QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& given,
+                                         const QSet<int>& toldElsewhere) {
     const QMap<int, QString> after = rowsGrabarStores();
     const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
     // The rows a box's window keeps under the box (its assistant's figures)
@@ -2097,7 +2111,7 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
                               (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
                                       : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
         if (!asStored &&
-            (amount ? !typed.contains(n) && !everyAmount.contains(n) : computedData.contains(n)))
+            (amount ? !given.contains(n) : computedData.contains(n)))
             continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;

@@ -158,13 +158,14 @@ public:
     // leave out or make Grabar store otherwise, and the suspension's
     // answers they leave at 0 ("" when none). Named are only rows that
     // hold what is stored or what the user gave: an amount as stored or in
-    // a box whose value the user gave (`typed`), an answer, count, number or
-    // date the window does not compute; never a row of 0, nor a row of
-    // `toldElsewhere`, nor a row a box's window keeps under its box (the
-    // box names it). Every amount of `everyAmount` is named, however it
-    // came.
-    QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& typed,
-                           const QSet<int>& toldElsewhere, const QSet<int>& everyAmount = {});
+    // a box whose value the user gave (`given`: typed, through the box's
+    // window or its list), an answer, count, number or date the window does
+    // not compute; never a row of 0, nor a row of `toldElsewhere`, nor a
+    // row a box's window keeps under its box (the box names it). An amount
+    // the window computed is not the user's: what it showed while a click
+    // had set its inputs aside is no loss.
+    QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& given,
+                           const QSet<int>& toldElsewhere);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);
@@ -235,6 +236,7 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
+    void excessPaymentsOfTheirList();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();

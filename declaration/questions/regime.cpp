@@ -190,6 +190,7 @@ void nonSpecialEnd(DeclarationModel& m, int index) {
             m.Descasilla(336);
         } else {
             openCyan(m, 336);
+            m.showExcessPaymentsTotal();
             m.Descasilla(306);
         }
         m.Habcasilla(317);

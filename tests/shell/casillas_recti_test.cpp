@@ -18,7 +18,7 @@ TEST(CasillasRecti, ListSizesByConceptAndGroup) {
     // Concepts 0 IGV, 1 Renta, 2 Retenciones de 4ta e IES, 3 IEV, 4 IVAP;
     // groups 1 to 5.
     const int sizes[5][5] = {
-        {146, 142, 160, 148, 142}, {61, 61, 62, 62, 65},      {48, 48, 49, 49, 1},
+        {146, 142, 160, 148, 142}, {62, 62, 63, 63, 67},      {48, 48, 49, 49, 1},
         {42, 42, 43, 43, 42},      {112, 112, 113, 113, 114},
     };
     for (int kind = 0; kind < 5; ++kind)
@@ -49,6 +49,11 @@ TEST(CasillasRecti, BoxesAsStoredAndGroupAdjustments) {
     EXPECT_FALSE(casillasRecti(shell::kIgv, 4).contains(QStringLiteral("227")));
     EXPECT_TRUE(casillasRecti(shell::kIgv, 4).contains(QStringLiteral("172")));
     EXPECT_TRUE(casillasRecti(shell::kRenta, 5).contains(QStringLiteral("879")));
+    // The income tax keeps its payments every debt counts: the excess
+    // payments of box 336 everywhere, the special regime's 331 there.
+    EXPECT_TRUE(casillasRecti(shell::kRenta, 1).contains(QStringLiteral("336")));
+    EXPECT_TRUE(casillasRecti(shell::kRenta, 5).contains(QStringLiteral("331")));
+    EXPECT_FALSE(casillasRecti(shell::kRenta, 1).contains(QStringLiteral("331")));
     EXPECT_TRUE(casillasRecti(shell::kIvap, 5).contains(QStringLiteral("109")));
     EXPECT_EQ(casillasRecti(shell::kRetenciones, 5), QStringList{QStringLiteral("790")});
 }
@@ -77,7 +82,7 @@ TEST(RectificationLists, EveryListHoldsExactlyItsBoxes) {
         "168, 169, 171, 173-176, 178-181, 184, 185, 187-189, 195-197, 199-207, 210-217, 400-407, "
         "410-417, 420-427, 430-437, 509-511, 513, 517-519, 869, 870, 874, 880, 890, 898");
     const QSet<QString> renta = boxes(
-        "301-307, 312, 315, 317-319, 324, 326-328, 361-364, 380, 513, 837-839, 843, 869, "
+        "301-307, 312, 315, 317-319, 324, 326-328, 336, 361-364, 380, 513, 837-839, 843, 869, "
         "870, 880, 890");
     const QSet<QString> iev = boxes("040, 041, 190-194, 381, 383-385");
     const QSet<QString> ivap = boxes(
@@ -93,7 +98,7 @@ TEST(RectificationLists, EveryListHoldsExactlyItsBoxes) {
          common + igv + boxes("160-163, 172, 220-227, 864"), common + igv + boxes("172, 864"),
          common + igv - boxes("152, 153, 174, 175")},
         {common + renta, common + renta, common + renta + b864, common + renta + b864,
-         common + renta + boxes("512, 516, 878, 879")},
+         common + renta + boxes("331, 512, 516, 878, 879")},
         {common + retenciones, common + retenciones, common + retenciones + b864,
          common + retenciones + b864, boxes("790")},
         {common + iev, common + iev, common + iev + b864, common + iev + b864, common + iev},
@@ -101,7 +106,7 @@ TEST(RectificationLists, EveryListHoldsExactlyItsBoxes) {
          common + ivap + boxes("105, 109")},
     };
     const int sizes[5][5] = {{146, 142, 160, 148, 142},
-                             {61, 61, 62, 62, 65},
+                             {62, 62, 63, 63, 67},
                              {48, 48, 49, 49, 1},
                              {42, 42, 43, 43, 42},
                              {112, 112, 113, 113, 114}};
@@ -141,7 +146,7 @@ TEST_F(WorkTable, MadeAtFirstStartOnly) {
     EXPECT_EQ(indexCount(), 1);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(gaCasRecti[shell::kIgv][3], casillasRecti(shell::kIgv, 3));
-    EXPECT_EQ(gaCasRecti[shell::kRenta][5].size(), 65);
+    EXPECT_EQ(gaCasRecti[shell::kRenta][5].size(), 67);
 
     db->exec(QStringLiteral("INSERT INTO tmp0985CasillasRecti (casilla) VALUES ('100')"));
     CargarCasillasRecti();  // the next start runs no statement

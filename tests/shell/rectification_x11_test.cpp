@@ -349,7 +349,7 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
 // saved, and Grabar stores it so. The special regime of 05/2024 with its
 // payment typed into box 331 (box 302 follows it: 331, not the 750 of box
 // 301's 1.5 %), and the stability agreement of 10/2022 with the percentage
-// 3 typed into box 315 over the agreement's 2.00 (its payment 3,000, not
+// 1.75 typed into box 315 over the agreement's 2.00 (its payment 1,750, not
 // 2,000).
 TEST_F(Rectification, SiThenNoKeepsThePaymentTyped) {
     struct Row {

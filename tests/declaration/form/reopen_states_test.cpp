@@ -7529,37 +7529,74 @@ TEST_F(ClickPairs, AClickNamesAValueGivenThroughItsBoxsWindow) {
         << said.first().toStdString();
 }
 
-// The special regime's payment typed into box 331 (302 = 331): the income
-// tax ticked, alone or after the IGV, leaves 331 out of Grabar (its list
-// holds no 331) and box 301's chain gives 302 the 750 of the net income;
-// the tick names both, in a new declaration and in a saved one.
-TEST_F(ClickPairs, TheIncomeTaxTickedNamesTheSpecialRegimesPaymentItLeavesOut) {
+// The special regime's payment typed into box 331 (302 = 331) is the
+// income tax's, as every payment its debt counts: the income tax ticked,
+// alone or after the IGV, keeps 331 with the 302, 304 and 324 it gives,
+// names none of them, and Grabar stores them, in a new declaration and in a
+// saved one; 331 typed after the tick the same (500: 302 = 500, 304 = 324 =
+// 1,250). The next opening keeps them silently.
+TEST_F(ClickPairs, TheIncomeTaxTickKeepsTheSpecialRegimesPaymentTyped) {
     const QString periodo = QStringLiteral("202405");
-    const QString named = QStringLiteral(
-        "+1: Los conceptos que rectifica esta declaración no incluyen casillas que tienen "
-        "importes:\n\nCasilla 331: 331\n\nEstas casillas no se graban. Si graba la "
-        "declaración, sus importes se eliminarán.\n\nCon ese cambio se grabarán de otro modo "
-        "casillas que tienen importes o datos:\n\nCasilla 302: 331; se grabará: 750");
-    for (const bool saved : {false, true})
-        for (const char* path : {"Si +1", "Si +0 +1"}) {
-            SCOPED_TRACE(std::string(saved ? "saved " : "new ") + path);
-            fresh(periodo);
-            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
-            ASSERT_TRUE(click(A().optRenta, renta::Especial));
-            ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
-            ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
-            ASSERT_EQ(model->text(302), "331");
-            if (saved) {
-                saveAndLeave();
-                ASSERT_TRUE(opensSilently(periodo));
-            }
-            const QStringList said = clicks(QLatin1String(path));
-            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
-            EXPECT_EQ(said.first(), named);
-            const auto stored = grabar(periodo);
-            EXPECT_FALSE(stored.count(QStringLiteral("331")));
-            EXPECT_EQ(stored.at(QStringLiteral("302")), "750");
+    struct Case {
+        bool saved;
+        const char* path;
+        const char* before;  // 331 typed before the clicks ("": none)
+        const char* after;   // and after them
+        const char* payment;
+        const char* debt;
+    };
+    const Case cases[] = {
+        {false, "Si +1", "331", "", "331", "1081"},
+        {false, "Si +0 +1", "331", "", "331", "1081"},
+        {true, "Si +1", "331", "", "331", "1081"},
+        {true, "Si +0 +1 -0", "400", "", "400", "1150"},
+        {true, "Si +1", "", "500", "500", "1250"},
+        {true, "Si +1 -1 +1", "331", "500", "500", "1250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved ? "saved " : "new ") + c.path + " 331 " + c.before +
+                     " then " + c.after);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, renta::Especial));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+        if (*c.before) ASSERT_TRUE(typeOnItsTab(331, QLatin1String(c.before)));
+        if (c.saved) {
+            saveAndLeave();
+            ASSERT_TRUE(opensSilently(periodo));
         }
+        const QStringList said = clicks(QLatin1String(c.path));
+        for (const QString& told : said)
+            for (const char* n : {"302", "304", "324", "331"})
+                EXPECT_FALSE(told.contains(QStringLiteral("Casilla %1:").arg(QLatin1String(n))))
+                    << told.toStdString();
+        if (*c.after) ASSERT_TRUE(typeOnItsTab(331, QLatin1String(c.after)));
+        EXPECT_EQ(model->text(302).remove(u','), QLatin1String(c.payment));
+        const auto stored = grabarThenSettled(periodo);
+        EXPECT_EQ(stored.at(QStringLiteral("331")), QLatin1String(c.payment));
+        EXPECT_EQ(stored.at(QStringLiteral("302")), QLatin1String(c.payment));
+        EXPECT_EQ(stored.at(QStringLiteral("304")), QLatin1String(c.debt));
+        EXPECT_EQ(stored.at(QStringLiteral("324")), QLatin1String(c.debt));
+    }
+    // Another writer's rectification of the income tax with its 331: opened
+    // and saved as it stands, and through the IGV's tick and untick.
+    fresh(periodo);
+    if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+    ASSERT_TRUE(click(A().optRenta, renta::Especial));
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+    ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("400")));
+    saveAndLeave();
+    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+    store(periodo, QStringLiteral("871"), QStringLiteral("01000"));
+    for (const auto& [path, pair] : {std::pair{"", ""}, std::pair{"+0 -0", ""}}) {
+        SCOPED_TRACE(std::string("another writer's: ") + path);
+        const auto stored =
+            againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), true);
+        EXPECT_EQ(stored.at(QStringLiteral("331")), "400");
+        EXPECT_EQ(stored.at(QStringLiteral("302")), "400");
+        EXPECT_EQ(stored.at(QStringLiteral("324")), "1150");
+    }
 }
 
 // A saved General declaration whose answers give the withholdings,
@@ -7659,65 +7696,286 @@ TEST_F(ClickPairs, TheIevsPayableAmountOpensAsStoredInEveryOrder) {
     }
 }
 
-// From 03/2020 box 336 shows the total of the excess payments' list, which
-// the income tax's list of the rectification leaves out: the income tax's
-// tick names it, and the debt to pay (324) that Grabar keeps is computed
-// without it, as the next opening computes it; "No" brings both back.
-TEST_F(ClickPairs, TheIncomeTaxsTickComputesTheDebtWithoutTheExcessPaymentsItLeavesOut) {
-    const QString periodo = QStringLiteral("202003");
-    freshGeneral(periodo);
-    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
-    tab(placeOf(336).tab);
-    ASSERT_TRUE(excessPaymentsList(QStringLiteral("1000")));
-    ASSERT_EQ(model->text(324), "500");
-    saveAndLeave();
-    QStringList said;
-    for (const auto& [path, pair] : {std::pair{"Si +1", "Si +1"}, std::pair{"Si +0 +1", "Si +0 +1"},
-                                     std::pair{"Si +1 -1 +1", "Si +1"}}) {
-        SCOPED_TRACE(path);
-        const auto stored =
-            againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), false, &said);
-        EXPECT_EQ(stored.at(QStringLiteral("324")), "1500");
-        EXPECT_FALSE(stored.count(QStringLiteral("336")));
-        ASSERT_FALSE(said.isEmpty());
-        EXPECT_EQ(said.first(),
-                  QStringLiteral(
-                      "+1: Los conceptos que rectifica esta declaración no incluyen casillas que "
-                      "tienen importes:\n\nCasilla 336: (1,000)\n\nEstas casillas no se graban. Si "
-                      "graba la declaración, sus importes se eliminarán.\n\nCon ese cambio se "
-                      "grabarán de otro modo casillas que tienen importes o datos:\n\nCasilla 324: "
-                      "500; se grabará: 1,500"));
+// From 03/2020 box 336 shows the total of the excess payments' list, and
+// the income tax's debt to pay (324) counts it: a rectification of the
+// income tax keeps both, in every regime that has the box, names neither
+// and stores what the declaration stored; the list given after the tick the
+// same. A debt the payments cover stays 0, with no notice of a difference
+// to pay. Before 03/2020 the same row of the form is box 306, kept as well.
+TEST_F(ClickPairs, AnIncomeTaxRectificationKeepsTheExcessPaymentsItsDebtCounts) {
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* income;    // box 301
+        const char* payments;  // the list's total (before 03/2020: 306 typed)
+        bool afterTheTick;     // the list given after the tick
+        const char* debt;      // box 324
+    };
+    const Case cases[] = {
+        {"202405", renta::General, "100000", "500", false, "1000"},
+        {"202003", renta::General, "100000", "500", false, "1000"},
+        {"202405", renta::Mype, "100000", "500", false, "1000"},
+        {"202210", renta::Convenio, "100000", "500", false, "1000"},
+        {"202405", renta::Amazonia, "100000", "100", false, "200"},  // (0.3 %)
+        {"202405", renta::General, "100000", "800", true, "700"},
+        {"202405", renta::General, "50000", "2000", false, "0"},
+        {"202002", renta::General, "100000", "500", false, "1000"},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        const bool excess = periodo >= QLatin1String("202003");
+        const int box = excess ? 336 : 306;
+        SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime) + " " +
+                     c.payments + (c.afterTheTick ? " after the tick" : ""));
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (c.regime == renta::Amazonia) ASSERT_TRUE(choosePlace("160101"));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+        if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
+        ASSERT_TRUE(typeOnItsTab(301, QLatin1String(c.income)));
+        // (The agreement's percentage, typed: 1.5 % as the others' rate.)
+        if (c.regime == renta::Convenio) {
+            if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+            ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.50")));
+        }
+        auto givePayments = [&] {
+            if (!excess) return typeOnItsTab(306, QLatin1String(c.payments));
+            tab(placeOf(336).tab);
+            return excessPaymentsList(QLatin1String(c.payments));
+        };
+        if (!c.afterTheTick) {
+            ASSERT_TRUE(givePayments());
+            EXPECT_EQ(model->text(324).remove(u','), QLatin1String(c.debt));
+        }
+        saveAndLeave();
+        const auto saved = rowsOf(periodo);
+        for (const char* path : {"Si +1", "Si +0 +1", "Si +1 -1 +1", "Si +1 +0 -0"}) {
+            SCOPED_TRACE(path);
+            ASSERT_TRUE(opensSilently(periodo));
+            const QStringList said = clicks(QLatin1String(path));
+            for (const QString& told : said)
+                for (const int n : {324, box})
+                    EXPECT_FALSE(told.contains(QStringLiteral("Casilla %1:").arg(n)))
+                        << told.toStdString();
+            if (c.afterTheTick) ASSERT_TRUE(givePayments());
+            EXPECT_EQ(model->text(box).remove(u','), QStringLiteral("(%1)").arg(QLatin1String(c.payments)));
+            EXPECT_EQ(model->text(324).remove(u','), QLatin1String(c.debt));
+            messages.clear();
+            messages.answer(platform::vbNo);
+            logic->CmdGrabar_Click();
+            for (const auto& m : messages.shown())
+                EXPECT_FALSE(m.prompt.contains(QStringLiteral("Orden de Pago")))
+                    << m.prompt.toStdString();
+            logic->CmdCancelar_Click();
+            messages.clear();
+            const auto stored = rowsOf(periodo);
+            EXPECT_EQ(stored.at(QStringLiteral("324")), QLatin1String(c.debt));
+            EXPECT_EQ(stored.at(QStringLiteral("%1").arg(box)),
+                      QStringLiteral("-%1").arg(QLatin1String(c.payments)));
+            EXPECT_TRUE(opensSilently(periodo));
+            EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+            putBack(periodo, saved);
+        }
     }
-    const auto back = againstItsPair(periodo, QStringLiteral("Si +1 No"), QString(), false, &said);
-    EXPECT_EQ(back.at(QStringLiteral("324")), "500");
-    EXPECT_EQ(back.at(QStringLiteral("336")), "-1000");
 }
 
-// Another writer's rectification of the IGV and of the IVAP in a month
-// before the IVAP, whose list keeps the IGV's purchases: the IGV's untick
-// closes their page, so they go as the next opening empties them, named by
-// the click; the IGV ticked again, or "No", gives them back.
-TEST_F(ClickPairs, PurchasesAnUntickLeavesOnNoPageGoAndComeBack) {
-    const QString periodo = QStringLiteral("200101");
+// A rectification of the income tax that the builds before stored without
+// box 336 (their Grabar left it out) but with the excess payments' list:
+// the opening gives the box its list's total and the debt to pay follows,
+// both named; Grabar stores them and the next opening is silent. Another
+// writer's rectification with its 336 row opens keeping it; the income
+// tax's untick names it, and "No" brings it back.
+TEST_F(ClickPairs, AnIncomeTaxRectificationOpensWithItsExcessPaymentsList) {
+    const QString periodo = QStringLiteral("202405");
     freshGeneral(periodo);
-    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("12000")));
-    ASSERT_TRUE(typeOnItsTab(114, QStringLiteral("5000")));
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
     saveAndLeave();
-    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
-    store(periodo, QStringLiteral("871"), QStringLiteral("10001"));
-    QStringList said;
-    auto stored = againstItsPair(periodo, QStringLiteral("-0"), QStringLiteral("-0"), true, &said);
-    EXPECT_FALSE(stored.count(QStringLiteral("114")));
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 114: 5,000\n")))
-        << said.first().toStdString();
-    // (The clicks compute the total to pay, 870, which the writer left out:
-    // "-0 +0" stands as its own pair.)
-    for (const auto& [path, pair] : {std::pair{"-0 +0", "-0 +0"}, std::pair{"-0 No", "No"}}) {
+    // The rectification of the income tax saved, and its payments' list as
+    // that Grabar kept it, without the box.
+    ASSERT_TRUE(opensSilently(periodo));
+    clicks(QStringLiteral("Si +1"));
+    grabar(periodo);
+    for (const char* payment : {"300", "200"})
+        insert(QStringLiteral("INSERT INTO F985PAGCTAEX (tip_doc_d, doc_id_d, periodo, formulario, "
+                              "cod_for, num_ord, per_doc, fec_pres, cod_tri, mto_pago) VALUES (6, "
+                              "'20501234568', ?, '0985', '0621', ?, '202402', '2024-03-12', "
+                              "'3031', ?)"),
+               {periodo, QStringLiteral("1%1").arg(QLatin1String(payment)), QLatin1String(payment)});
+    ASSERT_EQ(rowsOf(periodo).at(QStringLiteral("324")), "1500");
+    ASSERT_FALSE(rowsOf(periodo).count(QStringLiteral("336")));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral(
+                  "Al abrir esta declaración se calculan de nuevo casillas que tienen importes "
+                  "grabados:\n\nCasilla 324: 1,500; calculada de nuevo: 1,000\n\nSi graba la "
+                  "declaración, sus importes calculados de nuevo reemplazarán los grabados.\n\n"
+                  "Con esos cambios se calculan casillas que no tienen importes grabados:\n\n"
+                  "Casilla 336: (500)\n\nSi graba la declaración, se grabarán sus importes."));
+    EXPECT_EQ(model->text(336), "(500)");
+    messages.clear();
+    const auto stored = grabar(periodo);
+    EXPECT_EQ(stored.at(QStringLiteral("336")), "-500");
+    EXPECT_EQ(stored.at(QStringLiteral("324")), "1000");
+    EXPECT_TRUE(opensSilently(periodo));
+    EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+
+    // Another writer's, with its 336 row: the income tax unticked (for
+    // the IGV, or for none) empties the debt's boxes, the excess payments
+    // among them, and "No" gives them back with their list's total.
+    for (const char* path : {"+0 -1 No", "-1 No", "-1 +1"}) {
         SCOPED_TRACE(path);
-        stored = againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), true);
-        EXPECT_EQ(stored.at(QStringLiteral("114")), "5000");
+        QStringList said;
+        const QString pair = QLatin1String(path).endsWith(QLatin1String("No")) ? "No" : "";
+        const auto back = againstItsPair(periodo, QLatin1String(path), pair, true, &said);
+        EXPECT_EQ(back.at(QStringLiteral("336")), "-500");
+        EXPECT_EQ(back.at(QStringLiteral("324")), "1000");
+        const QStringList named = said.filter(QStringLiteral("Casilla 336: (500)\n"));
+        EXPECT_EQ(named.size(), QLatin1String(path).startsWith(QLatin1String("+0")) ? 1 : 0)
+            << said.join(u'\n').toStdString();
     }
+}
+
+// Grabar asks about the sales rectified ("... debería rectificar la casilla
+// 301 ¿Desea hacerlo ahora?") only of a declaration that rectifies the IGV
+// as it stands: the sales typed under the IGV's tick, then "No" or the IGV
+// unticked for the income tax, and Grabar asks nothing; after "No" it
+// stores what the declaration stores with the sales typed without the
+// clicks (331 typed again after "No" too, over an empty 301), and the next
+// Grabar the same. The IGV ticked again over the sales changed asks again.
+TEST_F(ClickPairs, GrabarAsksAboutTheSalesOnlyWhileTheIgvIsRectified) {
+    const QString periodo = QStringLiteral("202405");
+    const QString question = QStringLiteral(
+        "Usted ha rectificado información sobre ventas por lo tanto debería rectificar la "
+        "casilla 301 ¿Desea hacerlo ahora?");
+    struct Case {
+        int regime;
+        const char* income;   // box 301 as saved ("": empty)
+        const char* before;   // the clicks before the sales are typed
+        const char* after;    // and after
+        const char* payment;  // 331 typed after the clicks ("": none)
+        bool asks;
+    };
+    const Case cases[] = {
+        {renta::Especial, "50000", "Si +0", "No", "", false},
+        {renta::Especial, "", "Si +0", "No", "331", false},
+        {renta::Especial, "50000", "Si +0", "-0 +1", "", false},
+        {renta::Especial, "50000", "Si +0", "-0 +0", "", true},
+        {renta::General, "100000", "Si +0", "No", "", false},
+        {renta::General, "100000", "Si +0", "+1 -0", "", false},
+        {renta::General, "100000", "Si +0", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.regime == renta::Especial ? "Especial " : "General ") +
+                     c.before + " sales " + c.after + " 331 " + c.payment);
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        if (*c.income) ASSERT_TRUE(typeOnItsTab(301, QLatin1String(c.income)));
+        if (c.regime == renta::Especial) ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("331")));
+        saveAndLeave();
+        const auto opened = rowsOf(periodo);
+        ASSERT_TRUE(opensSilently(periodo));
+        clicks(QLatin1String(c.before));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("30000")));
+        clicks(QLatin1String(c.after));
+        if (*c.payment) ASSERT_TRUE(typeOnItsTab(331, QLatin1String(c.payment)));
+        messages.clear();
+        messages.answer(platform::vbNo);
+        logic->CmdGrabar_Click();
+        bool asked = false;
+        for (const auto& m : messages.shown()) asked = asked || m.prompt == question;
+        EXPECT_EQ(asked, c.asks);
+        logic->CmdCancelar_Click();
+        messages.clear();
+        const auto stored = rowsOf(periodo);
+        if (QLatin1String(c.after) != QLatin1String("No")) continue;
+        EXPECT_TRUE(opensSilently(periodo));
+        EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+        // The pair: the sales (and the payment) typed without the clicks.
+        putBack(periodo, opened);
+        ASSERT_TRUE(opensSilently(periodo));
+        ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("30000")));
+        if (*c.payment) ASSERT_TRUE(typeOnItsTab(331, QLatin1String(c.payment)));
+        EXPECT_EQ(changes(grabar(periodo), stored), "") << "the pair against the path";
+        EXPECT_EQ(stored.at(QStringLiteral("302")),
+                  QLatin1String(c.regime == renta::Especial ? "331" : "1500"));
+        putBack(periodo, opened);
+    }
+}
+
+// Another writer's rectification of the IGV and the IVAP before 04/2004,
+// the sales and the purchases stored (100 = 10,000, 107 = 5,000: 140 and
+// 184 (900), 188 900): the IGV's untick sets the purchases aside, which the
+// IVAP keeps but no page shows, and names them; the tick gives them back as
+// stored and names nothing: what the window showed while they were aside
+// (188 = 1,800) was never stored nor given. Grabar stores them as stored.
+TEST_F(ClickPairs, TheTickWeighsNoValueShownWhileItsInputsWereAside) {
+    for (const char* p : {"200101", "200301", "200306"})
+        for (const int regime : {renta::General, renta::Especial}) {
+            const QString periodo = QLatin1String(p);
+            SCOPED_TRACE(std::string(p) + " regime " + std::to_string(regime));
+            fresh(periodo);
+            if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+            ASSERT_TRUE(click(A().optRenta, regime));
+            if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            ASSERT_TRUE(typeOnItsTab(107, QStringLiteral("5000")));
+            savedAsAnotherWriters(periodo, QStringLiteral("10001"));
+            const auto saved = rowsOf(periodo);
+            ASSERT_EQ(saved.at(QStringLiteral("188")), "900");
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            const QStringList said = clicks(QStringLiteral("-0 +0"));
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said.first().startsWith(QStringLiteral("-0: ")));
+            EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 107: 5,000\n")));
+            const auto stored = grabar(periodo);
+            for (const char* n : {"101", "107", "140", "184", "188"})
+                EXPECT_EQ(stored.at(QLatin1String(n)), saved.at(QLatin1String(n))) << n;
+        }
+}
+
+// A value given through its box's window is the user's whenever Aceptar
+// takes it, also where the amount does not change: box 380's coefficient
+// given in a rectification from other figures than those stored, once or
+// twice with the same figures, is named by the income tax's untick, in the
+// window's rectification and in another writer's.
+TEST_F(ClickPairs, AValueAcceptedInItsWindowIsTheUsersAlsoUnchanged) {
+    for (const char* p : {"201608", "200201"})
+        for (const bool writer : {false, true})
+            for (const int times : {1, 2}) {
+                const QString periodo = QLatin1String(p);
+                SCOPED_TRACE(std::string(p) + (writer ? " another writer's" : "") + " given " +
+                             std::to_string(times));
+                freshGeneral(periodo);
+                if (takesClick(A().Opt_A, 1)) click(A().Opt_A, 1);
+                ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+                tab(placeOf(380).tab);
+                ASSERT_TRUE(coefficientWindow(1000, 100000));
+                saveAndLeave();
+                if (writer) {
+                    store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+                    store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+                    ASSERT_TRUE(modificar(periodo));
+                    messages.clear();
+                } else {
+                    ASSERT_TRUE(opensSilently(periodo));
+                    clicks(QStringLiteral("Si +0 +1"));
+                }
+                for (int i = 0; i < times; ++i) {
+                    tab(placeOf(380).tab);
+                    ASSERT_TRUE(coefficientWindow(1500, 100000));
+                }
+                const QStringList said = clicks(QStringLiteral("-1"));
+                ASSERT_EQ(said.size(), 1);
+                EXPECT_TRUE(said.first().contains(QStringLiteral("Casilla 380: 0.0150\n")))
+                    << said.first().toStdString();
+            }
 }
 
 // Another writer's rectification of the IGV, the income tax and the IEV

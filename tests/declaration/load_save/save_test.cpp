@@ -360,7 +360,20 @@ TEST_F(Save, FailingCheckWritesNothing) {
 
 TEST_F(Save, RectifiedSalesAskForBox301First) {
     general();
+    // Asked only of a declaration that rectifies the IGV as it stands.
     model->state.bVentasRectificadas = true;
+    for (const bool rectifies : {false, true}) {
+        model->answers.OptRectifica.choose(rectifies ? Si : No);
+        model->answers.chkConcepto.setTicked(0, !rectifies);
+        messages.clear();
+        messages.answer(platform::vbYes);
+        EXPECT_TRUE(save());
+        EXPECT_FALSE(messages.last().prompt.startsWith(QStringLiteral("Usted ha rectificado")));
+        EXPECT_TRUE(model->state.bVentasRectificadas);
+        db->exec(QStringLiteral("DELETE FROM CAB"));
+    }
+    model->answers.OptRectifica.choose(Si);
+    model->answers.chkConcepto.setTicked(0, true);
     messages.answer(platform::vbYes);
     EXPECT_FALSE(save());
     EXPECT_EQ(messages.last().prompt,

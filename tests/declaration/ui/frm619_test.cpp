@@ -1021,9 +1021,9 @@ TEST_F(SavedAmountsTest, ABoxWhoseAmountTheSaveDropsTakesNoTyping) {
     } cases[] = {
         {"102000", renta::General, -1, {1810}},  // 181 shown again
         {"122003", renta::General, 1, {164, 165, 308, 309, 310, 311}},
-        {"052024", renta::General, 1, {308, 309, 310, 311, 336}},
+        {"052024", renta::General, 1, {308, 309, 310, 311}},
         {"042024", renta::General, 4, {328}},
-        {"032024", renta::Especial, 1, {330, 331}},
+        {"032024", renta::Especial, 1, {330}},
         {"121999", renta::Especial, 0, {152, 153, 174, 175}},
         {"022024", renta::Amazonia, 4, {172}},
     };
