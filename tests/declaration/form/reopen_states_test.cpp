@@ -7838,6 +7838,33 @@ TEST_F(ClickPairs, AnIncomeTaxRectificationOpensWithItsExcessPaymentsList) {
     }
 }
 
+// Box 336 shows its list's total wherever it opens: a regime without the
+// box empties it and keeps the list, and the regime that has it shows the
+// total again, with the debt that counts it; Grabar stores them together.
+TEST_F(ClickPairs, TheExcessPaymentsComeBackWithTheRegimeThatHasTheirBox) {
+    const QString periodo = QStringLiteral("202405");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    insert(QStringLiteral("INSERT INTO TMPF985PAGCTAEX (tip_doc_d, doc_id_d, periodo, formulario, "
+                          "cod_for, num_ord, per_doc, fec_pres, cod_tri, mto_pago) VALUES (6, ?, ?, "
+                          "'0985', '0621', '1500', '202402', '2024-03-12', '3031', '500')"),
+           {gsRuc, periodo});
+    tab(placeOf(336).tab);
+    ASSERT_TRUE(excessPaymentsList(QStringLiteral("500")));
+    ASSERT_EQ(model->text(324), "1,000");
+    tab(0);
+    ASSERT_TRUE(click(A().optRenta, renta::Especial));
+    EXPECT_TRUE(model->Vacio(336));
+    messages.clear();
+    ASSERT_TRUE(click(A().optRenta, renta::General));
+    if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+    EXPECT_EQ(model->text(336), "(500)");
+    EXPECT_EQ(model->text(324), "1,000");
+    const auto stored = grabarThenSettled(periodo);
+    EXPECT_EQ(stored.at(QStringLiteral("336")), "-500");
+    EXPECT_EQ(stored.at(QStringLiteral("324")), "1000");
+}
+
 // Grabar asks about the sales rectified ("... debería rectificar la casilla
 // 301 ¿Desea hacerlo ahora?") only of a declaration that rectifies the IGV
 // as it stands: the sales typed under the IGV's tick, then "No" or the IGV
