@@ -82,9 +82,13 @@ int loopLevel() {
 namespace {
 
 enum class Moment {
-    BeforeNotice,  // a statement waits, the notice not shown yet
-    // The notice is up, its first second (kNoticeTakesKeysAfterMs): what
-    // the user typed as it showed was meant for the window behind it.
+    // A statement waits, and the user sees no notice: it is not shown yet,
+    // or shown but not yet drawn on screen (what the user gives meanwhile
+    // is meant for the windows the user sees).
+    BeforeNotice,
+    // The notice is up, its first second (kNoticeTakesKeysAfterMs) from
+    // when it is first drawn: what the user typed as it came on screen was
+    // meant for the window behind it.
     NoticeShowing,
     UnderNotice,  // the notice is up, after that
     Delivery,     // the wait is over, and what it held for the window is still to come
@@ -99,7 +103,7 @@ enum class Given {
     Close,       // a window's closing: its frame's button, Alt+F4, the system's request
     Activation,  // a window made active, or left
     // Given the notice: Escape, a click, its closing (what its button and
-    // any dialog take).
+    // any dialog take); a move of the mouse, a wheel turn.
     ToNotice,
     PressAtNotice,  // given the notice: Return, Enter or Space (what press its button)
     TypedAtNotice,  // given the notice: any other key
@@ -136,9 +140,11 @@ enum class Fate {
     Refused,       // goes, with the system's beep, the notice brought to the front
     Stops,         // stops the wait, as the notice's button does
     Taken,         // the notice takes it, as any dialog does
-    // Given the notice, it is judged as given the window the wait is over
-    // then (its row's fate in this moment): held for it, or, what repeats
-    // the action, no new action.
+    // Given the notice, a key is judged as given the window the wait is
+    // over then (its row's fate in this moment): held for it, or, what
+    // repeats the action, no new action. What is no key (a click, a move,
+    // its closing: the user aimed it at no notice, and it has no place in
+    // that window) goes, unseen.
     AsGivenTheWindow,
     // Held; handed over, the widget with the focus has it as any key, but
     // where it goes on to the dialog, the dialog does not press the button
@@ -149,22 +155,20 @@ struct Rule {
     Given given;
     Fate fate[4];  // by Moment
 };
-// For this long after the notice shows, on the wait's clock, its button
-// takes no key (as dialogs that guard against keys meant for the window
-// behind): a run typed as it shows reaches its window whole.
+// For this long after the notice is first drawn on screen, on the wait's
+// clock, its button takes no key (as dialogs that guard against keys meant
+// for the window behind): a run typed as it comes on screen reaches its
+// window whole, however late the window system draws it. Until it is
+// drawn, the user sees none: it takes nothing (BeforeNotice).
 constexpr qint64 kNoticeTakesKeysAfterMs = 1000;
-// That second counts from when the notice is first drawn on screen; one
-// not drawn this long after it was shown (a window system that draws it
-// late, or never) counts it from its showing: it takes keys by then.
-constexpr qint64 kNoticeDrawnWithinMs = 2000;
-// What cannot be given in a moment (the notice is not up; nothing waits,
+// What cannot be given in a moment (the notice has gone; nothing waits,
 // so nothing repeats an action: a new one) passes.
 constexpr auto kRules = [] {
     using enum Given;
     using enum Fate;
     // clang-format off
     return std::array<Rule, 13>{{
-        //                    before the notice   its first second    the notice is up    delivery
+        //                    before it is drawn  its first second    the notice is up    delivery
         {Key,                {Held,               Held,               Held,               Held}},
         {Shortcut,           {Held,               Held,               Held,               Passes}},
         {Escape,             {Held,               Stops,              Stops,              Held}},
@@ -173,9 +177,9 @@ constexpr auto kRules = [] {
         {Move,               {WithItsPress,       WithItsPress,       WithItsPress,       Held}},
         {Close,              {Held,               Refused,            Refused,            Passes}},
         {Activation,         {Held,               Held,               Held,               Passes}},
-        {ToNotice,           {Passes,             Taken,              Taken,              Passes}},
-        {PressAtNotice,      {Passes,             AsGivenTheWindow,   Taken,              Passes}},
-        {TypedAtNotice,      {Passes,             AsGivenTheWindow,   AsGivenTheWindow,   Passes}},
+        {ToNotice,           {AsGivenTheWindow,   Taken,              Taken,              Passes}},
+        {PressAtNotice,      {AsGivenTheWindow,   AsGivenTheWindow,   Taken,              Passes}},
+        {TypedAtNotice,      {AsGivenTheWindow,   AsGivenTheWindow,   AsGivenTheWindow,   Passes}},
         {Repeat,             {Dropped,            Refused,            Refused,            Passes}},
         {ToItsDefaultButton, {HeldNotPressingIt,  HeldNotPressingIt,  HeldNotPressingIt,  Passes}},
     }};
@@ -255,10 +259,8 @@ public:
     }
     void noticeShown(QDialog* notice) {
         notice_ = notice;
-        // Its first second starts when it is first drawn on screen (or
-        // from now, where it is not drawn in time).
+        // Its first second starts when it is first drawn on screen.
         noticeDrawn_ = false;
-        noticeShownAt_ = clock_();
         if (!waitWindow_ && notice->parentWidget())
             waitWindow_ = notice->parentWidget()->window()->windowHandle();
     }
@@ -295,11 +297,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::Timer) return waiting_ && isProgramTimer(watched);
-        if (type == QEvent::Paint && notice_ && !noticeDrawn_ && inNotice(watched)) {
+        // Painted where its window is exposed: on screen.
+        if (type == QEvent::Paint && notice_ && !noticeDrawn_ && inNotice(watched) &&
+            notice_->windowHandle() && notice_->windowHandle()->isExposed()) {
             noticeDrawn_ = true;
-            // Drawn later than that, its second has run from its showing.
-            const qint64 now = clock_();
-            if (now - noticeShownAt_ < kNoticeDrawnWithinMs) noticeShownAt_ = now;
+            noticeDrawnAt_ = clock_();
         }
         if (!isUserEvent(type)) return false;
         // A Return held as the waiting button given again, handed over: the
@@ -323,6 +325,8 @@ protected:
         // button is not coming any more (its window lost it).
         if (isPress(event)) forgetPress(pressKey(event));
         if (Press* press = pressOf(event)) return followPress(*press, watched, window, event);
+        // The notice's own activation is no input of the user's.
+        if (isActivation(type) && inNotice(watched)) return false;
         const std::optional<Moment> moment = momentFor(window);
         if (!moment) return false;
         const Given given = classify(watched, window, event);
@@ -514,11 +518,10 @@ private:
     // no part of a wait.
     std::optional<Moment> momentFor(const QWindow* window) const {
         if (waiting_) {
-            if (!noticeUp()) return Moment::BeforeNotice;
-            const qint64 since = clock_() - noticeShownAt_;
-            // Not drawn yet: still to come on screen, for a while.
-            if (!noticeDrawn_ && since < kNoticeDrawnWithinMs) return Moment::NoticeShowing;
-            return since < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing : Moment::UnderNotice;
+            // Shown but not drawn yet, it is no notice the user sees.
+            if (!noticeUp() || !noticeDrawn_) return Moment::BeforeNotice;
+            return clock_() - noticeDrawnAt_ < kNoticeTakesKeysAfterMs ? Moment::NoticeShowing
+                                                                       : Moment::UnderNotice;
         }
         if (holdsFor(window)) return Moment::Delivery;
         return std::nullopt;
@@ -551,14 +554,22 @@ private:
                 return false;
             case Fate::AsGivenTheWindow: {
                 // A key given the notice, for the window the wait is over;
-                // none (a wait that no window's input began): it goes.
-                if (!waitWindow_) return apply(Fate::Dropped, given, watched, window, event);
+                // none (a wait that no window's input began), or no key: it
+                // goes.
+                if (!waitWindow_ || !isKey(type)) {
+                    if (type == QEvent::Close) event->ignore();
+                    return apply(Fate::Dropped, given, watched, window, event);
+                }
                 // The waiting command's keys (its shortcut, Return on its
-                // button or to its dialog) given here are that command.
-                const Given asGiven =
-                    waiting_ && repeatsTheAction(waitWindow_, waitWindow_, event) ? Given::Repeat
-                    : waitingDefaultButton(waitWindow_, event) ? Given::ToItsDefaultButton
-                                                               : Given::Key;
+                // button or to its dialog) given here are that command;
+                // Escape (given a notice not drawn yet) is the window's.
+                Given asGiven = Given::Key;
+                if (isEscape(event))
+                    asGiven = Given::Escape;
+                else if (waiting_ && repeatsTheAction(waitWindow_, waitWindow_, event))
+                    asGiven = Given::Repeat;
+                else if (waitingDefaultButton(waitWindow_, event))
+                    asGiven = Given::ToItsDefaultButton;
                 return apply(fateOf(asGiven, *momentFor(waitWindow_)), asGiven, waitWindow_,
                              waitWindow_, event);
             }
@@ -1127,10 +1138,10 @@ private:
     std::function<void()> stop_;
     std::function<void()> beforeDelivery_;
     std::function<qint64()> clock_;
-    // When the notice's first second began, on the wait's clock: its first
-    // drawing, or its showing.
-    qint64 noticeShownAt_ = 0;
+    // Whether the notice has been drawn on screen, and when it first was,
+    // on the wait's clock: its first second began then.
     bool noticeDrawn_ = false;
+    qint64 noticeDrawnAt_ = 0;
     bool waiting_ = false;
     bool replayPosted_ = false;
     // The depths of event loops at which held input is being handed over.

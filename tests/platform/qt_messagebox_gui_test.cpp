@@ -1816,11 +1816,12 @@ TEST_F(ProgramWait, TheNoticesFirstSecondCountsFromWhenItIsDrawn) {
     }
 }
 
-// A notice that the window system never draws still takes keys: its first
-// second then counts from its showing, once it has waited a while to be
-// drawn. Return given it 1.5 s after it showed is Grabar's again (no stop,
-// one save); 2.5 s after, it stops the wait.
-TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
+// A notice that the window system never draws takes no key, however long
+// it has been shown: the user sees none. Return given it 1.5 s or 5 s
+// after it showed is Grabar's again, Escape half a second or 5 s after is
+// the window's, handed over after the wait: no stop, one save (and the
+// window closed by its Escape).
+TEST_F(ProgramWait, ANoticeNeverDrawnTakesNoKey) {
     // Eats the notice's paints (its window's and its widgets') before the
     // wait sees them.
     struct NoPaint : QObject {
@@ -1831,8 +1832,15 @@ TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
         }
     } noPaint;
     qApp->installEventFilter(&noPaint);
-    for (const qint64 after : {1500, 2500}) {
-        SCOPED_TRACE(after);
+    const struct {
+        Qt::Key key;
+        qint64 after;
+    } rows[] = {{Qt::Key_Return, 1500},
+                {Qt::Key_Return, 5000},
+                {Qt::Key_Escape, 500},
+                {Qt::Key_Escape, 5000}};
+    for (const auto& [key, after] : rows) {
+        SCOPED_TRACE((key == Qt::Key_Escape ? "Escape " : "Return ") + std::to_string(after));
         Program form(*db);
         form.button("Grabar")->setFocus();
         testsupport::HeldDatabase other(inst.dbFile(), testsupport::HeldDatabase::kWrite, 30000);
@@ -1842,7 +1850,7 @@ TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
         wait.onNoticeShown = [&](QDialog* shown, qint64) {
             user = std::make_unique<After>(50, [&, shown] {
                 clock.advance(after);
-                QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+                QTest::keyClick(shown->windowHandle(), key);
                 QTest::qWait(20);
                 other.release();
             });
@@ -1850,9 +1858,10 @@ TEST_F(ProgramWait, ANoticeNeverDrawnTakesKeysAfterAWhile) {
         runInLoop([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); },
                   [&] { return !form.stored.isEmpty() || !form.told.isEmpty(); });
         other.release();
-        const bool stops = after > 2000;
-        EXPECT_EQ(form.stored, stops ? QStringList{} : QStringList{QStringLiteral("Grabar:1000")});
-        EXPECT_EQ(form.told, stops ? QStringList{QStringLiteral("given up")} : QStringList{});
+        EXPECT_EQ(form.stored, QStringList{QStringLiteral("Grabar:1000")});
+        EXPECT_EQ(form.told, QStringList{});
+        if (key == Qt::Key_Escape)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
         db->exec(QStringLiteral("DELETE FROM T"), {}, ExecMode::FailOnError);
     }
     qApp->removeEventFilter(&noPaint);

@@ -1,9 +1,12 @@
 // What the user gives while a statement waits for another program that
 // holds the database, as a keyboard and a mouse give it through a real X
 // server, with no window manager and under one; the wait's clock is the
-// test's, moved on where it decides.
+// test's, moved on where it decides (but where a test runs on the wait's
+// own).
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include "declaration/form_windows.h"
 #include "imports/ui/import_window.h"
@@ -73,10 +76,10 @@ struct StillClock {
     qint64 operator()() const { return now; }
 };
 
-// When the notice is first painted, on the wait's clock.
+// When the notice is first painted, on a clock (the wait's).
 class Drawn : public QObject {
 public:
-    Drawn(QWidget* notice, const StillClock& clock) : clock_(clock) {
+    Drawn(QWidget* notice, std::function<qint64()> clock) : clock_(std::move(clock)) {
         notice->installEventFilter(this);
     }
     qint64 at = -1;
@@ -88,7 +91,7 @@ protected:
     }
 
 private:
-    const StillClock& clock_;
+    std::function<qint64()> clock_;
 };
 
 class WaitKeys : public shelltest::FormWindowTest {
@@ -99,7 +102,7 @@ protected:
         reached = std::make_unique<Reached>();
         wait->clock = std::ref(clock);
         wait->onNoticeShown = [this](QDialog* notice, qint64) {
-            drawn = std::make_unique<Drawn>(notice, clock);
+            drawn = std::make_unique<Drawn>(notice, std::cref(clock));
         };
     }
     void TearDown() override {
@@ -130,11 +133,77 @@ protected:
     // The wait's clock set to `ms` after the notice was drawn.
     void afterDrawn(qint64 ms) { clock.advance(drawn->at + ms - clock()); }
 
+    // A new declaration's worker dialog (Nuevo under the fees' list:
+    // Recibos), a RUC typed and left with Tab while another program holds
+    // the database: its check waits, its notice due a second into the
+    // wait. "pe" is typed into Ap. Paterno then; `then` once it reached
+    // the program.
+    void typeAsTheCheckWaits(Steps& steps, std::function<void()> then) {
+        openNewDeclaration(steps, QStringLiteral("122007"), [this] {
+            wait->noticeAfterMs = 1000;
+            clickTab(3);
+        });
+        steps.add(
+            "the fees' list shows",
+            [this] {
+                return form->tabs1()->currentIndex() == 3 &&
+                       clickable(form->control(QStringLiteral("CmdNuevaRazon")));
+            },
+            [this] { user.click(form->control(QStringLiteral("CmdNuevaRazon"))); });
+        steps.add(
+            "the worker dialog has the keyboard, on the RUC",
+            [this] {
+                worker = shown<receipts::ui::Frm61501>();
+                return worker && hasKeyboard(worker) &&
+                       QApplication::focusWidget() == field("TxtNum_Ruc");
+            },
+            [this] { user.type("10000000014"); });
+        steps.add(
+            "the RUC typed", [this] { return field("TxtNum_Ruc")->text() == "10000000014"; },
+            [this] {
+                boxes.shown.clear();
+                hold();
+                user.key(Qt::Key_Tab);
+            });
+        steps.add(
+            "its check waits", [] { return platform::insideDatabaseWait(); },
+            [this] {
+                reached->clear();
+                user.type("pe");
+            });
+        steps.add(
+            "the first keys reached the program", [this] { return reached->pressed(Qt::Key_E); },
+            std::move(then));
+    }
+    // Once the run's last key reached the program, the other program lets
+    // go: what Ap. Paterno holds once all was handed over.
+    void readTheRun(Steps& steps, QString& typed) {
+        steps.add(
+            "the last keys reached the program", [this] { return reached->pressed(Qt::Key_Z); },
+            [this] { release(); });
+        steps.add(
+            "the wait is over, the dialog has the keyboard",
+            [this] {
+                return !platform::insideDatabaseWait() && !shownBox() && hasKeyboard(worker);
+            },
+            [this] { reached->mark(user); }, answerEachBox());
+        steps.within(5000);
+        steps.add(
+            "all given was handed over",
+            [this] { return reached->marked() && !shownBox() && hasKeyboard(worker); },
+            [this, &typed] { typed = field("TxtDes_Pat")->text(); }, answerEachBox());
+        steps.within(5000);
+    }
+    QLineEdit* field(const char* name) const {
+        return qobject_cast<QLineEdit*>(worker->control(QLatin1String(name)));
+    }
+
     StillClock clock;
     std::unique_ptr<Drawn> drawn;
     std::unique_ptr<testsupport::HeldDatabase> other;
     // After the program's own filters: it sees what reaches them.
     std::unique_ptr<Reached> reached;
+    QPointer<receipts::ui::Frm61501> worker;
 };
 
 const QString kSaved = QStringLiteral("La declaración se grabó");
@@ -410,54 +479,15 @@ TEST_F(WaitKeys, ALetterOrALockKeyBetweenTheKeysOfAnImportImportsOnce) {
         declaration::unregisterFormWindow(QLatin1String(name));
 }
 
-// A new declaration's worker dialog (Nuevo under the fees' list: Recibos),
-// a RUC typed and left with Tab while another program holds the database:
-// its check waits. "pe" typed into Ap. Paterno before the notice shows,
-// " rez" half a second after it is drawn (in its first second), and the
-// other program lets go. The run arrives whole and in order in Ap.
-// Paterno; nothing stops the wait, and no box shows.
+// The worker dialog's RUC check waits (typeAsTheCheckWaits): "pe" typed
+// into Ap. Paterno before the notice shows, " rez" half a second after it
+// is drawn (in its first second), and the other program lets go. The run
+// arrives whole and in order in Ap. Paterno; nothing stops the wait, and
+// no box shows.
 TEST_F(WaitKeys, ARunTypedAcrossTheNoticesShowingArrivesWhole) {
-    QPointer<receipts::ui::Frm61501> worker;
-    auto field = [&worker](const char* name) {
-        return qobject_cast<QLineEdit*>(worker->control(QLatin1String(name)));
-    };
     QString typed;
     Steps steps(boxes);
-    openNewDeclaration(steps, QStringLiteral("122007"), [this] {
-        wait->noticeAfterMs = 1000;
-        clickTab(3);
-    });
-    steps.add(
-        "the fees' list shows",
-        [this] {
-            return form->tabs1()->currentIndex() == 3 &&
-                   clickable(form->control(QStringLiteral("CmdNuevaRazon")));
-        },
-        [this] { user.click(form->control(QStringLiteral("CmdNuevaRazon"))); });
-    steps.add(
-        "the worker dialog has the keyboard, on the RUC",
-        [&] {
-            worker = shown<receipts::ui::Frm61501>();
-            return worker && hasKeyboard(worker) &&
-                   QApplication::focusWidget() == field("TxtNum_Ruc");
-        },
-        [this] { user.type("10000000014"); });
-    steps.add(
-        "the RUC typed", [&] { return field("TxtNum_Ruc")->text() == "10000000014"; },
-        [this] {
-            boxes.shown.clear();
-            hold();
-            user.key(Qt::Key_Tab);
-        });
-    steps.add(
-        "its check waits", [] { return platform::insideDatabaseWait(); },
-        [this] {
-            reached->clear();
-            user.type("pe");
-        });
-    steps.add(
-        "the first keys reached the program", [this] { return reached->pressed(Qt::Key_E); },
-        [this] { clock.advance(1000); });
+    typeAsTheCheckWaits(steps, [this] { clock.advance(1000); });
     steps.add(
         "the notice is up", [this] { return noticeUp(); },
         [this] {
@@ -465,20 +495,48 @@ TEST_F(WaitKeys, ARunTypedAcrossTheNoticesShowingArrivesWhole) {
             user.key(Qt::Key_Space);
             user.type("rez");
         });
-    steps.add(
-        "the last keys reached the program", [this] { return reached->pressed(Qt::Key_Z); },
-        [this] { release(); });
-    steps.add(
-        "the wait is over, the dialog has the keyboard",
-        [&] { return !platform::insideDatabaseWait() && !shownBox() && hasKeyboard(worker); },
-        [this] { reached->mark(user); }, answerEachBox());
-    steps.within(5000);
-    steps.add(
-        "all given was handed over",
-        [&] { return reached->marked() && !shownBox() && hasKeyboard(worker); },
-        [&] { typed = field("TxtDes_Pat")->text(); }, answerEachBox());
-    steps.within(5000);
+    readTheRun(steps, typed);
     EXPECT_EQ(steps.run(), "");
+    EXPECT_EQ(typed.toStdString(), "PE REZ");
+    EXPECT_EQ(boxes.shown.join(QLatin1String(" | ")).toStdString(), "");
+}
+
+// The same run with the notice drawn late, on the wait's own clock: as the
+// notice shows, the program is kept from its events for 3 s (a busy
+// machine). Meanwhile the server shows the notice and gives it the
+// keyboard (as a window manager does as it maps a window; with none, the
+// program's own activation would, back at its events), and " rez" is typed
+// at it. Back at its events, the program draws the notice, 3 s after it
+// showed it, and reads the keys right after: in the notice's first second.
+// The run arrives whole in Ap. Paterno; nothing stops the wait, and no box
+// shows.
+TEST_F(WaitKeys, ARunTypedAcrossANoticeDrawnLateArrivesWhole) {
+    constexpr qint64 kProgramHeldMs = 3000;
+    QString typed;
+    bool typedAtTheNotice = false;
+    QElapsedTimer sinceShown;
+    std::unique_ptr<Drawn> drawnLate;
+    wait->clock = {};
+    wait->onNoticeShown = [&](QDialog* notice, qint64) {
+        sinceShown.start();
+        drawnLate = std::make_unique<Drawn>(notice, [&] { return sinceShown.elapsed(); });
+        QElapsedTimer bound;
+        bound.start();
+        while (!user.mapped(notice) && bound.elapsed() < 10000) QThread::msleep(5);
+        if (!user.hasInputFocus(notice)) user.giveInputFocus(notice);
+        typedAtTheNotice = user.hasInputFocus(notice);
+        user.key(Qt::Key_Space);
+        user.type("rez");
+        while (sinceShown.elapsed() < kProgramHeldMs) QThread::msleep(10);
+    };
+    Steps steps(boxes);
+    typeAsTheCheckWaits(steps, {});
+    readTheRun(steps, typed);
+    EXPECT_EQ(steps.run(), "");
+    wait->onNoticeShown = {};
+    EXPECT_TRUE(typedAtTheNotice) << "the server gave the notice no keyboard";
+    ASSERT_TRUE(drawnLate);
+    EXPECT_GE(drawnLate->at, kProgramHeldMs);
     EXPECT_EQ(typed.toStdString(), "PE REZ");
     EXPECT_EQ(boxes.shown.join(QLatin1String(" | ")).toStdString(), "");
 }

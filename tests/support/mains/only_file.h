@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 extern "C" const char* korva_test_only;
 // The sources of every program that loads the library, one a line: written
@@ -22,7 +23,7 @@ namespace korvatest {
 
 // Whether `name` matches one of the ':'-separated patterns of `patterns`
 // ('*' any run of characters, '?' any one), as GoogleTest's filter reads it.
-inline bool matchesAny(const std::string& patterns, const std::string& name) {
+inline bool matchesAny(std::string_view patterns, std::string_view name) {
     auto matches = [&](std::size_t p, std::size_t end) {
         std::size_t n = 0, star = std::string::npos, resume = 0;
         while (n < name.size()) {
@@ -52,12 +53,12 @@ inline bool matchesAny(const std::string& patterns, const std::string& name) {
 }
 
 // Whether GoogleTest's filter `filter` ("POSITIVE[-NEGATIVE]") selects `name`.
-inline bool selects(const std::string& filter, const std::string& name) {
+// Its parts are read where they stand, never copied.
+inline bool selects(std::string_view filter, std::string_view name) {
     const std::size_t dash = filter.find('-');
-    std::string positive = filter.substr(0, dash);
-    if (positive.empty()) positive = "*";
-    if (!matchesAny(positive, name)) return false;
-    return dash == std::string::npos || !matchesAny(filter.substr(dash + 1), name);
+    const std::string_view positive = filter.substr(0, dash);
+    if (!positive.empty() && !matchesAny(positive, name)) return false;
+    return dash == std::string_view::npos || !matchesAny(filter.substr(dash + 1), name);
 }
 
 // The lines of `text`.

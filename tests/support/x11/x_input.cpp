@@ -176,6 +176,22 @@ bool XInput::hasInputFocus(const QWidget* widget) const {
     return focus == static_cast<Window>(widget->window()->internalWinId());
 }
 
+bool XInput::mapped(const QWidget* widget) const {
+    if (!display_ || !widget || !widget->window()->internalWinId()) return false;
+    XWindowAttributes shown{};
+    return XGetWindowAttributes(display_, static_cast<Window>(widget->window()->internalWinId()),
+                                &shown) &&
+           shown.map_state == IsViewable;
+}
+
+void XInput::giveInputFocus(const QWidget* widget) {
+    // The server refuses the focus to a window it does not show.
+    if (!mapped(widget)) return;
+    XSetInputFocus(display_, static_cast<Window>(widget->window()->internalWinId()), RevertToParent,
+                   CurrentTime);
+    sync();
+}
+
 QString XInput::inputFocus() const {
     if (!display_) return QStringLiteral("none");
     Window focus = 0;

@@ -60,6 +60,13 @@ public:
     // window manager gives it in its own time, after the program may have
     // taken the window for the active one).
     bool hasInputFocus(const QWidget* widget) const;
+    // Whether the server shows the widget's window (mapped, with its
+    // parents): the window system may show it long before the program
+    // draws in it.
+    bool mapped(const QWidget* widget) const;
+    // The server gives the input focus to the widget's window, shown, as a
+    // window manager gives it to a new window as it maps it.
+    void giveInputFocus(const QWidget* widget);
     // The window that the server gives the input focus: the title of the
     // program's top-level window that is (or holds) it, "none", "the root
     // window", or its number where it is none of the program's.
