@@ -204,15 +204,13 @@ int numberForSqlite(int ext, const QString& msg, int systemErrno) {
     return dberr::Reserved;
 }
 
-void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
+// The engine's code of the binding: a value it cannot take its copy of
+// (no memory) is not bound, and the statement must not run without it.
+int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, index);
     switch (v.typeId()) {
         case QMetaType::Bool:
-            sqlite3_bind_int(st, index, v.toBool() ? -1 : 0);
-            return;
+            return sqlite3_bind_int(st, index, v.toBool() ? -1 : 0);
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -224,31 +222,25 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         case QMetaType::SChar:
         case QMetaType::Long:
         case QMetaType::ULong:
-            sqlite3_bind_int64(st, index, v.toLongLong());
-            return;
+            return sqlite3_bind_int64(st, index, v.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float:
-            sqlite3_bind_double(st, index, v.toDouble());
-            return;
+            return sqlite3_bind_double(st, index, v.toDouble());
         case QMetaType::QDate:
-            bindText(st, index, storedDateText(*static_cast<const QDate*>(v.constData())));
-            return;
+            return bindText(st, index, storedDateText(*static_cast<const QDate*>(v.constData())));
         case QMetaType::QDateTime: {
             const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
-            bindText(st, index, dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString());
-            return;
+            return bindText(st, index,
+                            dt.isValid() ? storedDateText(dt.date(), dt.time()) : QString());
         }
         case QMetaType::QByteArray: {
             QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
-            return;
+            return sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
         }
         case QMetaType::QString:
-            bindText(st, index, *static_cast<const QString*>(v.constData()));
-            return;
+            return bindText(st, index, *static_cast<const QString*>(v.constData()));
         default:
-            bindText(st, index, v.toString());
-            return;
+            return bindText(st, index, v.toString());
     }
 }
 
@@ -265,24 +257,28 @@ void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer)
                       SQLITE_STATIC);
 }
 
-void bindText(sqlite3_stmt* st, int index, QStringView text) {
+int bindText(sqlite3_stmt* st, int index, QStringView text) {
     constexpr qsizetype kShort = 256;
     if (text.size() <= kShort) {
         char buffer[kShort];
         const char16_t* chars = text.utf16();
         qsizetype i = 0;
         for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
-        if (i == text.size()) {
-            sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
-            return;
-        }
+        if (i == text.size())
+            return sqlite3_bind_text(st, index, buffer, static_cast<int>(i), SQLITE_TRANSIENT);
     }
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(st, index, utf8.constData(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT);
 }
 
-void bindParams(sqlite3_stmt* st, const QVariantList& params) {
-    for (int i = 0; i < params.size(); ++i) bindValue(st, i + 1, params.at(i));
+int bindParams(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        // A value past the statement's parameters is left out, as always.
+        const int rc = bindValue(st, i + 1, params.at(i));
+        if (rc != SQLITE_OK && rc != SQLITE_RANGE) return rc;
+    }
+    return SQLITE_OK;
 }
 
 QVariant columnValue(sqlite3_stmt* st, int i) {
@@ -769,7 +765,12 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         // transaction passes a read and then makes every statement wait.
         int rc = sqlite3_exec(d->handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) failIfHeld(rc);
-        sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A ROLLBACK that fails (the memory, the disk, an interrupt) fails
+        // the opening with its error: the connection closes with the
+        // opening, and its transaction with it, so that the file is not
+        // held by a connection whose first transaction could not begin.
+        rc = sqlite3_exec(d->handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failIfHeld(rc);
     }
     d->endWait();
     sqlite3_busy_handler(d->handle_, &Database::waitForDatabase, d.get());
@@ -811,7 +812,8 @@ int runStatement(sqlite3* db, const QString& sql, const QVariantList& params) {
     int rc = sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &s.st, nullptr);
     if (rc != SQLITE_OK) return rc;
     if (!s.st) return SQLITE_DONE;  // only a comment or blanks
-    bindParams(s.st, params);
+    // A value that is not bound would run the statement with a Null.
+    if (rc = bindParams(s.st, params); rc != SQLITE_OK) return rc;
     do {
         rc = sqlite3_step(s.st);
     } while (rc == SQLITE_ROW);
@@ -837,10 +839,14 @@ int Database::runKept(const QString& sql, const QVariantList& params) {
     // The same text running further up (a function of a query running
     // another statement) gets a statement of its own.
     if (sqlite3_stmt_busy(st)) return runStatement(handle_, sql, params);
-    bindParams(st, params);
-    do {
-        rc = sqlite3_step(st);
-    } while (rc == SQLITE_ROW);
+    // A value that is not bound would run the statement with a Null: it
+    // fails with the binding's error, which stays the connection's.
+    rc = bindParams(st, params);
+    if (rc == SQLITE_OK) {
+        do {
+            rc = sqlite3_step(st);
+        } while (rc == SQLITE_ROW);
+    }
     // A failing statement has undone its own changes; the reset keeps its
     // error as the connection's.
     sqlite3_reset(st);
@@ -903,7 +909,7 @@ void showStatementError(int number, const QString& description) {
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     sqlite3_stmt* st = cachedStatement(sql);
     CachedStatementUse use(st);
-    bindParams(st, params);
+    if (const int rc = bindParams(st, params); rc != SQLITE_OK) throw lastError(rc);
     const int rc = sqlite3_step(st);
     endWait();
     if (rc == SQLITE_DONE) return QVariant();

@@ -390,7 +390,9 @@ void bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const
                 QByteArray& buffer);
 // Binds a text to a statement's parameter as UTF-8, the engine taking its
 // own copy; short ASCII texts, the most common, go through the stack.
-void bindText(sqlite3_stmt* statement, int index, QStringView text);
+// Answers the engine's code (SQLITE_NOMEM where it could not take its copy:
+// the parameter is then not bound).
+int bindText(sqlite3_stmt* statement, int index, QStringView text);
 // The same through a buffer of the caller's, which must hold the text
 // until the statement has run (and is reused from row to row): the engine
 // takes no copy.

@@ -33,15 +33,16 @@ const QString kRecreatedTable = QStringLiteral("TMPF985PERCAB");
 struct PhaseEnded {};
 
 // A fault of the engine or of the machine under it, not of the statement:
-// the disk, the memory, an image that does not read as a database, an
-// interrupt. Whether or not the engine ended the transaction, what the
-// phase wrote before cannot be trusted to land (after a malformed page
-// the engine refuses every later write, and the COMMIT).
+// the disk, the memory, an image that is malformed or does not read as a
+// database, an interrupt. Whether or not the engine ended the transaction,
+// what the phase wrote before cannot be trusted to land (after a malformed
+// page the engine refuses every later write, and the COMMIT).
 bool isEngineFault(int engineCode) {
     switch (engineCode & 0xff) {
         case SQLITE_IOERR:
         case SQLITE_NOMEM:
         case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
         case SQLITE_INTERRUPT:
         case SQLITE_FULL:
             return true;
@@ -103,7 +104,14 @@ void Module1::inPhase(const std::function<void()>& phase) {
         db_->beginTransaction();
     } catch (const platform::DbError& e) {
         // Each statement on its own would wait for the file again, and a
-        // box for each: one box, and the run writes nothing more.
+        // box for each: one box, and the run writes nothing more. What the
+        // failed BEGIN may have left open is rolled back first, so that the
+        // file is not held while the user reads the box (a rollback that
+        // fails stays owed, and the box makes it first).
+        try {
+            db_->rollback();
+        } catch (const platform::DbError&) {
+        }
         reportQueryError(e.number(), e.description());
         stopped_ = true;
         return;
@@ -136,6 +144,10 @@ void Module1::endPhaseIfItCannotGoOn(int number, const QString& description, int
     // next statements would each land on their own, and its COMMIT find
     // nothing to commit.
     if (db_->inTransaction() && !isEngineFault(engineCode)) return;
+    endPhase(number, description);
+}
+
+void Module1::endPhase(int number, const QString& description) {
     try {
         db_->rollback();
     } catch (const platform::DbError&) {
@@ -189,16 +201,28 @@ platform::ExecResult Module1::execStatement(const QString& sql, const QVariantLi
                                             platform::ExecMode mode) {
     // Inside a phase's transaction each statement has its savepoint, so a
     // failing one is undone alone and the phase goes on.
-    const bool guarded = db_->inTransaction();
-    if (guarded) db_->exec(QStringLiteral("SAVEPOINT statement"), {}, platform::ExecMode::Skip);
+    const bool guarded = inPhase_ && db_->inTransaction();
+    if (guarded) runSavepointStatement(QStringLiteral("SAVEPOINT statement"));
     const platform::ExecResult r = db_->exec(sql, params, mode);
-    const int failure = r.ok ? SQLITE_OK : lastEngineCode();
+    // A failure that ends the phase is told before the savepoint would be
+    // undone: with the transaction gone, ROLLBACK TO fails too, and its
+    // box would name the wrong cause.
+    if (!r.ok) endPhaseIfItCannotGoOn(r.errorNumber, r.description, lastEngineCode());
     if (guarded) {
-        if (!r.ok) db_->exec(QStringLiteral("ROLLBACK TO statement"), {}, platform::ExecMode::Skip);
-        db_->exec(QStringLiteral("RELEASE statement"), {}, platform::ExecMode::Skip);
+        if (!r.ok) runSavepointStatement(QStringLiteral("ROLLBACK TO statement"));
+        runSavepointStatement(QStringLiteral("RELEASE statement"));
     }
-    if (!r.ok) endPhaseIfItCannotGoOn(r.errorNumber, r.description, failure);
     return r;
+}
+
+void Module1::runSavepointStatement(const QString& sql) {
+    // Any failure ends the phase, whatever the engine answers: without its
+    // savepoint a failing statement's undoing would take the phase's work
+    // with it, and with the transaction gone (the engine ends it at a fault
+    // of the memory or the disk) every later statement would land on its
+    // own, the version record's too, and the COMMIT find nothing to commit.
+    const platform::ExecResult r = db_->exec(sql, {}, platform::ExecMode::Skip);
+    if (!r.ok) endPhase(r.errorNumber, r.description);
 }
 
 void Module1::reportStatementError(const platform::ExecResult& r) {

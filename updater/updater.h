@@ -139,12 +139,20 @@ private:
     // A failure inside a phase that leaves it nothing to go on with: the
     // engine ended the phase's transaction, or the engine or the machine
     // failed (`engineCode`, the engine's code of the failure: the disk full
-    // or failing, the memory, a malformed image, an interrupt). What is
-    // left of the transaction is rolled back, the failure is told once,
-    // and the phase stops (PhaseEnded) with the run's writing: a later
-    // phase would write the new version over this one undone. Any other
-    // failure returns, for the caller to tell and go on.
+    // or failing, the memory, a malformed image or one that does not read
+    // as a database, an interrupt). What is left of the transaction is
+    // rolled back, the failure is told once, and the phase stops
+    // (PhaseEnded) with the run's writing: a later phase would write the
+    // new version over this one undone. Any other failure returns, for the
+    // caller to tell and go on.
     void endPhaseIfItCannotGoOn(int number, const QString& description, int engineCode);
+    // Ends the phase for that failure: what is left of its transaction is
+    // rolled back, the failure is told once, and PhaseEnded is thrown.
+    [[noreturn]] void endPhase(int number, const QString& description);
+    // A statement of the program's own around a write (a savepoint made,
+    // undone or released): read like any other, and one that fails ends
+    // the phase, whatever the engine answered.
+    void runSavepointStatement(const QString& sql);
     // The engine's code of the connection's last failure.
     int lastEngineCode() const;
     // A lookup that failed: told, and the phase goes on without its answer

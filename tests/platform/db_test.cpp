@@ -107,6 +107,95 @@ TEST(Opening, HeldByAnotherProgramGives3051) {
     EXPECT_NE(inst.open(), nullptr);
 }
 
+namespace {
+
+// Interrupts the first statement whose text starts with `text` that the
+// next connection opened to a file runs, from its opening on (the engine
+// then leaves undone what the statement was to do: a ROLLBACK leaves its
+// transaction open).
+class InterruptedFromOpening {
+public:
+    InterruptedFromOpening(const QString& file, const QByteArray& text)
+        : file_(QFileInfo(file).canonicalFilePath()), text_(text) {
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&InterruptedFromOpening::opened));
+    }
+    ~InterruptedFromOpening() {
+        sqlite3_cancel_auto_extension(
+            reinterpret_cast<void (*)()>(&InterruptedFromOpening::opened));
+        armed_ = nullptr;
+    }
+    InterruptedFromOpening(const InterruptedFromOpening&) = delete;
+    InterruptedFromOpening& operator=(const InterruptedFromOpening&) = delete;
+    bool interrupted() const { return done_; }
+
+private:
+    // The hooks stay on the connection, which may outlive this object:
+    // they act only through the one armed.
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        InterruptedFromOpening* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->hooked_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->hooked_ = true;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &InterruptedFromOpening::traced, nullptr);
+        sqlite3_progress_handler(db, 1, &InterruptedFromOpening::progress, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void*, void* statement, void*) {
+        InterruptedFromOpening* self = armed_;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (self && !self->done_ && sql && QByteArray(sql).startsWith(self->text_))
+            self->interrupting_ = true;
+        return 0;
+    }
+    static int progress(void*) {
+        InterruptedFromOpening* self = armed_;
+        if (!self || !self->interrupting_) return 0;
+        self->interrupting_ = false;
+        self->done_ = true;
+        return 1;
+    }
+    static inline InterruptedFromOpening* armed_ = nullptr;
+    QString file_;
+    QByteArray text_;
+    bool hooked_ = false;
+    bool interrupting_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+// The opening checks that the file can be written by beginning a write
+// transaction and rolling it back. Where that ROLLBACK fails, the opening
+// fails with its error, as where the check could not begin, and holds
+// nothing: no transaction is left open on the file, which other programs
+// can write, and the next opening and its first transaction go as always.
+TEST(Opening, AWriteCheckWhoseRollbackFailsFailsTheOpeningAndHoldsNothing) {
+    TempInstall inst;
+    std::unique_ptr<Database> db;
+    {
+        InterruptedFromOpening fault(inst.dbFile(), "ROLLBACK");
+        std::string told;
+        try {
+            db = inst.open();
+        } catch (const DbError& e) {
+            told = e.what();
+        }
+        EXPECT_TRUE(fault.interrupted());
+        EXPECT_EQ(told, "3000: " + genericErrorText(3000).toStdString() + " (interrupted)");
+        EXPECT_EQ(db, nullptr);
+        EXPECT_TRUE(testsupport::othersCanWrite(inst.dbFile()));
+    }
+    db = inst.open();
+    ASSERT_NE(db, nullptr);
+    Transaction t(*db);
+    db->exec("CREATE TABLE written (x)", {}, ExecMode::FailOnError);
+    t.commit();
+    EXPECT_TRUE(db->tableExists("written"));
+}
+
 // A file without any table (a 0-byte file, or an empty database) is not
 // a database of the host: refused as such, and left as it was.
 TEST(Opening, FileWithoutTablesIsNotADatabase) {

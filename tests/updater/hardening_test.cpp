@@ -1,6 +1,7 @@
 // Tamrik against what a machine can throw at it: a database another
-// program is writing, an empty file, rows too long for their columns, and
-// the disk syncs of its first run.
+// program is writing, an empty file, rows too long for their columns, the
+// disk syncs of its first run, and a fault of the engine at any statement
+// of a run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -637,3 +638,474 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
         }
     }
 }
+
+// ---- A fault of the engine at each statement of a run ----------------------
+
+namespace {
+
+// The ways a fault reaches the engine.
+enum class Through { Memory, Disk, Interrupt };
+
+// The operations of the engine's file layer that a fault of the disk fails,
+// and the engine's allocations that a fault of memory fails: the occasions
+// of a fault.
+enum Occasion { kRead = 1, kWrite = 2, kTruncate = 4, kSync = 8, kAllocation = 16 };
+
+struct FaultKind {
+    const char* name;
+    Through through;
+    // For the disk: the file layer's answer (SQLITE_IOERR: its own code for
+    // each operation), the system's error behind it, the operations that
+    // fail (Occasion).
+    int answer;
+    int systemErrno;
+    int operations;
+    const char* told;  // in the box
+};
+
+const FaultKind kFaultKinds[] = {
+    {"out of memory", Through::Memory, 0, 0, 0, "(out of memory)"},
+    {"a disk I/O error", Through::Disk, SQLITE_IOERR, EIO, kRead | kWrite | kTruncate | kSync,
+     "(disk I/O error)"},
+    {"a file that does not read as a database", Through::Disk, SQLITE_NOTADB, 0, kRead | kWrite,
+     "(file is not a database)"},
+    {"a full disk", Through::Disk, SQLITE_FULL, ENOSPC, kWrite, "Disco lleno"},
+    {"an interrupt", Through::Interrupt, 0, 0, 0, "(interrupted)"},
+};
+
+// Follows the run's connection to a file (the first one opened to it) from
+// its opening on, statement by statement, and makes a fault of `kind` as
+// its `at`-th statement starts (none for 0): that statement is interrupted,
+// or the first allocation (memory) or file operation (disk) of the engine
+// from there on fails, once; a statement that gives it no occasion (a
+// savepoint released allocates nothing and does not touch the file) passes
+// it on to the next one. It tells at which statement the fault was met
+// (from that statement's start to the next one's), and where in the run:
+// in the opening (0), or in the run's transactions by their order from 1,
+// a transaction counting from the end of the COMMIT before it (which went
+// well, the fault being the run's first failure).
+class SweptFault {
+public:
+    SweptFault(const QString& file, const FaultKind& kind, int at)
+        : file_(QFileInfo(file).canonicalFilePath()), kind_(kind), at_(at) {
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
+    }
+    ~SweptFault() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
+        armed_ = nullptr;
+    }
+    SweptFault(const SweptFault&) = delete;
+    SweptFault& operator=(const SweptFault&) = delete;
+
+    // No fault from now on.
+    void end() { pending_ = interrupting_ = false; }
+    std::optional<int> metIn() const { return met_; }
+    int metAtStatement() const { return metAt_; }
+    // For the run without a fault: each statement's text and the occasions
+    // of a fault from its start to the next one's, and a call as each
+    // transaction's BEGIN starts (whose own occasions do not count).
+    QStringList texts;
+    QList<int> occasions;
+    std::function<void()> atBegin;
+
+    // Asked by the engine's allocator and file layer (below): whether the
+    // fault is met there, and so the allocation or operation fails.
+    static bool failsAllocation() {
+        SweptFault* f = armed_;
+        if (!f || absorbing_ > 0) return false;
+        f->occasion(kAllocation);
+        if (!f->pending_ || f->kind_.through != Through::Memory) return false;
+        f->meet();
+        return true;
+    }
+    static int diskAnswer(Occasion operation) {
+        SweptFault* f = armed_;
+        if (!f) return SQLITE_OK;
+        f->occasion(operation);
+        if (!f->pending_ || f->kind_.through != Through::Disk || !(f->kind_.operations & operation))
+            return SQLITE_OK;
+        f->meet();
+        errno = f->kind_.systemErrno;
+        if (f->kind_.answer != SQLITE_IOERR) return f->kind_.answer;
+        switch (operation) {
+            case kRead:
+                return SQLITE_IOERR_READ;
+            case kWrite:
+                return SQLITE_IOERR_WRITE;
+            case kTruncate:
+                return SQLITE_IOERR_TRUNCATE;
+            case kSync:
+                return SQLITE_IOERR_FSYNC;
+        }
+        return SQLITE_IOERR;
+    }
+    static bool armed() { return armed_ != nullptr; }
+    // Allocations whose failure the engine takes in its stride (a page
+    // cache that stays smaller): no fault is met there.
+    static void absorbingBegins() { ++absorbing_; }
+    static void absorbingEnds() { --absorbing_; }
+
+private:
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        SweptFault* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->hooked_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->hooked_ = true;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SweptFault::traced, self);
+        sqlite3_progress_handler(db, 1, &SweptFault::progress, self);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned type, void* context, void* statement, void*) {
+        auto* self = static_cast<SweptFault*>(context);
+        if (armed_ != self) return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const QByteArray text = sql ? QByteArray(sql).trimmed() : QByteArray();
+        if (type == SQLITE_TRACE_PROFILE) {
+            // The opening ends with the ROLLBACK of its check that the
+            // file can be written.
+            if (!self->begun_ && text == "ROLLBACK") self->openingDone_ = true;
+            if (text == "COMMIT") ++self->commits_;
+            return 0;
+        }
+        if (text == "BEGIN EXCLUSIVE") {
+            self->begun_ = true;
+            self->quiet_ = true;
+            if (self->atBegin) self->atBegin();
+            self->quiet_ = false;
+        }
+        self->texts << QString::fromUtf8(text);
+        self->occasions << 0;
+        if (++self->statements_ == self->at_) {
+            if (self->kind_.through == Through::Interrupt)
+                self->interrupting_ = true;
+            else
+                self->pending_ = true;
+        }
+        return 0;
+    }
+    static int progress(void* context) {
+        auto* self = static_cast<SweptFault*>(context);
+        if (armed_ != self || !self->interrupting_) return 0;
+        self->meet();
+        return 1;
+    }
+    void occasion(int what) {
+        if (!quiet_ && !occasions.isEmpty()) occasions.last() |= what;
+    }
+    void meet() {
+        metAt_ = statements_;
+        met_ = openingDone_ ? commits_ + 1 : 0;
+        end();
+    }
+
+    static inline SweptFault* armed_ = nullptr;
+    static inline int absorbing_ = 0;
+    QString file_;
+    const FaultKind& kind_;
+    int at_;
+    bool hooked_ = false;
+    bool openingDone_ = false;
+    bool begun_ = false;
+    int commits_ = 0;
+    int statements_ = 0;
+    bool pending_ = false;
+    bool interrupting_ = false;
+    bool quiet_ = false;
+    std::optional<int> met_;
+    int metAt_ = 0;
+};
+
+// The engine's allocator, passed through but where a fault of memory makes
+// an allocation fail. The engine takes its allocator once, as it starts, so
+// it is put in place as this code loads, before any connection (the sweep
+// checks that it was).
+sqlite3_mem_methods gEngineMemory{};
+
+bool installEngineMemory() {
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &gEngineMemory) != SQLITE_OK) return false;
+    sqlite3_mem_methods swept = gEngineMemory;
+    swept.xMalloc = [](int n) -> void* {
+        return SweptFault::failsAllocation() ? nullptr : gEngineMemory.xMalloc(n);
+    };
+    swept.xRealloc = [](void* p, int n) -> void* {
+        return SweptFault::failsAllocation() ? nullptr : gEngineMemory.xRealloc(p, n);
+    };
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &swept) == SQLITE_OK &&
+           sqlite3_test_control(SQLITE_TESTCTRL_BENIGN_MALLOC_HOOKS, &SweptFault::absorbingBegins,
+                                &SweptFault::absorbingEnds) == SQLITE_OK;
+}
+
+const bool gEngineMemoryInstalled = installEngineMemory();
+
+// The engine's file layer, passed through but where a fault of the disk
+// makes a read, a write, a truncation or a sync fail: the methods of each
+// kind of file that the layer below opens (a database, a journal), with
+// those four in front.
+struct SweptMethods {
+    const sqlite3_io_methods* below = nullptr;
+    sqlite3_io_methods methods{};
+};
+SweptMethods gSweptMethods[4];
+
+template <int N>
+int sweptRead(sqlite3_file* f, void* buffer, int n, sqlite3_int64 at) {
+    if (const int rc = SweptFault::diskAnswer(kRead)) return rc;
+    return gSweptMethods[N].below->xRead(f, buffer, n, at);
+}
+template <int N>
+int sweptWrite(sqlite3_file* f, const void* buffer, int n, sqlite3_int64 at) {
+    if (const int rc = SweptFault::diskAnswer(kWrite)) return rc;
+    return gSweptMethods[N].below->xWrite(f, buffer, n, at);
+}
+template <int N>
+int sweptTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (const int rc = SweptFault::diskAnswer(kTruncate)) return rc;
+    return gSweptMethods[N].below->xTruncate(f, size);
+}
+template <int N>
+int sweptSync(sqlite3_file* f, int flags) {
+    if (const int rc = SweptFault::diskAnswer(kSync)) return rc;
+    // The sweep's runs do not wait for the disk: a test's database outlives
+    // no crash of its machine.
+    if (SweptFault::armed()) return SQLITE_OK;
+    return gSweptMethods[N].below->xSync(f, flags);
+}
+template <int N>
+void sweep(const sqlite3_io_methods* below) {
+    gSweptMethods[N].below = below;
+    gSweptMethods[N].methods = *below;
+    gSweptMethods[N].methods.xRead = sweptRead<N>;
+    gSweptMethods[N].methods.xWrite = sweptWrite<N>;
+    gSweptMethods[N].methods.xTruncate = sweptTruncate<N>;
+    gSweptMethods[N].methods.xSync = sweptSync<N>;
+}
+
+const sqlite3_io_methods* sweptMethods(const sqlite3_io_methods* below) {
+    static void (*const sweeps[])(const sqlite3_io_methods*) = {sweep<0>, sweep<1>, sweep<2>,
+                                                                sweep<3>};
+    for (int i = 0; i < 4; ++i) {
+        if (!gSweptMethods[i].below) sweeps[i](below);
+        if (gSweptMethods[i].below == below) return &gSweptMethods[i].methods;
+    }
+    return below;
+}
+
+int sweptOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out) {
+    sqlite3_vfs* below = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    const int rc = below->xOpen(below, name, f, flags, out);
+    if (rc == SQLITE_OK && f->pMethods) f->pMethods = sweptMethods(f->pMethods);
+    return rc;
+}
+
+sqlite3_vfs gSweptDisk;
+
+void installSweptDisk() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    sqlite3_vfs* below = sqlite3_vfs_find(nullptr);
+    gSweptDisk = *below;
+    gSweptDisk.zName = "swept-disk";
+    gSweptDisk.pAppData = below;
+    gSweptDisk.pNext = nullptr;
+    gSweptDisk.xOpen = sweptOpen;
+    sqlite3_vfs_register(&gSweptDisk, 1);
+}
+
+// What another program reads in a host: the version record, whether the
+// file passes its integrity check, and whole the schema and the rows of
+// every table a run writes.
+struct Contents {
+    QString version;
+    QList<QPair<QString, QString>> parts;  // what, as read
+};
+
+Contents contentsOf(const QString& file) {
+    sqlite3* db = nullptr;
+    Contents c;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        c.version = QStringLiteral("(no database)");
+        return c;
+    }
+    const auto read = [&](const char* sql) {
+        QString rows;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            return QStringLiteral("(") + QString::fromUtf8(sqlite3_errmsg(db)) + ')';
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* value = sqlite3_column_text(st, i);
+                rows += value ? QString::fromUtf8(reinterpret_cast<const char*>(value))
+                              : QStringLiteral("NULL");
+                rows += QLatin1Char('|');
+            }
+            rows += QLatin1Char('\n');
+        }
+        sqlite3_finalize(st);
+        return rows;
+    };
+    c.version = read("select Funcion from PARAM where Numero='856'");
+    for (const char* sql :
+         {"PRAGMA integrity_check", "select type, name, sql from sqlite_master order by type, name",
+          "select * from PARAM order by Numero, Argumento", "select * from reportes order by 1",
+          "select * from envio_t order by 1, 2", "select * from F985RDCAB order by 1, 2, 3",
+          "select count(*) from F985RDDET", "select count(*) from DET"})
+        c.parts.append({QString::fromLatin1(sql), read(sql)});
+    sqlite3_close(db);
+    return c;
+}
+
+void expectContents(const Contents& got, const Contents& expected) {
+    EXPECT_EQ(got.version, expected.version);
+    ASSERT_EQ(got.parts.size(), expected.parts.size());
+    for (qsizetype i = 0; i < got.parts.size(); ++i)
+        EXPECT_EQ(got.parts[i].second, expected.parts[i].second)
+            << expected.parts[i].first.toStdString();
+}
+
+// The host the sweep runs on: one of the version before, with its version
+// mark and a fee receipt of 2009 that the purge takes away, and a view
+// under the name of a detail table, whose CREATE TABLE the database
+// refuses on its own (passed over in silence, its savepoint undone). What
+// a run without a fault reads in it as each of the run's transactions
+// begins, and after the run.
+struct FaultFreeRun {
+    QByteArray file;         // the database before the run
+    QStringList statements;  // the run's statements, in order
+    QList<int> occasions;    // of a fault, at each statement (SweptFault)
+    // [0]: the opening's, then [k]: before the k-th transaction; last,
+    // after the run.
+    QList<Contents> before;
+};
+
+const FaultFreeRun& faultFreeRun() {
+    static const FaultFreeRun run = [] {
+        FaultFreeRun r;
+        Install host;
+        makeOldVersion(host, false);
+        {
+            auto db = host.open();
+            db->exec("create view F985PAGCTAEX as select 1 as uno", {},
+                     platform::ExecMode::FailOnError);
+        }
+        QFile f(host.dbPath());
+        if (f.open(QIODevice::ReadOnly)) r.file = f.readAll();
+        SweptFault follow(host.dbPath(), kFaultKinds[0], 0);
+        follow.atBegin = [&] {
+            // The opening's, first: the same as before the first transaction.
+            if (r.before.isEmpty()) r.before << contentsOf(host.dbPath());
+            r.before << contentsOf(host.dbPath());
+        };
+        testsupport::ScriptedMessages boxes;
+        if (host.run() != RunStatus::Ok || boxes.count() != 0) return FaultFreeRun{};
+        r.statements = follow.texts;
+        r.occasions = follow.occasions;
+        r.before << contentsOf(host.dbPath());
+        return r;
+    }();
+    return run;
+}
+
+}  // namespace
+
+// An engine fault of each kind at each statement of a run, the opening's
+// and the program's own (BEGIN, the savepoint made, undone and released
+// around each write, COMMIT) included: a fault met in the opening stops it
+// with its one box; one met in a transaction rolls it back whole and is
+// told in one box that names it, while no transaction of the run holds the
+// file, and no later transaction runs, so that the host reads as it did
+// before that transaction (the version record the old one); one met after
+// the last COMMIT, or not met, leaves the run whole. The next run
+// completes the update. A statement that gives a fault of memory or of the
+// disk no occasion passes it on to the next statement: its run is the
+// next statement's, run there. Each share takes every Nth statement.
+class TamrikFaultSweep : public ::testing::TestWithParam<int> {
+public:
+    // As many as the program's shares (tests/updater/CMakeLists.txt), so
+    // that each of these runs in one of its own.
+    static constexpr int kShares = 16;
+};
+
+TEST_P(TamrikFaultSweep, AFaultAtAnyStatementEndsTheRunsWritingAndTheNextRunCompletes) {
+    const int share = GetParam();
+    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
+    installSweptDisk();
+    const FaultFreeRun& run = faultFreeRun();
+    ASSERT_FALSE(run.statements.isEmpty()) << "the run without a fault did not go well";
+    const int transactions = static_cast<int>(run.before.size()) - 2;
+    ASSERT_EQ(transactions, 3);
+    for (const char* own : {"BEGIN IMMEDIATE", "ROLLBACK", "BEGIN EXCLUSIVE", "SAVEPOINT statement",
+                            "ROLLBACK TO statement", "RELEASE statement", "COMMIT"})
+        ASSERT_TRUE(run.statements.contains(QLatin1String(own))) << own;
+
+    Install host;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    int failing = 0;
+    for (const FaultKind& kind : kFaultKinds) {
+        const int occasion = kind.through == Through::Memory ? kAllocation : kind.operations;
+        for (int at = 1 + share; at <= run.statements.size(); at += TamrikFaultSweep::kShares) {
+            const bool met =
+                kind.through == Through::Interrupt || (run.occasions[at - 1] & occasion);
+            if (!met && at < run.statements.size()) continue;
+            SCOPED_TRACE(std::string(kind.name) + " at statement " + std::to_string(at) + ", " +
+                         run.statements[at - 1].left(60).toStdString());
+            const int failedBefore = test->result()->total_part_count();
+            QFile::remove(host.dbPath() + "-journal");
+            {
+                QFile f(host.dbPath());
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(run.file), run.file.size());
+            }
+            std::optional<int> metIn;
+            {
+                SweptFault fault(host.dbPath(), kind, at);
+                testsupport::ScriptedMessages boxes;
+                QStringList atTheBox;
+                boxes.onShow = [&](const testsupport::ShownBox&) {
+                    fault.end();
+                    atTheBox << (testsupport::othersCanWrite(host.dbPath()) ? "free" : "held");
+                };
+                const RunStatus status = host.run();
+                fault.end();
+                metIn = fault.metIn();
+                if (metIn && *metIn > transactions) metIn.reset();
+                if (met) EXPECT_EQ(fault.metAtStatement(), at);
+                if (!metIn) {
+                    EXPECT_EQ(status, RunStatus::Ok);
+                    EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+                } else {
+                    EXPECT_EQ(status, *metIn == 0 ? RunStatus::OpenFailed : RunStatus::Incomplete);
+                    EXPECT_EQ(boxes.count(), 1);
+                    if (boxes.count() > 0) {
+                        EXPECT_EQ(
+                            boxes.shown().first().title,
+                            *metIn == 0 ? "Error de Conección" : "Error al Ejecutar Sentencia SQL");
+                        EXPECT_TRUE(boxes.shown().first().prompt.contains(kind.told))
+                            << boxes.shown().first().prompt.toStdString();
+                        EXPECT_EQ(atTheBox.first(), "free");
+                    }
+                }
+            }
+            expectContents(contentsOf(host.dbPath()),
+                           run.before[metIn ? *metIn : transactions + 1]);
+            {
+                testsupport::ScriptedMessages boxes;
+                EXPECT_EQ(host.run(), RunStatus::Ok);
+                EXPECT_EQ(boxes.count(), 0) << boxes.last().prompt.toStdString();
+            }
+            expectContents(contentsOf(host.dbPath()), run.before.last());
+            if (test->result()->total_part_count() > failedBefore && ++failing == 10) {
+                ADD_FAILURE() << "the sweep stops after 10 failing statements";
+                return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStatement, TamrikFaultSweep,
+                         ::testing::Range(0, TamrikFaultSweep::kShares));
