@@ -113,7 +113,8 @@ TEST(Quendal, GroupRunsInBase24) {
     EXPECT_EQ(unpack(packed), digits);
 
     // Largest valid run and three fillers, as the first two runs.
-    const std::string symbols = "H8F000" + std::string(39, '0');
+    std::string symbols = "H8F000";
+    symbols.append(39, '0');
     EXPECT_EQ(unpack(symbols).substr(0, 8), "99990000");
 }
 
