@@ -64,7 +64,7 @@ public:
         dates_.resize(names.size());
         for (int i = 0; i < fixed.size(); ++i) {
             const int at = names.size() + i;
-            platform::bindStored(stmt_.st, at + 1, fixed.at(i).second, columns_.at(at), texts_[at]);
+            bind(at, fixed.at(i).second);
         }
     }
 
@@ -82,11 +82,10 @@ public:
                     ++i;
                     continue;
                 }
-                dates_[i] = day;
-            } else {
-                dates_[i] = QDate();
             }
-            platform::bindStored(stmt_.st, i + 1, v, columns_.at(i), texts_[i]);
+            dates_[i] = QDate();
+            bind(i, v);
+            if (v.typeId() == QMetaType::QDate) dates_[i] = *static_cast<const QDate*>(v.constData());
             ++i;
         }
         const int rc = sqlite3_step(stmt_.st);
@@ -98,6 +97,16 @@ public:
     }
 
 private:
+    // A value that is not bound would store a Null in its place: the row
+    // fails instead.
+    void bind(int at, const QVariant& v) {
+        const int rc = platform::bindStored(stmt_.st, at + 1, v, columns_.at(at), texts_[at]);
+        if (rc == SQLITE_OK) return;
+        const DbError e = db_.lastError(rc);
+        sqlite3_reset(stmt_.st);
+        throw e;
+    }
+
     platform::Database& db_;
     QList<platform::ColumnDef> columns_;
     sql::Stmt stmt_;

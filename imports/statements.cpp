@@ -6,18 +6,15 @@ namespace imports::sql {
 
 namespace {
 
-void bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(st, i);
-    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-        sqlite3_bind_int64(st, i, v.toLongLong());
-    } else if (v.typeId() == QMetaType::Double) {
-        sqlite3_bind_double(st, i, v.toDouble());
-    } else if (v.typeId() == QMetaType::QString) {
-        platform::bindText(st, i, *static_cast<const QString*>(v.constData()));
-    } else {
-        platform::bindText(st, i, v.toString());
-    }
+// The engine's code of the binding (no memory for a text's copy fails it).
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, i);
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return sqlite3_bind_int64(st, i, v.toLongLong());
+    if (v.typeId() == QMetaType::Double) return sqlite3_bind_double(st, i, v.toDouble());
+    if (v.typeId() == QMetaType::QString)
+        return platform::bindText(st, i, *static_cast<const QString*>(v.constData()));
+    return platform::bindText(st, i, v.toString());
 }
 
 QVariant columnValue(sqlite3_stmt* st, int i) {
@@ -43,7 +40,12 @@ void prepare(platform::Database& db, Stmt& s, const QString& sql) {
 QList<QVariantList> rows(platform::Database& db, const QString& sql, const QVariantList& params) {
     Stmt s;
     prepare(db, s, sql);
-    for (int i = 0; i < params.size(); ++i) bindValue(s.st, i + 1, params.at(i));
+    // A value that is not bound would read with a Null in its place (one
+    // past the statement's parameters is left out).
+    for (int i = 0; i < params.size(); ++i)
+        if (const int rc = bindValue(s.st, i + 1, params.at(i));
+            rc != SQLITE_OK && rc != SQLITE_RANGE)
+            throw db.lastError(rc, sql);
     QList<QVariantList> out;
     int rc;
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {

@@ -246,15 +246,15 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
 
 }  // namespace
 
-void bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
+int bindText(sqlite3_stmt* st, int index, QStringView text, QByteArray& buffer) {
     // The buffer keeps its room from row to row.
     buffer.resize(text.size());
     const char16_t* chars = text.utf16();
     qsizetype i = 0;
     for (; i < text.size() && chars[i] < 0x80; ++i) buffer[i] = static_cast<char>(chars[i]);
     if (i < text.size()) buffer = text.toUtf8();
-    sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
-                      SQLITE_STATIC);
+    return sqlite3_bind_text(st, index, buffer.constData(), static_cast<int>(buffer.size()),
+                             SQLITE_STATIC);
 }
 
 int bindText(sqlite3_stmt* st, int index, QStringView text) {
@@ -1147,7 +1147,7 @@ QVariant toStored(const QVariant& value, const ColumnDef& column) {
     return value;
 }
 
-void bindStored(sqlite3_stmt* st, int index, const QVariant& value, const ColumnDef& column,
+int bindStored(sqlite3_stmt* st, int index, const QVariant& value, const ColumnDef& column,
                 QByteArray& buffer) {
     // The common cases straight from the value: a text into a text column
     // (within its width), a whole number into a whole-number column, a
@@ -1161,8 +1161,7 @@ void bindStored(sqlite3_stmt* st, int index, const QVariant& value, const Column
     } else if ((type == QMetaType::Int || type == QMetaType::LongLong) &&
                (column.type == FieldType::Byte || column.type == FieldType::Integer ||
                 column.type == FieldType::Long)) {
-        sqlite3_bind_int64(st, index, value.toLongLong());
-        return;
+        return sqlite3_bind_int64(st, index, value.toLongLong());
     } else if (type == QMetaType::QDate && column.type == FieldType::Date) {
         return bindText(st, index, storedDateText(*static_cast<const QDate*>(value.constData())),
                         buffer);
@@ -1170,7 +1169,7 @@ void bindStored(sqlite3_stmt* st, int index, const QVariant& value, const Column
     const QVariant stored = toStored(value, column);
     if (stored.typeId() == QMetaType::QString && !stored.isNull())
         return bindText(st, index, *static_cast<const QString*>(stored.constData()), buffer);
-    bindValue(st, index, stored);
+    return bindValue(st, index, stored);
 }
 
 QVariant fromStored(const QVariant& stored, FieldType type) {

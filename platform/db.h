@@ -385,8 +385,9 @@ void showStatementError(int number, const QString& description);
 // DbError 3163 for a text longer than the column.
 QVariant toStored(const QVariant& value, const ColumnDef& column);
 // Binds a value in the form toStored gives it for the column (the errors
-// are toStored's), texts through `buffer` as bindText does.
-void bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const ColumnDef& column,
+// are toStored's), texts through `buffer` as bindText does. Answers the
+// engine's code, as bindText does.
+int bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const ColumnDef& column,
                 QByteArray& buffer);
 // Binds a text to a statement's parameter as UTF-8, the engine taking its
 // own copy; short ASCII texts, the most common, go through the stack.
@@ -395,8 +396,9 @@ void bindStored(sqlite3_stmt* statement, int index, const QVariant& value, const
 int bindText(sqlite3_stmt* statement, int index, QStringView text);
 // The same through a buffer of the caller's, which must hold the text
 // until the statement has run (and is reused from row to row): the engine
-// takes no copy.
-void bindText(sqlite3_stmt* statement, int index, QStringView text, QByteArray& buffer);
+// takes no copy. Answers the engine's code (a text over its length limit
+// is not bound).
+int bindText(sqlite3_stmt* statement, int index, QStringView text, QByteArray& buffer);
 
 // A stored value read back as the column type gives it (dates as
 // QDateTime, whole types as qlonglong, the others as double, texts).

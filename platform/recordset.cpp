@@ -63,7 +63,8 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
     // connection keeps it prepared.
     sqlite3_stmt* st = db.cachedStatement(sql);
     CachedStatementUse use(st);
-    bindParams(st, params);
+    // A value that is not bound would read with a Null in its place.
+    if (const int rc = bindParams(st, params); rc != SQLITE_OK) throw db.lastError(rc);
     int rc;
     const int n = sqlite3_column_count(st);
     const int first = withRowid ? 1 : 0;
@@ -94,7 +95,7 @@ void Recordset::load(Database& db, const QString& sql, const QVariantList& param
 
 RowReader::RowReader(Database& db, const QString& sql, const QVariantList& params)
     : db_(db), use_(db.cachedStatement(sql)) {
-    bindParams(use_.get(), params);
+    if (const int rc = bindParams(use_.get(), params); rc != SQLITE_OK) throw db.lastError(rc);
     columns_ = describeColumns(use_.get(), 0);
 }
 

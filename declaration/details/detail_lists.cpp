@@ -67,24 +67,25 @@ QString sourceSql(const QString& table, QVariantList& params) {
 // ---- Rows read as the engine holds them ---------------------------------------
 
 // Binds a value in the form the engine stores (a text, a whole number, a
-// double, Null).
-void bind(sqlite3_stmt* st, int index, const QVariant& v) {
-    if (v.isNull()) {
-        sqlite3_bind_null(st, index);
-    } else if (v.typeId() == QMetaType::Double) {
-        sqlite3_bind_double(st, index, v.toDouble());
-    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-               v.typeId() == QMetaType::Bool) {
-        sqlite3_bind_int64(st, index, v.toLongLong());
-    } else if (v.typeId() == QMetaType::QString) {
-        platform::bindText(st, index, *static_cast<const QString*>(v.constData()));
-    } else {
-        platform::bindText(st, index, v.toString());
-    }
+// double, Null). Answers the engine's code (no memory for a text's copy
+// fails it).
+int bind(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (v.isNull()) return sqlite3_bind_null(st, index);
+    if (v.typeId() == QMetaType::Double) return sqlite3_bind_double(st, index, v.toDouble());
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::Bool)
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    if (v.typeId() == QMetaType::QString)
+        return platform::bindText(st, index, *static_cast<const QString*>(v.constData()));
+    return platform::bindText(st, index, v.toString());
 }
 
-void bind(sqlite3_stmt* st, const QVariantList& params) {
-    for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params.at(i));
+// A value past the statement's parameters is left out.
+int bind(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i)
+        if (const int rc = bind(st, i + 1, params.at(i)); rc != SQLITE_OK && rc != SQLITE_RANGE)
+            return rc;
+    return SQLITE_OK;
 }
 
 // The rows of a query read one by one, each value as the engine stores it
@@ -94,7 +95,12 @@ class RawQuery {
 public:
     RawQuery(Database& db, const QString& sql, const QVariantList& params = {}) : db_(db) {
         st_ = db.prepare(sql);
-        bind(st_, params);
+        // A value that is not bound would read with a Null in its place.
+        if (const int rc = bind(st_, params); rc != SQLITE_OK) {
+            const DbError e = db.lastError(rc);
+            sqlite3_finalize(st_);
+            throw e;
+        }
         for (int i = 0; i < sqlite3_column_count(st_); ++i)
             index_.insert(QString::fromUtf8(sqlite3_column_name(st_, i)).toLower(), i);
     }
@@ -292,8 +298,9 @@ public:
         // Every parameter is bound again, so the last row's values need no
         // clearing.
         sqlite3_reset(insert_);
-        bindRow();
-        const int rc = sqlite3_step(insert_);
+        // A value that is not bound would store a Null in its place.
+        int rc = bindRow();
+        if (rc == SQLITE_OK) rc = sqlite3_step(insert_);
         if (rc != SQLITE_DONE) {
             DbError e = db_.lastError(rc);
             sqlite3_reset(insert_);
@@ -303,23 +310,24 @@ public:
 
 private:
     // Binds the stored values as bind() does; texts go through buffers of
-    // the writer's own that live until the next row.
-    void bindRow() {
+    // the writer's own that live until the next row. Answers the engine's
+    // code of the first value it could not bind.
+    int bindRow() {
         texts_.resize(stored_.size());
         for (int i = 0; i < stored_.size(); ++i) {
             const QVariant& v = stored_.at(i);
-            if (plain_[i]) {
-                sqlite3_bind_text(insert_, i + 1, texts_[i].constData(), int(texts_[i].size()),
-                                  SQLITE_STATIC);
-                continue;
-            }
-            if (v.typeId() != QMetaType::QString || v.isNull()) {
-                bind(insert_, i + 1, v);
-                continue;
-            }
-            platform::bindText(insert_, i + 1, *static_cast<const QString*>(v.constData()),
-                               texts_[i]);
+            int rc;
+            if (plain_[i])
+                rc = sqlite3_bind_text(insert_, i + 1, texts_[i].constData(),
+                                       int(texts_[i].size()), SQLITE_STATIC);
+            else if (v.typeId() != QMetaType::QString || v.isNull())
+                rc = bind(insert_, i + 1, v);
+            else
+                rc = platform::bindText(insert_, i + 1,
+                                        *static_cast<const QString*>(v.constData()), texts_[i]);
+            if (rc != SQLITE_OK) return rc;
         }
+        return SQLITE_OK;
     }
 
     // A date already in its stored form ("yyyy-MM-dd HH:mm:ss") is kept as

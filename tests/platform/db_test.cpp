@@ -374,6 +374,38 @@ TEST(KeptQueries, BindAfreshAndFollowTheSchema) {
     sqlite3_close(other);
 }
 
+// A value the engine cannot take (no memory for its copy; here, a text over
+// the connection's length limit) fails its statement: run with a Null in
+// its place, a lookup would answer "not there" and a write store nothing.
+TEST(KeptQueries, AValueTheEngineCannotBindFailsItsStatement) {
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    db->exec("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) VALUES "
+             "(6,'1','200801','0985','A')");
+    const QString anyNumber =
+        "SELECT count(*) FROM F985SUMINI WHERE num_sum IS NULL OR num_sum <> ?";
+    const QString longText(40, QLatin1Char('Z'));
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"scalar", [&] { db->scalar(anyNumber, {longText}); }},
+        {"snapshot", [&] { Recordset::openSnapshot(*db, anyNumber, {longText}); }},
+        {"row reader",
+         [&] {
+             RowReader r(*db, anyNumber, {longText});
+             r.next();
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        sqlite3_limit(db->handle(), SQLITE_LIMIT_LENGTH, 20);
+        EXPECT_NE(expectDbError(read), 0);
+        // The same query runs again once the value can be taken.
+        sqlite3_limit(db->handle(), SQLITE_LIMIT_LENGTH, 1000000);
+        EXPECT_EQ(RowReader(*db, anyNumber, {longText}).next(), true);
+        EXPECT_EQ(db->scalar(anyNumber, {longText}).toInt(), 1);
+    }
+}
+
 TEST(Executor, QuotesInValuesAreOrdinaryData) {
     TempInstall inst;
     auto db = inst.open();
