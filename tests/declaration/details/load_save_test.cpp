@@ -1,5 +1,7 @@
 // Loading the working tables of the detail lists and saving them into the
 // permanent tables.
+#include <sqlite3.h>
+
 #include "core/funciones_generales.h"
 #include "core/globals.h"
 #include "declaration/load_save/persistence.h"
@@ -116,6 +118,55 @@ TEST_F(LoadTest, FailedLoaderIsReportedTheOthersLoadAndTheSaveKeepsThatList) {
     EXPECT_EQ(rows("F985PERCAB"), 1);
     EXPECT_EQ(rows("F985PERDET"), 1);
     EXPECT_EQ(rows("F985RETCAB"), 1);
+}
+
+// The engine's allocator, passed through but where the allocation numbered
+// `failAt` (from 1, counted while armed) fails, as when memory runs out. The
+// engine takes its allocator once, as it starts, so it is put in place as
+// this code loads, before any connection (the test checks that it was).
+struct EngineMemory {
+    static inline sqlite3_mem_methods engine{};
+    static inline bool armed = false;
+    static inline int failAt = 0;
+    static inline int count = 0;
+    static bool fails() { return armed && ++count == failAt; }
+    static bool install() {
+        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engine) != SQLITE_OK) return false;
+        sqlite3_mem_methods failing = engine;
+        failing.xMalloc = [](int n) -> void* { return fails() ? nullptr : engine.xMalloc(n); };
+        failing.xRealloc = [](void* p, int n) -> void* {
+            return fails() ? nullptr : engine.xRealloc(p, n);
+        };
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &failing) == SQLITE_OK;
+    }
+};
+const bool gEngineMemoryInstalled = EngineMemory::install();
+
+// Memory running out at any allocation of the opening's load leaves no
+// list empty without a word: the load fails whole, or the list is named as
+// not loaded, or it holds its rows. A key the engine could not copy (the
+// RUC) once ran its query with a Null: the list opened empty, and its save
+// would have deleted the stored rows.
+TEST_F(LoadTest, MemoryRunningOutNeverOpensAListEmptyWithoutAWord) {
+    ASSERT_TRUE(gEngineMemoryInstalled);
+    gsPeriodo = "200601";
+    certificate("F985RETCAB", "20100000009", "0001", "00000001", "100");
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        bool failed = false;
+        EngineMemory::failAt = at;
+        EngineMemory::count = 0;
+        EngineMemory::armed = true;
+        try {
+            model.hooks.CargaTemporales();
+        } catch (const platform::DbError&) {
+            failed = true;
+        }
+        EngineMemory::armed = false;
+        if (!failed && !lists->loadFailed(LoadedList::Retenciones))
+            EXPECT_EQ(column("SELECT num_cr FROM TMPF985RETCAB"), QStringList{"00000001"});
+        if (EngineMemory::count < at) break;  // a load with no allocation failed
+    }
 }
 
 TEST_F(LoadTest, FailedLoadOfTheExcessPaymentsKeepsTheirSavedRows) {
