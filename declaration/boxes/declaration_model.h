@@ -126,6 +126,11 @@ public:
     // for the leave handler, since "(1)" with a second digit typed after it
     // is no number. The rest of the cascade runs as for any write.
     void typeText(int n, const QString& text);
+    // Whether the user's keys and mouse may edit box n's text: not in box
+    // 336, which shows the total of its list of excess payments (its keys
+    // open the list, where a payment is removed). Typing refused there
+    // changes nothing.
+    static bool takesEditing(int n) { return n != 336; }
     // Puts every box whose format waits for its leave into it, as leaving
     // it does: a save while the box still has the focus (a button's access
     // key, Salir's question from Escape) stores what it always stored.
@@ -207,11 +212,11 @@ public:
     // writes the list's total over it.
     bool listWritesBox(int n) const;
     // Box 336 (from 03/2020) shows the total of its list of excess
-    // payments, as the list leaves it at its closing. Opened again empty
-    // while the list holds payments (a rectification's closing of the
-    // income tax, or a regime without the box, emptied it; the list kept
-    // them), it shows their total again and the debt follows. Not while
-    // the load reads the declaration's rows.
+    // payments wherever it is open (and Grabar stores it): where the list
+    // holds payments, their total, at every opening, at each click that
+    // opens the box and after the list's window; where it holds none, the
+    // box stays as it stands. Not in the view of a sent declaration, nor
+    // while the load reads the declaration's rows.
     void showExcessPaymentsTotal();
     // A box's own window took what it gives with its Aceptar: the value it
     // leaves in the box is the user's, also where the amount stays as it
@@ -411,6 +416,8 @@ private:
         const QString was_;
         const int windows_;
     };
+    // Box 336's list from a key in the box: the box takes the list's total.
+    void excessPaymentsWindow();
     int windowsOpened_ = 0;
     bool windowAccepted_ = false;
     void leaveBox(int n);

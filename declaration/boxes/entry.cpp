@@ -173,6 +173,12 @@ void DeclarationModel::txtvalor_KeyDown(int n, int& keyCode, int shift) {
             if (!gbHistorico) setText(380, plain(gdCoefRenta));
             coefficientWindowClosed();
             break;
+        case 336:
+            // Filled by its list: Delete opens the list, where a payment is
+            // removed.
+            keyCode = 0;
+            if (!boxes_[336].locked) excessPaymentsWindow();
+            break;
         case 301:
         case 102:
         case 126:
@@ -322,12 +328,11 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
             if (digit || enter) {
                 matched = true;
                 key = 0;
-                const QString total = modal(ModalWindow::frmLstDetFuenteExt);
-                setText(336, total);
-                if (isNum(boxes_[336].text) && cdbl(boxes_[336].text) > 0)
-                    msg(QStringLiteral("Sr. Contribuyente la KORVA verificará el monto consignado "
-                                       "como crédito"),
-                        platform::vbInformation);
+                excessPaymentsWindow();
+            } else if (!takesEditing(n)) {
+                // The box shows its list's total: no key edits it.
+                matched = true;
+                key = 0;
             }
             break;
         default:
@@ -354,14 +359,25 @@ QString DeclarationModel::modal(ModalWindow w, int box) {
     return port_->showModal(w, box);
 }
 
+void DeclarationModel::excessPaymentsWindow() {
+    setText(336, modal(ModalWindow::frmLstDetFuenteExt));
+    if (isNum(boxes_[336].text) && cdbl(boxes_[336].text) > 0)
+        msg(QStringLiteral(
+                "Sr. Contribuyente la KORVA verificará el monto consignado como crédito"),
+            platform::vbInformation);
+}
+
 void DeclarationModel::showExcessPaymentsTotal() {
-    if (gbHistorico || gsPeriodo < QLatin1String("202003") || !Vacio(336) ||
-        (state.bCargando && giModo == 2) || !hooks.excessPaymentsTotal)
+    const Box& b = boxes_[336];
+    if (gbHistorico || gsPeriodo < QLatin1String("202003") || (state.bCargando && giModo == 2) ||
+        !hooks.excessPaymentsTotal || !b.enabled || b.locked || !saveStores(336))
         return;
     const QString total = hooks.excessPaymentsTotal();
-    if (!isNum(total) || cdbl(total) == 0) return;
-    // (As leaving the box shows what the list gave.)
-    setText(336, fmtText(total, QStringLiteral("(#,###,###,##0)")));
+    if (total.isEmpty()) return;  // no payment: the box stays as it stands
+    // As leaving the box shows what the list gave: a total of 0 as "0".
+    const QString shown =
+        cdbl(total) == 0 ? QStringLiteral("0") : fmtText(total, QStringLiteral("(#,###,###,##0)"));
+    if (b.text != shown) setText(336, shown);
 }
 
 void DeclarationModel::txtvalor_LostFocus(int n) {

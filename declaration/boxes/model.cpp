@@ -155,6 +155,7 @@ void DeclarationModel::setText(int n, const QString& text) {
 }
 
 void DeclarationModel::typeText(int n, const QString& text) {
+    if (!takesEditing(n)) return;
     typedBox_ = n;
     setText(n, text);
     typedBox_ = 0;

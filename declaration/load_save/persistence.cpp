@@ -502,6 +502,7 @@ bool DeclarationStore::CargarCasillas() {
     storedAnswers_.clear();
     everyRow_.clear();
     storedNow_.clear();
+    givenAtOpening_.clear();
     subBoxRows_.clear();
     model_.state.bCargando = true;
     const QString mke = model_.controls.text(QStringLiteral("MkePeriodo"));
@@ -680,7 +681,9 @@ void DeclarationStore::keepReplayedOverAmounts(const QMap<int, QString>& written
 void DeclarationStore::computeAgainAfterAnswers() {
     auto amount = [](const QString& t) { return vb::CDbl(t).value_or(0); };
     auto stored = [&](int n) { return amount(storedRows_.value(n)); };
-    excessPaymentsOfTheirList();
+    // Box 336 shows its list's total, where the list holds payments; the
+    // debt to pay follows it (the end of the load names both).
+    model_.showExcessPaymentsTotal();
     // The boxes the opening emptied, and those it gave their list's total
     // (over a stored amount or over no row at all).
     QList<int> rewritten;
@@ -715,17 +718,6 @@ void DeclarationStore::computeAgainAfterAnswers() {
     // 331 (a change of 312 or 331). The rules of the period run on it as
     // the declaration stored it.
     showPaymentAsStored();
-}
-
-// From 03/2020 box 336 shows the total of its list of excess payments, and
-// the income tax's debt to pay counts it. A rectification of the income
-// tax that earlier builds stored without the box's row (their Grabar left
-// it out) but with the list's payments opens with the list's total in the
-// box, and box 324 follows; the end of the load names both.
-void DeclarationStore::excessPaymentsOfTheirList() {
-    if (model_.answers.OptRectifica.is(Si) && !everyRow_.contains(336) &&
-        model_.box(336).enabled && model_.saveStores(336))
-        model_.showExcessPaymentsTotal();
 }
 
 // Box 302 shows the payment on account of box 312 or of box 331, whichever
@@ -863,6 +855,12 @@ void DeclarationStore::settleStoredAmounts(
     // amounts, under the boxes at zero (`zeros`). A box the user types is
     // not computed: emptied, it is named as emptied (`cleared`).
     QStringList byAnswers, leftOut, replaced, byPeriod, unused, recomputed, added, zeros, cleared;
+    // What the opening gave a box otherwise than stored, and names: for the
+    // clicks after it, it stands as stored.
+    auto givenAtOpening = [this](int n) {
+        if (const auto row = storedBoxValue(box3(n), model_.text(n)))
+            givenAtOpening_.insert(n, *row);
+    };
     for (auto it = storedRows_.begin(); it != storedRows_.end(); ++it) {
         const int n = it.key();
         if (toldElsewhere.contains(n) || !vb::CDbl(*it)) continue;
@@ -900,14 +898,17 @@ void DeclarationStore::settleStoredAmounts(
         const bool empty = model_.Vacio(n);
         if (zero) {
             // A row of 0 the opening gives an amount.
-            if (kept)
+            if (kept) {
+                givenAtOpening(n);
                 zeros << named +
                              (model_.listWritesBox(n)
                                   ? QStringLiteral("; total de su lista de comprobantes: ")
                                   : QStringLiteral("; calculada de nuevo: ")) +
                              shown;
+            }
             continue;
         }
+        if (kept) givenAtOpening(n);
         if (model_.listWritesBox(n)) {
             replaced << named + QStringLiteral("; ") +
                             (empty ? QStringLiteral("su lista de comprobantes está vacía")
@@ -982,6 +983,7 @@ void DeclarationStore::settleStoredAmounts(
         if (toldElsewhere.contains(n) || (amount(model_.text(n)) == 0 && !zeroCounts) ||
             !model_.saveStores(n))
             continue;
+        givenAtOpening(n);
         added << QStringLiteral("Casilla %1: %2").arg(n).arg(zeroOr(model_.text(n)));
     }
 
@@ -1556,6 +1558,7 @@ bool DeclarationStore::CmdGrabar_Click() {
         for (auto it = written.begin(); it != written.end();)
             it = kept->contains(box3(it.key())) ? std::next(it) : written.erase(it);
     storedNow_ = written;
+    givenAtOpening_.clear();
     if (headerFound)
         platform::MsgBox(outcome, platform::vbExclamation | platform::vbOKOnly, model_.caption);
     hourglass(false);
@@ -2110,8 +2113,10 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         const bool asStored = stored != storedNow_.constEnd() &&
                               (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
                                       : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
-        if (!asStored &&
-            (amount ? !given.contains(n) : computedData.contains(n)))
+        const auto opened = givenAtOpening_.constFind(n);
+        const bool asOpened =
+            amount && opened != givenAtOpening_.constEnd() && vb::CDbl(*opened) == vb::CDbl(*it);
+        if (!asStored && !asOpened && (amount ? !given.contains(n) : computedData.contains(n)))
             continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;

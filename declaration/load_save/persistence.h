@@ -236,7 +236,6 @@ private:
     void keepPayableAmounts();
     void keepReplayedOverAmounts(const QMap<int, QString>& written);
     void closeCoefficientBelowMypeLimit();
-    void excessPaymentsOfTheirList();
     bool writeDeclaration(bool& valid);
     void writeHeader(const QString& ruc, const QString& periodo);
     void writeBoxes();
@@ -273,6 +272,11 @@ private:
     // last load, written by the last Grabar (`written_` collects them).
     QMap<int, QString> storedNow_;
     QMap<int, QString>* written_ = nullptr;
+    // The amounts the last opening gave a box otherwise than its row held
+    // (computed again, a list's total, an amount where no row held one),
+    // as Grabar writes them, which it named: until the next Grabar a click
+    // that takes one away names it, as a stored amount.
+    QMap<int, QString> givenAtOpening_;
     // The rows of the assistant's sub-boxes as stored.
     QMap<int, QString> subBoxRows_;
     // The rows of those answers the save would write as the form stands.

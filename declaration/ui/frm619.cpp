@@ -335,6 +335,9 @@ public:
             form_->afterUserAction();
         };
         onEdited = [this](const QString& t) {
+            // A box no user edits (cut, the editing keys, its menu's
+            // Delete) shows again what it holds.
+            if (!DeclarationModel::takesEditing(n_)) form_->applyBox(n_);
             form_->model().typeText(n_, t);
             form_->afterUserAction();
         };

@@ -214,6 +214,19 @@ TEST_F(EntryTest, ExcessPaymentsOfBox336) {
         EXPECT_EQ(t(336), QLatin1String(total));
     }
     EXPECT_EQ(messages.count(), 1);
+
+    // The box shows its list's total: Delete opens the list, whose total
+    // the box takes, and Backspace edits nothing.
+    set(336, QStringLiteral("(1,250)"));
+    port.calls.clear();
+    EXPECT_EQ(press(336, 8), 0);
+    EXPECT_EQ(t(336), QStringLiteral("(1,250)"));
+    EXPECT_TRUE(port.calls.isEmpty());
+    port.excessTotal = QStringLiteral("950");
+    EXPECT_EQ(down(336, kDelete), 0);
+    EXPECT_EQ(port.calls, QStringList{QStringLiteral("modal frmLstDetFuenteExt")});
+    EXPECT_EQ(t(336), QStringLiteral("950"));
+    EXPECT_EQ(messages.count(), 2);
 }
 
 TEST_F(EntryTest, KeyDownAndMouse) {

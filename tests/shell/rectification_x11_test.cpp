@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <functional>
@@ -64,6 +65,12 @@ protected:
         return form->options(form->model().answers.OptRectifica)[answer];
     }
     bool answered(int answer) const { return form->model().answers.OptRectifica.is(answer); }
+    // Whether box n is in view: a click on its middle reaches it (the
+    // debt's columns scroll within their frame).
+    bool inView(int n) const {
+        QWidget* box = form->box(n);
+        return QApplication::widgetAt(box->mapToGlobal(box->rect().center())) == box;
+    }
 
     // The declaration's box rows as stored.
     Rows stored(const QString& periodo = kPeriodo) {
@@ -467,6 +474,181 @@ TEST_F(Rectification, SiThenNoKeepsThePaymentTyped) {
         }
         EXPECT_EQ(listOf(plain), listOf(before));
     }
+}
+
+// Box 336 in the real window: a General declaration of 05/2024 typed and
+// saved (box 301 = 50,000, which pays 750), whose list of excess payments
+// another program then fills with 300 and 200, no row of the box stored.
+// Opened with Modificar, the opening's box names the box and the debt to
+// pay; the debt's column shows (500) and 250. The box clicked takes
+// Backspace as no edit; Delete opens its list, which has the keyboard and
+// is left with its Salir; the box shows the list's total again and its
+// notice tells of the credit; the form has the keyboard back. The
+// rectification's "Si" and "No", and Grabar stores the box and the debt
+// that counts it.
+TEST_F(Rectification, TheExcessPaymentsBoxTakesItsKeysToItsList) {
+    const QString periodo = QStringLiteral("202405");
+    QStringList atOpening, atNo;
+    QString shown336, shown324, afterBackspace, afterList, listCaption;
+    int notices = 0;
+    Rows saved, stored336;
+    bool done = false;
+
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(2); });
+    steps.add(
+        "the income tax's tab",
+        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
+        [this] { user.click(form->box(301)); });
+    steps.add(
+        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
+        [this] { user.type("50000"); });
+    steps.add("box 301 typed",
+              [this] { return form->model().text(301) == QLatin1String("50000"); });
+    grabar(steps, "the declaration", [this, &saved, periodo] {
+        saved = stored(periodo);
+        user.chord(Qt::Key_S);
+    });
+    steps.add(
+        "the main window has the keyboard after the save",
+        [this] { return !shown<Frm619>() && hasKeyboard(frame.get()); },
+        [this, periodo] {
+            for (const char* amount : {"300", "200"})
+                install.exec(
+                    QStringLiteral("INSERT INTO F985PAGCTAEX (tip_doc_d, doc_id_d, "
+                                   "periodo, formulario, cod_for, num_ord, per_doc, "
+                                   "fec_pres, cod_tri, mto_pago) VALUES (6, '20501234568', "
+                                   "'%1', '0985', '0621', '%2', '202402', '2024-03-12', "
+                                   "'3031', '%2')")
+                        .arg(periodo, QLatin1String(amount)));
+            boxes.shown.clear();
+            user.chord(Qt::Key_D);
+        });
+    steps.add(
+        "the Declaraciones menu is open", [] { return openMenu() && openMenu()->isVisible(); },
+        [this] { user.key(Qt::Key_M); });
+    steps.add(
+        "the list of declarations has the keyboard",
+        [] {
+            QWidget* w = QApplication::activeWindow();
+            return w && w->objectName() == QLatin1String("FrmAbrirForm") && hasKeyboard(w);
+        },
+        [this] { user.key(Qt::Key_Return); });
+    steps.add(
+        "the opening's box has the keyboard", [this] { return boxWithKeyboard(); },
+        [this, &atOpening] {
+            atOpening = boxes.shown;
+            boxes.shown.clear();
+            user.key(Qt::Key_Return);
+        });
+    steps.add(
+        "the saved declaration is open",
+        [this] {
+            form = shown<Frm619>();
+            return form && giModo == 2 && formBack() && clickable(form->tabs1()->tabBar());
+        },
+        [this] { clickTab(7); });
+    steps.add(
+        "the debt's tab", [this] { return form->tabs1()->currentIndex() == 7; },
+        [this] {
+            // The columns and their rows scrolled to the box.
+            QScrollBar* columns = form->hScroll1();
+            QScrollBar* rows = form->vsVertical();
+            for (int h = columns->minimum(); h <= columns->maximum() && !inView(336); ++h)
+                for (int v = rows->minimum(); v <= rows->maximum() && !inView(336); ++v) {
+                    columns->setValue(h);
+                    rows->setValue(v);
+                    QApplication::processEvents();
+                }
+        });
+    steps.add(
+        "box 336 shows", [this] { return formBack() && clickable(form->box(336)) && inView(336); },
+        [this, &shown336, &shown324] {
+            shown336 = form->box(336)->text();
+            shown324 = form->box(324)->text();
+            user.click(form->box(336));
+        });
+    steps.add(
+        "box 336 has the focus", [this] { return QApplication::focusWidget() == form->box(336); },
+        [this] {
+            user.key(Qt::Key_End);
+            user.key(Qt::Key_Backspace);
+        });
+    steps.add(
+        "Backspace taken",
+        [this] {
+            // (A key after it reaches the window only once it is taken.)
+            return formBack() && form->box(336)->hasFocus();
+        },
+        [this, &afterBackspace] {
+            afterBackspace = form->box(336)->text();
+            user.key(Qt::Key_Delete);
+        });
+    steps.add(
+        "the list has the keyboard",
+        [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            return w && w != form && !shownBox() && hasKeyboard(w);
+        },
+        [this, &listCaption] {
+            listCaption = QApplication::activeModalWidget()->windowTitle();
+            user.chord(Qt::Key_S);
+        });
+    steps.add(
+        "the list's notice has the keyboard", [this] { return boxWithKeyboard(); },
+        [this, &notices] {
+            notices = boxes.count(QStringLiteral("Sr. Contribuyente la KORVA"));
+            user.key(Qt::Key_Return);
+        });
+    steps.add(
+        "the form has the keyboard again",
+        [this] { return QApplication::activeModalWidget() == form && formBack(); },
+        [this, &afterList] {
+            afterList = form->model().text(336);
+            clickTab(0);
+        });
+    steps.add(
+        "the rectification's question shows",
+        [this] { return form->tabs1()->currentIndex() == 0 && clickable(rectifies(1)); },
+        [this] { clickButton(rectifies(1)); });
+    steps.add(
+        "the reminder has the keyboard", [this] { return boxWithKeyboard(); },
+        [this] { user.key(Qt::Key_Return); });
+    steps.add(
+        "Si chosen", [this] { return formBack() && answered(1) && clickable(rectifies(0)); },
+        [this] {
+            boxes.shown.clear();
+            clickButton(rectifies(0));
+        });
+    answerNo(steps, QStringLiteral("the list's box"), atNo);
+    grabar(steps, QStringLiteral("the list's box"), [this, &stored336, periodo] {
+        stored336 = stored(periodo);
+        user.chord(Qt::Key_S);
+    });
+    leaveTheList(steps, QStringLiteral("the list's box"), [&done] { done = true; });
+    EXPECT_EQ(steps.run(), "");
+
+    auto rowOf = [](const Rows& rows, const char* box) {
+        const auto it = rows.find(QLatin1String(box));
+        return (it == rows.end() ? QStringLiteral("none") : it->second).toStdString();
+    };
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rowOf(saved, "324"), "750");
+    EXPECT_EQ(rowOf(saved, "336"), "none");
+    ASSERT_EQ(atOpening.size(), 1);
+    EXPECT_TRUE(atOpening[0].contains(QStringLiteral("Casilla 324: 750; calculada de nuevo: 250")))
+        << atOpening[0].toStdString();
+    EXPECT_TRUE(atOpening[0].contains(QStringLiteral("Casilla 336: (500)")))
+        << atOpening[0].toStdString();
+    EXPECT_EQ(shown336.toStdString(), "(500)");
+    EXPECT_EQ(shown324.toStdString(), "250");
+    EXPECT_EQ(afterBackspace.toStdString(), "500");
+    EXPECT_EQ(listCaption.toStdString(), "Asistente de la Casilla 336");
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(afterList.remove(u'(').remove(u')').toStdString(), "500");
+    EXPECT_EQ(atNo.join(u'|').toStdString(), "");
+    EXPECT_EQ(rowOf(stored336, "336"), "-500");
+    EXPECT_EQ(rowOf(stored336, "324"), "250");
 }
 
 }  // namespace

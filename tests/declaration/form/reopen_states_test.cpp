@@ -6109,14 +6109,37 @@ protected:
             window.cmdAceptar_Click(0);
         });
     }
-    // Box 336's list of excess payments from a digit typed into the box
-    // (on the debt's tab in front): its total given and the list closed.
-    bool excessPaymentsList(const QString& total) {
+    // The payments of box 336's list, one row each of these amounts, as its
+    // entry window writes them under the declaration in hand (replacing the
+    // ones there): into the working table, or into the saved rows.
+    void payments(const QString& periodo, const QStringList& amounts, bool saved = false) {
+        const QLatin1String table(saved ? "F985PAGCTAEX" : "TMPF985PAGCTAEX");
+        insert(QStringLiteral("DELETE FROM %1").arg(table));
+        int order = 0;
+        for (const QString& amount : amounts)
+            insert(QStringLiteral("INSERT INTO %1 (tip_doc_d, doc_id_d, periodo, formulario, "
+                                  "cod_for, num_ord, per_doc, fec_pres, cod_tri, mto_pago) "
+                                  "VALUES (6, '20501234568', ?, '0985', '0621', ?, '202402', "
+                                  "'2024-03-12', '3031', ?)")
+                       .arg(table),
+                   {periodo, QString::number(++order), amount});
+    }
+    // Box 336's list of excess payments from a key typed into the box (on
+    // the debt's tab in front): its payments become these, and the list
+    // closes with their total (`total`, as the list shows it).
+    bool excessPaymentsList(const QStringList& amounts, const QString& total) {
         if (!boxTakesUser(336)) return false;
         const bool opened = keyOpensWindow(
-            336, '1', ModalWindow::frmLstDetFuenteExt, [] {}, total);
+            336, '1', ModalWindow::frmLstDetFuenteExt, [&] { payments(gsPeriodo, amounts); },
+            total);
         messages.clear();  // (the list's notice of a credit)
         return opened;
+    }
+    // One payment of that amount (a whole number).
+    bool excessPaymentsList(const QString& amount) {
+        QString total = QString::number(amount.toLongLong());
+        for (int i = total.size() - 3; i > 0; i -= 3) total.insert(i, u',');
+        return excessPaymentsList({amount}, total);
     }
     // Nueva in the General regime (the identification's other questions
     // "No"), on the income tax's tab.
@@ -7777,6 +7800,9 @@ TEST_F(ClickPairs, AnIncomeTaxRectificationKeepsTheExcessPaymentsItsDebtCounts) 
             EXPECT_TRUE(opensSilently(periodo));
             EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
             putBack(periodo, saved);
+            // (And its list as saved: none where it is given after the tick.)
+            payments(periodo, c.afterTheTick || !excess ? QStringList{} : QStringList{c.payments},
+                     true);
         }
     }
 }
@@ -8074,6 +8100,211 @@ TEST_F(ClickPairs, NoLeavesNoRowOfZeroTheNextGrabarDrops) {
         ASSERT_TRUE(modificar(periodo));
         EXPECT_EQ(changes(first, grabar(periodo)), "") << "the second Grabar";
     }
+}
+
+// From 03/2020 box 336 shows the total of its list of excess payments
+// wherever it is open. A declaration whose list (300 + 200) its box does
+// not show - no row of the box, as the box emptied or a Grabar of the build
+// before left it, or another writer's amount - opens with the list's total
+// and the debt to pay that counts it, and names both; Grabar stores them
+// and the next opening is silent. Every click path over it (the
+// rectification answered and given back, the income tax ticked, unticked
+// and ticked again, the regime clicked again) stores what its pair stores,
+// and names neither box but where it takes them away: what the opening gave
+// them counts as stored.
+TEST_F(ClickPairs, TheExcessPaymentsBoxShowsItsListsTotalAtEveryOpening) {
+    struct Case {
+        const char* periodo;
+        int regime;
+        const char* marks;  // another writer's rectification ("": an original)
+        const char* row336;
+        const char* row324;
+        const char* debt;  // box 324 with the list's total
+        std::vector<const char*> named;
+    };
+    const char* const kAdded =
+        "Con esos cambios se calculan casillas que no tienen importes grabados";
+    const Case cases[] = {
+        {"202405",
+         renta::General,
+         "",
+         nullptr,
+         "750",
+         "250",
+         {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
+        {"202003",
+         renta::General,
+         "",
+         nullptr,
+         "750",
+         "250",
+         {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
+        {"202405",
+         renta::Mype,
+         "",
+         nullptr,
+         "750",
+         "250",
+         {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
+        {"202405",
+         renta::Amazonia,
+         "",
+         nullptr,
+         "150",
+         "0",
+         {"Casilla 324: 150; calculada de nuevo: 0", kAdded, "Casilla 336: (500)"}},
+        {"202210",
+         renta::Convenio,
+         "",
+         nullptr,
+         "750",
+         "250",
+         {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
+        {"202405", renta::General, "", "-500", "250", "250", {}},
+        {"202405",
+         renta::General,
+         "",
+         "-4000",
+         "0",
+         "250",
+         {"Casilla 324: 0; calculada de nuevo: 250",
+          "Casilla 336: (4,000); calculada de nuevo: (500)"}},
+        {"202405",
+         renta::General,
+         "11000",
+         nullptr,
+         "750",
+         "250",
+         {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
+        {"202405",
+         renta::General,
+         "01000",
+         "-4000",
+         "0",
+         "250",
+         {"Casilla 324: 0; calculada de nuevo: 250",
+          "Casilla 336: (4,000); calculada de nuevo: (500)"}},
+    };
+    for (const Case& c : cases) {
+        const QString periodo = QLatin1String(c.periodo);
+        const bool writer = *c.marks != 0;
+        SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime) + " " +
+                     c.marks + " 336 " + (c.row336 ? c.row336 : "none"));
+        fresh(periodo);
+        ASSERT_TRUE(click(A().optRenta, c.regime));
+        if (c.regime == renta::Amazonia) ASSERT_TRUE(choosePlace("160101"));
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+        if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+        if (c.regime == renta::Convenio) {
+            if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+            ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.50")));
+        }
+        saveAndLeave();
+        ASSERT_FALSE(rowsOf(periodo).count(QStringLiteral("336")));
+        payments(periodo, {QStringLiteral("300"), QStringLiteral("200")}, true);
+        store(periodo, QStringLiteral("324"), QLatin1String(c.row324));
+        if (c.row336) store(periodo, QStringLiteral("336"), QLatin1String(c.row336));
+        if (writer) {
+            store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+            store(periodo, QStringLiteral("871"), QLatin1String(c.marks));
+        }
+        const auto saved = rowsOf(periodo);
+
+        // Opened and saved as it stands.
+        ASSERT_TRUE(modificar(periodo));
+        if (c.named.empty()) {
+            EXPECT_EQ(messages.count(), 0) << messages.last().prompt.toStdString();
+        } else {
+            ASSERT_EQ(messages.count(), 1);
+            for (const char* line : c.named)
+                EXPECT_TRUE(messages.last().prompt.contains(QString::fromUtf8(line)))
+                    << line << "\n"
+                    << messages.last().prompt.toStdString();
+        }
+        EXPECT_EQ(model->text(336), "(500)");
+        EXPECT_EQ(model->text(324), QLatin1String(c.debt));
+        const auto direct = grabar(periodo);
+        EXPECT_EQ(direct.at(QStringLiteral("336")), "-500");
+        EXPECT_EQ(direct.at(QStringLiteral("324")), QLatin1String(c.debt));
+        EXPECT_TRUE(opensSilently(periodo));
+        EXPECT_EQ(changes(direct, grabar(periodo)), "") << "the second Grabar";
+        putBack(periodo, saved);
+
+        // The clicks, each path against its pair.
+        const bool igv = c.marks[0] == '1';
+        const std::vector<std::pair<const char*, const char*>> paths =
+            writer ? std::vector<std::pair<const char*, const char*>>{{"-1 +1", ""},
+                                                                      {"-1 No", "No"},
+                                                                      {igv ? "-0 +0" : "+0 -0", ""}}
+                   : std::vector<std::pair<const char*, const char*>>{
+                         {"Si No", ""}, {"Si +1 -1 +1", "Si +1"}, {"Si +0 +1 -0", "Si +1"}};
+        for (const auto& [path, pair] : paths) {
+            SCOPED_TRACE(path);
+            QStringList said;
+            const auto stored =
+                againstItsPair(periodo, QLatin1String(path), QLatin1String(pair), true, &said);
+            EXPECT_EQ(stored.at(QStringLiteral("336")), "-500");
+            EXPECT_EQ(stored.at(QStringLiteral("324")), QLatin1String(c.debt));
+            if (*pair == 0) EXPECT_EQ(changes(stored, direct), "");
+            // The income tax unticked under the IGV's tick takes both away,
+            // as the opening gave them; no other click names either.
+            const QString all = said.join(u'\n');
+            const bool untick = igv && QLatin1String(path).contains(QLatin1String("-1"));
+            EXPECT_EQ(all.contains(QStringLiteral("Casilla 336: (500)\n")), untick)
+                << all.toStdString();
+            EXPECT_EQ(all.contains(QStringLiteral("Casilla 324: %1\n").arg(QLatin1String(c.debt))),
+                      untick && QLatin1String(c.debt) != QLatin1String("0"))
+                << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("Casilla 336: (4,000)")));
+        }
+        // The regime clicked again.
+        if (c.regime == renta::General && !writer) {
+            ASSERT_TRUE(modificar(periodo));
+            messages.clear();
+            ASSERT_TRUE(click(A().optRenta, renta::General));
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            EXPECT_EQ(changes(grabar(periodo), direct), "") << "the regime clicked again";
+            putBack(periodo, saved);
+        }
+    }
+}
+
+// The payments of box 336 a new declaration is given are under its key as
+// Grabar stores it: the box's list is reached only past the identification,
+// whose leaving closes the period and the taxpayer to correction. The box
+// shows their total, the list holds them under the declaration's key, and
+// Grabar stores them there with the box; the next opening is silent.
+TEST_F(ClickPairs, TheExcessPaymentsGivenAreUnderTheKeyGrabarStores) {
+    const QString periodo = QStringLiteral("202405");
+    auto listed = [this, &periodo](const char* table) {
+        return db()
+            .scalar(QStringLiteral("SELECT count(*) || '/' || sum(mto_pago) FROM %1 WHERE "
+                                   "tip_doc_d = 6 AND doc_id_d = '20501234568' AND periodo = ? "
+                                   "AND formulario = '0985'")
+                        .arg(QLatin1String(table)),
+                    {periodo})
+            .toString();
+    };
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+    tab(placeOf(336).tab);
+    ASSERT_TRUE(
+        excessPaymentsList({QStringLiteral("300"), QStringLiteral("200")}, QStringLiteral("500")));
+    tab(0);
+    EXPECT_FALSE(model->controls.get(QStringLiteral("MkePeriodo")).enabled);
+    EXPECT_FALSE(model->controls.get(QStringLiteral("CmbRuc")).enabled);
+    EXPECT_FALSE(retypePeriod(QStringLiteral("202406")));
+    EXPECT_EQ(model->text(336), "(500)");
+    EXPECT_EQ(model->text(324), "250");
+    EXPECT_EQ(listed("TMPF985PAGCTAEX"), "2/500");
+    const auto stored = grabarThenSettled(periodo);
+    EXPECT_EQ(stored.at(QStringLiteral("336")), "-500");
+    EXPECT_EQ(stored.at(QStringLiteral("324")), "250");
+    EXPECT_EQ(listed("F985PAGCTAEX"), "2/500");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM F985PAGCTAEX")).toInt(), 2);
 }
 
 }  // namespace

@@ -1827,6 +1827,82 @@ TEST_F(Frm619Test, DeleteEmptiesABoxUnlessItsAssistantFillsIt) {
     form->cmdSalir()->click();
 }
 
+// Box 336 in the window shows the total of its list of excess payments: a
+// saved General declaration of 05/2024 (box 301 = 50,000) whose list holds
+// 300 and 200 beside no row of the box opens with (500) in the box and 250
+// to pay (box 324), named by the opening. Backspace (also with the amount
+// selected, or with Ctrl), a cut and the line's editing keys edit nothing;
+// Delete opens the list, and the box takes its total again. Grabar stores the box and the debt that
+// counts it.
+TEST_F(Frm619Test, Box336ShowsItsListsTotalAndTakesNoEditingKey) {
+    const QString periodo = QStringLiteral("202405");
+    {
+        auto form = newDeclaration(QStringLiteral("052024"));
+        enter(*form, 2);
+        QLineEdit* income = form->box(301);
+        QTest::mouseClick(income, Qt::LeftButton);
+        QTest::keyClicks(income, QStringLiteral("50000"));
+        saveAndClose(*form);
+    }
+    ASSERT_FALSE(detRows(db(), periodo).count(QStringLiteral("336")));
+    ASSERT_EQ(detRows(db(), periodo).at(QStringLiteral("324")), "750");
+    for (const char* amount : {"300", "200"})
+        insert(QStringLiteral("INSERT INTO F985PAGCTAEX (tip_doc_d, doc_id_d, periodo, formulario, "
+                              "cod_for, num_ord, per_doc, fec_pres, cod_tri, mto_pago) VALUES (6, "
+                              "'20501234568', ?, '0985', '0621', ?, '202402', '2024-03-12', "
+                              "'3031', ?)"),
+               {periodo, QLatin1String(amount), QLatin1String(amount)});
+    messages.clear();
+    auto form = reopen(periodo);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.contains(
+        QStringLiteral("Casilla 324: 750; calculada de nuevo: 250")));
+    EXPECT_TRUE(messages.last().prompt.contains(QStringLiteral("Casilla 336: (500)")));
+    messages.clear();
+    ASSERT_TRUE(showBox(*form, 336));
+    QLineEdit* e = form->box(336);
+    EXPECT_EQ(e->text(), "(500)");
+    EXPECT_EQ(form->model().text(324), "250");
+
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            w->done(QDialog::Rejected);
+        }
+    });
+    closer.start(0);
+    QTest::mouseClick(e, Qt::LeftButton);
+    ASSERT_TRUE(e->hasFocus());
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Backspace, Qt::ControlModifier);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    // Nor does a cut, or the line's editing keys.
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+    e->home(false);
+    QTest::keyClick(e, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), "500");
+    EXPECT_EQ(form->model().text(336), "500");
+    EXPECT_EQ(opened, 0);
+    QTest::sendKeyEvent(QTest::Press, e, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+    QApplication::processEvents();
+    QTest::sendKeyEvent(QTest::Release, e, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form->model().text(336).remove(u'(').remove(u')'), "500");
+    EXPECT_EQ(form->model().text(324), "250");
+    closer.stop();
+    messages.clear();
+    messages.answer(platform::vbNo);
+    saveAndClose(*form);
+    const auto rows = detRows(db(), periodo);
+    EXPECT_EQ(rows.at(QStringLiteral("336")), "-500");
+    EXPECT_EQ(rows.at(QStringLiteral("324")), "250");
+}
+
 TEST_F(Frm619Test, SuspensionFieldsTypedReachTheModel) {
     auto form = open();
     auto* numero = qobject_cast<QLineEdit*>(form->control(QStringLiteral("txtNumeroRI")));
