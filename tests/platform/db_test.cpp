@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -195,6 +197,58 @@ TEST(Opening, AWriteCheckWhoseRollbackFailsFailsTheOpeningAndHoldsNothing) {
     t.commit();
     EXPECT_TRUE(db->tableExists("written"));
 }
+
+namespace {
+
+// The engine's allocator, passed through but where memory runs out
+// (MemoryRunsOut). The engine takes its allocator once, as it starts, so it
+// is put in place as this code loads, before any connection (the tests
+// that use it check that it was).
+struct EngineMemory {
+    static inline sqlite3_mem_methods engine{};
+    static inline int failing = 0;    // allocations still to fail
+    static inline int failed = 0;     // allocations failed so far
+    static inline int absorbing = 0;  // inside allocations the engine may do without
+    static bool fails() {
+        if (failing == 0 || absorbing > 0) return false;
+        --failing;
+        ++failed;
+        return true;
+    }
+    static bool install() {
+        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engine) != SQLITE_OK) return false;
+        sqlite3_mem_methods failingMethods = engine;
+        failingMethods.xMalloc = [](int n) -> void* {
+            return fails() ? nullptr : engine.xMalloc(n);
+        };
+        failingMethods.xRealloc = [](void* p, int n) -> void* {
+            return fails() ? nullptr : engine.xRealloc(p, n);
+        };
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &failingMethods) == SQLITE_OK &&
+               sqlite3_test_control(SQLITE_TESTCTRL_BENIGN_MALLOC_HOOKS,
+                                    &EngineMemory::absorbingBegins,
+                                    &EngineMemory::absorbingEnds) == SQLITE_OK;
+    }
+    static void absorbingBegins() { ++absorbing; }
+    static void absorbingEnds() { --absorbing; }
+};
+const bool gEngineMemoryInstalled = EngineMemory::install();
+
+// Memory runs out for the engine: its next allocation fails, but for one it
+// takes in its stride (a cache that stays smaller).
+class MemoryRunsOut {
+public:
+    MemoryRunsOut() {
+        EngineMemory::failed = 0;
+        EngineMemory::failing = 1;
+    }
+    ~MemoryRunsOut() { EngineMemory::failing = 0; }
+    MemoryRunsOut(const MemoryRunsOut&) = delete;
+    MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
+    bool met() const { return EngineMemory::failed > 0; }
+};
+
+}  // namespace
 
 // A file without any table (a 0-byte file, or an empty database) is not
 // a database of the host: refused as such, and left as it was.
@@ -1172,27 +1226,58 @@ TEST(FullDisk, ASmallFileSystemFilledUpReads61) {
         *db, [&] { fs.fill(); }, [&] { fs.free(); });
 }
 
-TEST(FullDisk, AWriteErrorIsAFullDiskOnlyWhenTheSystemSaidNoSpace) {
+// A fault of the engine or of the machine under it is told by the number
+// whose text names its cause, as the box shows it: the disk or the network
+// failing, memory too short (in the engine or in its file layer), a full
+// disk (whether the engine says so or a write met ENOSPC).
+TEST(EngineFaults, EachIsToldByTheNumberWhoseTextNamesItsCause) {
+    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
     testsupport::FullDisk::install();
     TempInstall inst;
     auto db = inst.open();
     db->createTable(sampleTable());
-    const struct {
-        int answer, systemErrno, number;
-    } cases[] = {
-        {SQLITE_FULL, 0, 61},
-        {SQLITE_IOERR_WRITE, ENOSPC, 61},
-        {SQLITE_IOERR_WRITE, EIO, 3000},
+    using Fault = std::function<std::shared_ptr<void>()>;
+    const auto fileLayer = [](int answer, int systemErrno) -> Fault {
+        return [=] { return std::make_shared<testsupport::FullDisk>(answer, systemErrno); };
     };
+    const struct {
+        const char* name;
+        Fault fault;
+        int number;
+        const char* description;
+    } cases[] = {
+        {"a write error", fileLayer(SQLITE_IOERR_WRITE, EIO), 3043,
+         "Error de disco o de red. (disk I/O error)"},
+        {"a write that met no space", fileLayer(SQLITE_IOERR_WRITE, ENOSPC), 61,
+         "Disco lleno (disk I/O error)"},
+        {"the file layer short of memory", fileLayer(SQLITE_IOERR_NOMEM, ENOSPC), 7,
+         "Memoria insuficiente (out of memory)"},
+        {"the engine short of memory", [] { return std::make_shared<MemoryRunsOut>(); }, 7,
+         "Memoria insuficiente (out of memory)"},
+        {"a full disk", fileLayer(SQLITE_FULL, ENOSPC), 61,
+         "Disco lleno (database or disk is full)"},
+    };
+    int row = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer * 1000 + c.systemErrno);
-        testsupport::FullDisk full(c.answer, c.systemErrno);
-        EXPECT_EQ(expectDbError([&] {
-                      db->exec(
-                          "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
-                          "num_sum) VALUES (6,'1','200801','0985','A')",
-                          {}, ExecMode::FailOnError);
-                  }),
-                  c.number);
+        SCOPED_TRACE(c.name);
+        ScriptedMessages boxes;
+        // A text of its own: the statement is prepared under the fault.
+        const QString insert =
+            QStringLiteral(
+                "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) "
+                "VALUES (6, '%1', '200801', '0985', 'A')")
+                .arg(++row);
+        ExecResult r;
+        {
+            const std::shared_ptr<void> fault = c.fault();
+            r = db->exec(insert);
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, c.number);
+        EXPECT_EQ(r.description.toStdString(), c.description);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt.toStdString(),
+                  "Error Número : " + std::to_string(c.number) + "\n" + c.description);
     }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
 }
