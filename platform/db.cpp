@@ -31,7 +31,9 @@
 
 namespace platform {
 
-void registerJetFunctions(sqlite3* db);  // jetfunctions.cpp
+// jetfunctions.cpp: the engine's code of the first function it could not
+// register, SQLITE_OK once all are.
+int registerJetFunctions(sqlite3* db);
 
 QString genericErrorText(int number) {
     switch (number) {
@@ -728,7 +730,11 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         d->handle_ = *static_cast<sqlite3**>(h.data());
     if (!d->handle_) throw DbError(dberr::Reserved, genericErrorText(dberr::Reserved));
     sqlite3_extended_result_codes(d->handle_, 1);
-    registerJetFunctions(d->handle_);
+    // A function missing would fail later, as a statement the database
+    // does not understand: the opening fails here with the engine's error
+    // (no memory), and the connection closes with it, so that no
+    // connection is left holding the file.
+    if (const int rc = registerJetFunctions(d->handle_); rc != SQLITE_OK) throw d->lastError(rc);
 
     struct stat st;
     if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {

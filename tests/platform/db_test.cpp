@@ -1,7 +1,9 @@
 #include "platform/db.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -235,20 +237,99 @@ struct EngineMemory {
 const bool gEngineMemoryInstalled = EngineMemory::install();
 
 // Memory runs out for the engine: its next allocation fails, but for one it
-// takes in its stride (a cache that stays smaller).
+// takes in its stride (a cache that stays smaller). From now on, or, given
+// a file, from the moment the next connection to it is open (before the
+// opening registers its functions).
 class MemoryRunsOut {
 public:
-    MemoryRunsOut() {
+    MemoryRunsOut() { arm(); }
+    explicit MemoryRunsOut(const QString& file) : file_(QFileInfo(file).canonicalFilePath()) {
         EngineMemory::failed = 0;
-        EngineMemory::failing = 1;
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
     }
-    ~MemoryRunsOut() { EngineMemory::failing = 0; }
+    ~MemoryRunsOut() {
+        if (!file_.isEmpty())
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
+        armed_ = nullptr;
+        EngineMemory::failing = 0;
+    }
     MemoryRunsOut(const MemoryRunsOut&) = delete;
     MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
     bool met() const { return EngineMemory::failed > 0; }
+
+private:
+    static void arm() {
+        EngineMemory::failed = 0;
+        EngineMemory::failing = 1;
+    }
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        MemoryRunsOut* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->hooked_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->hooked_ = true;
+        arm();
+        return SQLITE_OK;
+    }
+    static inline MemoryRunsOut* armed_ = nullptr;
+    QString file_;
+    bool hooked_ = false;
 };
 
+// How many descriptors of this program are open on a file: a connection to
+// it holds one as long as it lives.
+int descriptorsOn(const QString& file) {
+    struct stat wanted;
+    if (::stat(QFile::encodeName(file).constData(), &wanted) != 0) return -1;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st;
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        if (entry->d_name[0] != '.' && ::stat(path.c_str(), &st) == 0 &&
+            st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
 }  // namespace
+
+// A function of the engine's SQL that cannot be registered as the file
+// opens (memory runs out there) fails the opening with the engine's error,
+// 7 "Memoria insuficiente", rather than each later statement that uses it
+// as one the database does not understand. The connection closes with the
+// opening: nothing of the program holds the file, and the next opening
+// has every function.
+TEST(Opening, AFunctionThatCannotBeRegisteredFailsTheOpeningAndHoldsNothing) {
+    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
+    TempInstall inst;
+    std::unique_ptr<Database> db;
+    int number = 0;
+    QString told;
+    {
+        MemoryRunsOut memory(inst.dbFile());
+        try {
+            db = inst.open();
+        } catch (const DbError& e) {
+            number = e.number();
+            told = e.description();
+        }
+        EXPECT_TRUE(memory.met());
+    }
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(told.toStdString(), "Memoria insuficiente (out of memory)");
+    EXPECT_EQ(descriptorsOn(inst.dbFile()), 0);
+    EXPECT_TRUE(testsupport::othersCanWrite(inst.dbFile()));
+    db = inst.open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->scalar("SELECT mid('abcd', 2, 2) || iif(1, len('xyz'), 0)").toString(), "bc3");
+}
 
 // A file without any table (a 0-byte file, or an empty database) is not
 // a database of the host: refused as such, and left as it was.
