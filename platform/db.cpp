@@ -31,7 +31,9 @@
 
 namespace platform {
 
-void registerJetFunctions(sqlite3* db);  // jetfunctions.cpp
+// jetfunctions.cpp: the engine's code of the first function it could not
+// register, SQLITE_OK once all are.
+int registerJetFunctions(sqlite3* db);
 
 QString genericErrorText(int number) {
     switch (number) {
@@ -41,6 +43,8 @@ QString genericErrorText(int number) {
             return QStringLiteral("Llamada a procedimiento o argumento no válidos");
         case 6:
             return QStringLiteral("Desbordamiento");
+        case 7:
+            return QStringLiteral("Memoria insuficiente");
         case 13:
             return QStringLiteral("No coinciden los tipos");
         case 53:
@@ -76,6 +80,8 @@ QString genericErrorText(int number) {
                 "o está abierto en modo exclusivo por otro usuario.");
         case 3029:
             return QStringLiteral("No es una cuenta o contraseña válida.");
+        case 3043:
+            return QStringLiteral("Error de disco o de red.");
         case 3051:
             return QStringLiteral(
                 "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o "
@@ -164,10 +170,15 @@ namespace {
 
 int numberForSqlite(int ext, const QString& msg, int systemErrno) {
     const int primary = ext & 0xff;
+    // Memory too short, also where the file layer ran out of it (the
+    // system's error is then one left from before, not this fault's).
+    if (primary == SQLITE_NOMEM || ext == SQLITE_IOERR_NOMEM) return dberr::OutOfMemory;
     // A full disk, whether the engine says so or a file write met ENOSPC.
     if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && systemErrno == ENOSPC))
         return dberr::DiskFull;
     switch (primary) {
+        case SQLITE_IOERR:
+            return dberr::DiskOrNetwork;
         case SQLITE_CONSTRAINT:
             if (ext == SQLITE_CONSTRAINT_CHECK) return dberr::FieldTooSmall;
             if (ext == SQLITE_CONSTRAINT_NOTNULL) return dberr::RequiredField;
@@ -719,7 +730,11 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
         d->handle_ = *static_cast<sqlite3**>(h.data());
     if (!d->handle_) throw DbError(dberr::Reserved, genericErrorText(dberr::Reserved));
     sqlite3_extended_result_codes(d->handle_, 1);
-    registerJetFunctions(d->handle_);
+    // A function missing would fail later, as a statement the database
+    // does not understand: the opening fails here with the engine's error
+    // (no memory), and the connection closes with it, so that no
+    // connection is left holding the file.
+    if (const int rc = registerJetFunctions(d->handle_); rc != SQLITE_OK) throw d->lastError(rc);
 
     struct stat st;
     if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {

@@ -25,6 +25,7 @@ namespace platform {
 
 // Error numbers of the original engine that the programs show or test.
 namespace dberr {
+inline constexpr int OutOfMemory = 7;              // memory too short (run time)
 inline constexpr int FileNotFound = 53;            // file not found (run time)
 inline constexpr int DiskFull = 61;                // disk full (run time)
 inline constexpr int TableExists = 3010;           // table already exists
@@ -36,6 +37,7 @@ inline constexpr int FileNotFoundDb = 3024;        // database file not found
 inline constexpr int ReadOnly = 3027;              // database or object is read-only
 inline constexpr int WorkgroupMissing = 3028;      // workgroup file missing
 inline constexpr int BadAccount = 3029;            // not a valid account name or password
+inline constexpr int DiskOrNetwork = 3043;         // the disk or the network failed
 inline constexpr int Locked = 3051;                // file held by another program, or refused
 inline constexpr int SyntaxError = 3075;           // syntax error in the statement
 inline constexpr int InputTableNotFound = 3078;    // no such table or query

@@ -137,23 +137,29 @@ void fnIif(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-void registerJetFunctions(sqlite3* db) {
+int registerJetFunctions(sqlite3* db) {
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    static constexpr struct {
+        const char* name;
+        int arguments;
+        Function function;
+    } kFunctions[] = {
+        {"mid", 2, fnMid},     {"mid", 3, fnMid},       {"len", 1, fnLen},
+        {"val", 1, fnVal},     {"cdbl", 1, fnCdbl},     {"ucase", 1, fnUcase},
+        {"lcase", 1, fnLcase}, {"format", 1, fnFormat}, {"format", 2, fnFormat},
+        {"year", 1, fnYear},   {"month", 1, fnMonth},   {"day", 1, fnDay},
+        {"iif", 3, fnIif},
+    };
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "mid", 2, flags, nullptr, fnMid, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "mid", 3, flags, nullptr, fnMid, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "len", 1, flags, nullptr, fnLen, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "cdbl", 1, flags, nullptr, fnCdbl, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ucase", 1, flags, nullptr, fnUcase, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "lcase", 1, flags, nullptr, fnLcase, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "format", 1, flags, nullptr, fnFormat, nullptr, nullptr,
-                               nullptr);
-    sqlite3_create_function_v2(db, "format", 2, flags, nullptr, fnFormat, nullptr, nullptr,
-                               nullptr);
-    sqlite3_create_function_v2(db, "year", 1, flags, nullptr, fnYear, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "month", 1, flags, nullptr, fnMonth, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "day", 1, flags, nullptr, fnDay, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "iif", 3, flags, nullptr, fnIif, nullptr, nullptr, nullptr);
+    // A function missing would make every statement that uses it fail as
+    // one the database does not understand: the first one the engine
+    // cannot register stops the registration with the engine's code.
+    for (const auto& f : kFunctions) {
+        const int rc = sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr,
+                                                  f.function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/db.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -9,10 +11,12 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -194,6 +198,137 @@ TEST(Opening, AWriteCheckWhoseRollbackFailsFailsTheOpeningAndHoldsNothing) {
     db->exec("CREATE TABLE written (x)", {}, ExecMode::FailOnError);
     t.commit();
     EXPECT_TRUE(db->tableExists("written"));
+}
+
+namespace {
+
+// The engine's allocator, passed through but where memory runs out
+// (MemoryRunsOut). The engine takes its allocator once, as it starts, so it
+// is put in place as this code loads, before any connection (the tests
+// that use it check that it was).
+struct EngineMemory {
+    static inline sqlite3_mem_methods engine{};
+    static inline int failing = 0;    // allocations still to fail
+    static inline int failed = 0;     // allocations failed so far
+    static inline int absorbing = 0;  // inside allocations the engine may do without
+    static bool fails() {
+        if (failing == 0 || absorbing > 0) return false;
+        --failing;
+        ++failed;
+        return true;
+    }
+    static bool install() {
+        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engine) != SQLITE_OK) return false;
+        sqlite3_mem_methods failingMethods = engine;
+        failingMethods.xMalloc = [](int n) -> void* {
+            return fails() ? nullptr : engine.xMalloc(n);
+        };
+        failingMethods.xRealloc = [](void* p, int n) -> void* {
+            return fails() ? nullptr : engine.xRealloc(p, n);
+        };
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &failingMethods) == SQLITE_OK &&
+               sqlite3_test_control(SQLITE_TESTCTRL_BENIGN_MALLOC_HOOKS,
+                                    &EngineMemory::absorbingBegins,
+                                    &EngineMemory::absorbingEnds) == SQLITE_OK;
+    }
+    static void absorbingBegins() { ++absorbing; }
+    static void absorbingEnds() { --absorbing; }
+};
+const bool gEngineMemoryInstalled = EngineMemory::install();
+
+// Memory runs out for the engine: its next allocation fails, but for one it
+// takes in its stride (a cache that stays smaller). From now on, or, given
+// a file, from the moment the next connection to it is open (before the
+// opening registers its functions).
+class MemoryRunsOut {
+public:
+    MemoryRunsOut() { arm(); }
+    explicit MemoryRunsOut(const QString& file) : file_(QFileInfo(file).canonicalFilePath()) {
+        EngineMemory::failed = 0;
+        armed_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
+    }
+    ~MemoryRunsOut() {
+        if (!file_.isEmpty())
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
+        armed_ = nullptr;
+        EngineMemory::failing = 0;
+    }
+    MemoryRunsOut(const MemoryRunsOut&) = delete;
+    MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
+    bool met() const { return EngineMemory::failed > 0; }
+
+private:
+    static void arm() {
+        EngineMemory::failed = 0;
+        EngineMemory::failing = 1;
+    }
+    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+        MemoryRunsOut* self = armed_;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!self || self->hooked_ || !name ||
+            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
+            return SQLITE_OK;
+        self->hooked_ = true;
+        arm();
+        return SQLITE_OK;
+    }
+    static inline MemoryRunsOut* armed_ = nullptr;
+    QString file_;
+    bool hooked_ = false;
+};
+
+// How many descriptors of this program are open on a file: a connection to
+// it holds one as long as it lives.
+int descriptorsOn(const QString& file) {
+    struct stat wanted;
+    if (::stat(QFile::encodeName(file).constData(), &wanted) != 0) return -1;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st;
+        const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        if (entry->d_name[0] != '.' && ::stat(path.c_str(), &st) == 0 &&
+            st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+// A function of the engine's SQL that cannot be registered as the file
+// opens (memory runs out there) fails the opening with the engine's error,
+// 7 "Memoria insuficiente", rather than each later statement that uses it
+// as one the database does not understand. The connection closes with the
+// opening: nothing of the program holds the file, and the next opening
+// has every function.
+TEST(Opening, AFunctionThatCannotBeRegisteredFailsTheOpeningAndHoldsNothing) {
+    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
+    TempInstall inst;
+    std::unique_ptr<Database> db;
+    int number = 0;
+    QString told;
+    {
+        MemoryRunsOut memory(inst.dbFile());
+        try {
+            db = inst.open();
+        } catch (const DbError& e) {
+            number = e.number();
+            told = e.description();
+        }
+        EXPECT_TRUE(memory.met());
+    }
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(told.toStdString(), "Memoria insuficiente (out of memory)");
+    EXPECT_EQ(descriptorsOn(inst.dbFile()), 0);
+    EXPECT_TRUE(testsupport::othersCanWrite(inst.dbFile()));
+    db = inst.open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->scalar("SELECT mid('abcd', 2, 2) || iif(1, len('xyz'), 0)").toString(), "bc3");
 }
 
 // A file without any table (a 0-byte file, or an empty database) is not
@@ -1172,27 +1307,58 @@ TEST(FullDisk, ASmallFileSystemFilledUpReads61) {
         *db, [&] { fs.fill(); }, [&] { fs.free(); });
 }
 
-TEST(FullDisk, AWriteErrorIsAFullDiskOnlyWhenTheSystemSaidNoSpace) {
+// A fault of the engine or of the machine under it is told by the number
+// whose text names its cause, as the box shows it: the disk or the network
+// failing, memory too short (in the engine or in its file layer), a full
+// disk (whether the engine says so or a write met ENOSPC).
+TEST(EngineFaults, EachIsToldByTheNumberWhoseTextNamesItsCause) {
+    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
     testsupport::FullDisk::install();
     TempInstall inst;
     auto db = inst.open();
     db->createTable(sampleTable());
-    const struct {
-        int answer, systemErrno, number;
-    } cases[] = {
-        {SQLITE_FULL, 0, 61},
-        {SQLITE_IOERR_WRITE, ENOSPC, 61},
-        {SQLITE_IOERR_WRITE, EIO, 3000},
+    using Fault = std::function<std::shared_ptr<void>()>;
+    const auto fileLayer = [](int answer, int systemErrno) -> Fault {
+        return [=] { return std::make_shared<testsupport::FullDisk>(answer, systemErrno); };
     };
+    const struct {
+        const char* name;
+        Fault fault;
+        int number;
+        const char* description;
+    } cases[] = {
+        {"a write error", fileLayer(SQLITE_IOERR_WRITE, EIO), 3043,
+         "Error de disco o de red. (disk I/O error)"},
+        {"a write that met no space", fileLayer(SQLITE_IOERR_WRITE, ENOSPC), 61,
+         "Disco lleno (disk I/O error)"},
+        {"the file layer short of memory", fileLayer(SQLITE_IOERR_NOMEM, ENOSPC), 7,
+         "Memoria insuficiente (out of memory)"},
+        {"the engine short of memory", [] { return std::make_shared<MemoryRunsOut>(); }, 7,
+         "Memoria insuficiente (out of memory)"},
+        {"a full disk", fileLayer(SQLITE_FULL, ENOSPC), 61,
+         "Disco lleno (database or disk is full)"},
+    };
+    int row = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer * 1000 + c.systemErrno);
-        testsupport::FullDisk full(c.answer, c.systemErrno);
-        EXPECT_EQ(expectDbError([&] {
-                      db->exec(
-                          "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
-                          "num_sum) VALUES (6,'1','200801','0985','A')",
-                          {}, ExecMode::FailOnError);
-                  }),
-                  c.number);
+        SCOPED_TRACE(c.name);
+        ScriptedMessages boxes;
+        // A text of its own: the statement is prepared under the fault.
+        const QString insert =
+            QStringLiteral(
+                "INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, num_sum) "
+                "VALUES (6, '%1', '200801', '0985', 'A')")
+                .arg(++row);
+        ExecResult r;
+        {
+            const std::shared_ptr<void> fault = c.fault();
+            r = db->exec(insert);
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, c.number);
+        EXPECT_EQ(r.description.toStdString(), c.description);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().prompt.toStdString(),
+                  "Error Número : " + std::to_string(c.number) + "\n" + c.description);
     }
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
 }

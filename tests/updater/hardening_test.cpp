@@ -586,12 +586,19 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
         const char* name;
         int answer;  // of the engine's file layer to every write from the statement on
         int systemErrno;
-        const char* told;  // the end of the box
+        const char* number;  // the start of the box: the number and its text
+        const char* told;    // the end of the box
     } faults[] = {
-        {"a disk I/O error", SQLITE_IOERR_WRITE, EIO, "(disk I/O error)"},
-        {"out of memory", SQLITE_NOMEM, 0, "(out of memory)"},
-        {"a malformed image", SQLITE_CORRUPT, 0, "(database disk image is malformed)"},
-        {"an interrupt", SQLITE_INTERRUPT, 0, "(interrupted)"},  // the engine interrupts it
+        {"a disk I/O error", SQLITE_IOERR_WRITE, EIO,
+         "Error Número : 3043\nError de disco o de red. ", "(disk I/O error)"},
+        {"out of memory", SQLITE_NOMEM, 0, "Error Número : 7\nMemoria insuficiente ",
+         "(out of memory)"},
+        {"a malformed image", SQLITE_CORRUPT, 0,
+         "Error Número : 3000\nError reservado; no hay mensaje para este error. ",
+         "(database disk image is malformed)"},
+        // The engine interrupts it.
+        {"an interrupt", SQLITE_INTERRUPT, 0,
+         "Error Número : 3000\nError reservado; no hay mensaje para este error. ", "(interrupted)"},
     };
     const struct {
         const char* name;
@@ -631,7 +638,8 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
             });
             const QString told = theOneBoxOfAFailedRun(host, [&] { fileLayer.reset(); });
             ASSERT_TRUE(at.came());
-            EXPECT_TRUE(told.startsWith("Error Número : 3000\n") && told.endsWith(fault.told))
+            EXPECT_TRUE(told.startsWith(QString::fromUtf8(fault.number)) &&
+                        told.endsWith(fault.told))
                 << told.toStdString();
             expectLeft(host, place.left);
             expectTheNextRunCompletes(host);
@@ -664,9 +672,9 @@ struct FaultKind {
 };
 
 const FaultKind kFaultKinds[] = {
-    {"out of memory", Through::Memory, 0, 0, 0, "(out of memory)"},
+    {"out of memory", Through::Memory, 0, 0, 0, "Memoria insuficiente (out of memory)"},
     {"a disk I/O error", Through::Disk, SQLITE_IOERR, EIO, kRead | kWrite | kTruncate | kSync,
-     "(disk I/O error)"},
+     "Error de disco o de red. (disk I/O error)"},
     {"a file that does not read as a database", Through::Disk, SQLITE_NOTADB, 0, kRead | kWrite,
      "(file is not a database)"},
     {"a full disk", Through::Disk, SQLITE_FULL, ENOSPC, kWrite, "Disco lleno"},

@@ -218,6 +218,40 @@ TEST_F(SaveFailure, AFullDiskSaysDiscoLlenoAndKeepsTheEarlierDeclaration) {
     expectFullDiskSave([&] { fs.fill(); }, [&] { fs.free(); });
 }
 
+// A disk that fails under the save, or the engine's file layer short of
+// memory: the save is taken back whole and the box names the cause by the
+// number whose text says it.
+TEST_F(SaveFailure, AFailingDiskOrShortMemoryIsToldByItsNumberAndKeepsTheEarlierDeclaration) {
+    const struct {
+        const char* name;
+        int answer;  // of the engine's file layer to every write of the save
+        int systemErrno;
+        const char* box;
+    } faults[] = {
+        {"a write error", SQLITE_IOERR_WRITE, EIO,
+         "Error tecnico:  3043\nError de disco o de red.\nIntente nuevamente por favor."},
+        {"memory too short", SQLITE_IOERR_NOMEM, 0,
+         "Error tecnico:  7\nMemoria insuficiente\nIntente nuevamente por favor."},
+    };
+    savedThenChanged();
+    const auto before = snapshot();
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        messages.clear();
+        {
+            testsupport::FullDisk fault(f.answer, f.systemErrno);
+            EXPECT_FALSE(save());
+        }
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.last().prompt.toStdString(), f.box);
+        EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
+        EXPECT_TRUE(model->state.bModificado);
+        EXPECT_FALSE(db->inTransaction());
+    }
+    EXPECT_TRUE(save());  // the disk sound again
+}
+
 TEST_F(SaveFailure, SalirWithAFailingSaveKeepsTheFormOpen) {
     savedThenChanged();
     db->exec(QStringLiteral("DROP TABLE tmp0985CasillasRecti"));

@@ -4453,9 +4453,10 @@ TEST_F(Frm619Test, ADatabaseFaultWhileThePeriodIsCorrectedIsToldAndLosesNothing)
     ASSERT_TRUE(QDir().rmdir(journal));
 
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().prompt, QStringLiteral("Error tecnico:  3000\n") +
-                                          platform::genericErrorText(3000) +
-                                          QStringLiteral("\nIntente nuevamente por favor."));
+    // The engine meets the folder as a disk I/O error.
+    EXPECT_EQ(messages.last().prompt, QStringLiteral("Error tecnico:  3043\n"
+                                                     "Error de disco o de red.\n"
+                                                     "Intente nuevamente por favor."));
     EXPECT_EQ(messages.last().title, QStringLiteral("Mensaje"));
     EXPECT_EQ(messages.last().icon(), platform::vbInformation);
     EXPECT_TRUE(form->isVisible());
