@@ -72,6 +72,23 @@ protected:
         return QApplication::widgetAt(box->mapToGlobal(box->rect().center())) == box;
     }
 
+    // Box n, on the tab `tab` in front, clicked and typed into from its
+    // start (it shows nothing yet): its text is what was typed.
+    void typeIntoBox(Steps& steps, int tab, int n, const char* text) {
+        const QString box = QStringLiteral("box %1").arg(n);
+        steps.add(
+            box + QStringLiteral(" shows"),
+            [this, tab, n] {
+                return form->tabs1()->currentIndex() == tab && clickable(form->box(n));
+            },
+            [this, n] { user.click(form->box(n)); });
+        steps.add(
+            box + QStringLiteral(" has the focus"),
+            [this, n] { return QApplication::focusWidget() == form->box(n); },
+            [this, text] { user.type(text); });
+        steps.add(box + QStringLiteral(" typed"),
+                  [this, n, text] { return form->model().text(n) == QLatin1String(text); });
+    }
     // The declaration's box rows as stored.
     Rows stored(const QString& periodo = kPeriodo) {
         Rows rows;
@@ -217,25 +234,10 @@ TEST_F(Rectification, ClicksThroughNoConceptKeepTheIncomeTaxAndNoGivesTheDeclara
     Steps steps(boxes);
     // The declaration typed and saved.
     openNewDeclaration(steps, QStringLiteral("052016"), [this] { clickTab(1); });
+    typeIntoBox(steps, 1, 100, "12000");
     steps.add(
-        "the IGV tab",
-        [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
-        [this] { user.click(form->box(100)); });
-    steps.add(
-        "box 100 has the focus", [this] { return QApplication::focusWidget() == form->box(100); },
-        [this] { user.type("12000"); });
-    steps.add(
-        "box 100 typed", [this] { return form->model().text(100) == QLatin1String("12000"); },
-        [this] { clickTab(2); });
-    steps.add(
-        "the income tax's tab",
-        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
-        [this] { user.click(form->box(301)); });
-    steps.add(
-        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
-        [this] { user.type("100000"); });
-    steps.add("box 301 typed",
-              [this] { return form->model().text(301) == QLatin1String("100000"); });
+        "the income tax's tab clicked", [] { return true; }, [this] { clickTab(2); });
+    typeIntoBox(steps, 2, 301, "100000");
     grabar(steps, "the declaration", [this, &saved] {
         saved = stored();
         user.chord(Qt::Key_S);
@@ -496,15 +498,7 @@ TEST_F(Rectification, TheExcessPaymentsBoxTakesItsKeysToItsList) {
 
     Steps steps(boxes);
     openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(2); });
-    steps.add(
-        "the income tax's tab",
-        [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
-        [this] { user.click(form->box(301)); });
-    steps.add(
-        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
-        [this] { user.type("50000"); });
-    steps.add("box 301 typed",
-              [this] { return form->model().text(301) == QLatin1String("50000"); });
+    typeIntoBox(steps, 2, 301, "50000");
     grabar(steps, "the declaration", [this, &saved, periodo] {
         saved = stored(periodo);
         user.chord(Qt::Key_S);

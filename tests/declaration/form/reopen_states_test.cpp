@@ -7313,6 +7313,28 @@ protected:
         store(periodo, QStringLiteral("005"), QStringLiteral("1"));
         store(periodo, QStringLiteral("871"), marks);
     }
+    // Nueva under the regime (Amazonía's place chosen, the identification's
+    // other questions "No", the MYPE limit "Si") and the net income typed
+    // into box 301; the agreement's percentage typed too (1.5 %, as the
+    // others' rate).
+    ::testing::AssertionResult incomeGiven(const QString& periodo, int regime,
+                                           const QString& income) {
+        fresh(periodo);
+        if (!click(A().optRenta, regime)) return ::testing::AssertionFailure() << "the regime";
+        if (regime == renta::Amazonia && !choosePlace("160101"))
+            return ::testing::AssertionFailure() << "the place";
+        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
+        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+        tab(2);
+        if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
+        if (!typeOnItsTab(301, income)) return ::testing::AssertionFailure() << "box 301";
+        if (regime == renta::Convenio) {
+            if (takesClick(A().OptConv, No)) click(A().OptConv, No);
+            if (!typeOnItsTab(315, QStringLiteral("1.50")))
+                return ::testing::AssertionFailure() << "box 315";
+        }
+        return ::testing::AssertionSuccess();
+    }
     void putBack(const QString& periodo, const std::map<QString, QString>& rows) {
         insert(QStringLiteral("DELETE FROM DET WHERE periodo = ?"), {periodo});
         for (const auto& [box, value] : rows) store(periodo, box, value);
@@ -7750,19 +7772,7 @@ TEST_F(ClickPairs, AnIncomeTaxRectificationKeepsTheExcessPaymentsItsDebtCounts) 
         const int box = excess ? 336 : 306;
         SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime) + " " +
                      c.payments + (c.afterTheTick ? " after the tick" : ""));
-        fresh(periodo);
-        ASSERT_TRUE(click(A().optRenta, c.regime));
-        if (c.regime == renta::Amazonia) ASSERT_TRUE(choosePlace("160101"));
-        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
-        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
-        tab(2);
-        if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
-        ASSERT_TRUE(typeOnItsTab(301, QLatin1String(c.income)));
-        // (The agreement's percentage, typed: 1.5 % as the others' rate.)
-        if (c.regime == renta::Convenio) {
-            if (takesClick(A().OptConv, No)) click(A().OptConv, No);
-            ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.50")));
-        }
+        ASSERT_TRUE(incomeGiven(periodo, c.regime, QLatin1String(c.income)));
         auto givePayments = [&] {
             if (!excess) return typeOnItsTab(306, QLatin1String(c.payments));
             tab(placeOf(336).tab);
@@ -8190,18 +8200,7 @@ TEST_F(ClickPairs, TheExcessPaymentsBoxShowsItsListsTotalAtEveryOpening) {
         const bool writer = *c.marks != 0;
         SCOPED_TRACE(std::string(c.periodo) + " regime " + std::to_string(c.regime) + " " +
                      c.marks + " 336 " + (c.row336 ? c.row336 : "none"));
-        fresh(periodo);
-        ASSERT_TRUE(click(A().optRenta, c.regime));
-        if (c.regime == renta::Amazonia) ASSERT_TRUE(choosePlace("160101"));
-        if (takesClick(A().optTercera, No)) click(A().optTercera, No);
-        if (takesClick(A().optDl885, No)) click(A().optDl885, No);
-        tab(2);
-        if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
-        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
-        if (c.regime == renta::Convenio) {
-            if (takesClick(A().OptConv, No)) click(A().OptConv, No);
-            ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.50")));
-        }
+        ASSERT_TRUE(incomeGiven(periodo, c.regime, QStringLiteral("50000")));
         saveAndLeave();
         ASSERT_FALSE(rowsOf(periodo).count(QStringLiteral("336")));
         payments(periodo, {QStringLiteral("300"), QStringLiteral("200")}, true);
