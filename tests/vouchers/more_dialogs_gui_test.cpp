@@ -293,6 +293,84 @@ TEST_F(MoreDialogsTest, Box336ListShowsAmountsAsStoredAndTheTotalGrouped) {
     EXPECT_EQ(d.total()->text(), QStringLiteral("36,200"));
 }
 
+// The row the grid shows as current is the one Modificar and Eliminar act
+// on: the first after the loading, an addition and a deletion (either
+// answer), the same after a modification. Each case ends with a second
+// Eliminar, which takes that row without another click.
+TEST_F(MoreDialogsTest, Box336ListActsOnTheRowItsGridShows) {
+    gsPeriodo = QStringLiteral("202006");
+    struct Case {
+        const char* name;
+        int clicked;  // the row clicked before the action (-1: none)
+        int button;   // 0 Nuevo, 1 Modificar, 2 Eliminar
+        int answer;   // to the deletion's question
+        QStringList left;
+        int current;
+    };
+    const Case cases[] = {
+        {"Eliminar, Si", -1, 2, platform::vbYes, {"2", "3"}, 0},
+        {"Eliminar on the third, Si", 2, 2, platform::vbYes, {"1", "2"}, 0},
+        {"Eliminar on the second, No", 1, 2, platform::vbNo, {"1", "2", "3"}, 0},
+        {"Modificar on the third", 2, 1, 0, {"1", "2", "3"}, 2},
+        {"Modificar on the first", -1, 1, 0, {"1", "2", "3"}, 0},
+        {"Nuevo on the third", 2, 0, 0, {"1", "2", "3", "4"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM TMPF985PAGCTAEX");
+        for (const auto& [order, amount] :
+             {std::pair{"1", "100"}, std::pair{"2", "50"}, std::pair{"3", "25"}})
+            exec(
+                "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985',?,'202001','2020-02-10 "
+                "00:00:00','3031',?,'000000')",
+                {gsRuc, gsPeriodo, order, amount});
+        ExcessList l(*db);
+        ui::ExcessListDialog d(l);
+        d.load();
+        show(d);
+        QTableView* grid = d.grid();
+        auto orders = [&] {
+            QStringList out;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out << grid->model()->index(r, 1).data().toString();
+            return out;
+        };
+        ASSERT_EQ(orders(), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(grid->currentIndex().row(), 0) << "the first row after the loading";
+        QString detailOf;
+        l.onDetail = [&](const QVariantMap& row) {
+            detailOf = row.value(QStringLiteral("num_ord")).toString();
+            if (gbNuevoDetalle)
+                exec(
+                    "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985','4','202001',"
+                    "'2020-02-10 00:00:00','3031','10','000000')",
+                    {gsRuc, gsPeriodo});
+        };
+        if (c.clicked >= 0)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(c.clicked, 1)).center());
+        const QString chosen = orders().value(std::max(c.clicked, 0));
+        messages.clear();
+        if (c.answer) messages.answer(c.answer);
+        QTest::mouseClick(d.button(c.button), Qt::LeftButton);
+        if (c.button == 1) EXPECT_EQ(detailOf, chosen) << "Modificar takes the row shown";
+        EXPECT_EQ(orders(), c.left);
+        EXPECT_EQ(l.current, c.current);
+        EXPECT_EQ(grid->currentIndex().row(), c.current);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), c.current);
+
+        const QString next = orders().value(c.current);
+        messages.clear();
+        messages.answer(platform::vbYes);
+        QTest::mouseClick(d.button(2), Qt::LeftButton);
+        EXPECT_EQ(prompts(),
+                  QStringList{QStringLiteral("¿ Esta seguro de eliminar el registro ? ")});
+        EXPECT_FALSE(orders().contains(next)) << next.toStdString();
+        EXPECT_EQ(orders().size(), c.left.size() - 1);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+    }
+}
+
 // The list opens with the focus in its grid; Tab from the last row and
 // Shift+Tab from the first reach the buttons, with rows and without.
 TEST_F(MoreDialogsTest, Box336ListIsLeftByTabForItsButtons) {

@@ -398,7 +398,9 @@ ExcessListDialog::~ExcessListDialog() {
 
 void ExcessListDialog::sync() {
     // The rows the list read, as it holds them: the grid reads nothing of
-    // its own.
+    // its own. Emptying the grid moves its current row away; the list's
+    // current row stays the one the grid shows once filled again.
+    const int current = l_.current;
     rows_->setRowCount(0);
     rows_->setRowCount(static_cast<int>(l_.rows.size()));
     for (int r = 0; r < static_cast<int>(l_.rows.size()); ++r)
@@ -412,7 +414,8 @@ void ExcessListDialog::sync() {
         rows_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
     grid_->setColumnHidden(5, true);
     fitColumnsToContents(grid_);
-    if (l_.current >= 0 && l_.current < rows_->rowCount()) grid_->selectRow(l_.current);
+    if (current >= 0 && current < rows_->rowCount()) grid_->selectRow(current);
+    l_.current = current;
     total_->setText(l_.TxtTotalEmpresas);
 }
 
