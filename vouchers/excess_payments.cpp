@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/renta.h"
 #include "declaration/details/action_writes.h"
+#include "declaration/details/detail_lists.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/messagebox.h"
@@ -51,17 +52,7 @@ QVariantList ExcessList::params() {
 }
 
 QString ExcessList::total(platform::Database& db) {
-    try {
-        const QVariant v = db.scalar(
-            QStringLiteral("SELECT sum(val(mto_pago)) as total FROM TMPF985PAGCTAEX") + kFilter,
-            filterParams());
-        return v.isNull()
-                   ? QString()
-                   : platform::vb::Format(v.toDouble(), QStringLiteral("##,###,###,###,##0"));
-    } catch (const DbError& e) {
-        reportDbError(e);
-        return QString();
-    }
+    return declaration::details::excessPaymentsTotal(db);
 }
 
 void ExcessList::refresh() {

@@ -58,7 +58,8 @@ public:
     void cmdAccion_Click(int index);  // 0 Nuevo, 1 Modificar, 2 Eliminar, 3 Salir
     void grdDetalleCasilla_DblClick() { cmdAccion_Click(1); }
     QVariantMap currentRow() const;
-    // The total text of the working rows ("" without rows).
+    // The total text of the working rows ("" without rows); a statement
+    // that fails throws, as the form's reading of it.
     static QString total(platform::Database& db);
 
 private:

@@ -147,6 +147,9 @@ public:
     void restoreBoxes(const std::vector<Box>& saved);
 
     double Vale(int n) const;
+    // Whether Vale reads box n's amount without its sign (a credit shown in
+    // parentheses, which another writer may store without its minus).
+    static bool readsAbsolute(int n);
     bool Vacio(int n) const;
     void Forma(int n);
     // The text Forma would give box n holding `value` (empty when it is no
@@ -216,8 +219,12 @@ public:
     // holds payments, their total, at every opening, at each click that
     // opens the box and after the list's window; where it holds none, the
     // box stays as it stands. Not in the view of a sent declaration, nor
-    // while the load reads the declaration's rows.
+    // while the load reads the declaration's rows. Payments that add up to
+    // less than nothing make no credit: the box shows 0.
     void showExcessPaymentsTotal();
+    // Whether box 336 is open to its list's total (the period, the box open
+    // and stored, the declaration not a sent one's view).
+    bool excessPaymentsBoxOpen() const;
     // A box's own window took what it gives with its Aceptar: the value it
     // leaves in the box is the user's, also where the amount stays as it
     // was.

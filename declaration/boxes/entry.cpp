@@ -360,24 +360,31 @@ QString DeclarationModel::modal(ModalWindow w, int box) {
 }
 
 void DeclarationModel::excessPaymentsWindow() {
-    setText(336, modal(ModalWindow::frmLstDetFuenteExt));
+    QString total = modal(ModalWindow::frmLstDetFuenteExt);
+    // Payments that add up to less than nothing make no credit (Validar
+    // tells it).
+    if (isNum(total) && cdbl(total) < 0) total = QStringLiteral("0");
+    setText(336, total);
     if (isNum(boxes_[336].text) && cdbl(boxes_[336].text) > 0)
         msg(QStringLiteral(
                 "Sr. Contribuyente la KORVA verificará el monto consignado como crédito"),
             platform::vbInformation);
 }
 
-void DeclarationModel::showExcessPaymentsTotal() {
+bool DeclarationModel::excessPaymentsBoxOpen() const {
     const Box& b = boxes_[336];
-    if (gbHistorico || gsPeriodo < QLatin1String("202003") || (state.bCargando && giModo == 2) ||
-        !hooks.excessPaymentsTotal || !b.enabled || b.locked || !saveStores(336))
-        return;
+    return !gbHistorico && gsPeriodo >= QLatin1String("202003") && hooks.excessPaymentsTotal &&
+           b.enabled && !b.locked && saveStores(336);
+}
+
+void DeclarationModel::showExcessPaymentsTotal() {
+    if ((state.bCargando && giModo == 2) || !excessPaymentsBoxOpen()) return;
     const QString total = hooks.excessPaymentsTotal();
     if (total.isEmpty()) return;  // no payment: the box stays as it stands
     // As leaving the box shows what the list gave: a total of 0 as "0".
     const QString shown =
-        cdbl(total) == 0 ? QStringLiteral("0") : fmtText(total, QStringLiteral("(#,###,###,##0)"));
-    if (b.text != shown) setText(336, shown);
+        cdbl(total) <= 0 ? QStringLiteral("0") : fmtText(total, QStringLiteral("(#,###,###,##0)"));
+    if (boxes_[336].text != shown) setText(336, shown);
 }
 
 void DeclarationModel::txtvalor_LostFocus(int n) {

@@ -14,7 +14,7 @@ using namespace num;
 namespace {
 
 // Boxes whose value Vale reads as an absolute value.
-bool readsAbsolute(int n) {
+bool readsAbsoluteValue(int n) {
     switch (n) {
         case 102:
         case 103:
@@ -200,6 +200,10 @@ bool blank(const QString& t) {
     return true;
 }
 }  // namespace
+
+bool DeclarationModel::readsAbsolute(int n) {
+    return readsAbsoluteValue(n);
+}
 
 double DeclarationModel::Vale(int n) const {
     const Box& b = boxes_[n];

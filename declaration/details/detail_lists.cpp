@@ -1289,13 +1289,17 @@ int DetailLists::CanTuplas(const QString& sTabla, const QString& periodo, const 
     return count(sql, p);
 }
 
-QString DetailLists::excessPaymentsTotal() {
-    if (loadFailed(LoadedList::Pagos336)) return {};
-    const QVariant total =
-        db_.scalar(QStringLiteral("SELECT sum(val(mto_pago)) FROM TMPF985PAGCTAEX WHERE ") + kFilter,
-                   key());
+QString excessPaymentsTotal(platform::Database& db) {
+    const QVariant total = db.scalar(
+        QStringLiteral("SELECT sum(val(mto_pago)) as total FROM TMPF985PAGCTAEX WHERE ") + kFilter,
+        key());
     if (total.isNull()) return {};
     return platform::vb::Format(total.toDouble(), QStringLiteral("##,###,###,###,##0"));
+}
+
+QString DetailLists::excessPaymentsTotal() {
+    if (loadFailed(LoadedList::Pagos336)) return {};
+    return details::excessPaymentsTotal(db_);
 }
 
 int DetailLists::CanComprobantes() {

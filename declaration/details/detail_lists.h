@@ -62,6 +62,12 @@ double readCountCaption(const QString& caption);
 // The count caption the lists write: "1,234  Registros".
 QString countCaption(double count);
 
+// The total text of the declaration's excess payments of box 336 in the
+// working table, as their list shows it ("" without a payment). A
+// statement that fails throws: the list's window and the form read it
+// here alike.
+QString excessPaymentsTotal(platform::Database& db);
+
 // The loaders, each copying a whole list or nothing.
 enum class LoadedList { Retenciones, Percepciones, Pagos336, VentasInternas, Tercera, Suministros };
 inline constexpr int kLoadedLists = 6;

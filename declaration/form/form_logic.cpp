@@ -1207,17 +1207,26 @@ void FormLogic::optionClicked(OptionGroup& group, int index) {
         return;
     }
     const std::optional<QString> typedPercentage = percentageTypedNow();
+    const SpecialPayment paymentBefore = specialPaymentNow();
     group.choose(index);
     noteGiven({.group = &group, .value = index, .place = {}});
     paymentAfterAction();
-    tellTypedPercentageReplaced(typedPercentage);
-    if (!copAgraBefore) return;
-    // The answer now stands as the window's own order gives it (a special
-    // regime refused leaves it as it was, with nothing emptied).
-    if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
-    tellCopAgraEmptied(*copAgraBefore, specialClick  ? CopAgraClick::Special
-                                       : index == No ? CopAgraClick::No
-                                                     : CopAgraClick::Si);
+    // What the click took away or computed again, told in one message.
+    QStringList told;
+    QString copAgra;
+    if (copAgraBefore) {
+        // The answer now stands as the window's own order gives it (a
+        // special regime refused leaves it as it was, with nothing emptied).
+        if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
+        copAgra = copAgraEmptied(*copAgraBefore, specialClick  ? CopAgraClick::Special
+                                                 : index == No ? CopAgraClick::No
+                                                               : CopAgraClick::Si);
+    }
+    told << typedPercentageReplaced(typedPercentage)
+         << specialPaymentReplaced(paymentBefore, copAgra.contains(QStringLiteral("Casilla 302:")))
+         << copAgra;
+    told.removeAll(QString());
+    if (!told.isEmpty()) msg(told.join(QStringLiteral("\n\n")), vbExclamation | vbOKOnly);
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
@@ -1463,11 +1472,6 @@ std::optional<QString> FormLogic::percentageTypedNow() const {
 // A click that closes box 315 to the user ends the percentage typed there:
 // the box takes the one the answers give, which Grabar stores. The user is
 // told at the click, not by Grabar's row.
-void FormLogic::tellTypedPercentageReplaced(const std::optional<QString>& typed) {
-    const QString text = typedPercentageReplaced(typed);
-    if (!text.isEmpty()) msg(text, vbExclamation | vbOKOnly);
-}
-
 QString FormLogic::typedPercentageReplaced(const std::optional<QString>& typed) const {
     if (!typed || m_.percentageTyped || m_.Vacio(315)) return {};
     const QString now = m_.text(315);
@@ -1486,8 +1490,8 @@ std::vector<std::pair<int, QString>> FormLogic::copAgraAmounts() const {
     return amounts;
 }
 
-void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before,
-                                   CopAgraClick click) {
+QString FormLogic::copAgraEmptied(const std::vector<std::pair<int, QString>>& before,
+                                  CopAgraClick click) const {
     const std::vector<std::pair<int, QString>> after = copAgraAmounts();
     QStringList emptied, recomputed;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -1527,7 +1531,42 @@ void FormLogic::tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& b
                      QStringLiteral(
                          "\n\nSi graba la declaración, sus importes calculados de nuevo "
                          "reemplazarán los grabados.");
-    if (!parts.isEmpty()) msg(parts.join(QStringLiteral("\n\n")), vbExclamation | vbOKOnly);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+FormLogic::SpecialPayment FormLogic::specialPaymentNow() const {
+    return {m_.text(331), m_.text(302)};
+}
+
+// The payment typed in box 331 (or stored there), and box 302 where it
+// carries it, that a click takes away or computes again: the box, the
+// amount it held and what Grabar stores now.
+QString FormLogic::specialPaymentReplaced(const SpecialPayment& before, bool paymentTold) const {
+    auto amount = [](const QString& t) {
+        return platform::trimBlanks(t).isEmpty() ? std::nullopt : vb::CDbl(t);
+    };
+    const auto typed = amount(before.typed);
+    if (!typed || *typed == 0) return {};
+    QStringList lines;
+    auto named = [&](int n, const QString& was) {
+        const QString now = m_.text(n);
+        if (amount(now) == amount(was)) return;
+        QString line = QStringLiteral("Casilla %1: %2").arg(n).arg(platform::trimBlanks(was));
+        if (!amount(now))
+            line += QStringLiteral("; queda vacía");
+        else if (!m_.saveStores(n))
+            line += QStringLiteral("; no se grabará");
+        else
+            line += QStringLiteral("; se grabará: ") +
+                    (*amount(now) == 0 ? QStringLiteral("0") : platform::trimBlanks(now));
+        lines << line;
+    };
+    named(331, before.typed);
+    if (!paymentTold && amount(before.payment) == typed) named(302, before.payment);
+    if (lines.isEmpty()) return {};
+    return QStringLiteral(
+               "Con ese cambio se grabarán de otro modo casillas que tienen importes:\n\n") +
+           lines.join(u'\n');
 }
 
 void FormLogic::locationClicked() {

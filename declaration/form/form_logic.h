@@ -335,7 +335,6 @@ private:
     // The percentage the user typed into box 315, while it stands; and the
     // message naming it where a click ends it for another percentage.
     std::optional<QString> percentageTypedNow() const;
-    void tellTypedPercentageReplaced(const std::optional<QString>& typed);
     QString typedPercentageReplaced(const std::optional<QString>& typed) const;
     // A click on the rectification (its answer, a concept): what Grabar
     // stored before it, when the click may take something away from it.
@@ -370,7 +369,15 @@ private:
     // it changed, by the click.
     enum class CopAgraClick { No, Si, Special };
     std::vector<std::pair<int, QString>> copAgraAmounts() const;
-    void tellCopAgraEmptied(const std::vector<std::pair<int, QString>>& before, CopAgraClick click);
+    QString copAgraEmptied(const std::vector<std::pair<int, QString>>& before,
+                           CopAgraClick click) const;
+    // The special regime's payment given in box 331 and box 302, which
+    // carries it.
+    struct SpecialPayment {
+        QString typed, payment;
+    };
+    SpecialPayment specialPaymentNow() const;
+    QString specialPaymentReplaced(const SpecialPayment& before, bool paymentTold) const;
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();

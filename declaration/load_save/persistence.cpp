@@ -101,9 +101,22 @@ QString leftOutByConcepts(const QStringList& amounts, const QStringList& data,
 
 // The percentage and the coefficient: a row of 0 is stored as typed, and
 // an approved resolution or a suspension gives it, so a row of 0 and no row
-// differ.
+// differ. So do they for the excess payments' credit, whose 0 their list
+// gives (payments of 0, or below it).
+// Whether two texts of box n hold the same amount as the box reads it: a
+// credit the box shows in parentheses is the same without the minus that
+// another writer leaves out of its row. (A text that is no number reads 0.)
+bool sameAmount(int n, const QString& a, const QString& b) {
+    double x = vb::CDbl(a).value_or(0), y = vb::CDbl(b).value_or(0);
+    if (DeclarationModel::readsAbsolute(n)) {
+        x = std::abs(x);
+        y = std::abs(y);
+    }
+    return x == y;
+}
+
 bool zeroRowCounts(int box) {
-    return box == 315 || box == 380;
+    return box == 315 || box == 380 || box == 336;
 }
 
 QString yes(const OptionGroup& g) {
@@ -891,7 +904,7 @@ void DeclarationStore::settleStoredAmounts(
         // A box the concepts a rectification leaves out keeps nothing the
         // save stores: the answers say so, not the period or the regime.
         QStringList& notKept = model_.cutLeavesOut(n) ? leftOut : unused;
-        if (amount(shown) == amount(*it)) {
+        if (sameAmount(n, shown, *it)) {
             if (!kept && !zero) notKept << named;
             continue;
         }
@@ -2109,15 +2122,18 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         if (amount && now != after.constEnd() && vb::CDbl(*now) == vb::CDbl(*it)) continue;
         // A row of 0 holds nothing the user could lose.
         if (heldNothing(*it) || vb::CDbl(*it).value_or(-1) == 0) continue;
-        const auto stored = storedNow_.constFind(n);
-        const bool asStored = stored != storedNow_.constEnd() &&
-                              (amount ? vb::CDbl(*stored) == vb::CDbl(*it)
-                                      : platform::trimBlanks(*stored) == platform::trimBlanks(*it));
-        const auto opened = givenAtOpening_.constFind(n);
-        const bool asOpened =
-            amount && opened != givenAtOpening_.constEnd() && vb::CDbl(*opened) == vb::CDbl(*it);
-        if (!asStored && !asOpened && (amount ? !given.contains(n) : computedData.contains(n)))
-            continue;
+        // What the opening gave a box, and named, stands for its stored
+        // row: a value the window computes back to the row is no longer it.
+        const QString* row = nullptr;
+        if (const auto opened = givenAtOpening_.constFind(n);
+            amount && opened != givenAtOpening_.constEnd())
+            row = &*opened;
+        else if (const auto stored = storedNow_.constFind(n); stored != storedNow_.constEnd())
+            row = &*stored;
+        const bool asStored =
+            row && (amount ? vb::CDbl(*row) && sameAmount(n, *row, *it)
+                           : platform::trimBlanks(*row) == platform::trimBlanks(*it));
+        if (!asStored && (amount ? !given.contains(n) : computedData.contains(n))) continue;
         auto shown = [&](const QString& value) {
             if (!amount) return value;
             if (vb::CDbl(value).value_or(0) == 0) return QStringLiteral("0");

@@ -395,6 +395,13 @@ bool Validation::groupRenta1(Run& run) {
 
 bool Validation::groupRenta2(Run& run) {
     if (!run.rule(empty(307), QStringLiteral("Ingrese la Casilla 307"))) return false;
+    // Excess payments that add up to less than nothing make no credit: box
+    // 336 shows 0 for them.
+    if (!run.rule(model_.excessPaymentsBoxOpen() &&
+                      platform::vb::CDbl(model_.hooks.excessPaymentsTotal()).value_or(0) < 0,
+                  QStringLiteral("El total de los pagos a cuenta en exceso de la Casilla 336 "
+                                 "no puede ser negativo")))
+        return false;
     const int regime = model_.answers.optRenta.chosen();
     if (regime < 0) return true;
     if (regime != renta::Especial)

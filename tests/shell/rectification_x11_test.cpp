@@ -5,6 +5,7 @@
 // and what Grabar stores.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -45,6 +46,19 @@ const QString kReminder = QStringLiteral(
     "tributos que esta rectificando, inclusive en las de determinación de la deuda");
 const QString kLeftOut = QStringLiteral(
     "Los conceptos que rectifica esta declaración no incluyen casillas que tienen importes:");
+
+// The keys whose release reached a widget, in order.
+class KeysReleased : public QObject {
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+            keys << static_cast<QKeyEvent*>(e)->key();
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 class Rectification : public shelltest::FormWindowTest {
 protected:
@@ -562,17 +576,21 @@ TEST_F(Rectification, TheExcessPaymentsBoxTakesItsKeysToItsList) {
             shown324 = form->box(324)->text();
             user.click(form->box(336));
         });
+    // The keys the box has taken: a key's release reaches it only once the
+    // key itself is handled.
+    KeysReleased released;
     steps.add(
         "box 336 has the focus", [this] { return QApplication::focusWidget() == form->box(336); },
-        [this] {
+        [this, &released] {
+            form->box(336)->installEventFilter(&released);
             user.key(Qt::Key_End);
             user.key(Qt::Key_Backspace);
         });
     steps.add(
         "Backspace taken",
-        [this] {
+        [this, &released] {
             // (A key after it reaches the window only once it is taken.)
-            return formBack() && form->box(336)->hasFocus();
+            return formBack() && released.keys.contains(Qt::Key_Backspace);
         },
         [this, &afterBackspace] {
             afterBackspace = form->box(336)->text();

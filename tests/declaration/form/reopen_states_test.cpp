@@ -6312,10 +6312,13 @@ TEST_P(GeneratedRectifications, NameEveryRowTheyLeaveOutAndStoreAtOnceWhatTheNex
             if (box == QLatin1String("005") || box == QLatin1String("871")) continue;
             const int n = boxOf.count(row) ? boxOf.at(row) : row;
             const bool amount = (model->hasBox(n) && n < 837) || n == 315 || n == 516;
-            // The same amount in another format ("100.00") is stored as it was.
-            if (amount && first.count(box) &&
-                platform::vb::CDbl(first.at(box)) == platform::vb::CDbl(value))
-                continue;
+            // The same amount in another format ("100.00", or a credit's
+            // "100" that the window stores as "-100") is stored as it was.
+            auto read = [n](const QString& t) {
+                const double v = platform::vb::CDbl(t).value_or(0);
+                return DeclarationModel::readsAbsolute(n) ? std::abs(v) : v;
+            };
+            if (amount && first.count(box) && read(first.at(box)) == read(value)) continue;
             // A row of 0 holds nothing a click could take away.
             if ((amount || clickAfter) && platform::vb::CDbl(value).value_or(-1) == 0) continue;
             EXPECT_TRUE(told.contains(
@@ -7286,6 +7289,14 @@ namespace {
 // click at all), then the same Grabar.
 class ClickPairs : public RectificationTest {
 protected:
+    // The lines of the messages that name box n, whatever they say of it.
+    static QStringList linesNaming(const QStringList& said, int n) {
+        QStringList lines;
+        for (const QString& m : said)
+            for (const QString& line : m.split(u'\n'))
+                if (line.startsWith(QStringLiteral("Casilla %1:").arg(n))) lines << line;
+        return lines;
+    }
     // The clicks of a path ("Si +0 No"): what they said, but the reminder.
     QStringList clicks(const QString& path) {
         return RectificationTest::clicks(path.split(u' ', Qt::SkipEmptyParts), false);
@@ -7417,6 +7428,74 @@ TEST_F(ClickPairs, NoKeepsTheSpecialRegimesPaymentTyped) {
             const auto stored = againstItsPair(periodo, QLatin1String(path), QString(), true);
             EXPECT_EQ(stored.at(QStringLiteral("302")), "331");
         }
+    }
+}
+
+// The special regime's payment typed in box 331 (900, so 302 = 900 over
+// the 1,500 of box 301's chain) and saved. A regime click that empties it,
+// or gives 302 the chain's payment in its place, names both boxes in one
+// message, with what Grabar stores; a click that leaves them says nothing.
+// What each click computes is Grabar's.
+TEST_F(ClickPairs, ARegimeClickNamesThePaymentTypedItTakesAway) {
+    const QString periodo = QStringLiteral("202011");
+    fresh(periodo);
+    if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+    ASSERT_TRUE(click(A().optRenta, renta::Especial));
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+    ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("900")));
+    saveAndLeave();
+    const auto saved = rowsOf(periodo);
+    ASSERT_EQ(saved.at(QStringLiteral("331")), "900");
+    ASSERT_EQ(saved.at(QStringLiteral("302")), "900");
+    ASSERT_EQ(saved.at(QStringLiteral("304")), "2400");
+    const QString head =
+        QStringLiteral("Con ese cambio se grabarán de otro modo casillas que tienen importes:\n\n");
+    struct Case {
+        std::vector<int> regimes;
+        std::vector<QString> told;  // one message a click ("": none)
+        const char* row331;         // Grabar's ("": none)
+        const char* row302;         // (nullptr: not weighed here)
+    };
+    // (The general regime computes its payment once its question is
+    // answered, the MYPE's at 1 %.)
+    const Case cases[] = {
+        {{renta::General, renta::Especial},
+         {head + QStringLiteral("Casilla 331: 900; queda vacía\nCasilla 302: 900; queda vacía"),
+          QString()},
+         "",
+         "1500"},
+        {{renta::Mype},
+         {head +
+          QStringLiteral("Casilla 331: 900; queda vacía\nCasilla 302: 900; se grabará: 1,000")},
+         "",
+         nullptr},
+        {{renta::Especial},
+         {head + QStringLiteral("Casilla 302: 900; se grabará: 1,500")},
+         "900",
+         "1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.regimes.size() > 1 ? "General, Especial"
+                                          : std::to_string(c.regimes.front()));
+        ASSERT_TRUE(opensSilently(periodo));
+        for (size_t i = 0; i < c.regimes.size(); ++i) {
+            messages.clear();
+            ASSERT_TRUE(click(A().optRenta, c.regimes[i]));
+            const QStringList said = [&] {
+                QStringList out;
+                for (const auto& m : messages.shown()) out << m.prompt;
+                return out;
+            }();
+            if (takesClick(A().optDl885, No)) click(A().optDl885, No);
+            if (takesClick(A().OptLimite, Si)) click(A().OptLimite, Si);
+            EXPECT_EQ(said, c.told[i].isEmpty() ? QStringList{} : QStringList{c.told[i]});
+        }
+        const auto stored = grabar(periodo);
+        EXPECT_EQ(stored.count(QStringLiteral("331")) ? stored.at(QStringLiteral("331")) : "",
+                  QLatin1String(c.row331));
+        if (c.row302) EXPECT_EQ(stored.at(QStringLiteral("302")), QLatin1String(c.row302));
+        EXPECT_TRUE(opensSilently(periodo));
+        putBack(periodo, saved);
     }
 }
 
@@ -7868,8 +7947,9 @@ TEST_F(ClickPairs, AnIncomeTaxRectificationOpensWithItsExcessPaymentsList) {
         const auto back = againstItsPair(periodo, QLatin1String(path), pair, true, &said);
         EXPECT_EQ(back.at(QStringLiteral("336")), "-500");
         EXPECT_EQ(back.at(QStringLiteral("324")), "1000");
-        const QStringList named = said.filter(QStringLiteral("Casilla 336: (500)\n"));
-        EXPECT_EQ(named.size(), QLatin1String(path).startsWith(QLatin1String("+0")) ? 1 : 0)
+        EXPECT_EQ(linesNaming(said, 336), QLatin1String(path).startsWith(QLatin1String("+0"))
+                                              ? QStringList{QStringLiteral("Casilla 336: (500)")}
+                                              : QStringList{})
             << said.join(u'\n').toStdString();
     }
 }
@@ -8171,6 +8251,8 @@ TEST_F(ClickPairs, TheExcessPaymentsBoxShowsItsListsTotalAtEveryOpening) {
          "250",
          {"Casilla 324: 750; calculada de nuevo: 250", kAdded, "Casilla 336: (500)"}},
         {"202405", renta::General, "", "-500", "250", "250", {}},
+        // (Another writer's credit stored without its minus.)
+        {"202405", renta::General, "", "500", "250", "250", {}},
         {"202405",
          renta::General,
          "",
@@ -8249,15 +8331,19 @@ TEST_F(ClickPairs, TheExcessPaymentsBoxShowsItsListsTotalAtEveryOpening) {
             EXPECT_EQ(stored.at(QStringLiteral("324")), QLatin1String(c.debt));
             if (*pair == 0) EXPECT_EQ(changes(stored, direct), "");
             // The income tax unticked under the IGV's tick takes both away,
-            // as the opening gave them; no other click names either.
+            // as the opening gave them; no other click names either (the
+            // tick again finds them as the opening gave them).
             const QString all = said.join(u'\n');
             const bool untick = igv && QLatin1String(path).contains(QLatin1String("-1"));
-            EXPECT_EQ(all.contains(QStringLiteral("Casilla 336: (500)\n")), untick)
+            EXPECT_EQ(linesNaming(said, 336),
+                      untick ? QStringList{QStringLiteral("Casilla 336: (500)")} : QStringList{})
                 << all.toStdString();
-            EXPECT_EQ(all.contains(QStringLiteral("Casilla 324: %1\n").arg(QLatin1String(c.debt))),
-                      untick && QLatin1String(c.debt) != QLatin1String("0"))
+            EXPECT_EQ(
+                linesNaming(said, 324),
+                untick && QLatin1String(c.debt) != QLatin1String("0")
+                    ? QStringList{QStringLiteral("Casilla 324: %1").arg(QLatin1String(c.debt))}
+                    : QStringList{})
                 << all.toStdString();
-            EXPECT_FALSE(all.contains(QStringLiteral("Casilla 336: (4,000)")));
         }
         // The regime clicked again.
         if (c.regime == renta::General && !writer) {
@@ -8269,6 +8355,42 @@ TEST_F(ClickPairs, TheExcessPaymentsBoxShowsItsListsTotalAtEveryOpening) {
             putBack(periodo, saved);
         }
     }
+}
+
+// Payments that add up to less than nothing (another program's list)
+// make no credit: box 336 shows 0 and the debt counts 0, as Grabar stores
+// them, and Validar tells the list's total.
+TEST_F(ClickPairs, ExcessPaymentsBelowZeroMakeNoCredit) {
+    const QString periodo = QStringLiteral("202405");
+    const QString told = QStringLiteral(
+        "El total de los pagos a cuenta en exceso de la Casilla 336 no puede ser negativo");
+    ASSERT_TRUE(incomeGiven(periodo, renta::General, QStringLiteral("50000")));
+    saveAndLeave();
+    payments(periodo, {QStringLiteral("200"), QStringLiteral("-500")}, true);
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.last().prompt.contains(QStringLiteral("\nCasilla 336: 0\n")))
+        << messages.last().prompt.toStdString();
+    EXPECT_EQ(model->text(336), "0");
+    EXPECT_EQ(model->text(324), "750");
+    model->reportLines.clear();
+    parts->validation->ValidaTodo(QStringLiteral("1"));
+    EXPECT_TRUE(model->reportLines.join(u'\n').contains(told))
+        << model->reportLines.join(u'\n').toStdString();
+    const auto stored = grabar(periodo);
+    EXPECT_EQ(stored.at(QStringLiteral("336")), "0");
+    EXPECT_EQ(stored.at(QStringLiteral("324")), "750");
+    EXPECT_TRUE(opensSilently(periodo));
+    EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
+
+    // Given through the box's list: the box takes 0.
+    ASSERT_TRUE(opensSilently(periodo));
+    tab(placeOf(336).tab);
+    ASSERT_TRUE(excessPaymentsList({QStringLiteral("100"), QStringLiteral("-400")},
+                                   QStringLiteral("-300")));
+    EXPECT_EQ(model->text(336), "0");
+    EXPECT_EQ(model->text(324), "750");
+    EXPECT_EQ(grabar(periodo).at(QStringLiteral("336")), "0");
 }
 
 // The payments of box 336 a new declaration is given are under its key as

@@ -1894,7 +1894,33 @@ TEST_F(Frm619Test, Box336ShowsItsListsTotalAndTakesNoEditingKey) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(form->model().text(336).remove(u'(').remove(u')'), "500");
     EXPECT_EQ(form->model().text(324), "250");
+    // The list's total that cannot be read as the list closes leaves the
+    // box as it was, told once.
+    std::optional<testsupport::StatementFault> fault;
     closer.stop();
+    QObject::disconnect(&closer, nullptr, nullptr, nullptr);
+    QObject::connect(&closer, &QTimer::timeout, [this, &opened, &fault] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            fault.emplace(db().handle(), QStringLiteral("SELECT sum(val(mto_pago))"));
+            w->done(QDialog::Rejected);
+        }
+    });
+    closer.start(0);
+    const QString before = form->model().text(336);
+    messages.clear();
+    QTest::sendKeyEvent(QTest::Press, e, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+    QApplication::processEvents();
+    QTest::sendKeyEvent(QTest::Release, e, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+    closer.stop();
+    EXPECT_EQ(opened, 2);
+    ASSERT_TRUE(fault && fault->fired());
+    fault.reset();
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_FALSE(messages.last().prompt.contains(QStringLiteral("Sr. Contribuyente")));
+    EXPECT_EQ(form->model().text(336), before);
+    EXPECT_EQ(e->text(), before);
+    EXPECT_EQ(form->model().text(324), "250");
     messages.clear();
     messages.answer(platform::vbNo);
     saveAndClose(*form);
