@@ -8383,6 +8383,18 @@ TEST_F(ClickPairs, ExcessPaymentsBelowZeroMakeNoCredit) {
     EXPECT_TRUE(opensSilently(periodo));
     EXPECT_EQ(changes(stored, grabar(periodo)), "") << "the second Grabar";
 
+    // The row the build before stored for such a list holds no amount: the
+    // opening names the box with the 0 Grabar stores now.
+    store(periodo, QStringLiteral("336"), QStringLiteral("-(300)"));
+    ASSERT_TRUE(modificar(periodo));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().prompt,
+              QStringLiteral("Al abrir esta declaración se calculan casillas que no tienen "
+                             "importes grabados:\n\nCasilla 336: 0\n\nSi graba la declaración, "
+                             "se grabarán sus importes."));
+    EXPECT_EQ(model->text(336), "0");
+    EXPECT_EQ(grabar(periodo).at(QStringLiteral("336")), "0");
+
     // Given through the box's list: the box takes 0.
     ASSERT_TRUE(opensSilently(periodo));
     tab(placeOf(336).tab);
