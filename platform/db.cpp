@@ -82,6 +82,8 @@ QString genericErrorText(int number) {
             return QStringLiteral("No es una cuenta o contraseña válida.");
         case 3043:
             return QStringLiteral("Error de disco o de red.");
+        case 3049:
+            return QStringLiteral("El archivo de base de datos puede estar dañado.");
         case 3051:
             return QStringLiteral(
                 "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o "
@@ -190,6 +192,10 @@ int numberForSqlite(int ext, const QString& msg, int systemErrno) {
             return dberr::ReadOnly;
         case SQLITE_NOTADB:
             return dberr::UnrecognizedFormat;
+        // Also where a read of the disk failed: the engine then takes the
+        // page it could not read as a damaged one.
+        case SQLITE_CORRUPT:
+            return dberr::Damaged;
         case SQLITE_CANTOPEN:
             return dberr::FileNotFoundDb;
         case SQLITE_PERM:
@@ -213,6 +219,28 @@ int numberForSqlite(int ext, const QString& msg, int systemErrno) {
         return dberr::SyntaxError;
     }
     return dberr::Reserved;
+}
+
+// The number of an opening that the engine refused, from the engine's code
+// the driver gives. Where the code names the cause (the disk failing as the
+// engine first reads the file, memory too short, a file that is no
+// database), the number is that cause's; else it tells no more than that
+// the file could not be opened: held or refused (3051) where it is there,
+// missing (3024) where it is not.
+int numberForFailedOpening(const QString& engineCode, const QString& path) {
+    bool isCode = false;
+    const int code = engineCode.toInt(&isCode);
+    if (isCode) {
+        switch (code & 0xff) {
+            case SQLITE_IOERR:
+            case SQLITE_NOMEM:
+            case SQLITE_NOTADB:
+                return numberForSqlite(code, QString(), 0);
+            default:
+                break;
+        }
+    }
+    return QFileInfo::exists(path) ? dberr::Locked : dberr::FileNotFoundDb;
 }
 
 // The engine's code of the binding: a value it cannot take its copy of
@@ -719,11 +747,10 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open()) {
-        const QString msg = db.lastError().text();
-        QFileInfo fi(path);
-        int number = !fi.exists() ? dberr::FileNotFoundDb : dberr::Locked;
-        throw DbError(number,
-                      genericErrorText(number) + QStringLiteral(" (") + msg + QLatin1Char(')'));
+        const QSqlError error = db.lastError();
+        const int number = numberForFailedOpening(error.nativeErrorCode(), path);
+        throw DbError(number, genericErrorText(number) + QStringLiteral(" (") + error.text() +
+                                  QLatin1Char(')'));
     }
     QVariant h = db.driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)

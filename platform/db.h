@@ -38,6 +38,7 @@ inline constexpr int ReadOnly = 3027;              // database or object is read
 inline constexpr int WorkgroupMissing = 3028;      // workgroup file missing
 inline constexpr int BadAccount = 3029;            // not a valid account name or password
 inline constexpr int DiskOrNetwork = 3043;         // the disk or the network failed
+inline constexpr int Damaged = 3049;               // the file reads as damaged
 inline constexpr int Locked = 3051;                // file held by another program, or refused
 inline constexpr int SyntaxError = 3075;           // syntax error in the statement
 inline constexpr int InputTableNotFound = 3078;    // no such table or query
@@ -187,8 +188,10 @@ public:
     // accepted the account. Never creates a missing file, and writes
     // nothing. Throws DbError: 3028 workgroup file missing, 3029 account
     // refused, 3024 database missing, 3051 held by another program (for
-    // reading or for writing) or not writable, 3343 not a database (also a
-    // file without any table, such as an empty one).
+    // reading or for writing), not writable or refused by the system, 3343
+    // not a database (also a file without any table, such as an empty one);
+    // a fault of the engine as it opens or first reads the file by its own
+    // cause: 3043 the disk (or the share) failing, 7 memory too short.
     static std::unique_ptr<Database> open(const QString& path, const QString& workgroupPath,
                                           const QString& user, const QString& password);
     // Creates a new, empty database file (the host installation and tests
