@@ -240,13 +240,15 @@ public:
     void beginTransaction();
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the
-    // transaction back by itself, as it does on a full disk. A ROLLBACK that
-    // fails leaves the transaction owed: it is made again as the action is
-    // given up, before any box shows (settleOwedRollbacks), and, where it
-    // fails again, before the connection's next statement or read, however
-    // that statement is prepared (exec, scalar, cachedStatement, prepare,
-    // a read through qt()), so that nothing of it lands or is read as
-    // stored, and the file is not held while the user reads the box.
+    // transaction back by itself, as it does on a full disk. The ROLLBACK
+    // is prepared ahead, so that memory running short does not stop it. A
+    // ROLLBACK that fails (a disk fault, an interrupt) leaves the
+    // transaction owed: it is made again as the action is given up, before
+    // any box shows (settleOwedRollbacks), and, where it fails again,
+    // before the connection's next statement or read, however that
+    // statement is prepared (exec, scalar, cachedStatement, prepare, a read
+    // through qt()), so that nothing of it lands or is read as stored, and
+    // the file is not held while the user reads the box.
     void rollback();
     // Asked of the engine, which may have ended the transaction on its own;
     // a transaction given up whose rollback is still owed counts as none in
@@ -294,6 +296,8 @@ private:
     quint64 failed_ = 0;
     int lastFailureNumber_ = 0;
     QString lastFailureDescription_;
+    // Counts a statement that could not run (failedStatements()).
+    void noteFailure(const DbError& error);
     QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
     QHash<sqlite3_stmt*, quint64> lastUse_;  // when each kept statement last ran
@@ -310,6 +314,20 @@ private:
     };
     mutable Wait wait_;
     static int waitForDatabase(void* database, int count);
+    // The connection's ROLLBACK, prepared as it opens and kept ready: one
+    // prepared when it is needed would need memory, and memory running
+    // short is one of the faults that leave a transaction to roll back.
+    sqlite3_stmt* rollback_ = nullptr;
+    // Runs it; the engine's code (SQLITE_DONE once the transaction is
+    // rolled back).
+    int runRollback() noexcept;
+    // Prepares it again where it went stale, before each statement; the
+    // engine's code (SQLITE_NOMEM where memory is too short for it: the
+    // stale one stays).
+    int renewRollback() noexcept;
+    // What runs before every statement (see startStatement()), but for the
+    // engine's code of renewRollback(), which it answers. Throws DbError.
+    int readyStatement();
     // A transaction whose ROLLBACK failed, to roll back before anything
     // else runs on the connection (see rollback()).
     bool rollbackOwed_ = false;

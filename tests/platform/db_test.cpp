@@ -874,6 +874,44 @@ TEST(Transaction, AnOwedRollbackIsMadeBeforeTheBoxOrElseBeforeAnyStatement) {
     setMessages(nullptr);
 }
 
+// A transaction that fails while memory stays short is still rolled back
+// at once, by the ROLLBACK the connection made ready ahead (one prepared
+// then would need memory), also where an index made within the transaction
+// left every prepared statement stale: nothing of it lands, and the file is
+// free for other programs before any box shows.
+TEST(Transaction, MemoryThatStaysShortStillRollsItBack) {
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const auto insertRow = [&](const char* id) {
+        db->exec(QStringLiteral("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+                                "num_sum) VALUES (6, '%1', '200801', '0985', 'A')")
+                     .arg(QLatin1String(id)),
+                 {}, ExecMode::FailOnError);
+    };
+    for (const bool tableMade : {false, true}) {
+        SCOPED_TRACE(tableMade ? "a table and its index made in the transaction" : "rows alone");
+        db->beginTransaction();
+        if (tableMade) {
+            db->exec("CREATE TABLE made (x)", {}, ExecMode::FailOnError);
+            db->exec("CREATE INDEX made_x ON made (x)", {}, ExecMode::FailOnError);
+        }
+        insertRow("1");
+        {
+            MemoryRunsOut memory(MemoryRunsOut::kLasting);
+            EXPECT_EQ(expectDbError([&] { insertRow("2"); }), 7);
+            EXPECT_EQ(expectDbError([&] { db->rollback(); }), 0);
+            EXPECT_TRUE(memory.met());
+            EXPECT_NE(sqlite3_get_autocommit(db->handle()), 0) << "still in the transaction";
+        }
+        EXPECT_TRUE(testsupport::othersCanWrite(db->path()));
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+        EXPECT_FALSE(db->tableExists("made"));
+    }
+}
+
 // Another program that only reads the file (an open read transaction)
 // stops a write transaction of any size within the one busy timeout: a
 // write larger than the page cache must not wait that timeout again for
