@@ -82,6 +82,8 @@ QString genericErrorText(int number) {
             return QStringLiteral("No es una cuenta o contraseña válida.");
         case 3043:
             return QStringLiteral("Error de disco o de red.");
+        case 3049:
+            return QStringLiteral("El archivo de base de datos puede estar dañado.");
         case 3051:
             return QStringLiteral(
                 "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o "
@@ -190,6 +192,10 @@ int numberForSqlite(int ext, const QString& msg, int systemErrno) {
             return dberr::ReadOnly;
         case SQLITE_NOTADB:
             return dberr::UnrecognizedFormat;
+        // Also where a read of the disk failed: the engine then takes the
+        // page it could not read as a damaged one.
+        case SQLITE_CORRUPT:
+            return dberr::Damaged;
         case SQLITE_CANTOPEN:
             return dberr::FileNotFoundDb;
         case SQLITE_PERM:
@@ -213,6 +219,28 @@ int numberForSqlite(int ext, const QString& msg, int systemErrno) {
         return dberr::SyntaxError;
     }
     return dberr::Reserved;
+}
+
+// The number of an opening that the engine refused, from the engine's code
+// the driver gives. Where the code names the cause (the disk failing as the
+// engine first reads the file, memory too short, a file that is no
+// database), the number is that cause's; else it tells no more than that
+// the file could not be opened: held or refused (3051) where it is there,
+// missing (3024) where it is not.
+int numberForFailedOpening(const QString& engineCode, const QString& path) {
+    bool isCode = false;
+    const int code = engineCode.toInt(&isCode);
+    if (isCode) {
+        switch (code & 0xff) {
+            case SQLITE_IOERR:
+            case SQLITE_NOMEM:
+            case SQLITE_NOTADB:
+                return numberForSqlite(code, QString(), 0);
+            default:
+                break;
+        }
+    }
+    return QFileInfo::exists(path) ? dberr::Locked : dberr::FileNotFoundDb;
 }
 
 // The engine's code of the binding: a value it cannot take its copy of
@@ -553,12 +581,17 @@ void Database::endWait() {
 }
 
 void Database::startStatement() {
+    if (const int rc = readyStatement(); rc != SQLITE_OK) throw lastError(rc);
+}
+
+int Database::readyStatement() {
     if (gWaitsInCourse > 0) throw DbWaitGivenUp();
     // A wait that ended with the lock taken at the last try, on a path that
     // steps its statement itself: its notice goes now.
     endWait();
     wait_.userGaveUp = false;
     settleOwedRollback();
+    return renewRollback();
 }
 
 void Database::oweRollback(bool owed) {
@@ -573,14 +606,37 @@ void Database::oweRollback(bool owed) {
 
 int Database::rollBackOwed() noexcept {
     if (!rollbackOwed_ || settlingRollback_) return SQLITE_OK;
-    int rc = SQLITE_OK;
+    int rc = SQLITE_DONE;
     if (engineInTransaction(handle_)) {
         settlingRollback_ = true;
-        rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        rc = runRollback();
         settlingRollback_ = false;
     }
-    if (rc != SQLITE_OK && engineInTransaction(handle_)) return rc;
+    if (rc != SQLITE_DONE && engineInTransaction(handle_)) return rc;
     oweRollback(false);
+    return SQLITE_OK;
+}
+
+int Database::runRollback() noexcept {
+    const int rc = sqlite3_step(rollback_);
+    // The reset keeps a failure's error as the connection's.
+    sqlite3_reset(rollback_);
+    return rc;
+}
+
+int Database::renewRollback() noexcept {
+    // Some changes of the schema (an index made, one undone by a rollback)
+    // leave every prepared statement stale: the engine would prepare it
+    // again as it runs, which needs memory. The ROLLBACK being run is not
+    // made again: it is run as it is.
+    if (settlingRollback_ || !sqlite3_expired(rollback_)) return SQLITE_OK;
+    sqlite3_stmt* fresh = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(handle_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &fresh, nullptr);
+    // Where memory is too short for it, the stale one stays.
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_finalize(rollback_);
+    rollback_ = fresh;
     return SQLITE_OK;
 }
 
@@ -621,6 +677,8 @@ void Database::finalizeStatements() {
     for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
     statements_.clear();
     lastUse_.clear();
+    sqlite3_finalize(rollback_);
+    rollback_ = nullptr;
 }
 
 sqlite3_stmt* Database::keptStatement(const QString& sql, int& rc) {
@@ -719,11 +777,10 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open()) {
-        const QString msg = db.lastError().text();
-        QFileInfo fi(path);
-        int number = !fi.exists() ? dberr::FileNotFoundDb : dberr::Locked;
-        throw DbError(number,
-                      genericErrorText(number) + QStringLiteral(" (") + msg + QLatin1Char(')'));
+        const QSqlError error = db.lastError();
+        const int number = numberForFailedOpening(error.nativeErrorCode(), path);
+        throw DbError(number, genericErrorText(number) + QStringLiteral(" (") + error.text() +
+                                  QLatin1Char(')'));
     }
     QVariant h = db.driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
@@ -735,6 +792,11 @@ std::unique_ptr<Database> Database::openFile(const QString& path, bool create) {
     // (no memory), and the connection closes with it, so that no
     // connection is left holding the file.
     if (const int rc = registerJetFunctions(d->handle_); rc != SQLITE_OK) throw d->lastError(rc);
+    // The connection's ROLLBACK, made ahead (see rollback_).
+    if (const int rc = sqlite3_prepare_v3(d->handle_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT,
+                                          &d->rollback_, nullptr);
+        rc != SQLITE_OK)
+        throw d->lastError(rc);
 
     struct stat st;
     if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &st) == 0) {
@@ -870,9 +932,12 @@ int Database::runKept(const QString& sql, const QVariantList& params) {
 }
 
 ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMode mode) {
-    startStatement();
+    // Where the connection cannot be made ready (memory too short for it),
+    // the statement fails with that error, in the mode's way.
+    int rc = readyStatement();
     ExecResult r;
-    int rc = changesSchema(sql) ? runStatement(handle_, sql, params) : runKept(sql, params);
+    if (rc == SQLITE_OK)
+        rc = changesSchema(sql) ? runStatement(handle_, sql, params) : runKept(sql, params);
     // Without fail-on-error, rows whose key is already there are passed
     // over and the others land: run the statement again in the form that
     // skips repeated keys and nothing else.
@@ -902,9 +967,7 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
     r.ok = false;
     r.errorNumber = e.number();
     r.description = e.description();
-    ++failed_;
-    lastFailureNumber_ = e.number();
-    lastFailureDescription_ = e.description();
+    noteFailure(e);
     if (mode == ExecMode::FailOnError) throw e;
     if (mode == ExecMode::Report && !silent_.contains(e.number())) {
         // Inside a user's action the failure ends the action: its guard
@@ -913,6 +976,12 @@ ExecResult Database::exec(const QString& sql, const QVariantList& params, ExecMo
         showStatementError(e.number(), e.description());
     }
     return r;
+}
+
+void Database::noteFailure(const DbError& error) {
+    ++failed_;
+    lastFailureNumber_ = error.number();
+    lastFailureDescription_ = error.description();
 }
 
 void showStatementError(int number, const QString& description) {
@@ -1009,7 +1078,16 @@ void Database::rollback() {
     oweRollback(true);
     settlingRollback_ = true;
     try {
-        exec(QStringLiteral("ROLLBACK"), {}, ExecMode::FailOnError);
+        // As exec() runs a statement that must not fail, through the
+        // statement made ahead.
+        startStatement();
+        const int rc = runRollback();
+        endWait();
+        if (rc != SQLITE_DONE) {
+            const DbError e = lastError(rc);
+            noteFailure(e);
+            throw e;
+        }
     } catch (...) {
         settlingRollback_ = false;
         oweRollback(engineInTransaction(handle_));

@@ -38,6 +38,7 @@ inline constexpr int ReadOnly = 3027;              // database or object is read
 inline constexpr int WorkgroupMissing = 3028;      // workgroup file missing
 inline constexpr int BadAccount = 3029;            // not a valid account name or password
 inline constexpr int DiskOrNetwork = 3043;         // the disk or the network failed
+inline constexpr int Damaged = 3049;               // the file reads as damaged
 inline constexpr int Locked = 3051;                // file held by another program, or refused
 inline constexpr int SyntaxError = 3075;           // syntax error in the statement
 inline constexpr int InputTableNotFound = 3078;    // no such table or query
@@ -187,8 +188,10 @@ public:
     // accepted the account. Never creates a missing file, and writes
     // nothing. Throws DbError: 3028 workgroup file missing, 3029 account
     // refused, 3024 database missing, 3051 held by another program (for
-    // reading or for writing) or not writable, 3343 not a database (also a
-    // file without any table, such as an empty one).
+    // reading or for writing), not writable or refused by the system, 3343
+    // not a database (also a file without any table, such as an empty one);
+    // a fault of the engine as it opens or first reads the file by its own
+    // cause: 3043 the disk (or the share) failing, 7 memory too short.
     static std::unique_ptr<Database> open(const QString& path, const QString& workgroupPath,
                                           const QString& user, const QString& password);
     // Creates a new, empty database file (the host installation and tests
@@ -237,13 +240,15 @@ public:
     void beginTransaction();
     void commit();
     // Nothing to do (and no error) when the engine has already rolled the
-    // transaction back by itself, as it does on a full disk. A ROLLBACK that
-    // fails leaves the transaction owed: it is made again as the action is
-    // given up, before any box shows (settleOwedRollbacks), and, where it
-    // fails again, before the connection's next statement or read, however
-    // that statement is prepared (exec, scalar, cachedStatement, prepare,
-    // a read through qt()), so that nothing of it lands or is read as
-    // stored, and the file is not held while the user reads the box.
+    // transaction back by itself, as it does on a full disk. The ROLLBACK
+    // is prepared ahead, so that memory running short does not stop it. A
+    // ROLLBACK that fails (a disk fault, an interrupt) leaves the
+    // transaction owed: it is made again as the action is given up, before
+    // any box shows (settleOwedRollbacks), and, where it fails again,
+    // before the connection's next statement or read, however that
+    // statement is prepared (exec, scalar, cachedStatement, prepare, a read
+    // through qt()), so that nothing of it lands or is read as stored, and
+    // the file is not held while the user reads the box.
     void rollback();
     // Asked of the engine, which may have ended the transaction on its own;
     // a transaction given up whose rollback is still owed counts as none in
@@ -291,6 +296,8 @@ private:
     quint64 failed_ = 0;
     int lastFailureNumber_ = 0;
     QString lastFailureDescription_;
+    // Counts a statement that could not run (failedStatements()).
+    void noteFailure(const DbError& error);
     QHash<QString, sqlite3_stmt*> statements_;
     void finalizeStatements();
     QHash<sqlite3_stmt*, quint64> lastUse_;  // when each kept statement last ran
@@ -307,6 +314,20 @@ private:
     };
     mutable Wait wait_;
     static int waitForDatabase(void* database, int count);
+    // The connection's ROLLBACK, prepared as it opens and kept ready: one
+    // prepared when it is needed would need memory, and memory running
+    // short is one of the faults that leave a transaction to roll back.
+    sqlite3_stmt* rollback_ = nullptr;
+    // Runs it; the engine's code (SQLITE_DONE once the transaction is
+    // rolled back).
+    int runRollback() noexcept;
+    // Prepares it again where it went stale, before each statement; the
+    // engine's code (SQLITE_NOMEM where memory is too short for it: the
+    // stale one stays).
+    int renewRollback() noexcept;
+    // What runs before every statement (see startStatement()), but for the
+    // engine's code of renewRollback(), which it answers. Throws DbError.
+    int readyStatement();
     // A transaction whose ROLLBACK failed, to roll back before anything
     // else runs on the connection (see rollback()).
     bool rollbackOwed_ = false;

@@ -69,12 +69,24 @@ bool writeFile(const QString& path, const QString& text) {
     return f.write(bytes) == bytes.size();
 }
 
+QString pageName(const Topic& t) {
+    return QString::number(t.context) + QStringLiteral(".html");
+}
+
+const char* const kIndexName = "index.html";
+
 }  // namespace
+
+QStringList helpSetFiles() {
+    QStringList names;
+    for (const Topic& t : kTopics) names << pageName(t);
+    return names << QLatin1String(kIndexName);
+}
 
 bool writeHelpSet(const QString& folder) {
     QString list;
     for (const Topic& t : kTopics) {
-        const QString name = QString::number(t.context) + QStringLiteral(".html");
+        const QString name = pageName(t);
         list += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n").arg(name, t.title);
         if (!writeFile(
                 folder + QLatin1Char('/') + name,
@@ -83,7 +95,7 @@ bool writeHelpSet(const QString& folder) {
                          QStringLiteral("</p>\n<p><a href=\"index.html\">Contenido</a></p>"))))
             return false;
     }
-    return writeFile(folder + QStringLiteral("/index.html"),
+    return writeFile(folder + QLatin1Char('/') + QLatin1String(kIndexName),
                      page(QStringLiteral("Contenido de la Ayuda - Formulario 0985"),
                           QStringLiteral("<ul>\n") + list + QStringLiteral("</ul>")));
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace hostsim {
 
 // Writes index.html and <context>.html into the folder (which exists).
 bool writeHelpSet(const QString& folder);
+// The names of the files writeHelpSet() writes.
+QStringList helpSetFiles();
 
 }  // namespace hostsim

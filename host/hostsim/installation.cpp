@@ -79,14 +79,35 @@ QStringList sendListLines() {
     return lines;
 }
 
-// What this run created, so that a failed run leaves nothing behind.
+// Whether anything stands at a path: a link counts, also one to nothing.
+bool somethingAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// What this run created, so that a failed run leaves nothing behind, and
+// takes away nothing that stood there before it.
 class CreatedPaths {
 public:
-    void file(const QString& p) { files_ << p; }
+    // A file that the next step may make (also where it fails halfway):
+    // noted only where nothing stands at its path yet.
+    void file(const QString& p) {
+        if (!somethingAt(p)) files_ << p;
+    }
+    // A folder this run has just made.
     void folder(const QString& p) { folders_ << p; }
+    // What was made is taken away in the reverse order, each path checked
+    // right before: a file only where a file (not a link) stands, a folder
+    // only where a folder stands and is empty.
     void undo() {
-        for (const QString& f : files_) QFile::remove(f);
-        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) QDir().rmdir(*it);
+        for (auto it = files_.crbegin(); it != files_.crend(); ++it) {
+            const QFileInfo info(*it);
+            if (info.isFile() && !info.isSymLink()) QFile::remove(*it);
+        }
+        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) {
+            const QFileInfo info(*it);
+            if (info.isDir() && !info.isSymLink()) QDir().rmdir(*it);
+        }
     }
 
 private:
@@ -114,11 +135,11 @@ void makeFolder(const QString& path, CreatedPaths& created) {
 void writeSettings(const QString& iniPath, const QString& sysPath, const QString& user,
                    const QString& password, CreatedPaths& created) {
     makeFolder(QFileInfo(iniPath).absolutePath(), created);
+    created.file(iniPath);
     QFile f(iniPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw InstallError("cannot create the settings file " + iniPath.toStdString());
-    created.file(iniPath);
     const QStringList lines = {
         "[Options]",
         "SysPath=" + sysPath,
@@ -134,6 +155,9 @@ void writeSettings(const QString& iniPath, const QString& sysPath, const QString
 
 void makeDatabase(const QString& path, CreatedPaths& created) {
     created.file(path);
+    // The engine's journal beside it: a write that fails halfway (a sync
+    // of the database that fails) leaves it there.
+    created.file(path + QStringLiteral("-journal"));
     std::unique_ptr<platform::Database> db = platform::Database::create(path);
     // Readable by its owner only, before anything is written into it (its
     // journal takes the same permissions).
@@ -224,8 +248,10 @@ int initInstallation(const QString& dirArg, QTextStream& out, QTextStream& err) 
         if (!platform::writeTextLines(sendList, sendListLines()))
             throw InstallError("cannot write " + sendList.toStdString());
 
-        if (!writeHelpSet(dir + QStringLiteral("/0985/Orvand")))
-            throw InstallError("cannot write the help set");
+        const QString helpFolder = dir + QStringLiteral("/0985/Orvand");
+        for (const QString& name : helpSetFiles())
+            created.file(helpFolder + QLatin1Char('/') + name);
+        if (!writeHelpSet(helpFolder)) throw InstallError("cannot write the help set");
 
         writeSettings(iniPath, sysPath, user, password, created);
 

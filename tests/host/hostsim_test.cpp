@@ -1,7 +1,9 @@
 // hostsim run as a program: a new installation opens as the programs open
 // it and holds the host tables and rows (each field where the programs'
 // readers take it) and a help page for every help context; a second init
-// changes nothing; the window announces itself.
+// changes nothing; the window announces itself. Its init run in this
+// process too, where the engine can be made to fail under it: a failed
+// init leaves nothing it made.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -15,10 +17,14 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "host/host_rows.h"
+#include "host/hostsim/installation.h"
 #include "host/schema.h"
 #include "platform/db.h"
 #include "platform/ini.h"
@@ -26,6 +32,8 @@
 #include "platform/utilitario.h"
 #include "platform/window_presence.h"
 #include "platform/workgroup.h"
+#include "tests/support/engine_memory.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -72,6 +80,42 @@ QMap<QString, QString> snapshot(const QString& root) {
         out.insert(path, sig);
     }
     return out;
+}
+
+// Runs `hostsim init` in this process, where the engine can be made to fail
+// under it; its settings file in the folder.
+RunResult initHere(const QString& folder) {
+    const QByteArray ini = qgetenv("HALVEX_INI");
+    qputenv("HALVEX_INI", QFile::encodeName(folder + "/Halvex.INI"));
+    RunResult r;
+    {
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        r.exitCode = hostsim::initInstallation(folder, out, err);
+    }
+    if (ini.isNull())
+        qunsetenv("HALVEX_INI");
+    else
+        qputenv("HALVEX_INI", ini);
+    return r;
+}
+
+// Every file and folder under a folder, one a line, each file with its
+// content's hash.
+std::string entriesUnder(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(root).relativeFilePath(path);
+        QFile f(path);
+        if (QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+            entry += " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        out << entry;
+    }
+    out.sort();
+    return out.join('\n').toStdString();
 }
 
 QStringList columnNames(platform::Database& db, const QString& table) {
@@ -533,6 +577,61 @@ TEST(HostsimInit, AFailedInitLeavesNothingBehind) {
     EXPECT_FALSE(QFileInfo::exists(ini));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"blocker"});
+}
+
+// An init that the engine fails takes away what it made, and only that:
+// the folders it made and the files it wrote, the engine's journal beside
+// the database included, while what stood in the folder before the run
+// stays (a folder of the installation's that was there, empty or not).
+// The engine fails it as it opens the new database again at the end (a
+// function it cannot register), or as it first syncs its journal.
+TEST(HostsimInit, AFailedInitTakesAwayWhatItMadeAndOnlyThat) {
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
+    using Fault = std::function<std::shared_ptr<void>(const QString& database)>;
+    const struct {
+        const char* name;
+        Fault fault;
+        const char* told;
+    } faults[] = {
+        {"a function that cannot be registered as the database opens again",
+         [](const QString& database) {
+             return std::make_shared<testsupport::MemoryRunsOut>(database, 2);
+         },
+         "hostsim: database error 7: Memoria insuficiente (out of memory)\n"},
+        {"a database that cannot be synced to the disk once its journal is",
+         [](const QString&) {
+             return std::make_shared<testsupport::FailingSync>(
+                 testsupport::FailingSync::DatabaseOnly);
+         },
+         "hostsim: database error 3043: Error de disco o de red. (disk I/O error)"},
+    };
+    for (const auto& f : faults) {
+        for (const bool folderThere : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (folderThere ? ", in a folder there before" : ""));
+            QTemporaryDir dir;
+            const QString install = dir.filePath("host");
+            if (folderThere) {
+                ASSERT_TRUE(QDir().mkpath(install + "/TMP"));
+                ASSERT_TRUE(QDir().mkpath(install + "/RPT"));
+                QFile own(install + "/RPT/own.txt");
+                ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+                own.write("the user's");
+            }
+            const std::string before = entriesUnder(dir.path());
+            RunResult run;
+            {
+                const std::shared_ptr<void> fault =
+                    f.fault(install + "/" + QString::fromLatin1(hostsim::kDatabaseName));
+                run = initHere(install);
+            }
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(f.told)) &&
+                        run.err.endsWith("\nNothing was installed.\n"))
+                << run.err.toStdString();
+            EXPECT_EQ(entriesUnder(dir.path()), before);
+        }
+    }
 }
 
 TEST(HostsimInit, WrongArgumentsShowTheUsage) {

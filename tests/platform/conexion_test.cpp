@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <cerrno>
 
 #include "core/globals.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/program_end.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/padded_settings.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_install.h"
@@ -75,6 +77,14 @@ TEST(Conexion, FailedOpeningShowsItsBoxAndEnds) {
     // SystemDB was written before the opening failed.
     EXPECT_EQ(readProfileString("Options", "SystemDB", inst.iniPath()),
               inst.sysPath() + "Halvex.MDW");
+
+    // A disk that fails as the file is first read is no database held by
+    // another program: the text of its own number.
+    {
+        testsupport::FailingFile disk(inst.dbFile(), testsupport::FailingFile::Read, EIO);
+        EXPECT_THROW(ConectaBaseDatos(), ProgramEnded);
+    }
+    EXPECT_EQ(boxes.last().prompt, "Error de disco o de red.\n 3043");
 
     // A refused account: the generic text, a line feed and the number.
     writeProfileString("Options", "SysAccount", "korvausrWrongPwd", inst.iniPath());

@@ -24,6 +24,8 @@
 #include "platform/recordset.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/engine_memory.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/scripted_messages.h"
@@ -32,6 +34,7 @@
 
 using namespace platform;
 using testsupport::HeldDatabase;
+using testsupport::MemoryRunsOut;
 using testsupport::ScriptedMessages;
 using testsupport::TempInstall;
 
@@ -202,82 +205,6 @@ TEST(Opening, AWriteCheckWhoseRollbackFailsFailsTheOpeningAndHoldsNothing) {
 
 namespace {
 
-// The engine's allocator, passed through but where memory runs out
-// (MemoryRunsOut). The engine takes its allocator once, as it starts, so it
-// is put in place as this code loads, before any connection (the tests
-// that use it check that it was).
-struct EngineMemory {
-    static inline sqlite3_mem_methods engine{};
-    static inline int failing = 0;    // allocations still to fail
-    static inline int failed = 0;     // allocations failed so far
-    static inline int absorbing = 0;  // inside allocations the engine may do without
-    static bool fails() {
-        if (failing == 0 || absorbing > 0) return false;
-        --failing;
-        ++failed;
-        return true;
-    }
-    static bool install() {
-        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engine) != SQLITE_OK) return false;
-        sqlite3_mem_methods failingMethods = engine;
-        failingMethods.xMalloc = [](int n) -> void* {
-            return fails() ? nullptr : engine.xMalloc(n);
-        };
-        failingMethods.xRealloc = [](void* p, int n) -> void* {
-            return fails() ? nullptr : engine.xRealloc(p, n);
-        };
-        return sqlite3_config(SQLITE_CONFIG_MALLOC, &failingMethods) == SQLITE_OK &&
-               sqlite3_test_control(SQLITE_TESTCTRL_BENIGN_MALLOC_HOOKS,
-                                    &EngineMemory::absorbingBegins,
-                                    &EngineMemory::absorbingEnds) == SQLITE_OK;
-    }
-    static void absorbingBegins() { ++absorbing; }
-    static void absorbingEnds() { --absorbing; }
-};
-const bool gEngineMemoryInstalled = EngineMemory::install();
-
-// Memory runs out for the engine: its next allocation fails, but for one it
-// takes in its stride (a cache that stays smaller). From now on, or, given
-// a file, from the moment the next connection to it is open (before the
-// opening registers its functions).
-class MemoryRunsOut {
-public:
-    MemoryRunsOut() { arm(); }
-    explicit MemoryRunsOut(const QString& file) : file_(QFileInfo(file).canonicalFilePath()) {
-        EngineMemory::failed = 0;
-        armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
-    }
-    ~MemoryRunsOut() {
-        if (!file_.isEmpty())
-            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
-        armed_ = nullptr;
-        EngineMemory::failing = 0;
-    }
-    MemoryRunsOut(const MemoryRunsOut&) = delete;
-    MemoryRunsOut& operator=(const MemoryRunsOut&) = delete;
-    bool met() const { return EngineMemory::failed > 0; }
-
-private:
-    static void arm() {
-        EngineMemory::failed = 0;
-        EngineMemory::failing = 1;
-    }
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
-        MemoryRunsOut* self = armed_;
-        const char* name = sqlite3_db_filename(db, "main");
-        if (!self || self->hooked_ || !name ||
-            QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
-        self->hooked_ = true;
-        arm();
-        return SQLITE_OK;
-    }
-    static inline MemoryRunsOut* armed_ = nullptr;
-    QString file_;
-    bool hooked_ = false;
-};
-
 // How many descriptors of this program are open on a file: a connection to
 // it holds one as long as it lives.
 int descriptorsOn(const QString& file) {
@@ -306,7 +233,8 @@ int descriptorsOn(const QString& file) {
 // opening: nothing of the program holds the file, and the next opening
 // has every function.
 TEST(Opening, AFunctionThatCannotBeRegisteredFailsTheOpeningAndHoldsNothing) {
-    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
     TempInstall inst;
     std::unique_ptr<Database> db;
     int number = 0;
@@ -329,6 +257,60 @@ TEST(Opening, AFunctionThatCannotBeRegisteredFailsTheOpeningAndHoldsNothing) {
     db = inst.open();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(db->scalar("SELECT mid('abcd', 2, 2) || iif(1, len('xyz'), 0)").toString(), "bc3");
+}
+
+// An opening that the engine fails is told by the cause the engine names,
+// the first time the file is read (in the engine's own opening) as at the
+// first read after it: a failing disk or share, 3043 "Error de disco o de
+// red.", and memory too short, 7, are no file held by another program. A
+// file that the system does not let the engine open still is (3051). The
+// failed opening holds nothing, and the next one goes as always.
+TEST(Opening, AFailedOpeningIsToldByTheCauseTheEngineNames) {
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
+    using testsupport::FailingFile;
+    TempInstall inst;
+    using Fault = std::function<std::shared_ptr<void>()>;
+    const auto failing = [&](FailingFile::Call call, int error, FailingFile::Since since) -> Fault {
+        return
+            [=, &inst] { return std::make_shared<FailingFile>(inst.dbFile(), call, error, since); };
+    };
+    const struct {
+        const char* name;
+        Fault fault;
+        int number;
+        const char* description;
+    } cases[] = {
+        {"every read of the file fails", failing(FailingFile::Read, EIO, FailingFile::Now), 3043,
+         "Error de disco o de red. (disk I/O error Error opening database)"},
+        {"every read fails once the engine has opened it",
+         failing(FailingFile::Read, EIO, FailingFile::Opened), 3043,
+         "Error de disco o de red. (disk I/O error)"},
+        {"memory runs out as the engine opens it", [] { return std::make_shared<MemoryRunsOut>(); },
+         7, "Memoria insuficiente (out of memory Error opening database)"},
+        {"the system refuses to open the file",
+         failing(FailingFile::Open, EACCES, FailingFile::Now), 3051,
+         "No se puede abrir el archivo. Otro usuario lo tiene abierto en modo exclusivo o necesita "
+         "permiso para ver sus datos. (unable to open database file Error opening database)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int number = 0;
+        QString told;
+        {
+            const std::shared_ptr<void> fault = c.fault();
+            try {
+                inst.open();
+            } catch (const DbError& e) {
+                number = e.number();
+                told = e.description();
+            }
+        }
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(told.toStdString(), c.description);
+        EXPECT_EQ(descriptorsOn(inst.dbFile()), 0);
+        EXPECT_NE(inst.open(), nullptr);
+    }
 }
 
 // A file without any table (a 0-byte file, or an empty database) is not
@@ -892,6 +874,44 @@ TEST(Transaction, AnOwedRollbackIsMadeBeforeTheBoxOrElseBeforeAnyStatement) {
     setMessages(nullptr);
 }
 
+// A transaction that fails while memory stays short is still rolled back
+// at once, by the ROLLBACK the connection made ready ahead (one prepared
+// then would need memory), also where an index made within the transaction
+// left every prepared statement stale: nothing of it lands, and the file is
+// free for other programs before any box shows.
+TEST(Transaction, MemoryThatStaysShortStillRollsItBack) {
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
+    TempInstall inst;
+    auto db = inst.open();
+    db->createTable(sampleTable());
+    const auto insertRow = [&](const char* id) {
+        db->exec(QStringLiteral("INSERT INTO F985SUMINI (tip_doc_d, doc_id_d, periodo, formulario, "
+                                "num_sum) VALUES (6, '%1', '200801', '0985', 'A')")
+                     .arg(QLatin1String(id)),
+                 {}, ExecMode::FailOnError);
+    };
+    for (const bool tableMade : {false, true}) {
+        SCOPED_TRACE(tableMade ? "a table and its index made in the transaction" : "rows alone");
+        db->beginTransaction();
+        if (tableMade) {
+            db->exec("CREATE TABLE made (x)", {}, ExecMode::FailOnError);
+            db->exec("CREATE INDEX made_x ON made (x)", {}, ExecMode::FailOnError);
+        }
+        insertRow("1");
+        {
+            MemoryRunsOut memory(MemoryRunsOut::kLasting);
+            EXPECT_EQ(expectDbError([&] { insertRow("2"); }), 7);
+            EXPECT_EQ(expectDbError([&] { db->rollback(); }), 0);
+            EXPECT_TRUE(memory.met());
+            EXPECT_NE(sqlite3_get_autocommit(db->handle()), 0) << "still in the transaction";
+        }
+        EXPECT_TRUE(testsupport::othersCanWrite(db->path()));
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM F985SUMINI").toInt(), 0);
+        EXPECT_FALSE(db->tableExists("made"));
+    }
+}
+
 // Another program that only reads the file (an open read transaction)
 // stops a write transaction of any size within the one busy timeout: a
 // write larger than the page cache must not wait that timeout again for
@@ -1310,9 +1330,12 @@ TEST(FullDisk, ASmallFileSystemFilledUpReads61) {
 // A fault of the engine or of the machine under it is told by the number
 // whose text names its cause, as the box shows it: the disk or the network
 // failing, memory too short (in the engine or in its file layer), a full
-// disk (whether the engine says so or a write met ENOSPC).
+// disk (whether the engine says so or a write met ENOSPC), a file that
+// reads as damaged (also where a read of the disk failed under a running
+// statement, which the engine takes as a damaged page).
 TEST(EngineFaults, EachIsToldByTheNumberWhoseTextNamesItsCause) {
-    ASSERT_TRUE(gEngineMemoryInstalled) << "the engine started before the test code loaded";
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
     testsupport::FullDisk::install();
     TempInstall inst;
     auto db = inst.open();
@@ -1337,6 +1360,15 @@ TEST(EngineFaults, EachIsToldByTheNumberWhoseTextNamesItsCause) {
          "Memoria insuficiente (out of memory)"},
         {"a full disk", fileLayer(SQLITE_FULL, ENOSPC), 61,
          "Disco lleno (database or disk is full)"},
+        {"a read of the disk that fails",
+         [&] {
+             return std::make_shared<testsupport::FailingFile>(inst.dbFile(),
+                                                               testsupport::FailingFile::Read, EIO);
+         },
+         3049,
+         "El archivo de base de datos puede estar dañado. (database disk image is malformed)"},
+        {"a damaged file", fileLayer(SQLITE_CORRUPT, 0), 3049,
+         "El archivo de base de datos puede estar dañado. (database disk image is malformed)"},
     };
     int row = 0;
     for (const auto& c : cases) {

@@ -16,12 +16,16 @@ std::atomic<int> gArmed{0};
 std::atomic<int> gRefused{0};
 std::atomic<int> gAnswer{SQLITE_FULL};
 std::atomic<int> gErrno{ENOSPC};
+std::atomic<int> gSyncArmed{0};
+std::atomic<bool> gSyncDatabaseOnly{false};
+std::atomic<int> gSyncRefused{0};
 sqlite3_vfs* gReal = nullptr;
 sqlite3_vfs gShim;
 
 // The shim's file: its methods, then the real file right behind it.
 struct ShimFile {
     sqlite3_file base;
+    int flags;  // the kind of file (SQLITE_OPEN_MAIN_DB, ...)
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -51,6 +55,12 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
+    if (gSyncArmed.load() > 0 &&
+        (!gSyncDatabaseOnly.load() || (shim(f)->flags & SQLITE_OPEN_MAIN_DB))) {
+        ++gSyncRefused;
+        errno = EIO;
+        return SQLITE_IOERR_FSYNC;
+    }
     return real(f)->pMethods->xSync(real(f), flags);
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -118,6 +128,7 @@ const sqlite3_io_methods kMethods = {
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     ShimFile* s = shim(f);
     s->base.pMethods = nullptr;
+    s->flags = flags;
     const int rc = gReal->xOpen(gReal, name, s->real(), flags, outFlags);
     // Only a file the real layer opened gets methods (and so a close).
     if (s->real()->pMethods) s->base.pMethods = &kMethods;
@@ -150,6 +161,20 @@ FullDisk::~FullDisk() {
 
 int FullDisk::refused() {
     return gRefused.load();
+}
+
+FailingSync::FailingSync(Files files) {
+    FullDisk::install();
+    gSyncDatabaseOnly = files == DatabaseOnly;
+    ++gSyncArmed;
+}
+
+FailingSync::~FailingSync() {
+    --gSyncArmed;
+}
+
+int FailingSync::refused() {
+    return gSyncRefused.load();
 }
 
 SmallTmpfs::SmallTmpfs(int kib, const QString& folder)

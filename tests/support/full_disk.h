@@ -1,4 +1,4 @@
-// A full disk for tests, two ways:
+// A full disk for tests, two ways (and a disk whose syncs fail):
 //  - FullDisk: the engine's file layer answers every write with SQLITE_FULL
 //    while it is armed (the default file system of every connection opened
 //    after install(), passing everything through otherwise);
@@ -27,6 +27,22 @@ public:
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
     // Writes refused so far.
+    static int refused();
+};
+
+// Every sync of a file to the disk fails while an object lives, through
+// the same file layer as FullDisk: the engine makes sure that its journal
+// or the database is on the disk, and the disk fails (SQLITE_IOERR_FSYNC,
+// EIO behind it). Every file's, or the database's alone (its journal is
+// synced as always, and so stays where the database's sync failed).
+class FailingSync {
+public:
+    enum Files { AllFiles, DatabaseOnly };
+    explicit FailingSync(Files files = AllFiles);
+    ~FailingSync();
+    FailingSync(const FailingSync&) = delete;
+    FailingSync& operator=(const FailingSync&) = delete;
+    // Syncs refused so far.
     static int refused();
 };
 

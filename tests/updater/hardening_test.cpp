@@ -594,7 +594,7 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
         {"out of memory", SQLITE_NOMEM, 0, "Error Número : 7\nMemoria insuficiente ",
          "(out of memory)"},
         {"a malformed image", SQLITE_CORRUPT, 0,
-         "Error Número : 3000\nError reservado; no hay mensaje para este error. ",
+         "Error Número : 3049\nEl archivo de base de datos puede estar dañado. ",
          "(database disk image is malformed)"},
         // The engine interrupts it.
         {"an interrupt", SQLITE_INTERRUPT, 0,

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "host/schema.h"
 #include "platform/db.h"
@@ -22,6 +23,7 @@
 #include "platform/messagebox.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/scripted_messages.h"
 
 // Readable QString values in failures.
@@ -501,6 +503,22 @@ TEST(Tamrik, OtherOpeningErrorShowsDescriptionAndNumber) {
     EXPECT_TRUE(boxes.last().prompt.endsWith("\n 3024")) << boxes.last().prompt.toStdString();
     EXPECT_EQ(boxes.last().title, "Error de Conección");
     EXPECT_EQ(boxes.last().style, platform::vbOKOnly);
+}
+
+// A disk that fails as the file is first read is told as such, in the
+// connection box of any other failed opening, not as a locked database.
+TEST(Tamrik, ADiskFailingAtTheOpeningIsToldByItsNumber) {
+    HostInstall host;
+    testsupport::ScriptedMessages boxes;
+    {
+        testsupport::FailingFile disk(host.dbPath(), testsupport::FailingFile::Read, EIO);
+        EXPECT_EQ(host.run(), RunStatus::OpenFailed);
+    }
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt,
+              "Error de disco o de red. (disk I/O error Error opening database)\n 3043");
+    EXPECT_EQ(boxes.last().title, "Error de Conección");
+    EXPECT_EQ(count(*host.open(), "reportes"), 0);
 }
 
 TEST(Tamrik, InstallFolderSpellings) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tests/declaration/load_save/store_fixture.h"
+#include "tests/support/engine_memory.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/statement_fault.h"
 #include "tests/support/temp_install.h"
@@ -218,19 +219,32 @@ TEST_F(SaveFailure, AFullDiskSaysDiscoLlenoAndKeepsTheEarlierDeclaration) {
     expectFullDiskSave([&] { fs.fill(); }, [&] { fs.free(); });
 }
 
-// A disk that fails under the save, or the engine's file layer short of
-// memory: the save is taken back whole and the box names the cause by the
-// number whose text says it.
+// A disk that fails under the save, or memory too short (in the engine's
+// file layer, or in the engine itself from the save on, still short as the
+// box shows): the save is taken back whole, the file is free for other
+// programs while the box shows, and the box names the cause by the number
+// whose text says it.
 TEST_F(SaveFailure, AFailingDiskOrShortMemoryIsToldByItsNumberAndKeepsTheEarlierDeclaration) {
+    ASSERT_TRUE(testsupport::engineMemoryInstalled())
+        << "the engine started before the test code loaded";
+    using Fault = std::function<std::shared_ptr<void>()>;
+    const auto fileLayer = [](int answer, int systemErrno) -> Fault {
+        return [=] { return std::make_shared<testsupport::FullDisk>(answer, systemErrno); };
+    };
     const struct {
         const char* name;
-        int answer;  // of the engine's file layer to every write of the save
-        int systemErrno;
+        Fault fault;
         const char* box;
     } faults[] = {
-        {"a write error", SQLITE_IOERR_WRITE, EIO,
+        {"a write error", fileLayer(SQLITE_IOERR_WRITE, EIO),
          "Error tecnico:  3043\nError de disco o de red.\nIntente nuevamente por favor."},
-        {"memory too short", SQLITE_IOERR_NOMEM, 0,
+        {"the file layer short of memory", fileLayer(SQLITE_IOERR_NOMEM, 0),
+         "Error tecnico:  7\nMemoria insuficiente\nIntente nuevamente por favor."},
+        {"memory that stays short",
+         [] {
+             return std::make_shared<testsupport::MemoryRunsOut>(
+                 testsupport::MemoryRunsOut::kLasting);
+         },
          "Error tecnico:  7\nMemoria insuficiente\nIntente nuevamente por favor."},
     };
     savedThenChanged();
@@ -238,10 +252,18 @@ TEST_F(SaveFailure, AFailingDiskOrShortMemoryIsToldByItsNumberAndKeepsTheEarlier
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
         messages.clear();
-        {
-            testsupport::FullDisk fault(f.answer, f.systemErrno);
-            EXPECT_FALSE(save());
-        }
+        std::shared_ptr<void> fault = f.fault();
+        bool freeAtTheBox = false;
+        // The fault lasts until the user reads the box; meanwhile another
+        // program tries to write.
+        messages.onShow = [&](const testsupport::ShownBox&) {
+            fault.reset();
+            freeAtTheBox = testsupport::othersCanWrite(db->path());
+        };
+        EXPECT_FALSE(save());
+        messages.onShow = nullptr;
+        fault.reset();
+        EXPECT_TRUE(freeAtTheBox);
         EXPECT_EQ(snapshot(), before);
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().prompt.toStdString(), f.box);
