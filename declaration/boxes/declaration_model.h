@@ -245,6 +245,10 @@ public:
     void Calcular164();
     void Calcular165();
     void Calcular188();
+    // The IGV's debt column as its formulas give it from their inputs:
+    // the tax (140), the tax less the credit (184), the balances in favour
+    // (164, 165, from 07/2007) and the tax to pay (188).
+    void igvDebtFollows();
     void Calcular111();
     void Calcular117();
     void Calcular175();

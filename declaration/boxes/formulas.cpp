@@ -109,6 +109,16 @@ void DeclarationModel::Calcular188() {
     if (gsPeriodo >= QLatin1String("201702")) activaigvjusto();
 }
 
+void DeclarationModel::igvDebtFollows() {
+    Calcular140();
+    Calcular184();
+    if (gsPeriodo >= QLatin1String("200707")) {
+        Calcular164();
+        Calcular165();
+    }
+    Calcular188();
+}
+
 void DeclarationModel::Calcular196() {
     note("Calcular196");
     if (ALL_EMPTY(181, 199, 197)) return setText(196, QString());

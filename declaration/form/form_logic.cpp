@@ -452,6 +452,11 @@ void FormLogic::rulesEveryMode() {
         m_.percentageTyped = m_.openForUser(315) && m_.derivedDiffers(315, storedPercentage_);
         m_.coefficientTyped = false;
         paymentAfterAction();
+        // The IGV's debt follows its inputs as the income tax's does (box
+        // 301's chain computes 304 and 324): a credit another writer added
+        // without the debt it lowers is counted now, and the end of the
+        // opening names what changes, not the first look at the IGV's tab.
+        m_.igvDebtFollows();
         // Answers an earlier build or another writer stored that Grabar
         // refuses, left for the user to give again: what the user's answer
         // then changes is told at that answer.
@@ -1252,6 +1257,11 @@ void FormLogic::conceptClicked(int index, bool ticked) {
         specialIncomeTaxFollows();
         if (followsPayment && m_.text(302) != paid) m_.setText(302, paid);
     }
+    // The IGV ticked opens its debt column again: the column follows its
+    // inputs, as the next opening computes it (the opening empties the
+    // column's boxes no page shows, not the inputs the column reads).
+    if (index == 0 && ticked && m_.answers.chkConcepto.ticked(0) && !gbHistorico)
+        m_.igvDebtFollows();
     // What the click is weighed against. The first tick after the
     // rectification's "Si" leaves out the concepts the user chooses not to
     // rectify, which the reminder covers, and an untick that leaves no
@@ -1443,6 +1453,7 @@ void FormLogic::rectificationClicked(int index) {
         const QSet<int> given = s.givenByUser;
         paymentAfterAction();
         if (m_.answers.optRenta.is(renta::Especial)) specialIncomeTaxFollows();
+        m_.igvDebtFollows();
         std::vector<Box> back;
         for (const Box& b : handled) {
             if (platform::trimBlanks(b.text).isEmpty() || vb::CDbl(b.text).value_or(-1) == 0 ||

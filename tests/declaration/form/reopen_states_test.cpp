@@ -8440,5 +8440,81 @@ TEST_F(ClickPairs, TheExcessPaymentsGivenAreUnderTheKeyGrabarStores) {
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM F985PAGCTAEX")).toInt(), 2);
 }
 
+
+// Another writer's credits in the debt, added without the debt they lower
+// (an original 05/2024: sales 10,000 with their IGV, net income 50,000).
+// The opening computes the IGV's debt as it computes the income tax's, and
+// names what changes; Grabar straight away stores what it stores after a
+// look at every page, and the next opening is silent.
+TEST_F(ClickPairs, TheOpeningComputesTheIgvDebtAndNamesIt) {
+    const QString periodo = QStringLiteral("202405");
+    freshGeneral(periodo);
+    ASSERT_TRUE(typeOnItsTab(100, QStringLiteral("10000")));
+    ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("50000")));
+    saveAndLeave();
+    const auto saved = rowsOf(periodo);
+    ASSERT_EQ(saved.at(QStringLiteral("184")), "1800");
+    ASSERT_EQ(saved.at(QStringLiteral("188")), "1800");
+    const QStringList thirteen = {"145", "168", "176", "179", "182", "185", "199",
+                                  "303", "305", "317", "326", "327", "328"};
+    const struct {
+        QStringList credits;
+        const char* credit;
+        QStringList named;  // the lines of the IGV's debt the opening says
+        const char* r184;
+        const char* r188;
+    } cases[] = {
+        {{"145"},
+         "-100",
+         {"Casilla 184: 1,800; calculada de nuevo: 1,700",
+          "Casilla 188: 1,800; calculada de nuevo: 1,700"},
+         "1700",
+         "1700"},
+        {{"168"}, "-100", {"Casilla 188: 1,800; calculada de nuevo: 1,700"}, "1800", "1700"},
+        {{"176"}, "-100", {"Casilla 188: 1,800; calculada de nuevo: 1,700"}, "1800", "1700"},
+        // (The withholdings' 179 closed by their answer "No": 185, 176 and
+        // 168 lower the tax to pay.)
+        {thirteen,
+         "-100",
+         {"Casilla 184: 1,800; calculada de nuevo: 1,700",
+          "Casilla 188: 1,800; calculada de nuevo: 1,400"},
+         "1700",
+         "1400"},
+        {thirteen,
+         "100",
+         {"Casilla 184: 1,800; calculada de nuevo: 1,700",
+          "Casilla 188: 1,800; calculada de nuevo: 1,400"},
+         "1700",
+         "1400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.credits.join(u' ').toStdString() + " = " + c.credit);
+        auto written = [&] {
+            putBack(periodo, saved);
+            for (const QString& box : c.credits) store(periodo, box, QLatin1String(c.credit));
+            EXPECT_TRUE(modificar(periodo));
+        };
+        written();
+        ASSERT_EQ(messages.count(), 1);
+        const QString said = messages.last().prompt;
+        QStringList debt;
+        for (const QString& line : said.split(u'\n'))
+            if (line.startsWith(QStringLiteral("Casilla 184:")) ||
+                line.startsWith(QStringLiteral("Casilla 188:")))
+                debt << line;
+        EXPECT_EQ(debt, c.named) << said.toStdString();
+        saveAndLeave();
+        const auto direct = rowsOf(periodo);
+        EXPECT_EQ(direct.at(QStringLiteral("184")), c.r184);
+        EXPECT_EQ(direct.at(QStringLiteral("188")), c.r188);
+        EXPECT_TRUE(opensSilently(periodo));
+        written();
+        messages.clear();
+        for (int t : {1, 2, 3, 4, 5, 6, 7, 0}) tab(t);
+        saveAndLeave();
+        EXPECT_EQ(changes(direct, rowsOf(periodo)), "") << "Grabar after a look at every page";
+    }
+}
+
 }  // namespace
 }  // namespace declaration::testing
