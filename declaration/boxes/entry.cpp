@@ -325,15 +325,10 @@ void DeclarationModel::txtvalor_KeyPress(int n, int& key) {
             }
             break;
         case 336:
-            if (digit || enter) {
-                matched = true;
-                key = 0;
-                excessPaymentsWindow();
-            } else if (!takesEditing(n)) {
-                // The box shows its list's total: no key edits it.
-                matched = true;
-                key = 0;
-            }
+            // The box shows its list's total: no other key edits it.
+            matched = true;
+            key = 0;
+            if (digit || enter) excessPaymentsWindow();
             break;
         default:
             break;

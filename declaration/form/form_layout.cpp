@@ -1144,8 +1144,17 @@ void FormLogic::DesDeuda(int iTipo) {
     auto disable = [&](std::initializer_list<int> boxes) {
         for (int n : boxes) m_.setEnabled(n, false);
     };
+    // A stored rectification's concept left out empties its whole column.
+    // Its opening again gives back its payable amount and box 336's list
+    // total, and computes the payment's rows (302, 304, 324) from their
+    // inputs; whatever else the column held is gone for good.
     auto emptyList = [&](const QString& list) {
-        for (int i = 0; i < list.size() / 4; ++i) m_.setText(list.mid(i * 4, 3).toInt(), QString());
+        static const QSet<int> givenBack = {302, 304, 307, 324, 336, 345};
+        for (int i = 0; i < list.size() / 4; ++i) {
+            const int n = list.mid(i * 4, 3).toInt();
+            if (!m_.Vacio(n) && !givenBack.contains(n)) emptiedForGood_.insert(n);
+            m_.setText(n, QString());
+        }
     };
     switch (iTipo) {
         case 0:

@@ -1197,46 +1197,67 @@ void FormLogic::paymentAfterAction(bool chain) {
 void FormLogic::optionClicked(OptionGroup& group, int index) {
     Answers& a = m_.answers;
     FormState& s = m_.state;
-    // A "Si" of the co-operative partner that the opening found under
-    // another regime: the click that takes it up (its "No", its "Si" again,
-    // which chooses the special regime, or the special regime chosen with
-    // it) empties box 301, and the payment follows; the "No" empties the
-    // assistant's figures too. The user never saw that "Si" given, so the
-    // click names what goes.
-    const bool copAgraClick = &group == &a.optCopAgra;
-    const bool specialClick = &group == &a.optRenta && index == renta::Especial;
-    std::optional<std::vector<std::pair<int, QString>>> copAgraBefore;
-    if (s.copAgraLeftToAnswer && (copAgraClick || specialClick)) copAgraBefore = copAgraAmounts();
     if (&group == &a.OptRectifica) {
         rectificationClicked(index);
         return;
     }
-    const std::optional<QString> typedPercentage = percentageTypedNow();
-    const SpecialPayment paymentBefore = specialPaymentNow();
+    // The co-operative partner's answer names what it empties in its own
+    // words; so does the special regime where it takes up a partner's "Si"
+    // that the opening found under another regime (the user never saw it
+    // given): that click empties box 301, and the payment follows.
+    using Kind = ClickWeighing::Kind;
+    const bool copAgraClick = &group == &a.optCopAgra;
+    const bool specialClick = &group == &a.optRenta && index == renta::Especial;
+    const bool takesUpCopAgra = s.copAgraLeftToAnswer && (copAgraClick || specialClick);
+    const Kind kind = copAgraClick                   ? (index == No ? Kind::PartnerNo : Kind::PartnerSi)
+                      : takesUpCopAgra && specialClick ? Kind::PartnerSpecial
+                                                       : Kind::Option;
+    const ClickWeighing weighed = weighingBefore(kind, &group);
     group.choose(index);
     noteGiven({.group = &group, .value = index, .place = {}});
     paymentAfterAction();
-    // What the click took away or computed again, told in one message.
-    QStringList told;
-    QString copAgra;
-    if (copAgraBefore) {
-        // The answer now stands as the window's own order gives it (a
-        // special regime refused leaves it as it was, with nothing emptied).
-        if (copAgraClick || a.optRenta.is(renta::Especial)) s.copAgraLeftToAnswer = false;
-        copAgra = copAgraEmptied(*copAgraBefore, specialClick  ? CopAgraClick::Special
-                                                 : index == No ? CopAgraClick::No
-                                                               : CopAgraClick::Si);
-    }
-    told << typedPercentageReplaced(typedPercentage)
-         << specialPaymentReplaced(paymentBefore, copAgra.contains(QStringLiteral("Casilla 302:")))
-         << copAgra;
-    told.removeAll(QString());
-    if (!told.isEmpty()) msg(told.join(QStringLiteral("\n\n")), vbExclamation | vbOKOnly);
+    // The answer now stands as the window's own order gives it (a special
+    // regime refused leaves it as it was, with nothing emptied).
+    if (takesUpCopAgra && (copAgraClick || a.optRenta.is(renta::Especial)))
+        s.copAgraLeftToAnswer = false;
+    nameWhatClickChanged(weighed);
+}
+
+QSet<int> FormLogic::givenNow() const {
+    QSet<int> given = m_.state.givenByUser;
+    if (m_.percentageTyped) given.insert(315);
+    // Box 302 carries the special regime's payment of box 331, given or
+    // stored there.
+    const auto payment = platform::vb::CDbl(m_.text(331));
+    if (payment && *payment != 0 && !m_.Vacio(302) && platform::vb::CDbl(m_.text(302)) == payment)
+        given.insert(302);
+    return given;
+}
+
+ClickWeighing FormLogic::weighingBefore(ClickWeighing::Kind kind,
+                                        const OptionGroup* clicked) const {
+    ClickWeighing w;
+    w.kind = kind;
+    w.clicked = clicked;
+    if (gbHistorico || !persistence.rowsGrabarStores || !persistence.namedByClick) return w;
+    w.before = persistence.rowsGrabarStores();
+    w.given = givenNow();
+    w.typedPercentage = percentageTypedNow();
+    for (int n : kBoxNumbers)
+        if (m_.openForUser(n)) w.inputs.insert(n);
+    return w;
+}
+
+void FormLogic::nameWhatClickChanged(const ClickWeighing& w) {
+    if (gbHistorico || !persistence.namedByClick) return;
+    const QString told = persistence.namedByClick(w);
+    if (!told.isEmpty()) msg(told, vbExclamation | vbOKOnly);
 }
 
 void FormLogic::conceptClicked(int index, bool ticked) {
     FormState& s = m_.state;
     const RectificationClick click = beforeRectificationClick();
+    emptiedForGood_.clear();
     const bool anyBefore = m_.answers.chkConcepto.anyTicked();
     // A rectification opened with no concept ticked: the first tick gives
     // the reminder its "Si" gives on the window's own path.
@@ -1294,8 +1315,10 @@ void FormLogic::conceptClicked(int index, bool ticked) {
         QMap<int, QString> weigh = against.value_or(QMap<int, QString>{});
         for (int n : boxesOfConcept(index))
             if (const auto it = click.written->constFind(n);
-                it != click.written->constEnd() && !weigh.contains(n))
+                it != click.written->constEnd() && !weigh.contains(n)) {
                 weigh.insert(n, *it);
+                weighed.aside.insert(n);
+            }
         against = std::move(weigh);
     }
     afterRectificationClick(weighed, against);
@@ -1345,13 +1368,12 @@ FormLogic::RectificationClick FormLogic::beforeRectificationClick() const {
         for (int n : kBoxNumbers)
             if (!m_.Vacio(n) && m_.saveStores(n) && shown(n)) click.shownBefore.insert(n);
     }
-    if (persistence.rowsGrabarStores && persistence.leftOutByClick &&
+    if (persistence.rowsGrabarStores && persistence.namedByClick &&
         m_.answers.OptRectifica.is(Si)) {
         click.before = persistence.rowsGrabarStores();
         if (persistence.rowsGrabarWrites) click.written = persistence.rowsGrabarWrites();
     }
-    click.given = m_.state.givenByUser;
-    if (click.typedPercentage) click.given.insert(315);
+    click.given = givenNow();
     return click;
 }
 
@@ -1402,22 +1424,18 @@ void FormLogic::afterRectificationClick(const RectificationClick& click,
         }
     }
     QStringList parts;
-    QString percentage = click.quiet ? QString() : typedPercentageReplaced(click.typedPercentage);
-    if (against && persistence.leftOutByClick) {
-        // A percentage typed that the click ends is named once: where Grabar
-        // still stores the box, with the one it stores; else with what goes.
-        QSet<int> toldElsewhere;
-        if (!percentage.isEmpty()) {
-            if (m_.saveStores(315))
-                toldElsewhere.insert(315);
-            else
-                percentage.clear();
-        }
-        const QString leftOut =
-            persistence.leftOutByClick(*against, click.given, toldElsewhere);
-        if (!leftOut.isEmpty()) parts << leftOut;
+    if (persistence.namedByClick) {
+        ClickWeighing w;
+        w.kind = ClickWeighing::Kind::Rectification;
+        w.before = against;
+        w.given = click.given;
+        if (!click.quiet) w.typedPercentage = click.typedPercentage;
+        w.forGood = std::exchange(emptiedForGood_, {});
+        w.aside = click.aside;
+        const QString named = persistence.namedByClick(w);
+        if (!named.isEmpty()) parts << named;
     }
-    if (!percentage.isEmpty()) parts << percentage;
+    emptiedForGood_.clear();
     if (!emptied.isEmpty())
         parts << QStringLiteral(
                      "El período o el régimen de esta declaración no usan casillas que tienen "
@@ -1439,6 +1457,7 @@ void FormLogic::rectificationClicked(int index) {
     // its own reminder, or none.
     s.conceptReminderOwed = false;
     const RectificationClick click = beforeRectificationClick();
+    emptiedForGood_.clear();
     const bool ticks = m_.answers.chkConcepto.anyTicked();
     const bool givingBack = index == No && group.is(Si) && s.bFormCargado && !gbHistorico;
     group.choose(index);
@@ -1478,106 +1497,6 @@ void FormLogic::rectificationClicked(int index) {
 std::optional<QString> FormLogic::percentageTypedNow() const {
     if (!m_.percentageTyped) return std::nullopt;
     return m_.text(315);
-}
-
-// A click that closes box 315 to the user ends the percentage typed there:
-// the box takes the one the answers give, which Grabar stores. The user is
-// told at the click, not by Grabar's row.
-QString FormLogic::typedPercentageReplaced(const std::optional<QString>& typed) const {
-    if (!typed || m_.percentageTyped || m_.Vacio(315)) return {};
-    const QString now = m_.text(315);
-    if (vb::CDbl(now) == vb::CDbl(*typed)) return {};
-    return QStringLiteral(
-               "Con ese cambio la casilla 315 deja de tomar el porcentaje ingresado y "
-               "toma el que corresponde:\n\nCasilla 315: %1; se grabará: %2")
-        .arg(platform::trimBlanks(*typed), platform::trimBlanks(now));
-}
-
-// Box 301, its assistant's figures and the payment's boxes, as shown.
-std::vector<std::pair<int, QString>> FormLogic::copAgraAmounts() const {
-    std::vector<std::pair<int, QString>> amounts;
-    for (int n : {301, 302, 304, 312, 315, 324, 380}) amounts.emplace_back(n, m_.text(n));
-    for (int n = 601; n <= 606; ++n) amounts.emplace_back(n, m_.formaText(301, gaCasAsi301[n]));
-    return amounts;
-}
-
-QString FormLogic::copAgraEmptied(const std::vector<std::pair<int, QString>>& before,
-                                  CopAgraClick click) const {
-    const std::vector<std::pair<int, QString>> after = copAgraAmounts();
-    QStringList emptied, recomputed;
-    for (size_t i = 0; i < before.size(); ++i) {
-        const auto& [n, was] = before[i];
-        const QString& now = after[i].second;
-        if (was == now || was.trimmed().isEmpty()) continue;
-        // A box that held 0 held no amount: its row goes unnamed, as an
-        // opening leaves it; a zero reads "0".
-        const bool zero = vb::CDbl(was) == 0.0;
-        if (now.trimmed().isEmpty() && zero) continue;
-        const QString named =
-            QStringLiteral("Casilla %1: %2").arg(n).arg(zero ? QStringLiteral("0") : was);
-        if (now.trimmed().isEmpty())
-            emptied << named;
-        else
-            recomputed << named + QStringLiteral("; calculada de nuevo: ") + now;
-    }
-    const QString question = QStringLiteral("la pregunta ¿Declaración como socio coop. agraria?");
-    const QString cause =
-        click == CopAgraClick::Special
-            ? QStringLiteral("Al elegir el régimen Especial con la respuesta Si de ") + question
-            : QStringLiteral("Al contestar %1 ").arg(click == CopAgraClick::No ? "No" : "Si") +
-                  question;
-    QStringList parts;
-    if (!emptied.isEmpty())
-        parts << cause + QStringLiteral(" se vacían casillas que tenían importes:\n\n") +
-                     emptied.join(u'\n') +
-                     QStringLiteral("\n\nSi graba la declaración, sus importes se eliminarán.");
-    if (!recomputed.isEmpty())
-        parts << (parts.isEmpty()
-                      ? cause +
-                            QStringLiteral(" se calculan de nuevo casillas que tenían importes:")
-                      : (click == CopAgraClick::Special ? QStringLiteral("Con ese régimen")
-                                                        : QStringLiteral("Con esa respuesta")) +
-                            QStringLiteral(" se calculan de nuevo casillas que tenían importes:")) +
-                     QStringLiteral("\n\n") + recomputed.join(u'\n') +
-                     QStringLiteral(
-                         "\n\nSi graba la declaración, sus importes calculados de nuevo "
-                         "reemplazarán los grabados.");
-    return parts.join(QStringLiteral("\n\n"));
-}
-
-FormLogic::SpecialPayment FormLogic::specialPaymentNow() const {
-    return {m_.text(331), m_.text(302)};
-}
-
-// The payment typed in box 331 (or stored there), and box 302 where it
-// carries it, that a click takes away or computes again: the box, the
-// amount it held and what Grabar stores now.
-QString FormLogic::specialPaymentReplaced(const SpecialPayment& before, bool paymentTold) const {
-    auto amount = [](const QString& t) {
-        return platform::trimBlanks(t).isEmpty() ? std::nullopt : vb::CDbl(t);
-    };
-    const auto typed = amount(before.typed);
-    if (!typed || *typed == 0) return {};
-    QStringList lines;
-    auto named = [&](int n, const QString& was) {
-        const QString now = m_.text(n);
-        if (amount(now) == amount(was)) return;
-        QString line = QStringLiteral("Casilla %1: %2").arg(n).arg(platform::trimBlanks(was));
-        if (!amount(now))
-            line += QStringLiteral("; queda vacía");
-        else if (!m_.saveStores(n))
-            line += QStringLiteral("; no se grabará");
-        else
-            line += QStringLiteral("; se grabará: ") +
-                    (*amount(now) == 0 ? QStringLiteral("0") : platform::trimBlanks(now));
-        lines << line;
-    };
-    named(331, before.typed);
-    if (!paymentTold && amount(before.payment) == typed) named(302, before.payment);
-    if (lines.isEmpty()) return {};
-    return QStringLiteral(
-               "Con ese cambio se grabarán de otro modo casillas que tienen importes:\n\n") +
-           lines.join(u'\n');
 }
 
 void FormLogic::locationClicked() {

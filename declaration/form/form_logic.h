@@ -148,13 +148,11 @@ struct PersistenceCalls {
     std::function<std::optional<QString>(int)> storedRow;
     // The rows Grabar stores as the form stands
     // (DeclarationStore::rowsGrabarStores), and the text that names what a
-    // click on the rectification leaves out of them or makes Grabar store
-    // otherwise (DeclarationStore::leftOutByClick).
+    // click makes Grabar leave out of them or store otherwise
+    // (DeclarationStore::namedByClick).
     std::function<QMap<int, QString>()> rowsGrabarStores;
     std::function<QMap<int, QString>()> rowsGrabarWrites;
-    std::function<QString(const QMap<int, QString>& before, const QSet<int>& given,
-                          const QSet<int>& toldElsewhere)>
-        leftOutByClick;
+    std::function<QString(const ClickWeighing&)> namedByClick;
 };
 
 class FormLogic {
@@ -332,10 +330,16 @@ private:
     // paymentAfterAction); a typed percentage that ended is not given again
     // at the next period entry.
     void paymentAfterAction(bool chain = true);
-    // The percentage the user typed into box 315, while it stands; and the
-    // message naming it where a click ends it for another percentage.
+    // The percentage the user typed into box 315, while it stands.
     std::optional<QString> percentageTypedNow() const;
-    QString typedPercentageReplaced(const std::optional<QString>& typed) const;
+    // The boxes whose value the user gave, as a click weighs them
+    // (ClickWeighing::given).
+    QSet<int> givenNow() const;
+    // A click of that kind about to be taken: what it is weighed against
+    // (nothing where no Grabar's rows can be weighed).
+    ClickWeighing weighingBefore(ClickWeighing::Kind kind, const OptionGroup* clicked) const;
+    // The click taken: what it names, in one box.
+    void nameWhatClickChanged(const ClickWeighing& w);
     // A click on the rectification (its answer, a concept): what Grabar
     // stored before it, when the click may take something away from it.
     struct RectificationClick {
@@ -352,6 +356,9 @@ private:
         std::optional<QMap<int, QString>> written;
         // Only the handlers' own messages are shown.
         bool quiet = false;
+        // The rows weighed as the ticked concept's closed column showed
+        // them (ClickWeighing::aside).
+        QSet<int> aside;
     };
     QSet<int> boxesOfConcept(int k) const;
     RectificationClick beforeRectificationClick() const;
@@ -363,21 +370,6 @@ private:
     // nothing is told but a typed percentage the click ended).
     void afterRectificationClick(const RectificationClick& click,
                                  const std::optional<QMap<int, QString>>& against);
-    // The amounts a click taking up a stored co-operative partner's "Si"
-    // may empty (boxes 301, 302, 304, 312, 315, 324, 380 and the
-    // assistant's 601 to 606), as shown, and the message that names those
-    // it changed, by the click.
-    enum class CopAgraClick { No, Si, Special };
-    std::vector<std::pair<int, QString>> copAgraAmounts() const;
-    QString copAgraEmptied(const std::vector<std::pair<int, QString>>& before,
-                           CopAgraClick click) const;
-    // The special regime's payment given in box 331 and box 302, which
-    // carries it.
-    struct SpecialPayment {
-        QString typed, payment;
-    };
-    SpecialPayment specialPaymentNow() const;
-    QString specialPaymentReplaced(const SpecialPayment& before, bool paymentTold) const;
     void leaveForm();
     void msg(const QString& text, int style);
     void publishState();
@@ -409,6 +401,10 @@ private:
     // The boxes the load's rules of the period and the answers close and
     // empty (a stored amount there goes, named by its cause).
     QSet<int> emptiedByRules_;
+    // The boxes a concept's closing emptied with the column of a stored
+    // rectification that its opening again does not give back, while the
+    // click that closed it is weighed.
+    QSet<int> emptiedForGood_;
 
     // A new declaration before its first period was accepted: what every
     // period entry lays its period's window out from.

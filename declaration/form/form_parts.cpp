@@ -46,10 +46,7 @@ std::unique_ptr<FormParts> installFormParts(DeclarationModel& model, platform::D
         p.showPaymentAsStored = [s] { s->showPaymentAsStored(); };
         p.rowsGrabarStores = [s] { return s->rowsGrabarStores(); };
         p.rowsGrabarWrites = [s] { return s->rowsGrabarWrites(); };
-        p.leftOutByClick = [s](const QMap<int, QString>& before, const QSet<int>& given,
-                               const QSet<int>& toldElsewhere) {
-            return s->leftOutByClick(before, given, toldElsewhere);
-        };
+        p.namedByClick = [s](const ClickWeighing& w) { return s->namedByClick(w); };
     }
     return parts;
 }

@@ -70,21 +70,32 @@ QString shownAmount(const DeclarationModel& m, int n, const QString& value) {
 }
 
 // The block that names what the concepts a rectification leaves out take
-// from Grabar: the amounts, the answers, counts, numbers and dates, and the
-// suspension's answers that go to 0 with the income statement's answer.
-// `stored`: the rows are those of the declaration as saved (an opening);
-// otherwise the form's (a click).
+// from Grabar: the amounts, those a click empties for good (`forGood`: no
+// later click gives them back), the answers, counts, numbers and dates,
+// and the suspension's answers that go to 0 with the income statement's
+// answer. `stored`: the rows are those of the declaration as saved (an
+// opening); otherwise the form's (a click).
 QString leftOutByConcepts(const QStringList& amounts, const QStringList& data,
-                          const QStringList& zeros, bool stored) {
+                          const QStringList& zeros, bool stored,
+                          const QStringList& forGood = {}) {
     const QString head =
         QStringLiteral("Los conceptos que rectifica esta declaración no incluyen casillas que ");
     const QString kept = stored ? QStringLiteral(" grabados:\n\n") : QStringLiteral(":\n\n");
     QStringList parts;
+    QStringList amountBlocks;
     if (!amounts.isEmpty())
-        parts << head + QStringLiteral("tienen importes") + kept + amounts.join(u'\n') +
-                     QStringLiteral(
-                         "\n\nEstas casillas no se graban. Si graba la declaración, sus importes "
-                         "se eliminarán.");
+        amountBlocks << amounts.join(u'\n') +
+                            QStringLiteral(
+                                "\n\nEstas casillas no se graban. Si graba la declaración, sus "
+                                "importes se eliminarán.");
+    if (!forGood.isEmpty())
+        amountBlocks << forGood.join(u'\n') +
+                            QStringLiteral(
+                                "\n\nEstas casillas quedan vacías. Si graba la declaración, sus "
+                                "importes se eliminarán.");
+    if (!amountBlocks.isEmpty())
+        parts << head + QStringLiteral("tienen importes") + kept +
+                     amountBlocks.join(QStringLiteral("\n\n"));
     if (!data.isEmpty())
         parts << head + QStringLiteral("tienen respuestas o datos") + kept + data.join(u'\n') +
                      QStringLiteral(
@@ -99,10 +110,6 @@ QString leftOutByConcepts(const QStringList& amounts, const QStringList& data,
     return parts.join(QStringLiteral("\n\n"));
 }
 
-// The percentage and the coefficient: a row of 0 is stored as typed, and
-// an approved resolution or a suspension gives it, so a row of 0 and no row
-// differ. So do they for the excess payments' credit, whose 0 their list
-// gives (payments of 0, or below it).
 // Whether two texts of box n hold the same amount as the box reads it: a
 // credit the box shows in parentheses is the same without the minus that
 // another writer leaves out of its row. (A text that is no number reads 0.)
@@ -115,6 +122,10 @@ bool sameAmount(int n, const QString& a, const QString& b) {
     return x == y;
 }
 
+// The percentage and the coefficient: a row of 0 is stored as typed, and
+// an approved resolution or a suspension gives it, so a row of 0 and no row
+// differ. So do they for the excess payments' credit, whose 0 their list
+// gives (payments of 0, or below it).
 bool zeroRowCounts(int box) {
     return box == 315 || box == 380 || box == 336;
 }
@@ -2090,15 +2101,60 @@ QMap<int, QString> DeclarationStore::rowsGrabarStores() {
     return rows;
 }
 
-// A click on the rectification (a concept, its answer) leaves out of Grabar
-// what the concepts no longer ticked hold, or makes Grabar store it
-// otherwise: the user is told at the click, in the words of the opening
-// that finds such rows, not at Grabar without a word. Only what the user
-// would lose is named: a row that holds what is stored or what the user
-// gave or answered, not a value the window computed, nor a row of 0.
-QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const QSet<int>& given,
-                                         const QSet<int>& toldElsewhere) {
+namespace {
+
+// The rows that store the answers of the questions, question by question.
+std::vector<std::pair<const OptionGroup*, QSet<int>>> answerRowsByQuestion(const Answers& a) {
+    return {
+        {&a.OptConv, {837, 838, 839, 843}},
+        {&a.OptResSusRenta, {361}},
+        {&a.OptLimite, {390}},
+        {&a.optIgvJusto, {391}},
+        {&a.optCopAgra, {609}},
+        {&a.optSusPag, {607}},
+        {&a.optcoef, {608}},
+        {&a.optDl885, {847, 862}},
+        {&a.optRenta, {861}},
+        {&a.optArroz, {865}},
+        {&a.optGra, {866}},
+        {&a.optIvap, {867}},
+        {&a.optAdqArroz, {868}},
+        {&a.Opt_A, {869}},
+        {&a.OptRectifica, {5, 871}},
+        {&a.optIev, {873}},
+        {&a.optLiq, {875}},
+        {&a.optClientes, {876}},
+        {&a.optProveedor, {877}},
+        {&a.optAct, {878}},
+        {&a.optSum, {879}},
+        {&a.optExonerado, {880}},
+        {&a.optTercera, {890}},
+    };
+}
+
+}  // namespace
+
+// A click takes away from Grabar, or makes it store otherwise, what the
+// user would lose without a word: it is told at the click, in the words of
+// the click's kind, not found at Grabar.
+QString DeclarationStore::namedByClick(const ClickWeighing& w) {
+    using Kind = ClickWeighing::Kind;
     const QMap<int, QString> after = rowsGrabarStores();
+    // A percentage typed that the click replaces with another one Grabar
+    // stores is named once, in its own words.
+    QString percentage;
+    if (w.typedPercentage) {
+        const auto now = after.constFind(315);
+        if (now != after.constEnd() && vb::CDbl(*now) != vb::CDbl(*w.typedPercentage))
+            percentage = QStringLiteral(
+                             "Con ese cambio la casilla 315 deja de tomar el porcentaje "
+                             "ingresado y toma el que corresponde:\n\nCasilla 315: %1; se "
+                             "grabará: %2")
+                             .arg(platform::trimBlanks(*w.typedPercentage),
+                                  platform::trimBlanks(model_.text(315)));
+    }
+    if (!w.before) return percentage;
+    const QMap<int, QString>& before = *w.before;
     const bool statementCut = model_.cutDeletesRow(839) && model_.cutDeletesRow(843);
     // The rows a box's window keeps under the box (its assistant's figures)
     // go and come with the box, which names them with its amount.
@@ -2107,59 +2163,164 @@ QString DeclarationStore::leftOutByClick(const QMap<int, QString>& before, const
         for (int sub : row.subBoxes) subBoxes.insert(sub);
     // Rows the window computes from the lists, the taxpayer's agreement and
     // the amounts: no user gives them.
-    static const QSet<int> computedData = {40, 41, 513, 517, 518, 519, 898, 899};
-    QStringList amounts, data, zeros, changed;
+    static const QSet<int> computedData = {40,  41,  56,  513, 517, 518,
+                                           519, 722, 874, 898, 899};
+    // The clicked question's own answers; an option's click names no
+    // question's answer: the window shows each on its question.
+    QSet<int> own, answers;
+    for (const auto& [question, rows] : answerRowsByQuestion(model_.answers)) {
+        if (question == w.clicked) own += rows;
+        answers += rows;
+    }
+    if (w.kind != Kind::Rectification) own += answers;
+    // Rectification: the amounts left out, those the click empties for
+    // good, the answers and data left out, the suspension's answers going
+    // to 0, and the rows stored otherwise. An option: the rows it takes
+    // away or stores otherwise. The partner's answer: the amounts it
+    // empties, those it computes again.
+    QStringList amounts, forGood, data, zeros, changed, emptied, recomputed, lines;
+    bool dataLine = false;
     for (auto it = before.begin(); it != before.end(); ++it) {
         const int n = it.key();
-        if (n == 5 || n == 871 || toldElsewhere.contains(n) || subBoxes.contains(n))
-            continue;  // (the click's own marks; a window's figures)
+        if (n == 5 || n == 871 || own.contains(n) || subBoxes.contains(n)) continue;
         const auto now = after.constFind(n);
-        if (now != after.constEnd() && *now == *it) continue;
+        const bool kept = now != after.constEnd();
+        if (kept && *now == *it) continue;
         // (The statement's answers have boxes of their own, which hold no
         // amount; the total to pay holds an amount.)
         const bool amount = (model_.hasBox(n) && !kStatementAnswers.contains(n)) || n == 315 ||
                             n == 516 || n == 870;
-        if (amount && now != after.constEnd() && vb::CDbl(*now) == vb::CDbl(*it)) continue;
+        if (amount && kept && sameAmount(n, *now, *it)) continue;
+        if (n == 315 && kept && !percentage.isEmpty()) continue;  // (its own words)
         // A row of 0 holds nothing the user could lose.
         if (heldNothing(*it) || vb::CDbl(*it).value_or(-1) == 0) continue;
-        // What the opening gave a box, and named, stands for its stored
-        // row: a value the window computes back to the row is no longer it.
-        const QString* row = nullptr;
-        if (const auto opened = givenAtOpening_.constFind(n);
-            amount && opened != givenAtOpening_.constEnd())
-            row = &*opened;
-        else if (const auto stored = storedNow_.constFind(n); stored != storedNow_.constEnd())
-            row = &*stored;
-        const bool asStored =
-            row && (amount ? vb::CDbl(*row) && sameAmount(n, *row, *it)
-                           : platform::trimBlanks(*row) == platform::trimBlanks(*it));
-        if (!asStored && (amount ? !given.contains(n) : computedData.contains(n))) continue;
+        // What the file stored, or what the opening gave the box and named:
+        // a box back at its stored amount holds what is stored.
+        auto holds = [&](const QMap<int, QString>& rows) {
+            const auto row = rows.constFind(n);
+            if (row == rows.constEnd()) return false;
+            return amount ? vb::CDbl(*row) && sameAmount(n, *row, *it)
+                          : platform::trimBlanks(*row) == platform::trimBlanks(*it);
+        };
+        const bool opened = amount && givenAtOpening_.contains(n);
+        const bool stored = w.aside.contains(n) && opened
+                                ? holds(givenAtOpening_)
+                                : holds(storedNow_) || (opened && holds(givenAtOpening_));
+        const bool given = amount && w.given.contains(n);
+        bool named = false;
+        switch (w.kind) {
+            case Kind::Rectification:
+                named = amount ? stored || given : stored || !computedData.contains(n);
+                break;
+            case Kind::Option:
+                named = amount ? given || (stored && !kept && w.inputs.contains(n))
+                               : stored && !kept && !computedData.contains(n);
+                break;
+            default:
+                named = amount ? given || (stored && !kept)
+                               : stored && !kept && !computedData.contains(n);
+                break;
+        }
+        if (!named) continue;
         auto shown = [&](const QString& value) {
-            if (!amount) return value;
+            if (!amount) return platform::trimBlanks(value);
             if (vb::CDbl(value).value_or(0) == 0) return QStringLiteral("0");
             return n == 870 ? vb::Format(value, QStringLiteral("##,###,###,##0"))
                             : shownAmount(model_, n, value);
         };
         const QString box = amount ? QString::number(n) : box3(n);
-        if (now != after.constEnd()) {
-            // The suspension's answers go to 0 with the statement's answer;
-            // any other row the click makes Grabar store otherwise (a debt
-            // column closed computes its payable amount again) is named too.
-            const QString line =
-                QStringLiteral("Casilla %1: %2; se grabará: %3").arg(box, shown(*it), shown(*now));
-            ((n == 607 || n == 608) && statementCut ? zeros : changed) << line;
-            continue;
+        const QString line = QStringLiteral("Casilla %1: %2").arg(box, shown(*it));
+        if (!amount) dataLine = true;
+        switch (w.kind) {
+            case Kind::Rectification:
+                if (kept)
+                    // The suspension's answers go to 0 with the statement's
+                    // answer; any other row the click makes Grabar store
+                    // otherwise (a debt column closed computes its payable
+                    // amount again) is named too.
+                    ((n == 607 || n == 608) && statementCut ? zeros : changed)
+                        << line + QStringLiteral("; se grabará: ") + shown(*now);
+                else if (!amount)
+                    data << line;
+                else
+                    (w.forGood.contains(n) ? forGood : amounts) << line;
+                break;
+            case Kind::Option:
+                lines << line + (kept                ? QStringLiteral("; se grabará: ") + shown(*now)
+                                 : amount && model_.Vacio(n) ? QStringLiteral("; queda vacía")
+                                                        : QStringLiteral("; no se grabará"));
+                break;
+            default:
+                // (The partner's words speak of amounts: an answer or a
+                // datum goes as any option's click names it.)
+                if (!amount)
+                    lines << line + QStringLiteral("; no se grabará");
+                else if (kept)
+                    recomputed << line + QStringLiteral("; calculada de nuevo: ") + shown(*now);
+                else
+                    emptied << line;
+                break;
         }
-        (amount ? amounts : data) << QStringLiteral("Casilla %1: %2").arg(box, shown(*it));
     }
-    QString text = leftOutByConcepts(amounts, data, zeros, false);
-    if (!changed.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                QStringLiteral(
-                    "Con ese cambio se grabarán de otro modo casillas que tienen "
-                    "importes o datos:\n\n") +
-                changed.join(u'\n');
-    return text;
+    auto otherwise = [&] {
+        return QStringLiteral(
+                   "Con ese cambio se grabarán de otro modo casillas que tienen %1:\n\n")
+                   .arg(dataLine ? QStringLiteral("importes o datos")
+                                 : QStringLiteral("importes")) +
+               lines.join(u'\n');
+    };
+    QStringList parts;
+    if (!percentage.isEmpty()) parts << percentage;
+    switch (w.kind) {
+        case Kind::Rectification: {
+            QString text = leftOutByConcepts(amounts, data, zeros, false, forGood);
+            if (!changed.isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                        QStringLiteral(
+                            "Con ese cambio se grabarán de otro modo casillas que tienen "
+                            "importes o datos:\n\n") +
+                        changed.join(u'\n');
+            // (The typed percentage comes after what the concepts leave out.)
+            if (!text.isEmpty()) parts.prepend(text);
+            break;
+        }
+        case Kind::Option:
+            if (!lines.isEmpty()) parts << otherwise();
+            break;
+        default: {
+            const QString question =
+                QStringLiteral("la pregunta ¿Declaración como socio coop. agraria?");
+            const QString cause =
+                w.kind == Kind::PartnerSpecial
+                    ? QStringLiteral("Al elegir el régimen Especial con la respuesta Si de ") +
+                          question
+                    : QStringLiteral("Al contestar %1 ")
+                              .arg(w.kind == Kind::PartnerNo ? "No" : "Si") +
+                          question;
+            QStringList said;
+            if (!emptied.isEmpty())
+                said << cause + QStringLiteral(" se vacían casillas que tenían importes:\n\n") +
+                            emptied.join(u'\n') +
+                            QStringLiteral(
+                                "\n\nSi graba la declaración, sus importes se eliminarán.");
+            if (!recomputed.isEmpty())
+                said << (said.isEmpty()
+                             ? cause + QStringLiteral(
+                                           " se calculan de nuevo casillas que tenían importes:")
+                             : (w.kind == Kind::PartnerSpecial ? QStringLiteral("Con ese régimen")
+                                                               : QStringLiteral("Con esa respuesta")) +
+                                   QStringLiteral(
+                                       " se calculan de nuevo casillas que tenían importes:")) +
+                            QStringLiteral("\n\n") + recomputed.join(u'\n') +
+                            QStringLiteral(
+                                "\n\nSi graba la declaración, sus importes calculados de nuevo "
+                                "reemplazarán los grabados.");
+            if (!said.isEmpty()) parts << said.join(QStringLiteral("\n\n"));
+            if (!lines.isEmpty()) parts << otherwise();
+            break;
+        }
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void DeclarationStore::DepurarCasillasRecti() {

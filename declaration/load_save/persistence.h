@@ -42,7 +42,54 @@ namespace declaration {
 class DeclarationModel;
 class DeclarationLookups;
 class FormPort;
+class OptionGroup;
 class RowWriter;
+
+// A click on an option, a concept or the rectification's answer, weighed
+// by the rows Grabar stores just before it against those it stores just
+// after it. Named are:
+// - a row Grabar stops storing that held what is stored (the file's row,
+//   or what the opening gave the box and named; a box back at its stored
+//   amount holds what is stored) or what the user gave;
+// - a row the user gave that Grabar will store with another value.
+// Never named: a row of 0 or of nothing, the clicked question's own
+// answers, the figures a box's window keeps under its box (the box names
+// them), and, but on the rectification's clicks, a row the window
+// computes that only follows a changed input (an amount in a box the user
+// could not type into, whose row a click takes away or stores otherwise;
+// a count the window takes from the lists). The rectification's clicks
+// name a stored row stored otherwise too.
+struct ClickWeighing {
+    enum class Kind {
+        Rectification,   // a concept ticked or unticked, the rectification's "No"
+        Option,          // any other option
+        PartnerNo,       // the co-operative partner's "No"
+        PartnerSi,       // its "Si"
+        PartnerSpecial,  // the special regime taking up a partner's "Si" left to answer
+    };
+    Kind kind = Kind::Option;
+    // The rows Grabar stored before the click; none: only the typed
+    // percentage the click replaces is weighed.
+    std::optional<QMap<int, QString>> before;
+    // The boxes whose value the user gave (typed, through the box's window
+    // or its list): box 315 while its percentage is the user's, box 302
+    // while it carries the payment of box 331.
+    QSet<int> given;
+    // The percentage the user typed into box 315, as it stood.
+    std::optional<QString> typedPercentage;
+    // The boxes open to the user before the click: an amount there is an
+    // input, not a computed one.
+    QSet<int> inputs;
+    // The option group clicked (none: a concept or the rectification).
+    const OptionGroup* clicked = nullptr;
+    // The boxes the click emptied that no later click gives back.
+    QSet<int> forGood;
+    // The rows of `before` weighed as a concept's closed column showed
+    // them (its inputs set aside): what the opening gave such a box, where
+    // it named it, stands for its stored row, not an amount that only
+    // came back to the file's while its inputs were aside.
+    QSet<int> aside;
+};
 
 // A document type the workers grid shows in its column 7.
 struct DocTypeItem {
@@ -152,20 +199,12 @@ public:
     // Those of them the cut of a rectification keeps: the rows Grabar
     // stores as the form stands.
     QMap<int, QString> rowsGrabarStores();
-    // After a click on the rectification (a concept, its answer): the text
-    // that names every row Grabar stored of the form before the click
-    // (`before`, rowsGrabarStores then) that the concepts now rectified
-    // leave out or make Grabar store otherwise, and the suspension's
-    // answers they leave at 0 ("" when none). Named are only rows that
-    // hold what is stored or what the user gave: an amount as stored or in
-    // a box whose value the user gave (`given`: typed, through the box's
-    // window or its list), an answer, count, number or date the window does
-    // not compute; never a row of 0, nor a row of `toldElsewhere`, nor a
-    // row a box's window keeps under its box (the box names it). An amount
-    // the window computed is not the user's: what it showed while a click
-    // had set its inputs aside is no loss.
-    QString leftOutByClick(const QMap<int, QString>& before, const QSet<int>& given,
-                           const QSet<int>& toldElsewhere);
+    // After a click on an option, a concept or the rectification's answer:
+    // the text that names what Grabar now stores otherwise than it stored
+    // just before the click (`w.before`, rowsGrabarStores then), in the
+    // words of the click's kind ("" when nothing is named). See
+    // ClickWeighing for what is named.
+    QString namedByClick(const ClickWeighing& w);
     // Restores the answer a pseudo-box stores (a value that is not a number
     // restores nothing).
     void ActivaBotonesForm(const QString& casilla, const QString& valor);

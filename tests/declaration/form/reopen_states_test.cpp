@@ -4524,8 +4524,9 @@ TEST_F(ReopenTest, StoredPaymentRowsAgreeAndTheOpeningNamesWhatGrabarChanges) {
 // build or another writer leaves it): the opening shows the declaration as
 // stored and Grabar asks for the answer "No". That "No" empties box 301 and
 // its assistant's figures, and the payment goes with them in the same
-// click, as the window's own "Si" and "No" take it; the click names what it
-// empties. Grabar stores no payment, and the next opening is silent.
+// click, as the window's own "Si" and "No" take it; the click names the
+// amounts it empties (the figures go with box 301). Grabar stores no
+// payment, and the next opening is silent.
 TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
@@ -4584,9 +4585,8 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
                       QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. "
                                      "agraria? se vacían casillas que tenían importes:\n\nCasilla "
                                      "301: 50,000\nCasilla 302: %1\nCasilla 304: %1\nCasilla 312: "
-                                     "%1\nCasilla 324: %1\nCasilla 601: 30,000\nCasilla 602: "
-                                     "20,000\n\nSi graba la declaración, sus importes se "
-                                     "eliminarán.")
+                                     "%1\nCasilla 324: %1\n\nSi graba la declaración, sus importes "
+                                     "se eliminarán.")
                           .arg(QLatin1String(k.payment)));
             EXPECT_EQ(messages.last().style, platform::vbExclamation | platform::vbOKOnly);
             messages.clear();
@@ -4613,9 +4613,11 @@ TEST_F(ReopenTest, ACoOperativeNoOverAStoredSiTakesThePaymentWithBox301) {
 // a co-operative partner's answer stored under a regime other than the
 // special one (01/2013, 07/2016, 12/2016). Over a stored "Si" every amount
 // the click empties is named by it (the special regime, or the "Si" again
-// that chooses it, empties box 301 with the payment as the "No" does), and
-// what it names is what Grabar then changes; the next opening is silent
-// and stores the same. Over a stored "No" the same clicks name nothing.
+// that chooses it, empties box 301 with the payment as the "No" does; the
+// assistant's figures go with box 301), and what it names is what Grabar
+// then changes; the next opening is silent and stores the same. Over a
+// stored "No" the regimes' clicks name nothing, and the partner's answers,
+// which empty box 301 whatever was answered, name what they empty.
 TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
     db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
     auto A = [this]() -> Answers& { return model->answers; };
@@ -4629,13 +4631,10 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
         {renta::Frontera, -1, "230101", false}, {renta::Convenio, No, nullptr, false},
         {renta::General, Si, nullptr, false},   {renta::General, No, nullptr, true},
     };
-    // The amounts a click may empty, as shown: every box and the figures of
-    // box 301's assistant.
+    // The amounts a click may empty, as shown: every box.
     auto amounts = [this] {
         std::map<QString, QString> shown;
         for (int n : kBoxNumbers) shown[QString::number(n)] = model->text(n);
-        for (int n = 601; n <= 606; ++n)
-            shown[QString::number(n)] = model->formaText(301, gaCasAsi301[n]);
         return shown;
     };
     // "Casilla N: was", "Casilla N: was; calculada de nuevo: now" and
@@ -4703,7 +4702,7 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                     messages.clear();
                     const auto told = named(said);
                     const auto after = amounts();
-                    if (!si) {
+                    if (!si && !copAgra) {
                         EXPECT_TRUE(told.empty()) << said.toStdString();
                         logic->CmdCancelar_Click();
                         messages.clear();
@@ -4724,7 +4723,7 @@ TEST_F(ReopenTest, EachClickOverAStoredCoOperativeAnswerNamesWhatItEmpties) {
                                             "312: 750\nCasilla 315: 1.50\nCasilla 324: "
                                             "750\n\nSi graba la declaración, sus importes se "
                                             "eliminarán.\n"));
-                    if (!told.empty()) ++takenOverSi;
+                    if (si && !told.empty()) ++takenOverSi;
                     saveAndLeave();
                     const auto saved = rowsOf(periodo);
                     for (const auto& [box, now] : told) {
@@ -5697,9 +5696,9 @@ TEST_F(ReopenTest, ARectificationOfTheIgvAloneNamesTheResolutionsAnswer) {
 }
 
 // The co-operative "No" over a stored "Si" under an approved resolution,
-// whose payment rows hold 0: the boxes with an amount (301 and the
-// assistant's figures) are named as emptied; the zeros hold no amount and
-// go unnamed. Grabar deletes all of them.
+// whose payment rows hold 0: box 301, which holds an amount, is named as
+// emptied (its assistant's figures go with it, unnamed); the zeros hold no
+// amount and go unnamed. Grabar deletes all of them.
 TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsAmountsNotItsZeros) {
     auto A = [this]() -> Answers& { return model->answers; };
     const QString periodo = QStringLiteral("201605");
@@ -5723,8 +5722,7 @@ TEST_F(ReopenTest, ACoOperativeNoUnderAResolutionNamesItsAmountsNotItsZeros) {
     EXPECT_EQ(messages.last().prompt,
               QStringLiteral("Al contestar No la pregunta ¿Declaración como socio coop. agraria? "
                              "se vacían casillas que tenían importes:\n\nCasilla 301: "
-                             "100,000\nCasilla 601: 60,000\nCasilla 602: 40,000\n\nSi graba la "
-                             "declaración, sus importes se eliminarán."));
+                             "100,000\n\nSi graba la declaración, sus importes se eliminarán."));
     messages.clear();
     saveAndLeave();
     const auto rows = rowsOf(periodo);
@@ -7460,13 +7458,13 @@ TEST_F(ClickPairs, ARegimeClickNamesThePaymentTypedItTakesAway) {
     // answered, the MYPE's at 1 %.)
     const Case cases[] = {
         {{renta::General, renta::Especial},
-         {head + QStringLiteral("Casilla 331: 900; queda vacía\nCasilla 302: 900; queda vacía"),
+         {head + QStringLiteral("Casilla 302: 900; queda vacía\nCasilla 331: 900; queda vacía"),
           QString()},
          "",
          "1500"},
         {{renta::Mype},
          {head +
-          QStringLiteral("Casilla 331: 900; queda vacía\nCasilla 302: 900; se grabará: 1,000")},
+          QStringLiteral("Casilla 302: 900; se grabará: 1,000\nCasilla 331: 900; queda vacía")},
          "",
          nullptr},
         {{renta::Especial},
@@ -8513,6 +8511,244 @@ TEST_F(ClickPairs, TheOpeningComputesTheIgvDebtAndNamesIt) {
         for (int t : {1, 2, 3, 4, 5, 6, 7, 0}) tab(t);
         saveAndLeave();
         EXPECT_EQ(changes(direct, rowsOf(periodo)), "") << "Grabar after a look at every page";
+    }
+}
+
+
+// Clicks on the rectification, the regime, the payment's system and the
+// co-operative partner's answer over declarations saved in the window or
+// by another writer (net income 100,000: 1,500 at 1.5 %, 1,750 at the
+// typed 1.75 %, 2,000 at 2 %). Each names, in one box, what Grabar stores
+// otherwise than it stored just before the click: a row it stops storing
+// that held what is stored (a box back at its stored amount included) or
+// what the user gave, and a row the user gave that it stores with another
+// value; a click that changes none of Grabar's rows says nothing. Grabar
+// then stores what the boxes said, and the next opening is silent.
+TEST_F(ClickPairs, AClickNamesWhatGrabarStoresOtherwiseAndOnlyThat) {
+    db().exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, platform::ExecMode::FailOnError);
+    // The declarations.
+    auto generalRectification = [this](const QString& periodo, const Rows& rows) {
+        freshGeneral(periodo);
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        saveAndLeave();
+        store(periodo, QStringLiteral("005"), QStringLiteral("1"));
+        store(periodo, QStringLiteral("871"), QStringLiteral("11000"));
+        for (const auto& [box, value] : rows)
+            store(periodo, QLatin1String(box), QLatin1String(value));
+    };
+    auto specialWithPayment = [this](const QString& periodo) {
+        fresh(periodo);
+        if (takesClick(A().optCopAgra, No)) click(A().optCopAgra, No);
+        ASSERT_TRUE(click(A().optRenta, renta::Especial));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        ASSERT_TRUE(typeOnItsTab(331, QStringLiteral("900")));
+        saveAndLeave();
+    };
+    auto agreementTyped = [this](const QString& periodo) {
+        ASSERT_TRUE(incomeGiven(periodo, renta::Convenio, QStringLiteral("100000")));
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.75")));
+        saveAndLeave();
+    };
+    auto systemBTyped = [this](const QString& periodo) {
+        freshGeneral(periodo);
+        ASSERT_TRUE(click(A().Opt_A, 2));
+        ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+        ASSERT_TRUE(typeOnItsTab(315, QStringLiteral("1.75")));
+        saveAndLeave();
+    };
+    // A step as a user takes it: "type:N=text", "list:amount" (box 336's
+    // list), "regime:r", "partner:answer", "system:s", "ley:answer", or the
+    // rectification's "Si", "No", "+k", "-k".
+    auto take = [this](const std::string& step) {
+        const QString arg = QString::fromStdString(step.substr(step.find(':') + 1));
+        const std::string kind = step.substr(0, step.find(':'));
+        if (kind == "type") {
+            const qsizetype eq = arg.indexOf(u'=');
+            return typeOnItsTab(arg.left(eq).toInt(), arg.mid(eq + 1));
+        }
+        if (kind == "list") {
+            tab(placeOf(336).tab);
+            return excessPaymentsList(arg);
+        }
+        if (kind == "system") {
+            tab(2);
+            return click(A().Opt_A, arg.toInt());
+        }
+        tab(0);
+        if (kind == "regime") return click(A().optRenta, arg.toInt());
+        if (kind == "partner") return click(A().optCopAgra, arg.toInt());
+        if (kind == "ley") return click(A().optDl885, arg.toInt());
+        if (step == "Si" || step == "No") return click(A().OptRectifica, step == "Si" ? Si : No);
+        const int k = arg.mid(1).toInt();
+        if (!conceptTakesClick(k)) return false;
+        logic->conceptClicked(k, step[0] == '+');
+        return true;
+    };
+    const QString leftOut =
+        QStringLiteral("Los conceptos que rectifica esta declaración no incluyen casillas que "
+                       "tienen importes:\n\n");
+    const QString notStored = QStringLiteral(
+        "\n\nEstas casillas no se graban. Si graba la declaración, sus importes se eliminarán.");
+    const QString otherwise =
+        QStringLiteral("Con ese cambio se grabarán de otro modo casillas que tienen importes:\n\n");
+    auto partnerSaid = [](const char* answer) {
+        return QStringLiteral("Al contestar %1 la pregunta ¿Declaración como socio coop. agraria? "
+                              "se vacían casillas que tenían importes:\n\nCasilla 301: "
+                              "100,000\nCasilla 302: 900\nCasilla 312: 1,500\n\nSi graba la "
+                              "declaración, sus importes se eliminarán.")
+            .arg(QLatin1String(answer));
+    };
+    struct Step {
+        std::string step;
+        std::optional<QString> told;  // none: a step on the way, not weighed
+    };
+    struct Case {
+        const char* name;
+        const char* periodo;
+        std::function<void(const QString&)> saved;
+        std::vector<Step> steps;
+        Rows rows;  // some of Grabar's rows ("none": no row)
+    };
+    const std::vector<Case> cases = {
+        // The debt back at its stored amount (the credit the opening
+        // counted emptied, the net income typed back, the list back at its
+        // stored total) is stored: the untick that takes it names it.
+        {"303 emptied, the income tax unticked",
+         "202405",
+         [&](const QString& p) { generalRectification(p, {{"303", "500"}}); },
+         {{"type:303=", std::nullopt},
+          {"-1", leftOut +
+                     QStringLiteral("Casilla 301: 100,000\nCasilla 302: 1,500\nCasilla 304: "
+                                    "1,500\nCasilla 312: 1,500\nCasilla 315: 1.50\nCasilla 324: "
+                                    "1,500") +
+                     notStored}},
+         {{"301", "none"}, {"304", "none"}, {"324", "none"}}},
+        {"the net income typed back to the stored payment, the income tax unticked",
+         "202405",
+         [&](const QString& p) {
+             generalRectification(
+                 p, {{"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}});
+         },
+         {{"type:301=133334", std::nullopt},
+          {"-1", leftOut +
+                     QStringLiteral("Casilla 301: 133,334\nCasilla 302: 2,000\nCasilla 304: "
+                                    "2,000\nCasilla 312: 2,000\nCasilla 315: 1.50\nCasilla 324: "
+                                    "2,000") +
+                     notStored}},
+         {{"301", "none"}, {"324", "none"}}},
+        {"box 336's list back to its stored total, the income tax unticked",
+         "202405",
+         [&](const QString& p) {
+             freshGeneral(p);
+             ASSERT_TRUE(typeOnItsTab(301, QStringLiteral("100000")));
+             tab(placeOf(336).tab);
+             ASSERT_TRUE(excessPaymentsList(QStringLiteral("500")));
+             saveAndLeave();
+             store(p, QStringLiteral("005"), QStringLiteral("1"));
+             store(p, QStringLiteral("871"), QStringLiteral("11000"));
+             payments(p, {QStringLiteral("300")}, true);
+         },
+         {{"list:500", std::nullopt},
+          {"-1", leftOut +
+                     QStringLiteral("Casilla 301: 100,000\nCasilla 302: 1,500\nCasilla 304: "
+                                    "1,500\nCasilla 312: 1,500\nCasilla 315: 1.50\nCasilla 324: "
+                                    "1,000\nCasilla 336: (500)") +
+                     notStored}},
+         {{"324", "none"}, {"336", "none"}}},
+        // The income tax not rectified: Grabar stores none of its rows,
+        // whatever the regime's click, which names none.
+        {"the IGV rectified alone, General",
+         "202011",
+         specialWithPayment,
+         {{"Si", std::nullopt},
+          {"+0", std::nullopt},
+          {"regime:0", QString()},
+          {"ley:0", std::nullopt}},
+         {{"301", "none"}, {"302", "none"}, {"331", "none"}}},
+        {"the IGV rectified alone, Especial again",
+         "202011",
+         specialWithPayment,
+         {{"Si", std::nullopt}, {"+0", std::nullopt}, {"regime:1", QString()}},
+         {{"301", "none"}, {"302", "none"}, {"331", "none"}}},
+        // The partner's answer empties box 301 whatever it answers; the
+        // payment of box 331 goes with it, the debt follows.
+        {"the partner's Si over the special regime's payment",
+         "201505",
+         specialWithPayment,
+         {{"partner:1", partnerSaid("Si")}},
+         {{"301", "none"}, {"302", "none"}, {"312", "none"}, {"304", "900"}, {"324", "900"}}},
+        {"the partner's No over the special regime's payment",
+         "201505",
+         specialWithPayment,
+         {{"partner:0", partnerSaid("No")}},
+         {}},
+        // A typed percentage the regime's click empties is named then; the
+        // agreement chosen again takes its own percentage.
+        {"the agreement's typed percentage, Especial, the agreement",
+         "202405",
+         agreementTyped,
+         {{"regime:1", otherwise + QStringLiteral("Casilla 315: 1.75; queda vacía")},
+          {"regime:4", QString()}},
+         {{"315", "2.00"}, {"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}}},
+        {"the agreement's typed percentage, MYPE, the agreement",
+         "202405",
+         agreementTyped,
+         {{"regime:5", otherwise + QStringLiteral("Casilla 315: 1.75; queda vacía")},
+          {"regime:4", QString()}},
+         {{"315", "2.00"}, {"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}}},
+        {"the agreement's typed percentage, Especial, the agreement (11/2020)",
+         "202011",
+         agreementTyped,
+         {{"regime:1", otherwise + QStringLiteral("Casilla 315: 1.75; queda vacía")},
+          {"regime:4", QString()},
+          {"ley:0", std::nullopt}},
+         {{"315", "2.00"}, {"302", "2000"}, {"304", "2000"}, {"312", "2000"}, {"324", "2000"}}},
+        {"system B's typed percentage, system A, system B",
+         "201105",
+         systemBTyped,
+         {{"system:1", otherwise + QStringLiteral("Casilla 315: 1.75; queda vacía")},
+          {"system:2", QString()}},
+         {{"315", "2.00"}, {"302", "2000"}, {"312", "2000"}}},
+        // A stored rectification's income tax unticked empties its column:
+        // the credit no tick gives back is named apart, the others come
+        // back with the tick.
+        {"a stored credit, the income tax unticked and ticked again",
+         "202405",
+         [&](const QString& p) { generalRectification(p, {{"303", "-500"}}); },
+         {{"-1", leftOut +
+                     QStringLiteral("Casilla 301: 100,000\nCasilla 302: 1,500\nCasilla 304: "
+                                    "1,000\nCasilla 312: 1,500\nCasilla 315: 1.50\nCasilla 324: "
+                                    "1,000") +
+                     notStored +
+                     QStringLiteral("\n\nCasilla 303: (500)\n\nEstas casillas quedan vacías. Si "
+                                    "graba la declaración, sus importes se eliminarán.")},
+          {"+1", QString()}},
+         {{"303", "none"}, {"301", "100000"}, {"304", "1500"}, {"324", "1500"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString periodo = QLatin1String(c.periodo);
+        insert(QStringLiteral("DELETE FROM F985PAGCTAEX"));
+        c.saved(periodo);
+        ASSERT_TRUE(modificar(periodo));
+        messages.clear();
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(s.step);
+            messages.clear();
+            ASSERT_TRUE(take(s.step));
+            if (!s.told) continue;
+            QStringList said;
+            for (const auto& m : messages.shown()) said << m.prompt;
+            EXPECT_EQ(said.join(QStringLiteral("\n\n")).toStdString(), s.told->toStdString());
+        }
+        const auto stored = grabar(periodo);
+        for (const auto& [box, value] : c.rows) {
+            const QString row = QLatin1String(box);
+            EXPECT_EQ(stored.count(row) ? stored.at(row) : QStringLiteral("none"),
+                      QLatin1String(value))
+                << box;
+        }
+        EXPECT_TRUE(opensSilently(periodo));
     }
 }
 

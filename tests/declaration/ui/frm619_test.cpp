@@ -4575,6 +4575,98 @@ TEST_F(Frm619Test, APeriodCorrectionGivenUpByAFaultShowsThePeriodBeforeAsAStopDo
     std::printf("%d given up, %d run through\n", givenUp, ranThrough);
 }
 
+// A click that weighs what Grabar stores before and after it, each of its
+// statements failing in turn: the regime's option over a percentage the
+// user typed, and the income tax's untick over a stored rectification. A
+// fault gives the click up, told once: the answers, the boxes, the form
+// and the database stay as they were, with no word of what the click would
+// have taken away; once the click runs through, it names that alone.
+TEST_F(Frm619Test, AClickGivenUpByAFaultLeavesTheDeclarationAsItWas) {
+    const QString periodo = QStringLiteral("202405");
+    const QString fault = QStringLiteral("Error tecnico:  3000\n") +
+                          platform::genericErrorText(3000) +
+                          QStringLiteral("\nIntente nuevamente por favor.");
+    {
+        auto form = newDeclaration(QStringLiteral("052024"), renta::Convenio);
+        typeAndLeave(*form, 301, QStringLiteral("100000"));
+        typeAndLeave(*form, 315, QStringLiteral("1.75"));
+        messages.answer(platform::vbNo);
+        saveAndClose(*form);
+    }
+    insert(QStringLiteral("DELETE FROM CAB WHERE periodo <> ?"), {periodo});
+    const std::map<QString, QString> convenio = detRows(db(), periodo);
+    ASSERT_EQ(convenio.at(QStringLiteral("315")), "1.75");
+    const struct {
+        const char* name;
+        std::function<void()> stored;  // the declaration as opened
+        std::function<void(Frm619&)> click;
+        QString named;  // the start of what the click says once it runs through
+    } cases[] = {
+        {"the special regime over a typed percentage",
+         [] {},
+         [](Frm619& f) { answer(f, f.model().answers.optRenta, renta::Especial); },
+         QStringLiteral("Con ese cambio se grabarán de otro modo casillas que tienen "
+                        "importes:\n\nCasilla 315: 1.75; queda vacía")},
+        {"the income tax unticked",
+         [&] {
+             insert(QStringLiteral("UPDATE DET SET i_valor = '1' WHERE periodo = ? AND casilla = "
+                                   "'005'"),
+                    {periodo});
+             insert(QStringLiteral("UPDATE DET SET i_valor = '11000' WHERE periodo = ? AND "
+                                   "casilla = '871'"),
+                    {periodo});
+         },
+         [](Frm619& f) {
+             qobject_cast<QCheckBox*>(f.control(QStringLiteral("chkConcepto(1)")))->click();
+         },
+         QStringLiteral("Los conceptos que rectifica esta declaración no incluyen casillas que "
+                        "tienen importes:\n\nCasilla 301: 100,000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stored();
+        int givenUp = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            auto form = reopen(periodo);
+            messages.clear();
+            enter(*form, 0);
+            const FormSnapshot before = FormSnapshot::capture(form->logic());
+            const QStringList rows = everyRow(db());
+            bool fired = false;
+            QString failed;
+            {
+                testsupport::StatementFault f(db().handle(), k);
+                c.click(*form);
+                fired = f.fired();
+                failed = f.failed();
+            }
+            if (!fired) {
+                ASSERT_EQ(messages.count(), 1);
+                EXPECT_TRUE(messages.last().prompt.startsWith(c.named))
+                    << messages.last().prompt.toStdString();
+                form->model().state.bModificado = false;
+                form->cmdSalir()->click();
+                break;
+            }
+            SCOPED_TRACE(failed.toStdString());
+            if (messages.count() == 1 && messages.last().prompt == fault) {
+                ++givenUp;
+                EXPECT_TRUE(FormSnapshot::capture(form->logic()) == before);
+                EXPECT_EQ(everyRow(db()), rows);
+                EXPECT_FALSE(db().inTransaction());
+            } else {
+                // A read the click makes good: it runs through.
+                ASSERT_EQ(messages.count(), 1);
+                EXPECT_TRUE(messages.last().prompt.startsWith(c.named));
+            }
+            form->model().state.bModificado = false;
+            form->cmdSalir()->click();
+        }
+        EXPECT_GT(givenUp, 1);
+    }
+}
+
 // ---- Boxes shown on a move of the focus -------------------------------------------------
 
 // Clicks into a field and types over what it shows.
