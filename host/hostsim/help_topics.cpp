@@ -1,6 +1,5 @@
 #include "host/hostsim/help_topics.h"
 
-#include <QFile>
 #include <QList>
 
 namespace hostsim {
@@ -62,13 +61,6 @@ QString page(const QString& title, const QString& body) {
         .arg(title, body);
 }
 
-bool writeFile(const QString& path, const QString& text) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray bytes = text.toUtf8();
-    return f.write(bytes) == bytes.size();
-}
-
 QString pageName(const Topic& t) {
     return QString::number(t.context) + QStringLiteral(".html");
 }
@@ -77,27 +69,23 @@ const char* const kIndexName = "index.html";
 
 }  // namespace
 
-QStringList helpSetFiles() {
-    QStringList names;
-    for (const Topic& t : kTopics) names << pageName(t);
-    return names << QLatin1String(kIndexName);
-}
-
-bool writeHelpSet(const QString& folder) {
+QList<std::pair<QString, QByteArray>> helpSet() {
+    QList<std::pair<QString, QByteArray>> pages;
     QString list;
     for (const Topic& t : kTopics) {
         const QString name = pageName(t);
         list += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n").arg(name, t.title);
-        if (!writeFile(
-                folder + QLatin1Char('/') + name,
-                page(QString::fromUtf8(t.title),
-                     QStringLiteral("<p>") + QString::fromUtf8(t.body) +
-                         QStringLiteral("</p>\n<p><a href=\"index.html\">Contenido</a></p>"))))
-            return false;
+        pages.append(
+            {name, page(QString::fromUtf8(t.title),
+                        QStringLiteral("<p>") + QString::fromUtf8(t.body) +
+                            QStringLiteral("</p>\n<p><a href=\"index.html\">Contenido</a></p>"))
+                       .toUtf8()});
     }
-    return writeFile(folder + QLatin1Char('/') + QLatin1String(kIndexName),
-                     page(QStringLiteral("Contenido de la Ayuda - Formulario 0985"),
-                          QStringLiteral("<ul>\n") + list + QStringLiteral("</ul>")));
+    pages.append(
+        {QLatin1String(kIndexName), page(QStringLiteral("Contenido de la Ayuda - Formulario 0985"),
+                                         QStringLiteral("<ul>\n") + list + QStringLiteral("</ul>"))
+                                        .toUtf8()});
+    return pages;
 }
 
 }  // namespace hostsim

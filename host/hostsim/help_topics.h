@@ -2,14 +2,16 @@
 // number, in the folder SysPath/0985/Orvand/.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <utility>
 
 namespace hostsim {
 
-// Writes index.html and <context>.html into the folder (which exists).
-bool writeHelpSet(const QString& folder);
-// The names of the files writeHelpSet() writes.
-QStringList helpSetFiles();
+// The pages of the help set, each by its file name with its bytes (UTF-8):
+// <context>.html for every help context, then index.html. Init writes
+// them (installation.cpp).
+QList<std::pair<QString, QByteArray>> helpSet();
 
 }  // namespace hostsim

@@ -1,5 +1,9 @@
 #include "host/hostsim/installation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,14 +11,21 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "host/host_rows.h"
 #include "host/hostsim/demo_declarations.h"
 #include "host/hostsim/help_topics.h"
 #include "host/schema.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
@@ -79,40 +90,85 @@ QStringList sendListLines() {
     return lines;
 }
 
-// Whether anything stands at a path: a link counts, also one to nothing.
-bool somethingAt(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+// The moment before a file is made at its place (setBeforeMakingFile).
+std::function<void(const QString&)>& beforeMakingFile() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+void aboutToMake(const QString& path) {
+    if (beforeMakingFile()) beforeMakingFile()(path);
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+std::string text(const QString& path) {
+    return path.toStdString();
+}
+std::string systemError(int number) {
+    return std::strerror(number);
+}
+
+// What stands at a path, a link not followed (nothing, where the path
+// cannot be looked at: the step that makes it then fails by its cause).
+enum class Standing { Nothing, File, Folder, Link, Other };
+Standing standingAt(const QString& path, struct stat* info = nullptr) {
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0) return Standing::Nothing;
+    if (info) *info = st;
+    if (S_ISLNK(st.st_mode)) return Standing::Link;
+    if (S_ISREG(st.st_mode)) return Standing::File;
+    if (S_ISDIR(st.st_mode)) return Standing::Folder;
+    return Standing::Other;
+}
+
+InstallError linkRefused(const QString& path) {
+    return InstallError(text(path) + " is a symbolic link: init writes nothing through a link");
+}
+// What stood at a path that init had found free as it was about to make
+// its file there (another run's file): left as it is.
+InstallError appeared(const QString& path) {
+    return InstallError(text(path) + " appeared while init ran: it was left as it is");
 }
 
 // What this run created, so that a failed run leaves nothing behind, and
-// takes away nothing that stood there before it.
+// takes away nothing that stood there before it. A path is noted only
+// once this run has made it.
 class CreatedPaths {
 public:
-    // A file that the next step may make (also where it fails halfway):
-    // noted only where nothing stands at its path yet.
-    void file(const QString& p) {
-        if (!somethingAt(p)) files_ << p;
-    }
+    // A file this run has just made (also one it then fails to write).
+    void file(const QString& p) { files_ << p; }
     // A folder this run has just made.
     void folder(const QString& p) { folders_ << p; }
+    // A folder this run has just made for itself alone (mode 0700, a name
+    // drawn for it): every file in it is this run's.
+    void ownFolder(const QString& p) {
+        folder(p);
+        own_ << p;
+    }
     // What was made is taken away in the reverse order, each path checked
     // right before: a file only where a file (not a link) stands, a folder
     // only where a folder stands and is empty.
-    void undo() {
-        for (auto it = files_.crbegin(); it != files_.crend(); ++it) {
-            const QFileInfo info(*it);
-            if (info.isFile() && !info.isSymLink()) QFile::remove(*it);
-        }
-        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it) {
-            const QFileInfo info(*it);
-            if (info.isDir() && !info.isSymLink()) QDir().rmdir(*it);
-        }
+    void undo() const {
+        for (auto it = files_.crbegin(); it != files_.crend(); ++it)
+            if (standingAt(*it) == Standing::File) ::unlink(encoded(*it).constData());
+        for (const QString& p : own_) emptyOwnFolder(p);
+        for (auto it = folders_.crbegin(); it != folders_.crend(); ++it)
+            if (standingAt(*it) == Standing::Folder) QDir().rmdir(*it);
+    }
+    // Takes away the files in a folder of this run's own (ownFolder()).
+    static void emptyOwnFolder(const QString& p) {
+        if (standingAt(p) != Standing::Folder) return;
+        const QDir d(p);
+        for (const QString& name :
+             d.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            ::unlink(encoded(d.filePath(name)).constData());
     }
 
 private:
     QStringList files_;
     QStringList folders_;
+    QStringList own_;
 };
 
 void makeFolder(const QString& path, CreatedPaths& created) {
@@ -130,16 +186,149 @@ void makeFolder(const QString& path, CreatedPaths& created) {
     }
 }
 
+// A folder of the installation's inside DIR: made where it is missing;
+// where something stands, it must be a folder, not a link to one (what
+// init writes into it would land elsewhere).
+void makeInstallationFolder(const QString& path, CreatedPaths& created) {
+    switch (standingAt(path)) {
+        case Standing::Nothing:
+            makeFolder(path, created);
+            return;
+        case Standing::Folder:
+            return;
+        case Standing::Link:
+            throw linkRefused(path);
+        default:
+            throw InstallError(text(path) + " is not a folder");
+    }
+}
+
+// A folder of this run's own in `parent`, with a name drawn for it.
+QString makeOwnFolder(const QString& parent, CreatedPaths& created) {
+    QByteArray name = encoded(parent + QStringLiteral("/.hostsim-init-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        throw InstallError("cannot create a folder in " + text(parent) + ": " + systemError(errno));
+    const QString path = QFile::decodeName(name);
+    created.ownFolder(path);
+    return path;
+}
+
+// A descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // 0, or the system's error number.
+    int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
+
+private:
+    int fd_;
+};
+
+// Makes a new file at its place, never where anything stands (a link to
+// nothing included: it is not followed), and notes it as made once it is.
+Fd createNew(const QString& path, mode_t mode, CreatedPaths& created) {
+    aboutToMake(path);
+    const int fd = ::open(encoded(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int number = errno;
+        if (number == EEXIST) throw appeared(path);
+        throw InstallError("cannot create " + text(path) + ": " + systemError(number));
+    }
+    created.file(path);
+    return Fd(fd);
+}
+
+// Writes all of `bytes` and closes the file (synced to the disk first
+// where it is to replace another).
+void writeWhole(Fd& fd, const QByteArray& bytes, const QString& path, bool sync = false) {
+    int number = platform::writeFully(fd.get(), bytes.constData(), bytes.size());
+    if (number == 0 && sync && ::fsync(fd.get()) != 0) number = errno;
+    if (number == 0) number = fd.close();
+    if (number != 0) throw InstallError("cannot write " + text(path) + ": " + systemError(number));
+}
+
+// Puts a file this run wrote in its own folder at its place, where nothing
+// may stand (a link, not followed, included): a file that appeared there
+// meanwhile refuses init and is left as it is.
+void place(const QString& own, const QString& path, CreatedPaths& created) {
+    aboutToMake(path);
+    if (::link(encoded(own).constData(), encoded(path).constData()) != 0) {
+        const int number = errno;
+        if (number == EEXIST) throw appeared(path);
+        throw InstallError("cannot put " + text(path) + " in place: " + systemError(number));
+    }
+    created.file(path);
+    ::unlink(encoded(own).constData());
+}
+
+// New texts for files that stood in the installation's folders before the
+// run (the list of tables to send, help pages): each written aside, beside
+// its file, and put in place only once the installation is made, so that
+// a failed run leaves the old file as it was.
+class Replacements {
+public:
+    void add(const QString& aside, const QString& path) { list_.append({aside, path}); }
+    // A rename replaces the name itself: it writes into nothing that
+    // stands there.
+    void commit() const {
+        for (const auto& [aside, path] : list_)
+            if (::rename(encoded(aside).constData(), encoded(path).constData()) != 0)
+                throw InstallError("cannot put " + text(path) + " in place: " + systemError(errno));
+    }
+
+private:
+    QList<std::pair<QString, QString>> list_;
+};
+
+// A file of the installation that init writes itself, never through a
+// link: made where nothing stands; where a file of a folder that was there
+// stands, its new text is written aside and replaces it once init has
+// succeeded (`later`); a link, or anything else, refuses init.
+void writeInstallationFile(const QString& path, const QByteArray& bytes, CreatedPaths& created,
+                           Replacements& later) {
+    struct stat old {};
+    switch (standingAt(path, &old)) {
+        case Standing::Nothing: {
+            Fd fd = createNew(path, 0666, created);
+            writeWhole(fd, bytes, path);
+            return;
+        }
+        case Standing::File:
+            break;
+        case Standing::Link:
+            throw linkRefused(path);
+        default:
+            throw InstallError(text(path) + " is not a file");
+    }
+    const QFileInfo info(path);
+    QByteArray name = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                              QStringLiteral(".hostsim-XXXXXX"));
+    const int raw = ::mkostemp(name.data(), O_CLOEXEC);
+    if (raw < 0) throw InstallError("cannot write " + text(path) + ": " + systemError(errno));
+    const QString aside = QFile::decodeName(name);
+    created.file(aside);
+    Fd fd(raw);
+    // The new text keeps the old file's permissions.
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
+        throw InstallError("cannot write " + text(aside) + ": " + systemError(errno));
+    writeWhole(fd, bytes, aside, true);
+    later.add(aside, path);
+}
+
 // The settings file, written whole and readable by its owner only from
 // the moment it exists: it holds the account.
 void writeSettings(const QString& iniPath, const QString& sysPath, const QString& user,
                    const QString& password, CreatedPaths& created) {
     makeFolder(QFileInfo(iniPath).absolutePath(), created);
-    created.file(iniPath);
-    QFile f(iniPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw InstallError("cannot create the settings file " + iniPath.toStdString());
+    Fd fd = createNew(iniPath, 0600, created);
     const QStringList lines = {
         "[Options]",
         "SysPath=" + sysPath,
@@ -148,16 +337,13 @@ void writeSettings(const QString& iniPath, const QString& sysPath, const QString
         "SysUser=" + host::defaultSysUser(),
         "SysAccount=" + user + password,
     };
-    const QByteArray bytes = platform::toCp1252(lines.join("\r\n") + "\r\n");
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw InstallError("cannot write the settings file " + iniPath.toStdString());
+    writeWhole(fd, platform::toCp1252(lines.join("\r\n") + "\r\n"), iniPath);
 }
 
-void makeDatabase(const QString& path, CreatedPaths& created) {
-    created.file(path);
-    // The engine's journal beside it: a write that fails halfway (a sync
-    // of the database that fails) leaves it there.
-    created.file(path + QStringLiteral("-journal"));
+// Makes the database at `path`, in a folder of this run's own: the engine
+// makes its journal beside it (a write that fails halfway, a sync of the
+// database that fails, leaves it there). Closed when it returns.
+void makeDatabase(const QString& path) {
     std::unique_ptr<platform::Database> db = platform::Database::create(path);
     // Readable by its owner only, before anything is written into it (its
     // journal takes the same permissions).
@@ -207,6 +393,10 @@ void runUpdater(const QString& iniPath, QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
+void setBeforeMakingFile(std::function<void(const QString& path)> hook) {
+    beforeMakingFile() = std::move(hook);
+}
+
 int initInstallation(const QString& dirArg, QTextStream& out, QTextStream& err) {
     const QString dir = QDir::cleanPath(QFileInfo(dirArg).absoluteFilePath());
     QString iniPath = qEnvironmentVariable("HALVEX_INI");
@@ -220,7 +410,7 @@ int initInstallation(const QString& dirArg, QTextStream& out, QTextStream& err) 
     const QString dbPath = dir + QLatin1Char('/') + QString::fromLatin1(kDatabaseName);
     const QString mdwPath = dir + QLatin1Char('/') + QString::fromLatin1(kWorkgroupName);
     for (const QString& existing : {iniPath, dbPath, mdwPath}) {
-        if (QFileInfo::exists(existing)) {
+        if (standingAt(existing) != Standing::Nothing) {
             err << "hostsim: " << existing
                 << " already exists: this is an existing installation; nothing was changed.\n";
             return 1;
@@ -232,32 +422,42 @@ int initInstallation(const QString& dirArg, QTextStream& out, QTextStream& err) 
     const QString user = QString::fromLatin1(kAccountUser);
     const QString password = drawPassword();
     CreatedPaths created;
+    Replacements later;
+    QString own;
     try {
         makeFolder(dir, created);
         for (const char* sub : {"RPT", "TMP", "0985", "0985/Orvand"})
-            makeFolder(dir + QLatin1Char('/') + QString::fromLatin1(sub), created);
+            makeInstallationFolder(dir + QLatin1Char('/') + QString::fromLatin1(sub), created);
 
-        created.file(mdwPath);
-        if (!platform::writeWorkgroup(mdwPath, user, password))
+        // The workgroup file and the database are written by name, by the
+        // platform's writers: in a folder of this run's own first, then
+        // put at their places, where nothing may stand.
+        own = makeOwnFolder(dir, created);
+        const QString ownMdw = own + QLatin1Char('/') + QString::fromLatin1(kWorkgroupName);
+        if (!platform::writeWorkgroup(ownMdw, user, password))
             throw InstallError("cannot write the workgroup file " + mdwPath.toStdString());
+        place(ownMdw, mdwPath, created);
 
-        makeDatabase(dbPath, created);
+        const QString ownDb = own + QLatin1Char('/') + QString::fromLatin1(kDatabaseName);
+        makeDatabase(ownDb);
+        place(ownDb, dbPath, created);
 
-        const QString sendList = dir + QStringLiteral("/TMP/envigv.txt");
-        created.file(sendList);
-        if (!platform::writeTextLines(sendList, sendListLines()))
-            throw InstallError("cannot write " + sendList.toStdString());
-
+        writeInstallationFile(dir + QStringLiteral("/TMP/envigv.txt"),
+                              platform::toCp1252(sendListLines().join("\r\n") + "\r\n"), created,
+                              later);
         const QString helpFolder = dir + QStringLiteral("/0985/Orvand");
-        for (const QString& name : helpSetFiles())
-            created.file(helpFolder + QLatin1Char('/') + name);
-        if (!writeHelpSet(helpFolder)) throw InstallError("cannot write the help set");
+        for (const auto& [name, bytes] : helpSet())
+            writeInstallationFile(helpFolder + QLatin1Char('/') + name, bytes, created, later);
 
         writeSettings(iniPath, sysPath, user, password, created);
 
         // The installation must open as the programs open it.
         const platform::Account account = platform::accountFromSettings(iniPath);
         platform::Database::open(dbPath, mdwPath, account.user, account.password);
+
+        later.commit();
+        CreatedPaths::emptyOwnFolder(own);
+        QDir().rmdir(own);
     } catch (const platform::DbError& e) {
         created.undo();
         err << "hostsim: database error " << e.number() << ": " << e.description()

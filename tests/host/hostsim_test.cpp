@@ -5,6 +5,7 @@
 // process too, where the engine can be made to fail under it: a failed
 // init leaves nothing it made.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -582,9 +583,11 @@ TEST(HostsimInit, AFailedInitLeavesNothingBehind) {
 // An init that the engine fails takes away what it made, and only that:
 // the folders it made and the files it wrote, the engine's journal beside
 // the database included, while what stood in the folder before the run
-// stays (a folder of the installation's that was there, empty or not).
-// The engine fails it as it opens the new database again at the end (a
-// function it cannot register), or as it first syncs its journal.
+// stays as it was (a folder of the installation's that was there, empty or
+// not, and the list of tables to send and a help page in it, which only a
+// run that succeeds replaces). The engine fails it as it opens the new
+// database at its place at the end (a function it cannot register), or as
+// it first syncs its journal.
 TEST(HostsimInit, AFailedInitTakesAwayWhatItMadeAndOnlyThat) {
     ASSERT_TRUE(testsupport::engineMemoryInstalled())
         << "the engine started before the test code loaded";
@@ -596,7 +599,7 @@ TEST(HostsimInit, AFailedInitTakesAwayWhatItMadeAndOnlyThat) {
     } faults[] = {
         {"a function that cannot be registered as the database opens again",
          [](const QString& database) {
-             return std::make_shared<testsupport::MemoryRunsOut>(database, 2);
+             return std::make_shared<testsupport::MemoryRunsOut>(database, 1);
          },
          "hostsim: database error 7: Memoria insuficiente (out of memory)\n"},
         {"a database that cannot be synced to the disk once its journal is",
@@ -614,9 +617,13 @@ TEST(HostsimInit, AFailedInitTakesAwayWhatItMadeAndOnlyThat) {
             if (folderThere) {
                 ASSERT_TRUE(QDir().mkpath(install + "/TMP"));
                 ASSERT_TRUE(QDir().mkpath(install + "/RPT"));
-                QFile own(install + "/RPT/own.txt");
-                ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-                own.write("the user's");
+                ASSERT_TRUE(QDir().mkpath(install + "/0985/Orvand"));
+                for (const char* file :
+                     {"/RPT/own.txt", "/TMP/envigv.txt", "/0985/Orvand/1003.html"}) {
+                    QFile own(install + file);
+                    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+                    own.write("the user's");
+                }
             }
             const std::string before = entriesUnder(dir.path());
             RunResult run;
@@ -631,6 +638,154 @@ TEST(HostsimInit, AFailedInitTakesAwayWhatItMadeAndOnlyThat) {
                 << run.err.toStdString();
             EXPECT_EQ(entriesUnder(dir.path()), before);
         }
+    }
+}
+
+// A file that another run makes at a path of init's in the moment
+// between init's look and its making of the file (the settings file, the
+// workgroup file, the database, the list of tables to send, a help page)
+// refuses init, which leaves that file as it is, never opening or writing
+// it, and takes away what it made itself: all but the folders that hold
+// the other run's file.
+TEST(HostsimInit, AFileAnotherRunMakesMeanwhileRefusesInitAndStays) {
+    for (const char* name :
+         {"Halvex.INI", "Halvex.MDW", "Mixarel.mdb", "TMP/envigv.txt", "0985/Orvand/1014.html"}) {
+        for (const bool folderThere : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (folderThere ? ", in a folder there before" : ""));
+            QTemporaryDir dir;
+            const QString install = dir.filePath("host");
+            if (folderThere) {
+                ASSERT_TRUE(QDir().mkpath(install + "/0985/Orvand"));
+            }
+            const QString path = install + "/" + name;
+            // What stands after the run: what stood before, the other run's
+            // file and the folders that hold it.
+            QStringList after =
+                QString::fromStdString(entriesUnder(dir.path())).split('\n', Qt::SkipEmptyParts);
+            for (QString folder = QFileInfo(path).absolutePath(); folder != dir.path();
+                 folder = QFileInfo(folder).absolutePath()) {
+                const QString entry = QDir(dir.path()).relativeFilePath(folder);
+                if (!after.contains(entry)) after << entry;
+            }
+            // Another run's file: an empty database, as the engine's create
+            // first makes it, is one.
+            const QByteArray theirs = QByteArray(name).endsWith(".mdb") ? "" : "another run's";
+            int planted = 0;
+            hostsim::setBeforeMakingFile([&](const QString& about) {
+                if (about != path) return;
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::NewOnly));
+                f.write(theirs);
+                ++planted;
+            });
+            after << QDir(dir.path()).relativeFilePath(path) + " " +
+                         QCryptographicHash::hash(theirs, QCryptographicHash::Sha1).toHex();
+            after.sort();
+            const RunResult run = initHere(install);
+            hostsim::setBeforeMakingFile(nullptr);
+            EXPECT_EQ(planted, 1);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "hostsim: " + path +
+                                   " appeared while init ran: it was left as it is\n"
+                                   "Nothing was installed.\n");
+            EXPECT_EQ(entriesUnder(dir.path()), after.join('\n').toStdString());
+        }
+    }
+}
+
+// In a folder that was there, a symbolic link at a file or a folder that
+// init writes (a help page, the list of tables to send, the folder of
+// either), leading to a file or a folder outside or to nothing, refuses
+// init: nothing is written through it, and what init made is taken away.
+TEST(HostsimInit, ALinkWhereInitWritesRefusesItAndNothingIsWrittenThroughIt) {
+    const struct {
+        const char* at;
+        bool folder;  // the link leads to a folder
+        bool targetThere;
+    } links[] = {
+        {"0985/Orvand/1013.html", false, true},
+        {"0985/Orvand/1013.html", false, false},
+        {"0985/Orvand/index.html", false, true},
+        {"TMP/envigv.txt", false, true},
+        {"TMP/envigv.txt", false, false},
+        {"TMP", true, true},
+        {"0985/Orvand", true, true},
+        {"0985", true, true},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(std::string(l.at) + (l.targetThere ? "" : ", to nothing"));
+        QTemporaryDir dir;
+        const QString install = dir.filePath("host");
+        const QString target = dir.filePath(l.folder ? "outside" : "outside.html");
+        ASSERT_TRUE(QDir().mkpath(install + "/RPT"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(install + "/" + l.at).absolutePath()));
+        if (l.targetThere && l.folder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        if (l.targetThere && !l.folder) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+        }
+        const QString at = install + "/" + l.at;
+        ASSERT_TRUE(QFile::link(target, at));
+        const std::string before = entriesUnder(dir.path());
+        const RunResult run = initHere(install);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "hostsim: " + at +
+                               " is a symbolic link: init writes nothing through a link\n"
+                               "Nothing was installed.\n");
+        EXPECT_EQ(entriesUnder(dir.path()), before);
+        EXPECT_EQ(QFileInfo(at).symLinkTarget(), target);
+        EXPECT_EQ(QFileInfo::exists(target), l.targetThere);
+    }
+}
+
+// A run that succeeds in a folder that was there replaces the list of
+// tables to send and the help pages that stood in it (each keeping its
+// permissions, and another name of the old file keeping the old text) and
+// leaves no file or folder of its own beside them.
+TEST(HostsimInit, ASuccessfulInitReplacesTheFilesThatStoodThere) {
+    QTemporaryDir dir;
+    const QString install = dir.filePath("host");
+    ASSERT_TRUE(QDir().mkpath(install + "/TMP"));
+    ASSERT_TRUE(QDir().mkpath(install + "/0985/Orvand"));
+    const QStringList old = {"TMP/envigv.txt", "0985/Orvand/1003.html", "0985/Orvand/index.html"};
+    for (const QString& name : old) {
+        QFile f(install + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup));
+    }
+    // Another name of an old page (a hard link): it keeps the old text.
+    ASSERT_EQ(::link(QFile::encodeName(install + "/0985/Orvand/1003.html").constData(),
+                     QFile::encodeName(dir.filePath("other-name")).constData()),
+              0);
+
+    const RunResult run = initHere(install);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const QString& name : old) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(install + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_NE(bytes, "old");
+        EXPECT_TRUE(name.endsWith(".txt") ? bytes.startsWith("0985|CAB|")
+                                          : bytes.startsWith("<!DOCTYPE html>"));
+        EXPECT_EQ(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
+    QFile other(dir.filePath("other-name"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "old");
+    // Nothing of the run's own: no file written aside, no folder of its own.
+    QDirIterator it(install, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_FALSE(QFileInfo(path).fileName().contains("hostsim")) << path.toStdString();
     }
 }
 
