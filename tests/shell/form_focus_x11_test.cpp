@@ -6,12 +6,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "core/globals.h"
 #include "declaration/answers.h"
 #include "declaration/ui/frm619.h"
 #include "tests/shell/real_window.h"
+#include "vouchers/ui/other_dialogs.h"
 
 namespace {
 
@@ -292,6 +295,24 @@ protected:
         }
     }
 
+    // Whether box n is in view: a click on its middle reaches it (the
+    // debt's columns scroll within their frame).
+    bool inView(int n) const {
+        QWidget* box = form->box(n);
+        return QApplication::widgetAt(box->mapToGlobal(box->rect().center())) == box;
+    }
+    // The debt's columns and rows scrolled until box n shows.
+    void scrollTo(int n) {
+        QScrollBar* columns = form->hScroll1();
+        QScrollBar* rows = form->vsVertical();
+        for (int h = columns->minimum(); h <= columns->maximum() && !inView(n); ++h)
+            for (int v = rows->minimum(); v <= rows->maximum() && !inView(n); ++v) {
+                columns->setValue(h);
+                rows->setValue(v);
+                QApplication::processEvents();
+            }
+    }
+
     qsizetype answered_ = 0;
     testsupport::OtherProgram other;
 };
@@ -540,6 +561,79 @@ TEST_F(FormFocus, EveryBoxOfAFieldLeftShowsOnce) {
         EXPECT_EQ(seen[i].others, 0) << seen[i].told.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(seen[i].focus.toStdString(), seen[i].expected.toStdString());
     }
+}
+
+// Box 336's list of payments, opened by a digit typed into the box, with
+// one payment of the declaration: a payment's window opened with Nuevo and
+// left with Salir, then one opened with Modificar and left with Aceptar,
+// every time by the keys. Once the payment's window has gone the list has
+// the keyboard again, whether or not a window manager gives it back, and
+// its Salir's key closes it.
+TEST_F(FormFocus, Box336sListHasTheKeyboardAgainOnceAPaymentsWindowHasGone) {
+    using vouchers::ui::ExcessDetailDialog;
+    using vouchers::ui::ExcessListDialog;
+    const struct {
+        const char* name;
+        Qt::Key opens;   // the list's button
+        Qt::Key leaves;  // the payment window's button
+    } ways[] = {{"Nuevo, then Salir", Qt::Key_N, Qt::Key_S},
+                {"Modificar, then Aceptar", Qt::Key_M, Qt::Key_A}};
+    bool back[std::size(ways)] = {};
+    bool closed = false;
+    Steps steps(boxes);
+    openNewDeclaration(steps, QStringLiteral("052024"), [this] {
+        install.exec(QStringLiteral("INSERT INTO TMPF985PAGCTAEX VALUES (6, ?, ?, ?, '0985', "
+                                    "'7', '202403', '2024-03-12 00:00:00', '3031', '300', "
+                                    "'000000')"),
+                     {gsRuc, gsPeriodo, gsFormulario});
+        clickTab(7);
+    });
+    steps.add(
+        "the debt's tab", [this] { return form->tabs1()->currentIndex() == 7; },
+        [this] { scrollTo(336); });
+    steps.add(
+        "box 336 shows", [this] { return formBack() && clickable(form->box(336)) && inView(336); },
+        [this] { user.click(form->box(336)); });
+    steps.add(
+        "box 336 has the focus", [this] { return QApplication::focusWidget() == form->box(336); },
+        [this] { user.type("1"); });
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        const QString row = QString::fromLatin1(ways[i].name);
+        steps.add(
+            row + ": the list has the keyboard",
+            [this] { return !shownBox() && hasKeyboard(shown<ExcessListDialog>()); },
+            [this, key = ways[i].opens] { user.chord(key); });
+        steps.add(
+            row + ": the payment's window has the keyboard",
+            [this] { return !shownBox() && hasKeyboard(shown<ExcessDetailDialog>()); },
+            [this, key = ways[i].leaves] { user.chord(key); });
+        steps.add(
+            row + ": the list has the keyboard again",
+            [this] {
+                return !shown<ExcessDetailDialog>() && !shownBox() &&
+                       hasKeyboard(shown<ExcessListDialog>());
+            },
+            [&back, i] { back[i] = true; });
+        // Where it has not, the server gives it the list, as a click would,
+        // and the next way is tried.
+        steps.within(5000, [this] { user.giveInputFocus(shown<ExcessListDialog>()); });
+    }
+    steps.add(
+        "the list takes its Salir",
+        [this] { return !shownBox() && hasKeyboard(shown<ExcessListDialog>()); },
+        [this] { user.chord(Qt::Key_S); });
+    steps.add(
+        "the list's notice has the keyboard",
+        [this] { return !shown<ExcessListDialog>() && boxWithKeyboard(); },
+        [this, &closed] {
+            closed = true;
+            user.key(Qt::Key_Return);
+        });
+    steps.add("the form has the keyboard again",
+              [this] { return QApplication::activeModalWidget() == form && formBack(); });
+    EXPECT_EQ(steps.run(), "");
+    for (size_t i = 0; i < std::size(ways); ++i) EXPECT_TRUE(back[i]) << ways[i].name;
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace

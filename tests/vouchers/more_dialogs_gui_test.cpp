@@ -371,6 +371,88 @@ TEST_F(MoreDialogsTest, Box336ListActsOnTheRowItsGridShows) {
     }
 }
 
+// No gesture takes the highlight off the grid's current row while the
+// list has rows: after a Ctrl+click or Ctrl+Space on it, or a click below
+// the rows, the row highlighted is still the current one, and Eliminar
+// deletes that row.
+TEST_F(MoreDialogsTest, Box336ListKeepsTheRowItActsOnHighlighted) {
+    gsPeriodo = QStringLiteral("202006");
+    const auto rowAt = [](QTableView* grid, int row) {
+        return grid->visualRect(grid->model()->index(row, 1)).center();
+    };
+    struct Case {
+        const char* name;
+        int clicked;  // the row clicked first (-1: none)
+        std::function<void(QTableView*)> gesture;
+        const char* deleted;  // the order number of the row Eliminar takes
+    };
+    const Case cases[] = {
+        {"a Ctrl+click on the first row", -1,
+         [&](QTableView* g) {
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(g, 0));
+         },
+         "1"},
+        {"a Ctrl+click on the third row clicked", 2,
+         [&](QTableView* g) {
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(g, 2));
+         },
+         "3"},
+        {"Ctrl+Space on the second row clicked", 1,
+         [](QTableView* g) { QTest::keyClick(g, Qt::Key_Space, Qt::ControlModifier); }, "2"},
+        {"a click below the rows", 1,
+         [](QTableView* g) {
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                               QPoint(20, g->viewport()->height() - 5));
+         },
+         "2"},
+        {"a Ctrl+click below the rows", 2,
+         [](QTableView* g) {
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               QPoint(20, g->viewport()->height() - 5));
+         },
+         "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM TMPF985PAGCTAEX");
+        for (const char* order : {"1", "2", "3"})
+            exec(
+                "INSERT INTO TMPF985PAGCTAEX VALUES (6,?,?,'0985','0985',?,'202001','2020-02-10 "
+                "00:00:00','3031','100','000000')",
+                {gsRuc, gsPeriodo, order});
+        ExcessList l(*db);
+        ui::ExcessListDialog d(l);
+        d.load();
+        show(d);
+        QTableView* grid = d.grid();
+        auto orders = [&] {
+            QStringList out;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                out << grid->model()->index(r, 1).data().toString();
+            return out;
+        };
+        ASSERT_EQ(orders(), (QStringList{"1", "2", "3"}));
+        grid->setFocus();
+        if (c.clicked >= 0)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowAt(grid, c.clicked));
+        c.gesture(grid);
+        const int row = static_cast<int>(orders().indexOf(QLatin1String(c.deleted)));
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        const QModelIndexList highlighted = grid->selectionModel()->selectedRows();
+        EXPECT_EQ(highlighted.size(), 1) << "one row highlighted";
+        EXPECT_EQ(highlighted.value(0).row(), row);
+
+        messages.clear();
+        messages.answer(platform::vbYes);
+        QTest::mouseClick(d.button(2), Qt::LeftButton);
+        EXPECT_EQ(prompts(),
+                  QStringList{QStringLiteral("¿ Esta seguro de eliminar el registro ? ")});
+        QStringList left = {"1", "2", "3"};
+        left.removeOne(QLatin1String(c.deleted));
+        EXPECT_EQ(orders(), left);
+    }
+}
+
 // The list opens with the focus in its grid; Tab from the last row and
 // Shift+Tab from the first reach the buttons, with rows and without.
 TEST_F(MoreDialogsTest, Box336ListIsLeftByTabForItsButtons) {

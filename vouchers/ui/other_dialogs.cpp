@@ -22,6 +22,7 @@
 #include "core/ui/keyboard_moves.h"
 #include "platform/db.h"
 #include "platform/text.h"
+#include "platform/ui/database_wait.h"
 #include "vouchers/ui/voucher_edit.h"
 
 namespace vouchers::ui {
@@ -57,6 +58,26 @@ public:
 
 private:
     std::function<void()> f_;
+};
+
+// A list's grid whose highlighted row is always its current row, the row
+// the list's buttons act on: a Ctrl+click or Ctrl+Space on that row, or a
+// click where the grid has no row, leaves it highlighted instead of taking
+// the highlight off a row that stays current.
+class CurrentRowGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const QItemSelectionModel::SelectionFlags command =
+            QTableView::selectionCommand(index, event);
+        if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return command;
+    }
 };
 
 // The presentation date as dd/mm/yyyy.
@@ -344,7 +365,7 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
     auto* frame =
         new QGroupBox(QStringLiteral("Ingrese el detalle de sus pagos a cuenta en exceso"), this);
     auto* f = new QVBoxLayout(frame);
-    grid_ = new QTableView(frame);
+    grid_ = new CurrentRowGrid(frame);
     grid_->setObjectName(QStringLiteral("grdDetalleCasilla"));
     letTabLeaveGrid(grid_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -384,6 +405,9 @@ ExcessListDialog::ExcessListDialog(ExcessList& model, QWidget* parent)
             [this] { handle([&](auto& m) { m.grdDetalleCasilla_DblClick(); }); });
     l_.onClose = [this] { done(QDialog::Accepted); };
     l_.onDetail = [this](const QVariantMap& row) {
+        // Closed (Aceptar or Salir), the payment's window gives the list the
+        // keyboard back, also where the window system gives it to none.
+        const platform::KeyboardBack back(this);
         ExcessDetail detail(l_.database());
         ExcessDetailDialog d(detail, this);
         d.run(row);
