@@ -5,6 +5,7 @@
 // its focus where the move or the box's handler put it.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -63,8 +64,48 @@ QString nameOfWidget(const QWidget* w) {
                                      : w->objectName();
 }
 
+// Whether the click last given a widget has reached it, press and
+// release. A window manager takes a click into a window first (to raise
+// it and give it the keyboard) and passes it on in its own time, while the
+// keys pressed after it go straight to the window: keys given as soon as
+// the field has the focus would reach it before the click where the field
+// had the focus already (the first field of a tab brought forward, the
+// period once a taxpayer is chosen), and the click would then put the
+// cursor amid the typing (a selection typed over would be appended to).
+class ClickTaken : public QObject {
+public:
+    void watch(QWidget* w) {
+        if (widget_) widget_->removeEventFilter(this);
+        widget_ = w;
+        taken_ = false;
+        if (w) w->installEventFilter(this);
+    }
+    bool taken(const QWidget* w) const { return w && w == widget_ && taken_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget_ && e->type() == QEvent::MouseButtonRelease) taken_ = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    bool taken_ = false;
+};
+
 class FormFocus : public shelltest::FormWindowTest {
 protected:
+    // A field clicked, to be typed into once it took the click.
+    void clickField(QWidget* field) {
+        click_.watch(field);
+        user.click(field);
+    }
+    // The field took the click given it, and has the focus: keys given now
+    // reach it after the click.
+    bool tookClick(const QWidget* field) const {
+        return click_.taken(field) && QApplication::focusWidget() == field;
+    }
+
     // A box answered as the user answers it.
     void answer(Answer how) {
         QMessageBox* box = shownBox();
@@ -115,11 +156,10 @@ protected:
             name + ": the field shows", [this, row] { return clickable(row.field()); },
             [this, row] {
                 if (row.prepare) row.prepare();
-                user.click(row.field());
+                clickField(row.field());
             });
         steps.add(
-            name + ": the field has the focus",
-            [row] { return QApplication::focusWidget() == row.field(); },
+            name + ": the field has the focus", [this, row] { return tookClick(row.field()); },
             [this, row] {
                 boxes.shown.clear();
                 // What the field holds selected, and typed over.
@@ -155,10 +195,9 @@ protected:
         steps.add(
             "the IGV tab",
             [this] { return form->tabs1()->currentIndex() == 1 && clickable(form->box(100)); },
-            [this] { user.click(form->box(100)); });
+            [this] { clickField(form->box(100)); });
         steps.add(
-            "box 100 has the focus",
-            [this] { return QApplication::focusWidget() == form->box(100); },
+            "box 100 has the focus", [this] { return tookClick(form->box(100)); },
             [this] { user.type("100000"); });
         steps.add(
             "box 100 typed", [this] { return form->model().text(100) == QLatin1String("100000"); },
@@ -166,7 +205,7 @@ protected:
         steps.add(
             "the income tax's tab",
             [this] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(301)); },
-            [this] { user.click(form->box(301)); });
+            [this] { clickField(form->box(301)); });
     }
 
     // Where the user clicks in the form as it comes back from another
@@ -215,10 +254,10 @@ protected:
             steps.add(
                 row + QStringLiteral(": box %1 shows").arg(n),
                 [this, n] { return form->tabs1()->currentIndex() == 2 && clickable(form->box(n)); },
-                [this, n] { user.click(form->box(n)); });
+                [this, n] { clickField(form->box(n)); });
             steps.add(
                 row + QStringLiteral(": box %1 has the focus").arg(n),
-                [this, n] { return QApplication::focusWidget() == form->box(n); },
+                [this, n] { return tookClick(form->box(n)); },
                 [this, typed] {
                     user.key(Qt::Key_Home);
                     user.chord(Qt::Key_End, Qt::Key_Shift);
@@ -315,6 +354,7 @@ protected:
 
     qsizetype answered_ = 0;
     testsupport::OtherProgram other;
+    ClickTaken click_;
 };
 
 // A new 05/2024 declaration, General: IGV's box 100 = 100000, then the
@@ -330,7 +370,7 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
     openNewDeclaration(steps, QStringLiteral("052024"), [this] { clickTab(1); });
     salesThenBox301(steps);
     steps.add(
-        "box 301 has the focus", [this] { return QApplication::focusWidget() == form->box(301); },
+        "box 301 has the focus", [this] { return tookClick(form->box(301)); },
         [this] {
             user.type("1000");
             user.key(Qt::Key_Tab);
@@ -356,14 +396,13 @@ TEST_F(FormFocus, TheBoxOfBox301ShowsOnceForEachLeaving) {
                 answered_ = 0;
                 if (last) return;
                 // 301 taken again and left.
-                user.click(form->box(301));
+                clickField(form->box(301));
             },
             closeAgain());
         steps.within(5000);
         if (i < 2)
             steps.add(
-                row + ": box 301 has the focus again",
-                [this] { return QApplication::focusWidget() == form->box(301); },
+                row + ": box 301 has the focus again", [this] { return tookClick(form->box(301)); },
                 [this] { user.key(Qt::Key_Tab); });
     }
     EXPECT_EQ(steps.run(), "");
@@ -459,10 +498,9 @@ TEST_F(FormFocus, AWindowTheFormOpensGivesItTheKeyboardBack) {
                 return formBack() && form->tabs1()->currentIndex() == 1 &&
                        clickable(form->box(102));
             },
-            [this] { user.click(form->box(102)); });
+            [this] { clickField(form->box(102)); });
         steps.add(
-            row + ": box 102 has the focus",
-            [this] { return QApplication::focusWidget() == form->box(102); },
+            row + ": box 102 has the focus", [this] { return tookClick(form->box(102)); },
             [this] { user.type("1"); });
         steps.add(
             row + ": the assistant has the keyboard",
