@@ -631,9 +631,9 @@ TEST_F(FormFocus, Box336sListHasTheKeyboardAgainOnceAPaymentsWindowHasGone) {
         [this] { scrollTo(336); });
     steps.add(
         "box 336 shows", [this] { return formBack() && clickable(form->box(336)) && inView(336); },
-        [this] { user.click(form->box(336)); });
+        [this] { clickField(form->box(336)); });
     steps.add(
-        "box 336 has the focus", [this] { return QApplication::focusWidget() == form->box(336); },
+        "box 336 has the focus", [this] { return tookClick(form->box(336)); },
         [this] { user.type("1"); });
     for (size_t i = 0; i < std::size(ways); ++i) {
         const QString row = QString::fromLatin1(ways[i].name);
