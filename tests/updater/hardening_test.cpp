@@ -4,6 +4,7 @@
 // of a run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "platform/workgroup.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
+#include "tests/support/owner_rights.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
@@ -644,6 +646,42 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
             expectLeft(host, place.left);
             expectTheNextRunCompletes(host);
         }
+    }
+}
+
+// An installation folder this account cannot write in, the database file
+// writable: the opening goes through (its check takes the file, and
+// writes nothing), but the engine cannot make the file's journal beside
+// it, so no step can write. Whatever the first write (a table created
+// where the detail tables are missing, or the working table of
+// perceptions dropped where they stand), one box tells it, while no
+// transaction of the run holds the file; nothing lands and no later step
+// runs. With the folder writable again, the next run completes.
+TEST(TamrikHardening, AnInstallFolderThatCannotBeWrittenInIsToldOnce) {
+    for (const bool updated : {false, true}) {
+        SCOPED_TRACE(updated ? "the detail tables there" : "no detail table");
+        Install host;
+        makeOldVersion(host, updated);
+        const QByteArray folder = QFile::encodeName(host.root());
+        ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+        QString told;
+        {
+            // Root writes in any folder: the mode binds this thread as
+            // it binds a user.
+            std::optional<testsupport::OwnerRights> owner(std::in_place);
+            EXPECT_FALSE(QFile(host.root() + "written").open(QIODevice::WriteOnly))
+                << "the folder can be written in";
+            EXPECT_TRUE(QFile(host.dbPath()).open(QIODevice::ReadWrite));
+            told = theOneBoxOfAFailedRun(host, [&] { owner.reset(); });
+        }
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(
+            "Error Número : 3027\nNo se puede actualizar. La base de datos o el objeto es de "
+            "sólo lectura. ")))
+            << told.toStdString();
+        expectLeft(host,
+                   updated ? Left{true, 76, kOldVersion, 1, 1} : Left{false, 1, kOldVersion, 0, 1});
+        expectTheNextRunCompletes(host);
     }
 }
 
