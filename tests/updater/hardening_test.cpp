@@ -24,6 +24,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/connection_hook.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/owner_rights.h"
@@ -313,10 +314,8 @@ public:
     FaultAtOpening(const QString& file, const QString& statement, int run)
         : file_(QFileInfo(file).canonicalFilePath()), statement_(statement), run_(run) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
     }
     ~FaultAtOpening() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
         armed_ = nullptr;
         // Still there, its connection may be closed: left as it is.
         (void)fault_.release();
@@ -330,16 +329,15 @@ public:
     bool fired() const { return fired_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         FaultAtOpening* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->opened_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->opened_ = true;
         self->fault_ =
             std::make_unique<testsupport::StatementFault>(db, self->statement_, self->run_);
-        return SQLITE_OK;
     }
     static inline FaultAtOpening* armed_ = nullptr;
     QString file_, statement_;
@@ -347,6 +345,7 @@ private:
     bool opened_ = false;  // that connection has come: no other
     bool fired_ = false;
     std::unique_ptr<testsupport::StatementFault> fault_;
+    testsupport::ConnectionHook hook_{&FaultAtOpening::opened};
 };
 
 // Whether another program can read the file, and write it, at once.
@@ -405,26 +404,21 @@ public:
           nth_(nth),
           what_(std::move(what)) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
     }
-    ~AtStatement() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
-        armed_ = nullptr;
-    }
+    ~AtStatement() { armed_ = nullptr; }
     AtStatement(const AtStatement&) = delete;
     AtStatement& operator=(const AtStatement&) = delete;
     bool came() const { return came_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         AtStatement* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->opened_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->opened_ = true;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &AtStatement::traced, self);
-        return SQLITE_OK;
     }
     static int traced(unsigned, void* context, void* statement, void*) {
         auto* self = static_cast<AtStatement*>(context);
@@ -444,6 +438,7 @@ private:
     bool opened_ = false;
     int seen_ = 0;
     bool came_ = false;
+    testsupport::ConnectionHook hook_{&AtStatement::opened};
 };
 
 // The version marks: the one a host of the version before holds, and
@@ -735,12 +730,8 @@ public:
     SweptFault(const QString& file, const FaultKind& kind, int at)
         : file_(QFileInfo(file).canonicalFilePath()), kind_(kind), at_(at) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
     }
-    ~SweptFault() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
-        armed_ = nullptr;
-    }
+    ~SweptFault() { armed_ = nullptr; }
     SweptFault(const SweptFault&) = delete;
     SweptFault& operator=(const SweptFault&) = delete;
 
@@ -793,16 +784,15 @@ public:
     static void absorbingEnds() { --absorbing_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         SweptFault* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->hooked_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->hooked_ = true;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SweptFault::traced, self);
         sqlite3_progress_handler(db, 1, &SweptFault::progress, self);
-        return SQLITE_OK;
     }
     static int traced(unsigned type, void* context, void* statement, void*) {
         auto* self = static_cast<SweptFault*>(context);
@@ -862,6 +852,7 @@ private:
     bool quiet_ = false;
     std::optional<int> met_;
     int metAt_ = 0;
+    testsupport::ConnectionHook hook_{&SweptFault::opened};
 };
 
 // The engine's allocator, passed through but where a fault of memory makes
