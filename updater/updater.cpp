@@ -34,11 +34,15 @@ struct PhaseEnded {};
 
 // A fault of the engine or of the machine under it, not of the statement:
 // the disk, the memory, an image that is malformed or does not read as a
-// database, an interrupt. Whether or not the engine ended the transaction,
-// what the phase wrote before cannot be trusted to land (after a malformed
-// page the engine refuses every later write, and the COMMIT).
+// database, an interrupt, a database that cannot be written (the install
+// folder that cannot be written in, where the engine cannot make the
+// file's journal, nor for any later write of the phase). Whether or not
+// the engine ended the transaction, what the phase wrote before cannot be
+// trusted to land (after a malformed page the engine refuses every later
+// write, and the COMMIT).
 bool isEngineFault(int engineCode) {
     switch (engineCode & 0xff) {
+        case SQLITE_READONLY:
         case SQLITE_IOERR:
         case SQLITE_NOMEM:
         case SQLITE_CORRUPT:

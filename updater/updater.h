@@ -140,11 +140,11 @@ private:
     // engine ended the phase's transaction, or the engine or the machine
     // failed (`engineCode`, the engine's code of the failure: the disk full
     // or failing, the memory, a malformed image or one that does not read
-    // as a database, an interrupt). What is left of the transaction is
-    // rolled back, the failure is told once, and the phase stops
-    // (PhaseEnded) with the run's writing: a later phase would write the
-    // new version over this one undone. Any other failure returns, for the
-    // caller to tell and go on.
+    // as a database, an interrupt, a database that cannot be written). What
+    // is left of the transaction is rolled back, the failure is told once,
+    // and the phase stops (PhaseEnded) with the run's writing: a later
+    // phase would write the new version over this one undone. Any other
+    // failure returns, for the caller to tell and go on.
     void endPhaseIfItCannotGoOn(int number, const QString& description, int engineCode);
     // Ends the phase for that failure: what is left of its transaction is
     // rolled back, the failure is told once, and PhaseEnded is thrown.

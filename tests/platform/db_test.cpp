@@ -24,6 +24,7 @@
 #include "platform/recordset.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/connection_hook.h"
 #include "tests/support/engine_memory.h"
 #include "tests/support/failing_file.h"
 #include "tests/support/full_disk.h"
@@ -125,13 +126,8 @@ public:
     InterruptedFromOpening(const QString& file, const QByteArray& text)
         : file_(QFileInfo(file).canonicalFilePath()), text_(text) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&InterruptedFromOpening::opened));
     }
-    ~InterruptedFromOpening() {
-        sqlite3_cancel_auto_extension(
-            reinterpret_cast<void (*)()>(&InterruptedFromOpening::opened));
-        armed_ = nullptr;
-    }
+    ~InterruptedFromOpening() { armed_ = nullptr; }
     InterruptedFromOpening(const InterruptedFromOpening&) = delete;
     InterruptedFromOpening& operator=(const InterruptedFromOpening&) = delete;
     bool interrupted() const { return done_; }
@@ -139,16 +135,15 @@ public:
 private:
     // The hooks stay on the connection, which may outlive this object:
     // they act only through the one armed.
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         InterruptedFromOpening* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->hooked_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->hooked_ = true;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &InterruptedFromOpening::traced, nullptr);
         sqlite3_progress_handler(db, 1, &InterruptedFromOpening::progress, nullptr);
-        return SQLITE_OK;
     }
     static int traced(unsigned, void*, void* statement, void*) {
         InterruptedFromOpening* self = armed_;
@@ -170,6 +165,7 @@ private:
     bool hooked_ = false;
     bool interrupting_ = false;
     bool done_ = false;
+    testsupport::ConnectionHook hook_{&InterruptedFromOpening::opened};
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include "tests/support/connection_hook.h"
+
 namespace testsupport {
 
 namespace {
@@ -58,10 +60,10 @@ MemoryRunsOut::MemoryRunsOut(const QString& file, int nth, int allocations)
     : file_(QFileInfo(file).absoluteFilePath()), nth_(nth), allocations_(allocations) {
     gArmed = this;
     gFailed = 0;
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
+    hook_ = std::make_unique<ConnectionHook>(&MemoryRunsOut::opened);
 }
 
-int MemoryRunsOut::opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+void MemoryRunsOut::opened(sqlite3* db) {
     // The hook stays with the connections, which may outlive the object:
     // it acts only through the one armed.
     MemoryRunsOut* self = gArmed;
@@ -71,14 +73,12 @@ int MemoryRunsOut::opened(sqlite3* db, char**, const sqlite3_api_routines*) {
     if (!self || self->nth_ == 0 || !name ||
         QFileInfo(QString::fromUtf8(name)).canonicalFilePath() !=
             QFileInfo(self->file_).canonicalFilePath())
-        return SQLITE_OK;
+        return;
     if (--self->nth_ == 0) gFailing = self->allocations_;
-    return SQLITE_OK;
 }
 
 MemoryRunsOut::~MemoryRunsOut() {
-    if (!file_.isEmpty())
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&MemoryRunsOut::opened));
+    hook_.reset();
     end();
     gArmed = nullptr;
 }

@@ -8,8 +8,11 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <memory>
 
 namespace testsupport {
+
+class ConnectionHook;
 
 bool engineMemoryInstalled();
 
@@ -32,10 +35,11 @@ public:
     void end();
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*);
+    static void opened(sqlite3* db);
     QString file_;
     int nth_ = 0;
     int allocations_ = 0;
+    std::unique_ptr<ConnectionHook> hook_;  // given a file
 };
 
 }  // namespace testsupport

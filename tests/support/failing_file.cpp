@@ -8,6 +8,8 @@
 #include <QFile>
 #include <cerrno>
 
+#include "tests/support/connection_hook.h"
+
 namespace testsupport {
 
 namespace {
@@ -72,11 +74,6 @@ const Replaced kReplaced[] = {
     {"pread64", &gPread64, reinterpret_cast<sqlite3_syscall_ptr>(&failingPread64)},
 };
 
-int opened(sqlite3*, char**, const sqlite3_api_routines*) {
-    if (gArmed) gArmed->failing = true;
-    return SQLITE_OK;
-}
-
 }  // namespace
 
 FailingFile::FailingFile(const QString& file, Call call, int systemErrno, Since since) {
@@ -97,12 +94,15 @@ FailingFile::FailingFile(const QString& file, Call call, int systemErrno, Since 
         *r.saved = layer->xGetSystemCall(layer, r.name);
         if (*r.saved) layer->xSetSystemCall(layer, r.name, r.failing);
     }
-    if (since == Opened) sqlite3_auto_extension(reinterpret_cast<void (*)()>(&opened));
+    if (since == Opened)
+        opened_ = std::make_unique<ConnectionHook>([](sqlite3*) {
+            if (gArmed) gArmed->failing = true;
+        });
     gArmed = &armed;
 }
 
 FailingFile::~FailingFile() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&opened));
+    opened_.reset();
     if (!gArmed) return;
     gArmed = nullptr;
     sqlite3_vfs* layer = sqlite3_vfs_find("unix");

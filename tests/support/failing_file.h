@@ -8,8 +8,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace testsupport {
+
+class ConnectionHook;
 
 class FailingFile {
 public:
@@ -21,6 +24,9 @@ public:
     FailingFile& operator=(const FailingFile&) = delete;
     // The calls failed so far.
     int failed() const;
+
+private:
+    std::unique_ptr<ConnectionHook> opened_;  // with Opened: starts the failing
 };
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 // of a run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,10 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/workgroup.h"
+#include "tests/support/connection_hook.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
+#include "tests/support/owner_rights.h"
 #include "tests/support/planted.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/statement_fault.h"
@@ -311,10 +314,8 @@ public:
     FaultAtOpening(const QString& file, const QString& statement, int run)
         : file_(QFileInfo(file).canonicalFilePath()), statement_(statement), run_(run) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
     }
     ~FaultAtOpening() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&FaultAtOpening::opened));
         armed_ = nullptr;
         // Still there, its connection may be closed: left as it is.
         (void)fault_.release();
@@ -328,16 +329,15 @@ public:
     bool fired() const { return fired_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         FaultAtOpening* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->opened_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->opened_ = true;
         self->fault_ =
             std::make_unique<testsupport::StatementFault>(db, self->statement_, self->run_);
-        return SQLITE_OK;
     }
     static inline FaultAtOpening* armed_ = nullptr;
     QString file_, statement_;
@@ -345,6 +345,7 @@ private:
     bool opened_ = false;  // that connection has come: no other
     bool fired_ = false;
     std::unique_ptr<testsupport::StatementFault> fault_;
+    testsupport::ConnectionHook hook_{&FaultAtOpening::opened};
 };
 
 // Whether another program can read the file, and write it, at once.
@@ -403,26 +404,21 @@ public:
           nth_(nth),
           what_(std::move(what)) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
     }
-    ~AtStatement() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&AtStatement::opened));
-        armed_ = nullptr;
-    }
+    ~AtStatement() { armed_ = nullptr; }
     AtStatement(const AtStatement&) = delete;
     AtStatement& operator=(const AtStatement&) = delete;
     bool came() const { return came_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         AtStatement* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->opened_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->opened_ = true;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &AtStatement::traced, self);
-        return SQLITE_OK;
     }
     static int traced(unsigned, void* context, void* statement, void*) {
         auto* self = static_cast<AtStatement*>(context);
@@ -442,6 +438,7 @@ private:
     bool opened_ = false;
     int seen_ = 0;
     bool came_ = false;
+    testsupport::ConnectionHook hook_{&AtStatement::opened};
 };
 
 // The version marks: the one a host of the version before holds, and
@@ -647,6 +644,42 @@ TEST(TamrikHardening, AnEngineFaultInAStepIsToldOnceAndEndsTheRunsWriting) {
     }
 }
 
+// An installation folder this account cannot write in, the database file
+// writable: the opening goes through (its check takes the file, and
+// writes nothing), but the engine cannot make the file's journal beside
+// it, so no step can write. Whatever the first write (a table created
+// where the detail tables are missing, or the working table of
+// perceptions dropped where they stand), one box tells it, while no
+// transaction of the run holds the file; nothing lands and no later step
+// runs. With the folder writable again, the next run completes.
+TEST(TamrikHardening, AnInstallFolderThatCannotBeWrittenInIsToldOnce) {
+    for (const bool updated : {false, true}) {
+        SCOPED_TRACE(updated ? "the detail tables there" : "no detail table");
+        Install host;
+        makeOldVersion(host, updated);
+        const QByteArray folder = QFile::encodeName(host.root());
+        ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+        QString told;
+        {
+            // Root writes in any folder: the mode binds this thread as
+            // it binds a user.
+            std::optional<testsupport::OwnerRights> owner(std::in_place);
+            EXPECT_FALSE(QFile(host.root() + "written").open(QIODevice::WriteOnly))
+                << "the folder can be written in";
+            EXPECT_TRUE(QFile(host.dbPath()).open(QIODevice::ReadWrite));
+            told = theOneBoxOfAFailedRun(host, [&] { owner.reset(); });
+        }
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(
+            "Error Número : 3027\nNo se puede actualizar. La base de datos o el objeto es de "
+            "sólo lectura. ")))
+            << told.toStdString();
+        expectLeft(host,
+                   updated ? Left{true, 76, kOldVersion, 1, 1} : Left{false, 1, kOldVersion, 0, 1});
+        expectTheNextRunCompletes(host);
+    }
+}
+
 // ---- A fault of the engine at each statement of a run ----------------------
 
 namespace {
@@ -697,12 +730,8 @@ public:
     SweptFault(const QString& file, const FaultKind& kind, int at)
         : file_(QFileInfo(file).canonicalFilePath()), kind_(kind), at_(at) {
         armed_ = this;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
     }
-    ~SweptFault() {
-        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&SweptFault::opened));
-        armed_ = nullptr;
-    }
+    ~SweptFault() { armed_ = nullptr; }
     SweptFault(const SweptFault&) = delete;
     SweptFault& operator=(const SweptFault&) = delete;
 
@@ -755,16 +784,15 @@ public:
     static void absorbingEnds() { --absorbing_; }
 
 private:
-    static int opened(sqlite3* db, char**, const sqlite3_api_routines*) {
+    static void opened(sqlite3* db) {
         SweptFault* self = armed_;
         const char* name = sqlite3_db_filename(db, "main");
         if (!self || self->hooked_ || !name ||
             QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != self->file_)
-            return SQLITE_OK;
+            return;
         self->hooked_ = true;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SweptFault::traced, self);
         sqlite3_progress_handler(db, 1, &SweptFault::progress, self);
-        return SQLITE_OK;
     }
     static int traced(unsigned type, void* context, void* statement, void*) {
         auto* self = static_cast<SweptFault*>(context);
@@ -824,6 +852,7 @@ private:
     bool quiet_ = false;
     std::optional<int> met_;
     int metAt_ = 0;
+    testsupport::ConnectionHook hook_{&SweptFault::opened};
 };
 
 // The engine's allocator, passed through but where a fault of memory makes
