@@ -2,7 +2,6 @@
 // reject pair byte for byte, the closing messages and the listing, the
 // refusals of the shape pass and the runs that end early.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -10,7 +9,6 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -44,6 +42,7 @@
 #include "tests/support/full_disk.h"
 #include "tests/support/held_database.h"
 #include "tests/support/other_user.h"
+#include "tests/support/owner_rights.h"
 #include "tests/support/planted.h"
 #include "tests/support/statement_fault.h"
 #include "tests/support/temp_install.h"
@@ -281,29 +280,7 @@ private:
     std::thread thread_;
 };
 
-// While it lives, this thread meets the files' modes as their owner does,
-// root included (root's rights to pass over a mode are set aside), so that
-// a file of mode 0200 cannot be read and one of mode 0400 not written.
-class OwnerRights {
-public:
-    OwnerRights() {
-        if (::geteuid() != 0) return;  // an ordinary user meets the modes already
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
-        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped_ = ::syscall(SYS_capset, &header_, fewer) == 0;
-    }
-    ~OwnerRights() {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    OwnerRights(const OwnerRights&) = delete;
-    OwnerRights& operator=(const OwnerRights&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
+using testsupport::OwnerRights;
 
 class Runs : public ImportTest {
 protected:
